@@ -1,0 +1,48 @@
+#include "core/store/ProjectMetadata.h"
+
+#include "core/store/JsonRead.h"
+
+namespace orrindel {
+
+nlohmann::json toJson(const ProjectMetadata& m) {
+    nlohmann::json j = nlohmann::json::object();
+    if (m.position)
+        j["position"] = *m.position;
+    if (m.sort)
+        j["sort"] = toJson(*m.sort);
+    return j;
+}
+
+std::string encodeProjectMetadata(const ProjectMetadata& metadata) {
+    return toJson(metadata).dump();
+}
+
+std::optional<ProjectMetadata> projectMetadataFromJson(const nlohmann::json& j) {
+    using namespace jsonread;
+    if (!j.is_object())
+        return std::nullopt;
+    ProjectMetadata m;
+    if (!readDouble(j, "position", m.position))
+        return std::nullopt;
+    if (const auto* s = member(j, "sort")) {
+        auto sort = secretSortFromJson(*s);
+        if (!sort)
+            return std::nullopt;
+        m.sort = *sort;
+    }
+    return m;
+}
+
+std::optional<ProjectMetadata> decodeProjectMetadata(std::string_view text) {
+    auto j = jsonread::parse(text);
+    if (j.is_discarded())
+        return std::nullopt;
+    return projectMetadataFromJson(j);
+}
+
+std::optional<ProjectMetadata> decodeProjectMetadata(const Bytes& bytes) {
+    return decodeProjectMetadata(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+} // namespace orrindel

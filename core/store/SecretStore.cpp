@@ -1,0 +1,26 @@
+#include "core/store/SecretStore.h"
+
+#include "core/store/NameRule.h"
+
+namespace orrindel {
+
+std::vector<std::string> SecretStore::accounts(const std::string& service) {
+    std::vector<std::string> result;
+    for (auto& item : rawItems(service))
+        result.push_back(std::move(item.account));
+    return result;
+}
+
+std::optional<std::string> projectForService(const std::string& service, const SecretStore& store) {
+    if (service == store.trashService() || service == store.backupKeyService())
+        return std::nullopt;
+    const std::string prefix = store.service("");
+    if (!service.starts_with(prefix))
+        return std::nullopt;
+    std::string rest = service.substr(prefix.size());
+    if (!NameRule::isValidProjectName(rest) || store.service(rest) != service)
+        return std::nullopt;
+    return rest;
+}
+
+} // namespace orrindel

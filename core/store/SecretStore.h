@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/store/ProjectMetadata.h"
+#include "core/store/RawItem.h"
+#include "core/store/Secret.h"
+#include "core/store/SecretMetadata.h"
+#include "core/store/SecretSummary.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orrindel {
+
+// The one storage interface. Every operation is synchronous, may be called from any thread,
+// throws StoreError, and changes nothing when it fails.
+class SecretStore {
+  public:
+    virtual ~SecretStore() = default;
+
+    virtual std::vector<std::string> listProjects() = 0;
+    virtual std::vector<SecretSummary> listSecrets(const std::string& project) = 0;
+    virtual std::optional<Secret> secret(const std::string& project, const std::string& name) = 0;
+    virtual void saveSecret(const Secret& secret) = 0;
+    virtual void deleteSecret(const std::string& project, const std::string& name) = 0;
+    virtual void updateMetadata(const std::string& project, const std::string& name,
+                                const SecretMetadata& metadata) = 0;
+    virtual void moveSecret(const std::string& project, const std::string& name,
+                            const std::string& toProject, const std::string& toName) = 0;
+    virtual void createProject(const std::string& project) = 0;
+    virtual void renameProject(const std::string& project, const std::string& newName) = 0;
+    virtual void addSecret(const Secret& secret) = 0;
+    virtual ProjectMetadata projectMetadata(const std::string& project) = 0;
+    virtual void setProjectMetadata(const ProjectMetadata& metadata,
+                                    const std::string& project) = 0;
+
+    // The store prefix followed by the project; service("") is the prefix itself.
+    virtual std::string service(const std::string& project) const = 0;
+    virtual std::string trashService() const = 0;
+    virtual std::string backupKeyService() const = 0;
+
+    virtual std::vector<RawItem> rawItems(const std::string& service) = 0;
+    // Default: the accounts of rawItems, in the same order.
+    virtual std::vector<std::string> accounts(const std::string& service);
+    virtual std::vector<RawAttributes> rawAttributes(const std::string& service) = 0;
+    virtual std::optional<RawItem> rawItem(const std::string& service,
+                                           const std::string& account) = 0;
+    virtual void addRawItem(const RawItem& item) = 0;
+    virtual void updateRawItem(const RawItem& item) = 0;
+    virtual void deleteRawItem(const std::string& service, const std::string& account) = 0;
+};
+
+// The project a service belongs to, or nothing for the Recently Deleted and backup key services
+// and for anything that is not a valid project's own service.
+std::optional<std::string> projectForService(const std::string& service, const SecretStore& store);
+
+} // namespace orrindel

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages needed to build, run and test Orrindel.
+# Does nothing when they are all present already.
+set -euo pipefail
+
+packages=(
+    build-essential cmake pkg-config git
+    libicu-dev nlohmann-json3-dev libssl-dev openssl
+    libgtest-dev libgmock-dev
+    libsecret-1-dev libglib2.0-dev libsecret-tools
+    qt6-base-dev
+    gnome-keyring dbus
+    zsh fish
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs a command inside a private D-Bus session with an unlocked gnome-keyring
+# and a temporary home, so tests never touch the user's own keyring.
+set -euo pipefail
+
+if [ "${ORRINDEL_IN_TEST_SESSION:-}" != 1 ]; then
+    scratch=$(mktemp -d "${TMPDIR:-/tmp}/orrindel-test-session.XXXXXX")
+    trap 'rm -rf "$scratch"' EXIT
+    mkdir -p "$scratch"/{home,config,data,cache,runtime}
+    chmod 700 "$scratch"/runtime
+    export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
+    export XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime"
+    export ORRINDEL_IN_TEST_SESSION=1
+    dbus-run-session -- "$0" "$@"
+    exit $?
+fi
+
+# Inside the session: start the keyring with a throwaway password, unlocked.
+eval "$(printf 'orrindel-test' | gnome-keyring-daemon --unlock --components=secrets)"
+export GNOME_KEYRING_CONTROL
+"$@"
+status=$?
+kill "${GNOME_KEYRING_PID:-}" 2>/dev/null || true
+exit $status
