@@ -185,9 +185,8 @@ bool AppHandOff::send(const std::string& link) const {
         }
         if (millisecondsUntil(deadline) == 0)
             return false;
-        std::this_thread::sleep_for(
-            std::min(std::chrono::milliseconds(50),
-                     std::chrono::milliseconds(millisecondsUntil(deadline))));
+        std::this_thread::sleep_for(std::min(
+            std::chrono::milliseconds(50), std::chrono::milliseconds(millisecondsUntil(deadline))));
     }
 }
 

@@ -66,7 +66,9 @@ bool removeEntryAt(int parent, const char* name) {
 
 bool removeTree(const std::string& path) {
     auto slash = path.find_last_of('/');
-    std::string parentPath = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string parentPath = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     int parent = open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0)

@@ -18,7 +18,7 @@ PathKind pathKind(const std::string& path) {
 CommandLookup findCommand(const std::string& word, const std::string& searchPath,
                           const std::string& currentDirectory) {
     if (word.find('/') != std::string::npos) {
-        std::string candidate = word.starts_with('/') ? word
+        std::string candidate = word.starts_with('/')             ? word
                                 : currentDirectory.ends_with('/') ? currentDirectory + word
                                                                   : currentDirectory + "/" + word;
         switch (pathKind(candidate)) {

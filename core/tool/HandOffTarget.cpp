@@ -39,7 +39,8 @@ std::string joined(const std::vector<std::string>& names) {
 } // namespace
 
 std::filesystem::path resolvePath(const std::string& text, const std::filesystem::path& folder) {
-    std::filesystem::path path = text.starts_with('/') ? std::filesystem::path(text) : folder / text;
+    std::filesystem::path path =
+        text.starts_with('/') ? std::filesystem::path(text) : folder / text;
     auto normal = path.lexically_normal();
     std::string s = normal.string();
     if (s.size() > 1 && s.ends_with('/'))

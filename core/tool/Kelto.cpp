@@ -20,15 +20,13 @@ std::filesystem::path unavailableTrash(const std::filesystem::path&) {
     throw std::runtime_error("moving files to the Trash isn't available here");
 }
 
-template <class... Ts> struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
+template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
 template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 } // namespace
 
-Kelto::Kelto(SecretStore& store, Environment environment, FileMaterializer materializer,
-             Writer out, Writer err)
+Kelto::Kelto(SecretStore& store, Environment environment, FileMaterializer materializer, Writer out,
+             Writer err)
     : store(store), environment(std::move(environment)), materializer(std::move(materializer)),
       out(std::move(out)), err(std::move(err)),
       openImport([](const ImportRequest&) { return false; }),

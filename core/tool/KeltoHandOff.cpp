@@ -60,8 +60,7 @@ int Kelto::importEnv(const std::vector<std::string>& arguments) const {
     return 0;
 }
 
-int Kelto::exportEnv(const std::vector<std::string>& arguments, bool example,
-                     bool replace) const {
+int Kelto::exportEnv(const std::vector<std::string>& arguments, bool example, bool replace) const {
     auto target = ExportTarget::resolve(arguments, currentDirectory, store.listProjects());
     if (!example) {
         ExportRequest request;

@@ -68,8 +68,8 @@ int launch(const Kelto& kelto, const std::vector<ResolvedVariable>& variables,
     MaterializedRun run = kelto.materializer.materialize(variables, getpid());
     int status = 0;
     try {
-        status = runDirect(path, command, childEnvironment(kelto.environment, variables, run),
-                           signals);
+        status =
+            runDirect(path, command, childEnvironment(kelto.environment, variables, run), signals);
     } catch (...) {
         run.remove();
         throw;

@@ -54,7 +54,8 @@ SignalCapture::SignalCapture() {
     // A signal whose disposition is "ignore" is dropped even while blocked, so the four are put
     // at their default (harmless while blocked) and SIGTSTP too, as the child gets it.
     for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) {
-        struct sigaction action {}, old{};
+        struct sigaction action {
+        }, old{};
         action.sa_handler = SIG_DFL;
         sigemptyset(&action.sa_mask);
         sigaction(signal, &action, &old);
