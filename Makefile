@@ -16,7 +16,7 @@ test: deps
 	scripts/run-tests.sh
 
 bench: build
-	bench/run
+	bench/run build
 
 clean:
 	rm -rf build build-tsan
