@@ -1,5 +1,7 @@
 #include "core/platform/AppHandOff.h"
 
+#include "core/platform/PrivateFolder.h"
+
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -33,12 +35,6 @@ std::string readLink(const std::string& path) {
     char buffer[PATH_MAX];
     ssize_t n = readlink(path.c_str(), buffer, sizeof buffer);
     return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
-}
-
-bool isPrivateFolder(const std::string& path) {
-    struct stat status {};
-    return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
-           status.st_uid == getuid() && (status.st_mode & 077) == 0;
 }
 
 // Milliseconds left, rounded up so that a wait never ends before the deadline.
@@ -162,8 +158,7 @@ std::string AppHandOff::socketPath() const {
 
 bool AppHandOff::send(const std::string& link) const {
     const auto deadline = Clock::now() + timeLimit;
-    mkdir(socketFolder.c_str(), 0700);
-    if (!isPrivateFolder(socketFolder) || executable.empty())
+    if (ensurePrivateFolder(socketFolder) || executable.empty())
         return false;
     pid_t started = -1;
     while (true) {
@@ -188,22 +183,6 @@ bool AppHandOff::send(const std::string& link) const {
         std::this_thread::sleep_for(std::min(
             std::chrono::milliseconds(50), std::chrono::milliseconds(millisecondsUntil(deadline))));
     }
-}
-
-std::string userTemporaryFolder(const std::map<std::string, std::string>& environment) {
-    auto value = [&](const char* name) {
-        auto it = environment.find(name);
-        return it == environment.end() ? std::string() : it->second;
-    };
-    std::string runtime = value("XDG_RUNTIME_DIR");
-    if (!runtime.empty() && runtime.starts_with('/'))
-        return runtime + "/orrindel";
-    std::string tmp = value("TMPDIR");
-    if (tmp.empty() || !tmp.starts_with('/'))
-        tmp = "/tmp";
-    while (tmp.size() > 1 && tmp.ends_with('/'))
-        tmp.pop_back();
-    return tmp + "/orrindel-" + std::to_string(getuid());
 }
 
 std::string ownExecutable() {

@@ -25,10 +25,6 @@ struct AppHandOff {
     bool send(const std::string& link) const;
 };
 
-// The folder for our private files in the user's temporary directory: $XDG_RUNTIME_DIR/orrindel,
-// else orrindel-<uid> in $TMPDIR or /tmp (folders shared between users).
-std::string userTemporaryFolder(const std::map<std::string, std::string>& environment);
-
 // The resolved path of the running executable, or "" when it can't be read.
 std::string ownExecutable();
 

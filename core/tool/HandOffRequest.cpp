@@ -1,7 +1,7 @@
 #include "core/tool/HandOffRequest.h"
 
+#include "core/files/EnvFile.h"
 #include "core/store/NameRule.h"
-#include "core/tool/EnvName.h"
 
 #include <vector>
 
@@ -94,7 +94,7 @@ std::optional<Request> readRequest(std::string_view url, std::string_view host,
     if (!path || !isSafeAbsolutePath(*path))
         return std::nullopt;
     auto slash = path->rfind('/');
-    if (!isEnvName(std::string_view(*path).substr(slash + 1)))
+    if (!EnvFile::isEnvName(std::string_view(*path).substr(slash + 1)))
         return std::nullopt;
     auto space = firstQueryValue("namespace", url);
     if (!space || *space != expectedNamespace)

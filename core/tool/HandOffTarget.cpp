@@ -1,7 +1,7 @@
 #include "core/tool/HandOffTarget.h"
 
+#include "core/files/EnvFile.h"
 #include "core/store/NameRule.h"
-#include "core/tool/EnvName.h"
 #include "core/tool/KeltoError.h"
 
 #include <algorithm>
@@ -90,7 +90,7 @@ ExportTarget ExportTarget::resolve(const std::vector<std::string>& arguments,
         project = folderName(currentDirectory);
         fromFolder = true;
     } else if (arguments.size() == 1) {
-        if (isEnvName(lastComponent(arguments[0]))) {
+        if (EnvFile::isEnvName(lastComponent(arguments[0]))) {
             fileText = arguments[0];
             project = folderName(currentDirectory);
             fromFolder = true;
@@ -112,7 +112,7 @@ ExportTarget ExportTarget::resolve(const std::vector<std::string>& arguments,
     }
     auto file = resolvePath(fileText.value_or(".env"), currentDirectory);
     std::string name = file.filename().string();
-    if (!isEnvName(name))
+    if (!EnvFile::isEnvName(name))
         throw KeltoError(name + " isn't a .env name. Use .env, .env.something or something.env.",
                          2);
     return {project, file, fileText.has_value()};

@@ -1,5 +1,6 @@
 #include "core/platform/AppHandOff.h"
-#include "core/store/InMemoryStore.h"
+#include "core/platform/PrivateFolder.h"
+#include "core/store/KeychainStore.h"
 #include "core/tool/Kelto.h"
 #include "core/tool/KeltoParser.h"
 #include "core/tool/SignalCapture.h"
@@ -47,10 +48,10 @@ int runTool(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     blockSignalsForRun(arguments);
     Environment environment = environmentFrom(environ);
-    InMemoryStore store;
-    std::string temporary = userTemporaryFolder(environment);
+    auto store = KeychainStore::make(environment);
+    std::string temporary = runtimeFolder(environment).string();
     Kelto kelto(
-        store, environment, FileMaterializer(temporary),
+        *store, environment, FileMaterializer(temporary),
         [](std::string_view text) { writeAll(1, text); },
         [](std::string_view text) { writeAll(2, text); });
     AppHandOff handOff{.socketFolder = temporary,
