@@ -1,6 +1,6 @@
 #include "core/files/AgentInstructions.h"
 
-#include "core/files/FileWriteError.h"
+#include "core/files/FileErrors.h"
 #include "core/files/MarkedBlockPlan.h"
 #include "core/files/UniqueFd.h"
 
@@ -136,7 +136,7 @@ AgentInstructionStatus status(const fs::path& file) {
     try {
         content = readAll(fd.get(), file);
     } catch (const FileError& error) {
-        return unreadable(error.posixCode ? std::strerror(error.posixCode) : error.what());
+        return unreadable(std::strerror(error.errorNumber()));
     }
     std::optional<MarkedBlock::Range> range;
     try {

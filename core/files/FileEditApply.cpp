@@ -1,6 +1,6 @@
 #include "core/files/FileEdit.h"
 
-#include "core/files/FileWriteError.h"
+#include "core/files/FileErrors.h"
 #include "core/files/MarkedBlockErrors.h"
 #include "core/files/ResolvedPath.h"
 #include "core/files/UniqueFd.h"
@@ -256,7 +256,7 @@ void writeInPlace(int fd, const Bytes& data, WriteProgress& progress) {
             offset += static_cast<std::size_t>(n);
             progress.written += static_cast<std::size_t>(n);
         } else if (n == 0) {
-            throw FileError(FileError::Code::writeUnknown, 0, std::nullopt);
+            throw FileError(0, std::nullopt);
         } else if (errno != EINTR) {
             throw fileWriteError(std::nullopt);
         }

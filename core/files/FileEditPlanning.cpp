@@ -1,6 +1,7 @@
 #include "core/files/FileEdit.h"
 
-#include "core/files/FileWriteError.h"
+#include "core/files/FileEncodingError.h"
+#include "core/files/FileErrors.h"
 #include "core/files/MarkedBlockErrors.h"
 #include "core/files/ResolvedPath.h"
 #include "core/files/UniqueFd.h"
@@ -66,7 +67,7 @@ Inspected inspect(const Path& file) {
     Bytes current = readAll(fd.get(), target);
     if (!unicode::isValidUtf8(
             std::string_view(reinterpret_cast<const char*>(current.data()), current.size())))
-        throw fileNotUtf8Error(target);
+        throw FileEncodingError(target);
     result.current = std::move(current);
     return result;
 }

@@ -1,6 +1,6 @@
 #include "core/files/FileHistory.h"
 
-#include "core/files/FileWriteError.h"
+#include "core/files/FileErrors.h"
 #include "core/files/IsoDate.h"
 #include "core/files/UniqueFd.h"
 #include "core/platform/Sha256.h"

@@ -1,7 +1,7 @@
 #include "core/files/FileUndo.h"
 
 #include "core/files/FileEdit.h"
-#include "core/files/FileWriteError.h"
+#include "core/files/FileErrors.h"
 #include "core/files/MarkedBlock.h"
 #include "core/files/ResolvedPath.h"
 #include "core/files/UniqueFd.h"

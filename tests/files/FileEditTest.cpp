@@ -1,6 +1,7 @@
 #include "core/files/FileEdit.h"
 
-#include "core/files/FileWriteError.h"
+#include "core/files/FileEncodingError.h"
+#include "core/files/FileErrors.h"
 #include "core/files/MarkedBlockErrors.h"
 #include "tests/files/TempFolder.h"
 
@@ -11,10 +12,10 @@
 namespace orrindel {
 namespace {
 
-using testing::modeOf;
-using testing::readText;
-using testing::TempFolder;
-using testing::writeText;
+using test::modeOf;
+using test::readText;
+using test::TempFolder;
+using test::writeText;
 namespace fs = std::filesystem;
 
 FileEdit::EditClosure appending(const std::string& text) {
@@ -112,8 +113,8 @@ TEST_F(FileEditTest, PlanRefusesFilesItWillNotTouch) {
     try {
         FileEdit::plan(file, "x", std::nullopt, std::string("fine"));
         FAIL();
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.code, FileError::Code::readInapplicableStringEncoding);
+    } catch (const FileEncodingError& error) {
+        EXPECT_EQ(error.code(), 261);
         EXPECT_EQ(error.path, file);
     }
 }

@@ -1,6 +1,6 @@
 #include "core/files/FileHistory.h"
 
-#include "core/files/FileWriteError.h"
+#include "core/files/FileErrors.h"
 #include "core/files/IsoDate.h"
 #include "tests/files/TempFolder.h"
 
@@ -11,10 +11,10 @@
 namespace orrindel {
 namespace {
 
-using testing::modeOf;
-using testing::readText;
-using testing::TempFolder;
-using testing::writeText;
+using test::modeOf;
+using test::readText;
+using test::TempFolder;
+using test::writeText;
 
 Date at(const std::string& iso, double fraction = 0) {
     return Date::fromUnix(isodate::parse(iso)->unixSeconds() + fraction);

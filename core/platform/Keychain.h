@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/platform/KeychainItem.h"
+#include "core/platform/KeychainStatus.h"
+
+#include <vector>
+
+namespace orrindel {
+
+// The keyring as the keychain store needs it. Every call sees only the items of this
+// keychain's own scope (schema, synchronisation state and access group) and is atomic against
+// the other writers that use the same scope.
+class Keychain {
+  public:
+    virtual ~Keychain() = default;
+
+    // Adds the item; duplicateItem when its service already holds its account.
+    virtual KeychainStatus add(const KeychainItem& item) = 0;
+    // Changes every matching item; itemNotFound when none matches, duplicateItem when a new
+    // service or account would give two items the same identity. Dates of creation survive.
+    virtual KeychainStatus update(const KeychainQuery& query, const KeychainChange& change) = 0;
+    // Deletes every matching item; itemNotFound when none matches.
+    virtual KeychainStatus remove(const KeychainQuery& query) = 0;
+    // Every matching item with its attributes, label and dates, and with its value when asked;
+    // an empty list when none matches.
+    virtual KeychainResult<std::vector<KeychainItem>> copyAll(const KeychainQuery& query,
+                                                              bool withValues) = 0;
+    // Whether any item matches, without reading the items.
+    virtual KeychainResult<bool> exists(const KeychainQuery& query) = 0;
+};
+
+} // namespace orrindel

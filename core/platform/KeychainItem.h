@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orrindel {
+
+using KeychainBytes = std::vector<std::uint8_t>;
+
+// One keyring item in the store's terms.
+struct KeychainItem {
+    std::string service;
+    std::string account;
+    std::optional<std::string> label;
+    // Absent when the values were not asked for, or when the keyring did not give one.
+    std::optional<KeychainBytes> value;
+    std::optional<KeychainBytes> generic;
+    // Kept by the keyring, in seconds since 1970-01-01 00:00:00 UTC.
+    std::optional<double> created;
+    std::optional<double> modified;
+};
+
+// Which items a call concerns: all of the store's items, those of one service, or one item.
+struct KeychainQuery {
+    std::optional<std::string> service;
+    std::optional<std::string> account;
+};
+
+// What an update writes; absent members keep their stored values.
+struct KeychainChange {
+    std::optional<KeychainBytes> value;
+    std::optional<KeychainBytes> generic;
+    std::optional<std::string> service;
+    std::optional<std::string> account;
+    std::optional<std::string> label;
+};
+
+} // namespace orrindel

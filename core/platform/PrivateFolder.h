@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace orrindel {
+
+// The user's private folder for run-time files: "$XDG_RUNTIME_DIR/orrindel", or, where only a
+// temporary folder shared between users exists, "$TMPDIR/orrindel-<uid>" (else under /tmp).
+std::filesystem::path runtimeFolder(const std::map<std::string, std::string>& environment);
+
+// Creates the folder with mode 0700 when missing. Nothing when it is a real folder owned by
+// this user and closed to everyone else; otherwise the sentence that says what is wrong.
+std::optional<std::string> ensurePrivateFolder(const std::filesystem::path& folder);
+
+} // namespace orrindel

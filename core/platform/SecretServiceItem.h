@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/platform/ItemAttributes.h"
+#include "core/platform/KeychainItem.h"
+
+#include <optional>
+#include <string>
+
+namespace orrindel {
+
+// One stored item as the Secret Service shows it.
+struct SecretServiceItem {
+    std::string path;
+    AttributeMap attributes;
+    std::optional<std::string> label;
+    std::optional<KeychainBytes> value;
+    std::optional<double> created;
+    std::optional<double> modified;
+};
+
+} // namespace orrindel

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/platform/ItemAttributes.h"
+#include "core/platform/Keychain.h"
+#include "core/platform/SecretServiceItem.h"
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+namespace orrindel {
+
+class SecretServiceConnection;
+
+// The keychain on the Secret Service (gnome-keyring, KeePassXC, KWallet): items of the schema
+// "orrindel.Item" in the default collection. Reads take two round trips whatever the number of
+// items: one search, then every item's properties and all values at once. What the Secret
+// Service cannot do in one step (add only when absent, change every match, move an item) is
+// searched and done under a mutex and an flock on `lockFile`, which every process of this
+// user shares; a change that fails half-way is undone.
+class SecretServiceKeychain : public Keychain {
+  public:
+    SecretServiceKeychain(KeychainScope scope, std::filesystem::path lockFile);
+    ~SecretServiceKeychain() override;
+
+    KeychainStatus add(const KeychainItem& item) override;
+    KeychainStatus update(const KeychainQuery& query, const KeychainChange& change) override;
+    KeychainStatus remove(const KeychainQuery& query) override;
+    KeychainResult<std::vector<KeychainItem>> copyAll(const KeychainQuery& query,
+                                                      bool withValues) override;
+    KeychainResult<bool> exists(const KeychainQuery& query) override;
+
+  private:
+    using Connection = std::shared_ptr<SecretServiceConnection>;
+
+    KeychainResult<Connection> connection();
+    void forget(const Connection& connection);
+    // Runs a read, once more on a fresh connection when a kept one has gone stale.
+    template <typename T, typename Read> KeychainResult<T> withConnection(Read read);
+
+    KeychainResult<std::vector<std::string>> findPaths(SecretServiceConnection& connection,
+                                                       const KeychainQuery& query);
+    KeychainResult<std::vector<SecretServiceItem>> readItems(SecretServiceConnection& connection,
+                                                             const std::vector<std::string>& paths,
+                                                             bool withValues);
+    KeychainResult<std::vector<SecretServiceItem>> find(const KeychainQuery& query,
+                                                        bool withValues);
+
+    KeychainScope scope_;
+    std::filesystem::path lockFile_;
+    std::mutex connectionMutex_;
+    Connection connection_;
+    std::mutex writeMutex_;
+};
+
+} // namespace orrindel

@@ -1,0 +1,357 @@
+#include "core/store/KeychainStore.h"
+
+#include "core/platform/PrivateFolder.h"
+#include "core/platform/SecretServiceKeychain.h"
+#include "core/store/MetadataMerge.h"
+#include "core/store/NameRule.h"
+#include "core/store/Project.h"
+#include "core/store/StoreError.h"
+#include "core/store/StringOrder.h"
+
+#include <algorithm>
+
+namespace orrindel {
+
+namespace {
+
+using Code = KeychainStatus::Code;
+
+const std::string marker(Project::markerAccount);
+const std::string shared(Project::shared);
+
+[[noreturn]] void fail(const KeychainStatus& status) {
+    throw StoreError::unavailable(status.text);
+}
+
+void check(const KeychainStatus& status) {
+    if (!status.ok())
+        fail(status);
+}
+
+std::string label(const std::string& owner, const std::string& account) {
+    return "Orrindel " + owner + " " + account;
+}
+
+std::optional<Date> dateOf(const std::optional<double>& unixSeconds) {
+    if (!unixSeconds)
+        return std::nullopt;
+    return Date::fromUnix(*unixSeconds);
+}
+
+SecretMetadata metadataOrDefault(const std::optional<Bytes>& generic) {
+    if (!generic)
+        return SecretMetadata{};
+    return decodeSecretMetadata(*generic).value_or(SecretMetadata{});
+}
+
+// Nothing for an item without service or account.
+std::optional<RawItem> decodeRawItem(KeychainItem&& item) {
+    if (!item.value && item.account != marker)
+        throw StoreError::unavailable("the value of " + item.account + " couldn't be read");
+    return RawItem{std::move(item.service), std::move(item.account), std::move(item.label),
+                   item.value.value_or(Bytes{}), std::move(item.generic)};
+}
+
+template <typename T> void sortByAccount(std::vector<T>& items) {
+    std::stable_sort(items.begin(), items.end(),
+                     [](const T& a, const T& b) { return nameLess(a.account, b.account); });
+}
+
+} // namespace
+
+std::unique_ptr<KeychainStore>
+KeychainStore::make(const std::map<std::string, std::string>& environment) {
+    auto ns = environment.find("ORRINDEL_NAMESPACE");
+    bool test = ns != environment.end() && ns->second == "test";
+    KeychainScope scope{.synchronizable = !test};
+    auto keychain =
+        std::make_unique<SecretServiceKeychain>(scope, runtimeFolder(environment) / "keyring.lock");
+    return std::make_unique<KeychainStore>(std::move(keychain),
+                                           test ? "orrindel-test." : "orrindel.", !test);
+}
+
+KeychainStore::KeychainStore(std::unique_ptr<Keychain> keychain, std::string prefix,
+                             bool synchronizable)
+    : keychain_(std::move(keychain)), prefix_(std::move(prefix)), synchronizable_(synchronizable) {}
+
+std::string KeychainStore::servicePrefixStem() const {
+    if (prefix_.ends_with('.'))
+        return prefix_.substr(0, prefix_.size() - 1);
+    return prefix_;
+}
+
+std::string KeychainStore::trashService() const {
+    return servicePrefixStem() + "-trash";
+}
+
+std::string KeychainStore::backupKeyService() const {
+    return servicePrefixStem() + "-backup-key";
+}
+
+std::vector<KeychainItem> KeychainStore::copy(const KeychainQuery& query, bool withValues) {
+    auto result = keychain_->copyAll(query, withValues);
+    check(result.status);
+    return std::move(result.value);
+}
+
+std::optional<KeychainItem> KeychainStore::copyOne(const std::string& service,
+                                                   const std::string& account, bool withValues) {
+    auto items = copy({service, account}, withValues);
+    if (items.empty())
+        return std::nullopt;
+    return std::move(items.front());
+}
+
+void KeychainStore::requireProject(const std::string& project) {
+    if (project == shared)
+        return;
+    auto found = keychain_->exists({service(project), std::nullopt});
+    check(found.status);
+    if (!found.value)
+        throw StoreError::projectNotFound(project);
+}
+
+std::optional<Bytes> KeychainStore::storedMetadataJSON(const std::string& project,
+                                                       const std::string& name) {
+    auto item = copyOne(service(project), name, false);
+    if (!item || !item->generic)
+        return std::nullopt;
+    if (!decodeSecretMetadata(*item->generic))
+        throw StoreError::unreadableMetadata(name);
+    return item->generic;
+}
+
+std::optional<Bytes> KeychainStore::storedProjectMetadataJSON(const std::string& project) {
+    auto item = copyOne(service(project), marker, false);
+    if (!item || !item->generic)
+        return std::nullopt;
+    if (!decodeProjectMetadata(*item->generic))
+        throw StoreError::unreadableMetadata(project);
+    return item->generic;
+}
+
+KeychainItem KeychainStore::newItem(const std::string& project, const std::string& account,
+                                    Bytes value, Bytes generic) const {
+    return {service(project), account, label(project, account), std::move(value),
+            std::move(generic)};
+}
+
+std::vector<std::string> KeychainStore::listProjects() {
+    std::vector<std::string> names;
+    for (const auto& item : copy({}, false))
+        if (item.service.starts_with(prefix_))
+            names.push_back(item.service.substr(prefix_.size()));
+    return Project::listOrder(names);
+}
+
+std::vector<SecretSummary> KeychainStore::listSecrets(const std::string& project) {
+    auto items = copy({service(project), std::nullopt}, false);
+    if (items.empty() && project != shared)
+        throw StoreError::projectNotFound(project);
+    std::vector<SecretSummary> summaries;
+    for (auto& item : items) {
+        if (item.account == marker)
+            continue;
+        bool readOnly = item.generic && !decodeSecretMetadata(*item.generic);
+        summaries.push_back(
+            SecretSummary::make(project, item.account, metadataOrDefault(item.generic),
+                                dateOf(item.created), dateOf(item.modified), readOnly));
+    }
+    std::stable_sort(summaries.begin(), summaries.end(),
+                     [](const auto& a, const auto& b) { return nameLess(a.name, b.name); });
+    return summaries;
+}
+
+std::optional<Secret> KeychainStore::secret(const std::string& project, const std::string& name) {
+    if (name == marker)
+        return std::nullopt;
+    auto item = copyOne(service(project), name, true);
+    if (!item || !item->value)
+        return std::nullopt;
+    return Secret{project, name, std::move(*item->value), metadataOrDefault(item->generic)};
+}
+
+void KeychainStore::saveSecret(const Secret& secret) {
+    if (!NameRule::isValidVariableName(secret.name))
+        throw StoreError::invalidName(secret.name);
+    requireProject(secret.project);
+    auto merged =
+        MetadataMerge::secret(secret.metadata, storedMetadataJSON(secret.project, secret.name));
+    auto status = keychain_->update({service(secret.project), secret.name},
+                                    {.value = secret.value, .generic = merged});
+    if (status.code != Code::itemNotFound)
+        return check(status);
+    if (beforeUpsertAdd_)
+        beforeUpsertAdd_();
+    status = keychain_->add(newItem(secret.project, secret.name, secret.value, merged));
+    if (status.code == Code::duplicateItem)
+        throw StoreError::secretExists(secret.name);
+    check(status);
+}
+
+void KeychainStore::deleteSecret(const std::string& project, const std::string& name) {
+    if (name == marker)
+        return;
+    storedMetadataJSON(project, name);
+    auto status = keychain_->remove({service(project), name});
+    if (status.code != Code::itemNotFound)
+        check(status);
+}
+
+void KeychainStore::updateMetadata(const std::string& project, const std::string& name,
+                                   const SecretMetadata& metadata) {
+    if (name == marker)
+        throw StoreError::secretNotFound(name);
+    auto merged = MetadataMerge::secret(metadata, storedMetadataJSON(project, name));
+    auto status = keychain_->update({service(project), name}, {.generic = merged});
+    if (status.code == Code::itemNotFound)
+        throw StoreError::secretNotFound(name);
+    check(status);
+}
+
+void KeychainStore::moveSecret(const std::string& project, const std::string& name,
+                               const std::string& toProject, const std::string& toName) {
+    if (name == marker)
+        throw StoreError::secretNotFound(name);
+    if (!NameRule::isValidVariableName(toName))
+        throw StoreError::invalidName(toName);
+    requireProject(toProject);
+    if (project == toProject && name == toName)
+        return;
+    storedMetadataJSON(project, name);
+    // One change in place, so the item keeps its value, details and creation date.
+    auto status = keychain_->update(
+        {service(project), name},
+        {.service = service(toProject), .account = toName, .label = label(toProject, toName)});
+    if (status.code == Code::itemNotFound)
+        throw StoreError::secretNotFound(name);
+    if (status.code == Code::duplicateItem)
+        throw StoreError::secretExists(toName);
+    check(status);
+}
+
+void KeychainStore::createProject(const std::string& project) {
+    auto projects = listProjects();
+    if (std::find(projects.begin(), projects.end(), project) != projects.end())
+        throw StoreError::projectExists(project);
+    if (!NameRule::isValidProjectName(project))
+        throw StoreError::invalidName(project);
+    auto status = keychain_->add(newItem(project, marker, {}, toBytes(encodeProjectMetadata({}))));
+    if (status.code == Code::duplicateItem)
+        throw StoreError::projectExists(project);
+    check(status);
+}
+
+void KeychainStore::renameProject(const std::string& project, const std::string& newName) {
+    if (project == shared)
+        throw StoreError::sharedIsProtected();
+    requireProject(project);
+    auto projects = listProjects();
+    if (std::find(projects.begin(), projects.end(), newName) != projects.end())
+        throw StoreError::projectExists(newName);
+    if (!NameRule::isValidProjectName(newName))
+        throw StoreError::invalidName(newName);
+    // Labels keep naming the old project.
+    auto status =
+        keychain_->update({service(project), std::nullopt}, {.service = service(newName)});
+    if (status.code == Code::duplicateItem)
+        throw StoreError::projectExists(newName);
+    check(status);
+}
+
+void KeychainStore::addSecret(const Secret& secret) {
+    if (!NameRule::isValidVariableName(secret.name))
+        throw StoreError::invalidName(secret.name);
+    requireProject(secret.project);
+    auto status = keychain_->add(newItem(secret.project, secret.name, secret.value,
+                                         toBytes(encodeSecretMetadata(secret.metadata))));
+    if (status.code == Code::duplicateItem)
+        throw StoreError::secretExists(secret.name);
+    check(status);
+}
+
+ProjectMetadata KeychainStore::projectMetadata(const std::string& project) {
+    requireProject(project);
+    auto item = copyOne(service(project), marker, false);
+    if (!item || !item->generic)
+        return ProjectMetadata{};
+    return decodeProjectMetadata(*item->generic).value_or(ProjectMetadata{});
+}
+
+void KeychainStore::setProjectMetadata(const ProjectMetadata& metadata,
+                                       const std::string& project) {
+    requireProject(project);
+    auto merged = MetadataMerge::project(metadata, storedProjectMetadataJSON(project));
+    auto status =
+        keychain_->update({service(project), marker}, {.value = Bytes{}, .generic = merged});
+    if (status.code == Code::duplicateItem)
+        throw StoreError::projectSettingsChanged(project);
+    if (status.code != Code::itemNotFound)
+        return check(status);
+    if (beforeUpsertAdd_)
+        beforeUpsertAdd_();
+    status = keychain_->add(newItem(project, marker, {}, merged));
+    if (status.code == Code::duplicateItem)
+        throw StoreError::projectSettingsChanged(project);
+    check(status);
+}
+
+std::vector<RawItem> KeychainStore::rawItems(const std::string& service) {
+    std::vector<RawItem> items;
+    for (auto& item : copy({service, std::nullopt}, true))
+        if (auto raw = decodeRawItem(std::move(item)))
+            items.push_back(std::move(*raw));
+    sortByAccount(items);
+    return items;
+}
+
+std::vector<std::string> KeychainStore::accounts(const std::string& service) {
+    std::vector<std::string> accounts;
+    for (auto& item : copy({service, std::nullopt}, false))
+        accounts.push_back(std::move(item.account));
+    std::stable_sort(accounts.begin(), accounts.end(), NameLess{});
+    return accounts;
+}
+
+std::vector<RawAttributes> KeychainStore::rawAttributes(const std::string& service) {
+    std::vector<RawAttributes> attributes;
+    for (auto& item : copy({service, std::nullopt}, false))
+        attributes.push_back({std::move(item.service), std::move(item.account),
+                              std::move(item.label), std::move(item.generic)});
+    sortByAccount(attributes);
+    return attributes;
+}
+
+std::optional<RawItem> KeychainStore::rawItem(const std::string& service,
+                                              const std::string& account) {
+    auto item = copyOne(service, account, true);
+    if (!item)
+        return std::nullopt;
+    return decodeRawItem(std::move(*item));
+}
+
+void KeychainStore::addRawItem(const RawItem& item) {
+    auto status = keychain_->add({item.service, item.account,
+                                  item.label.value_or(label(item.service, item.account)),
+                                  item.value, item.generic});
+    if (status.code == Code::duplicateItem)
+        throw StoreError::secretExists(item.account);
+    check(status);
+}
+
+void KeychainStore::updateRawItem(const RawItem& item) {
+    auto status = keychain_->update({item.service, item.account},
+                                    {.value = item.value, .generic = item.generic});
+    if (status.code == Code::itemNotFound)
+        throw StoreError::secretNotFound(item.account);
+    check(status);
+}
+
+void KeychainStore::deleteRawItem(const std::string& service, const std::string& account) {
+    auto status = keychain_->remove({service, account});
+    if (status.code == Code::itemNotFound)
+        throw StoreError::secretNotFound(account);
+    check(status);
+}
+
+} // namespace orrindel

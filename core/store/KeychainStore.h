@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/platform/Keychain.h"
+#include "core/store/SecretStore.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace orrindel {
+
+// The store on the user's keyring: every project, secret, settings item, Recently Deleted
+// copy and the backup key record is one keyring item. It keeps no cache: each operation asks
+// the keyring again, so changes by other processes are seen at the next call.
+class KeychainStore : public SecretStore {
+  public:
+    // "orrindel." and synchronisable items; in the test namespace (ORRINDEL_NAMESPACE exactly
+    // "test") "orrindel-test." and items that are not synchronised.
+    static std::unique_ptr<KeychainStore>
+    make(const std::map<std::string, std::string>& environment);
+
+    KeychainStore(std::unique_ptr<Keychain> keychain, std::string prefix, bool synchronizable);
+
+    const std::string& prefix() const { return prefix_; }
+    bool synchronizable() const { return synchronizable_; }
+    // Run once when a save finds no item and is about to add it.
+    void setBeforeUpsertAdd(std::function<void()> action) { beforeUpsertAdd_ = std::move(action); }
+
+    std::vector<std::string> listProjects() override;
+    std::vector<SecretSummary> listSecrets(const std::string& project) override;
+    std::optional<Secret> secret(const std::string& project, const std::string& name) override;
+    void saveSecret(const Secret& secret) override;
+    void deleteSecret(const std::string& project, const std::string& name) override;
+    void updateMetadata(const std::string& project, const std::string& name,
+                        const SecretMetadata& metadata) override;
+    void moveSecret(const std::string& project, const std::string& name,
+                    const std::string& toProject, const std::string& toName) override;
+    void createProject(const std::string& project) override;
+    void renameProject(const std::string& project, const std::string& newName) override;
+    void addSecret(const Secret& secret) override;
+    ProjectMetadata projectMetadata(const std::string& project) override;
+    void setProjectMetadata(const ProjectMetadata& metadata, const std::string& project) override;
+
+    std::string service(const std::string& project) const override { return prefix_ + project; }
+    std::string trashService() const override;
+    std::string backupKeyService() const override;
+
+    std::vector<RawItem> rawItems(const std::string& service) override;
+    std::vector<std::string> accounts(const std::string& service) override;
+    std::vector<RawAttributes> rawAttributes(const std::string& service) override;
+    std::optional<RawItem> rawItem(const std::string& service, const std::string& account) override;
+    void addRawItem(const RawItem& item) override;
+    void updateRawItem(const RawItem& item) override;
+    void deleteRawItem(const std::string& service, const std::string& account) override;
+
+  private:
+    std::vector<KeychainItem> copy(const KeychainQuery& query, bool withValues);
+    std::optional<KeychainItem> copyOne(const std::string& service, const std::string& account,
+                                        bool withValues);
+    void requireProject(const std::string& project);
+    std::optional<Bytes> storedMetadataJSON(const std::string& project, const std::string& name);
+    std::optional<Bytes> storedProjectMetadataJSON(const std::string& project);
+    KeychainItem newItem(const std::string& project, const std::string& account, Bytes value,
+                         Bytes generic) const;
+    std::string servicePrefixStem() const;
+
+    std::unique_ptr<Keychain> keychain_;
+    std::string prefix_;
+    bool synchronizable_;
+    std::function<void()> beforeUpsertAdd_;
+};
+
+} // namespace orrindel
