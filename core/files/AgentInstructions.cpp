@@ -2,7 +2,7 @@
 
 #include "core/files/FileErrors.h"
 #include "core/files/MarkedBlockPlan.h"
-#include "core/files/UniqueFd.h"
+#include "core/platform/UniqueFd.h"
 
 #include <cerrno>
 #include <cstring>

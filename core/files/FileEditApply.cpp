@@ -3,7 +3,7 @@
 #include "core/files/FileErrors.h"
 #include "core/files/MarkedBlockErrors.h"
 #include "core/files/ResolvedPath.h"
-#include "core/files/UniqueFd.h"
+#include "core/platform/UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>

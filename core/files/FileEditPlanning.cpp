@@ -4,7 +4,7 @@
 #include "core/files/FileErrors.h"
 #include "core/files/MarkedBlockErrors.h"
 #include "core/files/ResolvedPath.h"
-#include "core/files/UniqueFd.h"
+#include "core/platform/UniqueFd.h"
 #include "core/store/Unicode.h"
 
 #include <cerrno>

@@ -2,8 +2,8 @@
 
 #include "core/files/FileErrors.h"
 #include "core/files/IsoDate.h"
-#include "core/files/UniqueFd.h"
 #include "core/platform/Sha256.h"
+#include "core/platform/UniqueFd.h"
 
 #include <openssl/rand.h>
 

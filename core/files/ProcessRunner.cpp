@@ -1,7 +1,7 @@
 #include "core/files/ProcessRunner.h"
 
-#include "core/files/UniqueFd.h"
 #include "core/files/Utf8Decode.h"
+#include "core/platform/UniqueFd.h"
 
 #include <cerrno>
 #include <csignal>
