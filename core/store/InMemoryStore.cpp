@@ -23,8 +23,10 @@ bool isMarker(const std::string& account) {
     return account == Project::markerAccount;
 }
 
-Bytes encode(const std::string& json) {
-    return toBytes(json);
+std::optional<Bytes> encode(const std::optional<std::string>& json) {
+    if (!json)
+        return std::nullopt;
+    return toBytes(*json);
 }
 
 SecretMetadata metadataFrom(const std::optional<Bytes>& generic) {
@@ -215,7 +217,7 @@ void InMemoryStore::setProjectMetadata(const ProjectMetadata& metadata,
 std::optional<RawItem> InMemoryStore::secretItem(const std::string& service,
                                                  const Secret& secret) const {
     return RawItem{service, secret.name, label(service, secret.name), secret.value,
-                   encode(encodeSecretMetadata(secret.metadata))};
+                   encode(tryEncodeSecretMetadata(secret.metadata))};
 }
 
 std::optional<RawItem> InMemoryStore::markerItem(const std::string& service,
@@ -226,7 +228,7 @@ std::optional<RawItem> InMemoryStore::markerItem(const std::string& service,
     ProjectMetadata settings = meta == projectMeta_.end() ? ProjectMetadata{} : meta->second;
     std::string account(Project::markerAccount);
     return RawItem{
-        service, account, label(service, account), {}, encode(encodeProjectMetadata(settings))};
+        service, account, label(service, account), {}, encode(tryEncodeProjectMetadata(settings))};
 }
 
 std::vector<RawItem> InMemoryStore::rawItemsLocked(const std::string& service) const {

@@ -29,9 +29,11 @@ bool projectCharactersValid(std::string_view name) {
                        [](char c) { return isLower(c) || isDigit(c) || c == '-'; });
 }
 
+// As the platform's path functions do it: the extension follows the last dot, which must be
+// neither the first nor the last character.
 std::string deletingPathExtension(std::string_view name) {
     auto dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0)
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size())
         return std::string(name);
     return std::string(name.substr(0, dot));
 }

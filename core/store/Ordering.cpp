@@ -79,6 +79,9 @@ std::vector<SecretSummary> sortSummaries(std::vector<SecretSummary> summaries,
 
 PositionMap moveManually(const std::vector<std::string>& names, const PositionMap& positions,
                          std::size_t from, std::size_t to) {
+    // Callers take both indexes from a drag within this very list; anything else moves nothing.
+    if (from >= names.size() || to > names.size())
+        return {};
     std::vector<std::string> order = names;
     std::string moved = order[from];
     order.erase(order.begin() + static_cast<std::ptrdiff_t>(from));

@@ -2,6 +2,8 @@
 
 #include "core/store/JsonRead.h"
 
+#include <cmath>
+
 namespace orrindel {
 
 nlohmann::json toJson(const ProjectMetadata& m) {
@@ -15,6 +17,12 @@ nlohmann::json toJson(const ProjectMetadata& m) {
 
 std::string encodeProjectMetadata(const ProjectMetadata& metadata) {
     return toJson(metadata).dump();
+}
+
+std::optional<std::string> tryEncodeProjectMetadata(const ProjectMetadata& m) {
+    if (m.position && !std::isfinite(*m.position))
+        return std::nullopt;
+    return toJson(m).dump();
 }
 
 std::optional<ProjectMetadata> projectMetadataFromJson(const nlohmann::json& j) {

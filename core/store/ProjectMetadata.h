@@ -19,6 +19,8 @@ struct ProjectMetadata {
 
 nlohmann::json toJson(const ProjectMetadata& metadata);
 std::string encodeProjectMetadata(const ProjectMetadata& metadata);
+// Nothing when the position is not finite.
+std::optional<std::string> tryEncodeProjectMetadata(const ProjectMetadata& metadata);
 std::optional<ProjectMetadata> projectMetadataFromJson(const nlohmann::json& json);
 std::optional<ProjectMetadata> decodeProjectMetadata(std::string_view json);
 std::optional<ProjectMetadata> decodeProjectMetadata(const Bytes& json);

@@ -35,6 +35,20 @@ std::string encodeSecretMetadata(const SecretMetadata& metadata) {
     return toJson(metadata).dump();
 }
 
+std::optional<std::string> tryEncodeSecretMetadata(const SecretMetadata& m) {
+    auto finite = [](std::optional<double> v) { return !v || std::isfinite(*v); };
+    auto seconds = [](const std::optional<Date>& d) {
+        return d ? std::optional<double>(d->sinceReferenceDate) : std::nullopt;
+    };
+    if (!finite(m.position) || !finite(seconds(m.added)) || !finite(seconds(m.modified)))
+        return std::nullopt;
+    try {
+        return toJson(m).dump();
+    } catch (const json::type_error&) {
+        return std::nullopt; // text that is not UTF-8
+    }
+}
+
 std::optional<SecretMetadata> secretMetadataFromJson(const json& j) {
     using namespace jsonread;
     if (!j.is_object())

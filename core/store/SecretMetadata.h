@@ -31,6 +31,9 @@ struct SecretMetadata {
 // 2001-01-01. The empty metadata is {"kind":"text"}.
 nlohmann::json toJson(const SecretMetadata& metadata);
 std::string encodeSecretMetadata(const SecretMetadata& metadata);
+// Nothing when the metadata has no JSON form: a text that is not UTF-8, or a number (position,
+// date) that is not finite.
+std::optional<std::string> tryEncodeSecretMetadata(const SecretMetadata& metadata);
 // Nothing when the object is unreadable: not JSON, not an object, a wrong type, an unknown or
 // missing kind. Unknown keys are ignored.
 std::optional<SecretMetadata> secretMetadataFromJson(const nlohmann::json& json);

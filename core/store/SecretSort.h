@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string_view>
@@ -28,3 +30,9 @@ nlohmann::json toJson(const SecretSort& sort);
 std::optional<SecretSort> secretSortFromJson(const nlohmann::json& json);
 
 } // namespace orrindel
+
+template <> struct std::hash<orrindel::SecretSort> {
+    std::size_t operator()(const orrindel::SecretSort& sort) const noexcept {
+        return static_cast<std::size_t>(sort.key) * 2 + (sort.ascending ? 1 : 0);
+    }
+};

@@ -1,5 +1,7 @@
 #include "core/store/StringOrder.h"
 
+#include "core/store/Unicode.h"
+
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
@@ -16,7 +18,9 @@ bool isAscii(std::string_view s) {
 } // namespace
 
 std::string nfc(std::string_view text) {
-    if (isAscii(text))
+    // Text that is not UTF-8 has no NFC form; it stays as it is, so that two different byte
+    // strings never become equal through replacement characters.
+    if (isAscii(text) || !unicode::isValidUtf8(text))
         return std::string(text);
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
