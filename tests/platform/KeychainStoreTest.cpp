@@ -7,12 +7,10 @@
 namespace orrindel {
 namespace {
 
-using testing::TestKeychain;
-
 class KeychainStoreTest : public ::testing::Test {
   protected:
-    TestKeychain keyring;
-    std::unique_ptr<KeychainStore> store = keyring.store();
+    std::unique_ptr<testing::TestKeychainStore> store =
+        std::make_unique<testing::TestKeychainStore>();
 };
 
 StoreError::Case caseOf(const std::function<void()>& action) {

@@ -25,27 +25,28 @@ inline std::map<std::string, std::string> processEnvironment() {
     return environment;
 }
 
-// A keychain of its own for each test: the access group sets it apart from every other test
-// that runs at the same time in the same keyring, and its items are removed at the end.
-class TestKeychain {
-  public:
-    TestKeychain() {
-        static std::atomic<int> counter{0};
-        scope_.synchronizable = false;
-        scope_.accessGroup =
-            "orrindel-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    }
-    ~TestKeychain() { keychain()->remove({}); }
-    TestKeychain(const TestKeychain&) = delete;
-    TestKeychain& operator=(const TestKeychain&) = delete;
+// A scope of its own: the access group sets it apart from every other test that runs at the
+// same time in the same keyring.
+inline KeychainScope uniqueScope() {
+    static std::atomic<int> counter{0};
+    return {.synchronizable = false,
+            .accessGroup =
+                "orrindel-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)};
+}
 
-    std::unique_ptr<SecretServiceKeychain> keychain() const {
-        return std::make_unique<SecretServiceKeychain>(scope_, runtimeFolder(processEnvironment()) /
-                                                                   "keyring.lock");
-    }
-    std::unique_ptr<KeychainStore> store(std::string prefix = "orrindel-test.") const {
-        return std::make_unique<KeychainStore>(keychain(), std::move(prefix), false);
-    }
+inline std::unique_ptr<SecretServiceKeychain> keychainFor(const KeychainScope& scope) {
+    return std::make_unique<SecretServiceKeychain>(scope, runtimeFolder(processEnvironment()) /
+                                                              "keyring.lock");
+}
+
+// A keychain store on a scope of its own, which removes all its items when it ends.
+class TestKeychainStore : public KeychainStore {
+  public:
+    explicit TestKeychainStore(KeychainScope scope = uniqueScope(),
+                               std::string prefix = "orrindel-test.")
+        : KeychainStore(keychainFor(scope), std::move(prefix), false), scope_(std::move(scope)) {}
+    ~TestKeychainStore() override { keychainFor(scope_)->remove({}); }
+
     const KeychainScope& scope() const { return scope_; }
 
   private:

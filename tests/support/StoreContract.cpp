@@ -648,7 +648,11 @@ TEST_P(StoreContract, BackupKeyRecordLivesInItsOwnService) {
     const auto service = store->backupKeyService();
     RawItem key{service, "current", std::nullopt, toBytes("wrapped key"), toBytes("{\"v\":1}")};
     store->addRawItem(key);
-    EXPECT_EQ(store->rawItem(service, "current"), key);
+    auto stored = store->rawItem(service, "current");
+    ASSERT_TRUE(stored);
+    // Labels are not part of the contract: the keyring names an item added without one.
+    stored->label = key.label;
+    EXPECT_EQ(stored, key);
     store->updateRawItem(RawItem{service, "current", std::nullopt, toBytes("k2"), key.generic});
     EXPECT_EQ(store->rawItem(service, "current")->value, toBytes("k2"));
     EXPECT_THAT(store->listProjects(), ElementsAre("shared"));

@@ -1,0 +1,192 @@
+#include "core/platform/AppHandOff.h"
+
+#include "core/platform/PrivateFolder.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace orrindel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Fd {
+    int value = -1;
+    explicit Fd(int fd) : value(fd) {}
+    ~Fd() {
+        if (value >= 0)
+            close(value);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+};
+
+std::string readLink(const std::string& path) {
+    char buffer[PATH_MAX];
+    ssize_t n = readlink(path.c_str(), buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+// Milliseconds left, rounded up so that a wait never ends before the deadline.
+int millisecondsUntil(Clock::time_point deadline) {
+    auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero())
+        return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+int connectTo(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    path.copy(address.sun_path, path.size());
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+bool isSameApplication(int fd, const std::string& executable) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != getuid())
+        return false;
+    std::string peerExecutable = readLink("/proc/" + std::to_string(peer.pid) + "/exe");
+    return !executable.empty() && peerExecutable == executable;
+}
+
+bool sendAll(int fd, const std::string& text, Clock::time_point deadline) {
+    std::size_t sent = 0;
+    while (sent < text.size()) {
+        pollfd p{fd, POLLOUT, 0};
+        int ready = poll(&p, 1, millisecondsUntil(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        ssize_t n = send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool receiveOk(int fd, Clock::time_point deadline) {
+    std::string answer;
+    while (answer.find('\n') == std::string::npos && answer.size() < 64) {
+        pollfd p{fd, POLLIN, 0};
+        int ready = poll(&p, 1, millisecondsUntil(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        char buffer[64];
+        ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    return answer == "ok\n";
+}
+
+// Starts the application detached in its own session, its standard streams on /dev/null.
+pid_t startApplication(const AppHandOff& handOff) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY,
+                                         0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t empty, defaults;
+    sigemptyset(&empty);
+    sigfillset(&defaults);
+    posix_spawnattr_setsigmask(&attributes, &empty);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    auto environment = handOff.environment;
+    if (handOff.namespaceName == "test")
+        environment["ORRINDEL_NAMESPACE"] = "test";
+    std::vector<std::string> entries;
+    for (const auto& [name, value] : environment)
+        entries.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& entry : entries)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string name = handOff.applicationName;
+    char* argv[] = {name.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, handOff.executable.c_str(), &actions, &attributes, argv, envp.data()) !=
+        0)
+        pid = -1;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+} // namespace
+
+std::string AppHandOff::socketPath() const {
+    return socketFolder + "/" + namespaceName + ".socket";
+}
+
+bool AppHandOff::send(const std::string& link) const {
+    const auto deadline = Clock::now() + timeLimit;
+    if (ensurePrivateFolder(socketFolder) || executable.empty())
+        return false;
+    pid_t started = -1;
+    while (true) {
+        Fd connection(connectTo(socketPath()));
+        if (connection.value >= 0) {
+            if (!isSameApplication(connection.value, executable))
+                return false;
+            return sendAll(connection.value, link + "\n", deadline) &&
+                   receiveOk(connection.value, deadline);
+        }
+        if (errno != ENOENT && errno != ECONNREFUSED)
+            return false;
+        if (started < 0) {
+            started = startApplication(*this);
+            if (started < 0)
+                return false;
+        } else if (waitpid(started, nullptr, WNOHANG) == started) {
+            return false; // the application ended without listening
+        }
+        if (millisecondsUntil(deadline) == 0)
+            return false;
+        std::this_thread::sleep_for(std::min(
+            std::chrono::milliseconds(50), std::chrono::milliseconds(millisecondsUntil(deadline))));
+    }
+}
+
+std::string ownExecutable() {
+    return readLink("/proc/self/exe");
+}
+
+} // namespace orrindel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <string>
+
+namespace orrindel {
+
+// Hands a link to the running application of one namespace over a Unix socket in a private
+// folder, starting the application when nobody listens. The tool writes the link and a line feed;
+// the application answers "ok" and a line feed once it has taken it. Only a peer of the same user
+// running this same executable is trusted with the link.
+struct AppHandOff {
+    std::string socketFolder;
+    std::string namespaceName;
+    std::string executable;
+    std::string applicationName = "orrindel";
+    std::map<std::string, std::string> environment;
+    std::chrono::milliseconds timeLimit{15000};
+
+    // The socket of the namespace inside `socketFolder`.
+    std::string socketPath() const;
+
+    // True only when this same executable answered "ok" within the time limit.
+    bool send(const std::string& link) const;
+};
+
+// The resolved path of the running executable, or "" when it can't be read.
+std::string ownExecutable();
+
+} // namespace orrindel

@@ -1,0 +1,108 @@
+#include "core/tool/Kelto.h"
+
+#include "core/tool/KeltoParser.h"
+#include "core/tool/ShellCompletion.h"
+#include "core/tool/Usage.h"
+
+#include <stdexcept>
+#include <unistd.h>
+
+namespace orrindel {
+namespace {
+
+std::filesystem::path processDirectory() {
+    std::error_code error;
+    auto path = std::filesystem::current_path(error);
+    return error ? std::filesystem::path("/") : path;
+}
+
+std::filesystem::path unavailableTrash(const std::filesystem::path&) {
+    throw std::runtime_error("moving files to the Trash isn't available here");
+}
+
+template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
+
+} // namespace
+
+Kelto::Kelto(SecretStore& store, Environment environment, FileMaterializer materializer, Writer out,
+             Writer err)
+    : store(store), environment(std::move(environment)), materializer(std::move(materializer)),
+      out(std::move(out)), err(std::move(err)),
+      openImport([](const ImportRequest&) { return false; }),
+      openExport([](const ExportRequest&) { return false; }), trash(unavailableTrash),
+      currentDirectory(processDirectory()) {}
+
+int Kelto::run(const std::vector<std::string>& arguments) {
+    try {
+        return perform(KeltoParser::parse(arguments));
+    } catch (const KeltoError& error) {
+        return report(error);
+    } catch (const StoreError& error) {
+        auto failure = storeFailure(error);
+        return report(KeltoError(failure.message, failure.exitCode));
+    } catch (const std::exception& error) {
+        err("kelto: " + std::string(error.what()) + "\n");
+        return 1;
+    } catch (...) {
+        err("kelto: an unknown error occurred\n");
+        return 1;
+    }
+}
+
+int Kelto::perform(const KeltoInvocation& invocation) {
+    return std::visit(
+        Overloaded{
+            [&](const invocation::ListProjects& list) {
+                listProjects(list.json);
+                return 0;
+            },
+            [&](const invocation::ListVariables& list) {
+                listVariables(list.project, list.json);
+                return 0;
+            },
+            [&](const invocation::Completion& completion) {
+                out(ShellCompletion::script(completion.shell));
+                return 0;
+            },
+            [&](const invocation::Run& run) { return runCommand(run); },
+            [&](const invocation::ImportEnv& import) { return importEnv(import.arguments); },
+            [&](const invocation::ExportEnv& exportEnv) {
+                return this->exportEnv(exportEnv.arguments, exportEnv.example, exportEnv.replace);
+            },
+            [&](const invocation::Help&) {
+                out(keltoUsage);
+                return 0;
+            },
+        },
+        invocation);
+}
+
+int Kelto::report(const KeltoError& error) const {
+    std::string text = "kelto: " + error.message + "\n";
+    if (error.showUsage)
+        text += keltoUsage;
+    err(text);
+    return error.exitCode;
+}
+
+Kelto::Failure Kelto::storeFailure(const StoreError& error) const {
+    switch (error.kind()) {
+    case StoreError::Case::unavailable:
+        return {"can't read the keyring (" + error.text() + "). Is the computer unlocked?", 4};
+    case StoreError::Case::projectNotFound: {
+        std::string list;
+        try {
+            for (const auto& project : store.listProjects())
+                list += (list.empty() ? "" : ", ") + project;
+        } catch (...) {
+            list = "unknown";
+        }
+        return {"no project \"" + error.text() + "\". Projects: " + list, 2};
+    }
+    default:
+        return {error.message(), 1};
+    }
+}
+
+} // namespace orrindel

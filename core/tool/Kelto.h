@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/store/ResolvedVariable.h"
+#include "core/store/SecretStore.h"
+#include "core/store/StoreError.h"
+#include "core/tool/Environment.h"
+#include "core/tool/FileMaterializer.h"
+#include "core/tool/HandOffRequest.h"
+#include "core/tool/KeltoError.h"
+#include "core/tool/KeltoInvocation.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orrindel {
+
+class SignalCapture;
+
+// The descriptors the child's output would reach.
+struct OutputFDs {
+    int stdoutFD = 1;
+    int stderrFD = 2;
+};
+
+// The whole command-line tool, with everything it needs from the outside world.
+struct Kelto {
+    using Writer = std::function<void(std::string_view)>;
+    using Trash = std::function<std::filesystem::path(const std::filesystem::path&)>;
+
+    Kelto(SecretStore& store, Environment environment, FileMaterializer materializer, Writer out,
+          Writer err);
+
+    SecretStore& store;
+    Environment environment;
+    FileMaterializer materializer;
+    Writer out;
+    Writer err;
+    OutputFDs outputFDs;
+    std::function<bool(const ImportRequest&)> openImport;
+    std::function<bool(const ExportRequest&)> openExport;
+    Trash trash;
+    std::filesystem::path currentDirectory;
+
+    // Never fails: every error is written to `err` and becomes the exit status.
+    int run(const std::vector<std::string>& arguments);
+    int report(const KeltoError& error) const;
+
+    struct Failure {
+        std::string message;
+        int exitCode;
+    };
+    Failure storeFailure(const StoreError& error) const;
+
+    void listProjects(bool json) const;
+    void listVariables(const std::string& project, bool json) const;
+
+    int runCommand(const invocation::Run& run);
+    int runBody(const invocation::Run& run, SignalCapture& signals);
+
+    int importEnv(const std::vector<std::string>& arguments) const;
+    int exportEnv(const std::vector<std::string>& arguments, bool example, bool replace) const;
+
+  private:
+    int perform(const KeltoInvocation& invocation);
+};
+
+} // namespace orrindel

@@ -1,0 +1,60 @@
+#include "core/files/EnvFile.h"
+#include "core/store/Resolver.h"
+#include "core/tool/HandOffTarget.h"
+#include "core/tool/Kelto.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace orrindel {
+namespace {
+
+const KeltoError couldNotOpen("couldn't open Orrindel", 5);
+
+// Checks that the import file is a readable .env file; the tool never reads it.
+void checkImportFile(const std::filesystem::path& file) {
+    try {
+        EnvFile::open(file);
+    } catch (const EnvFile::Problem& problem) {
+        throw KeltoError(problem.message(file.string()), 2);
+    }
+}
+
+std::string linksResolved(const std::filesystem::path& file) {
+    char buffer[PATH_MAX];
+    return realpath(file.c_str(), buffer) ? std::string(buffer) : file.string();
+}
+
+} // namespace
+
+int Kelto::importEnv(const std::vector<std::string>& arguments) const {
+    auto target = ImportTarget::resolve(arguments, currentDirectory);
+    checkImportFile(target.file);
+    ImportRequest request;
+    request.project = target.project;
+    request.path = linksResolved(target.file);
+    request.namespaceName = handOffNamespace(environment);
+    if (!openImport(request))
+        throw couldNotOpen;
+    out("Opened in Orrindel: review and click Import.\n");
+    return 0;
+}
+
+int Kelto::exportEnv(const std::vector<std::string>& arguments, bool example, bool replace) const {
+    auto target = ExportTarget::resolve(arguments, currentDirectory, store.listProjects());
+    if (!example) {
+        ExportRequest request;
+        request.project = target.project;
+        request.path = target.file.string();
+        request.namespaceName = handOffNamespace(environment);
+        if (!openExport(request))
+            throw couldNotOpen;
+        out("Opened in Orrindel: review and click Export.\n");
+        return 0;
+    }
+    (void)replace;
+    throw KeltoError("writing .env.example files isn't available in this build", 1);
+}
+
+} // namespace orrindel

@@ -1,0 +1,115 @@
+#include "core/store/Resolver.h"
+#include "core/tool/CommandLookup.h"
+#include "core/tool/Kelto.h"
+#include "core/tool/SignalCapture.h"
+#include "core/tool/Spawn.h"
+#include "core/tool/Utf8.h"
+
+#include <algorithm>
+#include <climits>
+#include <unistd.h>
+
+namespace orrindel {
+namespace {
+
+std::string processDirectoryPath() {
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+std::string valueText(const Bytes& value) {
+    return lossyUtf8(std::string_view(reinterpret_cast<const char*>(value.data()), value.size()));
+}
+
+void checkRequired(const std::string& project, const std::vector<std::string>& require,
+                   const std::vector<ResolvedVariable>& variables) {
+    std::vector<std::string> missing;
+    for (const auto& name : require) {
+        bool present = std::any_of(variables.begin(), variables.end(),
+                                   [&](const ResolvedVariable& v) { return v.name == name; });
+        if (!present)
+            missing.push_back(name);
+    }
+    if (missing.empty())
+        return;
+    std::string list;
+    for (const auto& name : missing)
+        list += (list.empty() ? "" : ", ") + name;
+    throw KeltoError(project + " is missing " + list + ". Add " +
+                         (missing.size() == 1 ? "it" : "them") + " in Orrindel.",
+                     3);
+}
+
+const ResolvedVariable* variableNamed(const std::vector<ResolvedVariable>& variables,
+                                      std::string_view name) {
+    for (const auto& variable : variables) {
+        if (variable.name == name)
+            return &variable;
+    }
+    return nullptr;
+}
+
+Environment childEnvironment(Environment environment,
+                             const std::vector<ResolvedVariable>& variables,
+                             const MaterializedRun& run) {
+    for (const auto& variable : variables) {
+        auto path = run.paths.find(variable.name);
+        environment[variable.name] =
+            path != run.paths.end() ? path->second : valueText(variable.value);
+    }
+    return environment;
+}
+
+// The command's output reaches the tool's own descriptors unchanged: no masking here. When
+// masking decides to capture, this is the one place that hands the run to the capture instead.
+int launch(const Kelto& kelto, const std::vector<ResolvedVariable>& variables,
+           const std::string& path, const std::vector<std::string>& command,
+           SignalCapture& signals) {
+    MaterializedRun run = kelto.materializer.materialize(variables, getpid());
+    int status = 0;
+    try {
+        status =
+            runDirect(path, command, childEnvironment(kelto.environment, variables, run), signals);
+    } catch (...) {
+        run.remove();
+        throw;
+    }
+    run.remove();
+    return status;
+}
+
+} // namespace
+
+int Kelto::runCommand(const invocation::Run& run) {
+    std::lock_guard lock(runLock());
+    SignalCapture signals;
+    int status = runBody(run, signals);
+    signals.restore();
+    return status;
+}
+
+int Kelto::runBody(const invocation::Run& run, SignalCapture& signals) {
+    materializer.sweepStaleRuns(processIsAlive);
+    auto variables = Resolver(store).resolve(run.project);
+    checkRequired(run.project, run.require, variables);
+
+    const ResolvedVariable* pathVariable = variableNamed(variables, "PATH");
+    if (pathVariable && pathVariable->metadata.kind == SecretKind::file)
+        throw KeltoError("PATH can't be a file secret", 1);
+    std::string searchPath;
+    if (pathVariable) {
+        searchPath = valueText(pathVariable->value);
+    } else if (auto inherited = environment.find("PATH"); inherited != environment.end()) {
+        searchPath = inherited->second;
+    }
+
+    const std::string& word = run.command.front();
+    auto found = findCommand(word, searchPath, processDirectoryPath());
+    if (std::holds_alternative<lookup::NotExecutable>(found))
+        throw KeltoError("permission denied: " + word, 126);
+    if (std::holds_alternative<lookup::NotFound>(found))
+        throw KeltoError("command not found: " + word, 127);
+    return launch(*this, variables, std::get<lookup::Found>(found).path, run.command, signals);
+}
+
+} // namespace orrindel

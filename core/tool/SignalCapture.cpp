@@ -1,0 +1,91 @@
+#include "core/tool/SignalCapture.h"
+
+#include "core/tool/KeltoError.h"
+
+#include <cerrno>
+#include <cstring>
+#include <pthread.h>
+#include <string>
+#include <sys/epoll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace orrindel {
+
+std::mutex& runLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+namespace {
+
+KeltoError watchError(int error) {
+    return KeltoError("can't watch signals: " + std::string(std::strerror(error)), 1);
+}
+
+sigset_t watchedSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : SignalCapture::watched)
+        sigaddset(&set, signal);
+    return set;
+}
+
+} // namespace
+
+SignalCapture::SignalCapture() {
+    sigset_t set = watchedSet();
+    int error = pthread_sigmask(SIG_BLOCK, &set, &previousMask_);
+    if (error != 0)
+        throw watchError(error);
+    signalFd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    queue_ = signalFd_ < 0 ? -1 : epoll_create1(EPOLL_CLOEXEC);
+    epoll_event event{.events = EPOLLIN, .data = {.fd = signalFd_}};
+    if (signalFd_ < 0 || queue_ < 0 || epoll_ctl(queue_, EPOLL_CTL_ADD, signalFd_, &event) != 0) {
+        error = errno;
+        if (queue_ >= 0)
+            close(queue_);
+        if (signalFd_ >= 0)
+            close(signalFd_);
+        pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+        restored_ = true;
+        throw watchError(error);
+    }
+    // A signal whose disposition is "ignore" is dropped even while blocked, so the four are put
+    // at their default (harmless while blocked) and SIGTSTP too, as the child gets it.
+    for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) {
+        struct sigaction action {
+        }, old{};
+        action.sa_handler = SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, &old);
+        previous_.emplace_back(signal, old);
+    }
+}
+
+SignalCapture::~SignalCapture() {
+    restore();
+}
+
+std::optional<int> SignalCapture::pendingSignal() {
+    signalfd_siginfo info{};
+    ssize_t n = read(signalFd_, &info, sizeof info);
+    if (n != static_cast<ssize_t>(sizeof info))
+        return std::nullopt;
+    return static_cast<int>(info.ssi_signo);
+}
+
+void SignalCapture::restore() {
+    if (restored_)
+        return;
+    restored_ = true;
+    while (pendingSignal()) {
+    }
+    pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+    for (const auto& [signal, action] : previous_)
+        sigaction(signal, &action, nullptr);
+    close(queue_);
+    close(signalFd_);
+}
+
+} // namespace orrindel

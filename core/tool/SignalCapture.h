@@ -1,0 +1,44 @@
+#pragma once
+
+#include <csignal>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace orrindel {
+
+// The one lock that makes a run own the process's signal state.
+std::mutex& runLock();
+
+// For the length of a run, SIGINT, SIGQUIT, SIGTERM and SIGHUP are blocked and read from a
+// signalfd on an epoll queue instead of acting on the tool; SIGTSTP is at its default. The child's
+// exit and, in a captured run, its pipes are added to the same queue.
+class SignalCapture {
+  public:
+    // Throws KeltoError "can't watch signals: …" (status 1), leaving nothing changed.
+    SignalCapture();
+    ~SignalCapture();
+    SignalCapture(const SignalCapture&) = delete;
+    SignalCapture& operator=(const SignalCapture&) = delete;
+
+    static constexpr int watched[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
+    int queue() const { return queue_; }
+    int signalDescriptor() const { return signalFd_; }
+
+    // The first queued signal, without waiting.
+    std::optional<int> pendingSignal();
+
+    // Drains what is pending, then puts back the signal mask and the dispositions. Once only;
+    // the destructor calls it when the run did not.
+    void restore();
+
+  private:
+    int queue_ = -1;
+    int signalFd_ = -1;
+    sigset_t previousMask_{};
+    std::vector<std::pair<int, struct sigaction>> previous_;
+    bool restored_ = false;
+};
+
+} // namespace orrindel

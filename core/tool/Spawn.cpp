@@ -1,0 +1,170 @@
+#include "core/tool/Spawn.h"
+
+#include "core/tool/KeltoError.h"
+#include "core/tool/SignalCapture.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/epoll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace orrindel {
+namespace {
+
+struct SpawnAttributes {
+    posix_spawnattr_t value;
+    SpawnAttributes() { posix_spawnattr_init(&value); }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&value); }
+};
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    for (auto& s : strings)
+        result.push_back(s.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+KeltoError lostTrack(const std::string& word, int error) {
+    return KeltoError("lost track of " + word + ": " + std::strerror(error), 1);
+}
+
+int pidfdOpen(pid_t pid) {
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+void forward(int signal, pid_t child, bool foreground) {
+    if (!foreground) {
+        kill(-child, signal);
+        return;
+    }
+    // In the foreground the terminal already sent Ctrl-C and Ctrl-\ to the child.
+    if (signal == SIGTERM || signal == SIGHUP)
+        kill(child, signal);
+}
+
+} // namespace
+
+bool runsInForeground() {
+    int tty = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0)
+        return false;
+    termios attributes{};
+    bool result = tcgetpgrp(tty) == getpgrp() && tcgetattr(tty, &attributes) == 0 &&
+                  (attributes.c_lflag & ISIG) != 0;
+    close(tty);
+    return result;
+}
+
+pid_t spawnCommand(const std::string& path, const std::vector<std::string>& arguments,
+                   const Environment& environment, bool foreground,
+                   const posix_spawn_file_actions_t* fileActions, bool defaultPipeSignal) {
+    SpawnAttributes attributes;
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP})
+        sigaddset(&defaults, signal);
+    if (defaultPipeSignal)
+        sigaddset(&defaults, SIGPIPE);
+    sigset_t emptyMask;
+    sigemptyset(&emptyMask);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (!foreground) {
+        flags |= POSIX_SPAWN_SETPGROUP;
+        posix_spawnattr_setpgroup(&attributes.value, 0);
+    }
+    posix_spawnattr_setsigdefault(&attributes.value, &defaults);
+    posix_spawnattr_setsigmask(&attributes.value, &emptyMask);
+    posix_spawnattr_setflags(&attributes.value, flags);
+
+    std::vector<std::string> argv = arguments;
+    std::vector<std::string> envp;
+    for (const auto& [name, value] : environment)
+        envp.push_back(name + "=" + value);
+    auto argvPointers = pointers(argv);
+    auto envpPointers = pointers(envp);
+    pid_t pid = 0;
+    int result = posix_spawn(&pid, path.c_str(), fileActions, &attributes.value,
+                             argvPointers.data(), envpPointers.data());
+    if (result != 0)
+        throw KeltoError("can't start " + arguments.front() + ": " + std::strerror(result), 126);
+    return pid;
+}
+
+int waitForExit(pid_t pid, const std::string& commandWord) {
+    int status = 0;
+    while (true) {
+        pid_t result = waitpid(pid, &status, 0);
+        if (result == pid)
+            return status;
+        if (result < 0 && errno == EINTR)
+            continue;
+        throw lostTrack(commandWord, result < 0 ? errno : ECHILD);
+    }
+}
+
+int exitStatus(int waitStatus) {
+    if (WIFSIGNALED(waitStatus))
+        return 128 + WTERMSIG(waitStatus);
+    return WEXITSTATUS(waitStatus);
+}
+
+int runDirect(const std::string& path, const std::vector<std::string>& arguments,
+              const Environment& environment, SignalCapture& signals) {
+    if (auto signal = signals.pendingSignal())
+        return 128 + *signal;
+    bool foreground = runsInForeground();
+    pid_t child = spawnCommand(path, arguments, environment, foreground, nullptr, false);
+    const std::string& word = arguments.front();
+
+    int pidfd = pidfdOpen(child);
+    bool polling = pidfd < 0;
+    if (pidfd >= 0) {
+        epoll_event event{.events = EPOLLIN, .data = {.fd = pidfd}};
+        if (epoll_ctl(signals.queue(), EPOLL_CTL_ADD, pidfd, &event) != 0)
+            polling = true;
+    }
+    struct PidfdCloser {
+        int fd;
+        int queue;
+        ~PidfdCloser() {
+            if (fd >= 0) {
+                epoll_ctl(queue, EPOLL_CTL_DEL, fd, nullptr);
+                close(fd);
+            }
+        }
+    } closer{pidfd, signals.queue()};
+
+    while (true) {
+        epoll_event event{};
+        int n = epoll_wait(signals.queue(), &event, 1, polling ? 100 : -1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            polling = true;
+        } else if (n == 1 && event.data.fd == signals.signalDescriptor()) {
+            while (auto signal = signals.pendingSignal())
+                forward(*signal, child, foreground);
+        } else if (n == 1 && event.data.fd == pidfd) {
+            break;
+        }
+        if (polling) {
+            int status = 0;
+            pid_t result = waitpid(child, &status, WNOHANG);
+            if (result == child)
+                return exitStatus(status);
+            if (result < 0 && errno != EINTR)
+                throw lostTrack(word, errno);
+        }
+    }
+    return exitStatus(waitForExit(child, word));
+}
+
+} // namespace orrindel

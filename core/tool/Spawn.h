@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/tool/Environment.h"
+
+#include <spawn.h>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace orrindel {
+
+class SignalCapture;
+
+// The tool is in the terminal's foreground process group and the terminal sends signals (ISIG).
+bool runsInForeground();
+
+// posix_spawn with an empty signal mask and default dispositions for the terminal signals; a
+// child that is not in the foreground leads a new process group. Throws KeltoError "can't start
+// …" (126).
+pid_t spawnCommand(const std::string& path, const std::vector<std::string>& arguments,
+                   const Environment& environment, bool foreground,
+                   const posix_spawn_file_actions_t* fileActions, bool defaultPipeSignal);
+
+// The raw wait status; throws KeltoError "lost track of …" (1).
+int waitForExit(pid_t pid, const std::string& commandWord);
+
+// The child's exit code, or 128 plus the signal that ended it.
+int exitStatus(int waitStatus);
+
+// Spawns the command with the caller's own descriptors, forwards watched signals while it runs
+// and returns its exit status; a signal that came before the start ends the run without a child.
+int runDirect(const std::string& path, const std::vector<std::string>& arguments,
+              const Environment& environment, SignalCapture& signals);
+
+} // namespace orrindel

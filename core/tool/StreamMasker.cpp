@@ -1,0 +1,552 @@
+#include "core/tool/StreamMasker.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <tuple>
+
+namespace orrindel {
+namespace {
+
+constexpr std::string_view basicHeader = "authorization: basic ";
+constexpr std::uint8_t headerSeen = 21;
+constexpr std::uint64_t longestToken = 1024;
+constexpr std::uint64_t latestHeaderInLine = 8191;
+
+using HeaderTable = std::array<std::array<std::uint8_t, 256>, 22>;
+
+// A matcher for the header text anywhere in the stream, ASCII letters in any case.
+constexpr HeaderTable makeHeaderTable() {
+    HeaderTable table{};
+    std::array<std::uint8_t, 21> prefix{};
+    for (std::size_t q = 1, k = 0; q < basicHeader.size(); ++q) {
+        while (k > 0 && basicHeader[q] != basicHeader[k])
+            k = prefix[k - 1];
+        if (basicHeader[q] == basicHeader[k])
+            ++k;
+        prefix[q] = static_cast<std::uint8_t>(k);
+    }
+    for (std::size_t q = 0; q <= basicHeader.size(); ++q) {
+        for (int c = 0; c < 256; ++c) {
+            int folded = (c >= 'A' && c <= 'Z') ? c + 32 : c;
+            if (q < basicHeader.size() && basicHeader[q] == folded)
+                table[q][c] = static_cast<std::uint8_t>(q + 1);
+            else if (q == 0)
+                table[q][c] = 0;
+            else
+                table[q][c] = table[prefix[q - 1]][c];
+        }
+    }
+    return table;
+}
+
+constexpr HeaderTable headerTable = makeHeaderTable();
+
+constexpr std::array<bool, 256> makeTokenBytes() {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '+' || c == '/' || c == '=' || c == '-' || c == '_';
+    return t;
+}
+
+constexpr std::array<bool, 256> tokenBytes = makeTokenBytes();
+
+std::optional<std::string> decodeBase64(std::string_view text) {
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z')
+            return c - 'A';
+        if (c >= 'a' && c <= 'z')
+            return c - 'a' + 26;
+        if (c >= '0' && c <= '9')
+            return c - '0' + 52;
+        if (c == '+')
+            return 62;
+        if (c == '/')
+            return 63;
+        return -1;
+    };
+    std::string out;
+    std::uint32_t bits = 0;
+    int count = 0;
+    for (char c : text) {
+        if (c == '=')
+            break;
+        int v = value(c);
+        if (v < 0)
+            return std::nullopt;
+        bits = bits << 6 | static_cast<std::uint32_t>(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out.push_back(static_cast<char>(bits >> count & 0xFF));
+        }
+    }
+    return out;
+}
+
+bool keyLess(const auto& a, const auto& b) {
+    return std::tie(a.start, a.end, a.order) < std::tie(b.start, b.end, b.order);
+}
+
+} // namespace
+
+std::shared_ptr<const StreamMasker::Automaton>
+StreamMasker::Automaton::build(const std::vector<MaskPattern>& patterns, std::size_t denseBudget) {
+    // Trie with child lists, new children at the front.
+    std::vector<std::int32_t> child{-1}, next{-1}, depth{0}, out{-1}, parent{-1};
+    std::vector<std::uint8_t> lab{0};
+    auto result = std::make_shared<Automaton>();
+    auto& names = result->outputNames;
+    for (const auto& pattern : patterns) {
+        if (pattern.bytes.empty())
+            continue;
+        std::int32_t s = 0;
+        for (std::uint8_t b : pattern.bytes) {
+            std::int32_t c = child[s];
+            while (c >= 0 && lab[c] != b)
+                c = next[c];
+            if (c < 0) {
+                c = static_cast<std::int32_t>(lab.size());
+                child.push_back(-1);
+                next.push_back(child[s]);
+                depth.push_back(depth[s] + 1);
+                out.push_back(-1);
+                parent.push_back(s);
+                lab.push_back(b);
+                child[s] = c;
+            }
+            s = c;
+        }
+        if (out[s] < 0) {
+            out[s] = static_cast<std::int32_t>(names.size());
+            names.push_back(pattern.names);
+        } else {
+            auto& list = names[static_cast<std::size_t>(out[s])];
+            for (const auto& name : pattern.names)
+                if (std::find(list.begin(), list.end(), name) == list.end())
+                    list.push_back(name);
+        }
+        auto& pairs = result->startPairs;
+        std::size_t first = pattern.bytes[0];
+        if (pattern.bytes.size() >= 2) {
+            pairs.set(first << 8 | pattern.bytes[1]);
+        } else {
+            for (std::size_t x = 0; x < 256; ++x)
+                pairs.set(first << 8 | x);
+        }
+    }
+    for (std::size_t a : {'a', 'A'})
+        for (std::size_t u : {'u', 'U'})
+            result->startPairs.set(a << 8 | u);
+
+    // Breadth-first numbering.
+    std::size_t n = lab.size();
+    std::vector<std::int32_t> order;
+    order.reserve(n);
+    std::vector<std::int32_t> number(n);
+    order.push_back(0);
+    for (std::size_t k = 0; k < order.size(); ++k)
+        for (std::int32_t c = child[order[k]]; c >= 0; c = next[c])
+            order.push_back(c);
+    for (std::size_t k = 0; k < n; ++k)
+        number[order[k]] = static_cast<std::int32_t>(k);
+
+    Automaton& a = *result;
+    a.firstChild.assign(n, -1);
+    a.sibling.assign(n, -1);
+    a.label.assign(n, 0);
+    a.fail.assign(n, 0);
+    a.depthOf.assign(n, 0);
+    a.output.assign(n, -1);
+    a.dictLink.assign(n, -1);
+    a.reports.assign(n, 0);
+    std::vector<std::int32_t> parentOf(n, -1);
+    for (std::size_t k = 0; k < n; ++k) {
+        std::int32_t old = order[k];
+        a.firstChild[k] = child[old] < 0 ? -1 : number[child[old]];
+        a.sibling[k] = next[old] < 0 ? -1 : number[next[old]];
+        a.label[k] = lab[old];
+        a.depthOf[k] = depth[old];
+        a.output[k] = out[old];
+        parentOf[k] = parent[old] < 0 ? -1 : number[parent[old]];
+        if (depth[old] <= 1)
+            a.shallowCount = static_cast<std::int32_t>(k + 1);
+    }
+    auto childOf = [&](std::int32_t s, std::uint8_t b) {
+        for (std::int32_t c = a.firstChild[s]; c >= 0; c = a.sibling[c])
+            if (a.label[c] == b)
+                return c;
+        return -1;
+    };
+    for (std::size_t k = 1; k < n; ++k) {
+        std::int32_t p = parentOf[k];
+        if (p == 0) {
+            a.fail[k] = 0;
+        } else {
+            std::int32_t t = a.fail[p];
+            while (true) {
+                std::int32_t c = childOf(t, a.label[k]);
+                if (c >= 0) {
+                    a.fail[k] = c;
+                    break;
+                }
+                if (t == 0) {
+                    a.fail[k] = 0;
+                    break;
+                }
+                t = a.fail[t];
+            }
+        }
+        std::int32_t f = a.fail[k];
+        a.dictLink[k] = a.output[f] >= 0 ? f : a.dictLink[f];
+    }
+    for (std::size_t k = 0; k < n; ++k)
+        a.reports[k] = a.output[k] >= 0 || a.dictLink[k] >= 0;
+
+    std::array<bool, 256> used{};
+    for (std::size_t k = 1; k < n; ++k)
+        used[a.label[k]] = true;
+    a.classes = 1;
+    for (int b = 0; b < 256; ++b)
+        a.classOf[b] = used[b] ? a.classes++ : 0;
+    std::size_t rows =
+        std::max<std::size_t>(1, std::min(denseBudget / static_cast<std::size_t>(a.classes), n));
+    a.denseCount = static_cast<std::int32_t>(rows);
+    std::size_t width = static_cast<std::size_t>(a.classes);
+    a.dense.assign(rows * width, 0);
+    for (std::size_t s = 0; s < rows; ++s) {
+        std::int32_t* row = &a.dense[s * width];
+        if (s != 0)
+            std::memcpy(row, &a.dense[static_cast<std::size_t>(a.fail[s]) * width],
+                        width * sizeof(std::int32_t));
+        row[0] = 0;
+        for (std::int32_t c = a.firstChild[s]; c >= 0; c = a.sibling[c])
+            row[a.classOf[a.label[c]]] = c;
+    }
+    return result;
+}
+
+std::int32_t StreamMasker::Automaton::next(std::int32_t state, std::uint8_t byte) const {
+    while (state >= denseCount) {
+        for (std::int32_t c = firstChild[state]; c >= 0; c = sibling[c])
+            if (label[c] == byte)
+                return c;
+        state = fail[state];
+    }
+    return dense[static_cast<std::size_t>(state) * static_cast<std::size_t>(classes) +
+                 static_cast<std::size_t>(classOf[byte])];
+}
+
+StreamMasker::StreamMasker(const std::vector<MaskPattern>& patterns, std::size_t denseBudget)
+    : StreamMasker(Automaton::build(patterns, denseBudget)) {}
+
+StreamMasker::StreamMasker(std::shared_ptr<const Automaton> automaton)
+    : automaton_(std::move(automaton)) {
+    for (const auto& names : automaton_->outputNames) {
+        std::vector<std::int32_t> positions;
+        for (const auto& name : names) {
+            auto found = std::find(nameText_.begin(), nameText_.end(), name);
+            if (found == nameText_.end()) {
+                positions.push_back(static_cast<std::int32_t>(nameText_.size()));
+                nameText_.push_back(name);
+            } else {
+                positions.push_back(static_cast<std::int32_t>(found - nameText_.begin()));
+            }
+        }
+        patternNames_.push_back(std::move(positions));
+    }
+}
+
+std::uint8_t StreamMasker::byteAt(std::uint64_t offset) const {
+    if (offset >= chunkStart_)
+        return static_cast<std::uint8_t>(chunk_[offset - chunkStart_]);
+    return static_cast<std::uint8_t>(buffer_[offset - bufferStart_]);
+}
+
+void StreamMasker::appendRaw(std::uint64_t from, std::uint64_t to, std::string& out) const {
+    if (from >= to)
+        return;
+    std::uint64_t bufferEnd = chunkStart_;
+    if (from < bufferEnd) {
+        std::uint64_t end = std::min(to, bufferEnd);
+        out.append(buffer_, from - bufferStart_, end - from);
+        from = end;
+    }
+    if (from < to)
+        out.append(chunk_.substr(from - chunkStart_, to - from));
+}
+
+void StreamMasker::keepFrom(std::uint64_t from) {
+    if (from >= chunkStart_) {
+        buffer_.assign(chunk_.substr(std::min<std::uint64_t>(from - chunkStart_, chunk_.size())));
+    } else {
+        buffer_.erase(0, from - bufferStart_);
+        buffer_.append(chunk_);
+    }
+    bufferStart_ = from;
+    chunkStart_ = consumed_;
+    chunk_ = {};
+}
+
+void StreamMasker::mask(std::string_view chunk, std::string& out) {
+    const Automaton& a = *automaton_;
+    if (a.outputNames.empty()) {
+        out.append(chunk);
+        consumed_ += chunk.size();
+        emitted_ = bufferStart_ = lineStart_ = chunkStart_ = consumed_;
+        return;
+    }
+    chunk_ = chunk;
+    chunkStart_ = consumed_;
+    scan(chunk);
+    std::uint64_t limit = consumed_ - static_cast<std::uint64_t>(a.depthOf[state_]);
+    if (tokenStart_ >= 0 && static_cast<std::uint64_t>(tokenStart_) < limit)
+        limit = static_cast<std::uint64_t>(tokenStart_);
+    emit(limit, false, out);
+}
+
+std::string StreamMasker::mask(std::string_view chunk) {
+    std::string out;
+    mask(chunk, out);
+    return out;
+}
+
+void StreamMasker::scan(std::string_view chunk) {
+    const Automaton& a = *automaton_;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(chunk.data());
+    const std::size_t n = chunk.size();
+    const std::uint64_t base = consumed_;
+    std::int32_t state = state_;
+    std::uint8_t header = header_;
+    std::size_t i = 0;
+    while (i < n) {
+        // Nothing pending but at most one byte of a match: jump to the next position where a
+        // pattern or the Basic header can start.
+        if (state < a.shallowCount && header == 0 && tokenStart_ < 0 &&
+            !(state != 0 && i + 0 < n &&
+              a.startPairs.test(std::size_t{a.label[state]} << 8 | p[i]))) {
+            std::size_t k = i;
+            while (k + 1 < n && !a.startPairs.test(std::size_t{p[k]} << 8 | p[k + 1]))
+                ++k;
+            if (k > i) {
+                const void* lf = memrchr(p + i, '\n', k - i);
+                if (lf)
+                    lineStart_ =
+                        base +
+                        static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(lf) - p) + 1;
+                state = 0;
+                i = k;
+            }
+        }
+        const std::uint8_t b = p[i];
+        const std::uint64_t at = base + i;
+        header = headerTable[header][b];
+        if (tokenStart_ >= 0) {
+            if (tokenBytes[b]) {
+                if (at - static_cast<std::uint64_t>(tokenStart_) >= longestToken)
+                    tokenStart_ = -1;
+            } else {
+                decodeToken(static_cast<std::uint64_t>(tokenStart_), at);
+                tokenStart_ = -1;
+            }
+        }
+        if (b == '\n')
+            lineStart_ = at + 1;
+        else if (tokenStart_ < 0 && header == headerSeen && at - lineStart_ <= latestHeaderInLine)
+            tokenStart_ = static_cast<std::int64_t>(at + 1);
+        state = a.next(state, b);
+        if (a.reports[state]) {
+            state_ = state;
+            record(at + 1, groupFor(state));
+        }
+        ++i;
+    }
+    state_ = state;
+    header_ = header;
+    consumed_ = base + n;
+}
+
+std::int32_t StreamMasker::groupFor(std::int32_t state) {
+    auto found = groupOf_.find(state);
+    if (found != groupOf_.end())
+        return found->second;
+    const Automaton& a = *automaton_;
+    Group group;
+    for (std::int32_t t = a.output[state] >= 0 ? state : a.dictLink[state]; t >= 0;
+         t = a.dictLink[t]) {
+        group.longest = std::max(group.longest, a.depthOf[t]);
+        const auto& names = patternNames_[static_cast<std::size_t>(a.output[t])];
+        for (std::size_t j = 0; j < names.size(); ++j) {
+            bool known = std::any_of(group.entries.begin(), group.entries.end(),
+                                     [&](const Group::Entry& e) { return e.name == names[j]; });
+            if (!known)
+                group.entries.push_back({names[j], a.depthOf[t], static_cast<std::int32_t>(j)});
+        }
+    }
+    auto index = static_cast<std::int32_t>(groupTable_.size());
+    groupTable_.push_back(std::move(group));
+    groupOf_.emplace(state, index);
+    return index;
+}
+
+void StreamMasker::offer(Span& span, Key key) {
+    for (auto& existing : span.keys) {
+        if (existing.name == key.name) {
+            if (keyLess(key, existing))
+                existing = key;
+            return;
+        }
+    }
+    span.keys.push_back(key);
+}
+
+void StreamMasker::record(std::uint64_t end, std::int32_t groupIndex) {
+    const Group& group = groupTable_[static_cast<std::size_t>(groupIndex)];
+    std::uint64_t start = end - static_cast<std::uint64_t>(group.longest);
+    Span span;
+    if (!spans_.empty() && spans_.back().end >= start) {
+        span = std::move(spans_.back());
+        spans_.pop_back();
+        span.start = std::min(span.start, start);
+        span.end = std::max(span.end, end);
+    } else {
+        span.start = start;
+        span.end = end;
+    }
+    if (std::find(span.groups.begin(), span.groups.end(), groupIndex) == span.groups.end()) {
+        span.groups.push_back(groupIndex);
+        for (const auto& entry : group.entries)
+            offer(span, Key{entry.name, end - static_cast<std::uint64_t>(entry.length), end,
+                            entry.order});
+    }
+    push(std::move(span));
+}
+
+void StreamMasker::push(Span span) {
+    while (!spans_.empty() && spans_.back().end >= span.start) {
+        Span last = std::move(spans_.back());
+        spans_.pop_back();
+        span.start = std::min(span.start, last.start);
+        span.end = std::max(span.end, last.end);
+        for (const auto& key : last.keys)
+            offer(span, key);
+        for (auto g : last.groups)
+            if (std::find(span.groups.begin(), span.groups.end(), g) == span.groups.end())
+                span.groups.push_back(g);
+    }
+    spans_.push_back(std::move(span));
+}
+
+void StreamMasker::decodeToken(std::uint64_t start, std::uint64_t end) {
+    if (end <= start)
+        return;
+    std::string token;
+    token.reserve(end - start);
+    for (std::uint64_t k = start; k < end; ++k) {
+        char c = static_cast<char>(byteAt(k));
+        if (c == '-')
+            c = '+';
+        else if (c == '_')
+            c = '/';
+        else if (c == '=')
+            continue;
+        token.push_back(c);
+    }
+    if (token.size() % 4 == 1)
+        return;
+    auto decoded = decodeBase64(token);
+    if (!decoded)
+        return;
+    const Automaton& a = *automaton_;
+    std::vector<std::int32_t> found;
+    std::int32_t state = 0;
+    for (char c : *decoded) {
+        state = a.next(state, static_cast<std::uint8_t>(c));
+        if (!a.reports[state])
+            continue;
+        for (const auto& entry : groupTable_[static_cast<std::size_t>(groupFor(state))].entries)
+            if (std::find(found.begin(), found.end(), entry.name) == found.end())
+                found.push_back(entry.name);
+    }
+    if (found.empty())
+        return;
+    Span span;
+    span.start = start;
+    span.end = end;
+    for (std::size_t k = 0; k < found.size(); ++k)
+        span.keys.push_back(Key{found[k], start, end, static_cast<std::int32_t>(k)});
+    push(std::move(span));
+}
+
+std::string StreamMasker::placeholder(Span& span) {
+    std::sort(span.keys.begin(), span.keys.end(),
+              [](const Key& x, const Key& y) { return keyLess(x, y); });
+    std::string names;
+    for (const auto& key : span.keys) {
+        if (!names.empty())
+            names += '+';
+        names += nameText_[static_cast<std::size_t>(key.name)];
+    }
+    if (names.size() > longestNames)
+        names = names.substr(0, longestNames - 3) + "...";
+    ++replacements_;
+    return "<concealed by orrindel: " + names + ">";
+}
+
+void StreamMasker::emit(std::uint64_t limit, bool final, std::string& out) {
+    std::size_t taken = 0;
+    while (taken < spans_.size() && (final || spans_[taken].end < limit)) {
+        Span& span = spans_[taken++];
+        appendRaw(emitted_, span.start, out);
+        out += placeholder(span);
+        emitted_ = span.end;
+    }
+    spans_.erase(spans_.begin(), spans_.begin() + static_cast<std::ptrdiff_t>(taken));
+    std::uint64_t stop = final ? consumed_ : limit;
+    if (!spans_.empty())
+        stop = std::min(stop, spans_.front().start);
+    if (stop > emitted_) {
+        appendRaw(emitted_, stop, out);
+        emitted_ = stop;
+    }
+    keepFrom(final ? consumed_ : std::max(limit, bufferStart_));
+}
+
+void StreamMasker::finish(std::string& out) {
+    if (!automaton_->outputNames.empty()) {
+        chunk_ = {};
+        chunkStart_ = consumed_;
+        if (tokenStart_ >= 0)
+            decodeToken(static_cast<std::uint64_t>(tokenStart_), consumed_);
+        tokenStart_ = -1;
+        emit(consumed_, true, out);
+    }
+    reset();
+}
+
+std::string StreamMasker::finish() {
+    std::string out;
+    finish(out);
+    return out;
+}
+
+std::string StreamMasker::abandon() {
+    std::string out;
+    if (!spans_.empty())
+        out = placeholder(spans_.front());
+    reset();
+    return out;
+}
+
+void StreamMasker::reset() {
+    state_ = 0;
+    header_ = 0;
+    tokenStart_ = -1;
+    spans_.clear();
+    buffer_.clear();
+    chunk_ = {};
+    bufferStart_ = emitted_ = lineStart_ = chunkStart_ = consumed_;
+}
+
+} // namespace orrindel

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "core/tool/MaskPattern.h"
+
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace orrindel {
+
+// Replaces every occurrence of every mask pattern in one output stream with a placeholder that
+// names the variables concealed there. The stream arrives in chunks of any size; a secret split
+// across chunks is still found, and only bytes that could still start a secret are held back.
+class StreamMasker {
+  public:
+    static constexpr std::size_t defaultDenseBudget = 4194304;
+    static constexpr std::size_t longestNames = 64;
+
+    // The read-only multi-pattern automaton: dense rows for the shallowest states, child lists
+    // for the rest. Shareable between the maskers of one run.
+    struct Automaton {
+        std::vector<std::int32_t> dense;
+        std::int32_t denseCount = 1;
+        std::int32_t classes = 1;
+        std::array<std::int32_t, 256> classOf{};
+        std::vector<std::int32_t> firstChild;
+        std::vector<std::int32_t> sibling;
+        std::vector<std::uint8_t> label;
+        std::vector<std::int32_t> fail;
+        std::vector<std::int32_t> depthOf;
+        std::vector<std::int32_t> output;
+        std::vector<std::int32_t> dictLink;
+        // Whether a match ends on reaching the state (an output or a dictionary link).
+        std::vector<std::uint8_t> reports;
+        // States 0 to shallowCount - 1 are the root and its children.
+        std::int32_t shallowCount = 1;
+        // Byte pairs with which some pattern starts: a scan that holds no partial match can skip
+        // every position whose pair is not here.
+        std::bitset<65536> startPairs;
+        std::vector<std::vector<std::string>> outputNames;
+
+        static std::shared_ptr<const Automaton> build(const std::vector<MaskPattern>& patterns,
+                                                      std::size_t denseBudget);
+        std::int32_t next(std::int32_t state, std::uint8_t byte) const;
+        std::size_t stateCount() const { return depthOf.size(); }
+    };
+
+    explicit StreamMasker(const std::vector<MaskPattern>& patterns,
+                          std::size_t denseBudget = defaultDenseBudget);
+    explicit StreamMasker(std::shared_ptr<const Automaton> automaton);
+
+    // Appends to `out` the bytes of the stream that may be written now.
+    void mask(std::string_view chunk, std::string& out);
+    std::string mask(std::string_view chunk);
+    // End of the stream: everything still held, every pending match replaced.
+    void finish(std::string& out);
+    std::string finish();
+    // Masking stops early: the placeholder of the first pending match, if any; the rest held
+    // is dropped.
+    std::string abandon();
+    void reset();
+
+    std::uint64_t replacements() const { return replacements_; }
+
+  private:
+    struct Key {
+        std::int32_t name;
+        std::uint64_t start;
+        std::uint64_t end;
+        std::int32_t order;
+    };
+    struct Span {
+        std::uint64_t start = 0;
+        std::uint64_t end = 0;
+        std::vector<Key> keys;
+        std::vector<std::int32_t> groups;
+    };
+    struct Group {
+        std::int32_t longest = 0;
+        struct Entry {
+            std::int32_t name;
+            std::int32_t length;
+            std::int32_t order;
+        };
+        std::vector<Entry> entries;
+    };
+
+    void scan(std::string_view chunk);
+    std::int32_t groupFor(std::int32_t state);
+    void record(std::uint64_t end, std::int32_t group);
+    void offer(Span& span, Key key);
+    void push(Span span);
+    void decodeToken(std::uint64_t start, std::uint64_t end);
+    void emit(std::uint64_t limit, bool final, std::string& out);
+    void appendRaw(std::uint64_t from, std::uint64_t to, std::string& out) const;
+    void keepFrom(std::uint64_t from);
+    std::string placeholder(Span& span);
+    std::uint8_t byteAt(std::uint64_t offset) const;
+
+    std::shared_ptr<const Automaton> automaton_;
+    std::vector<std::string> nameText_;
+    std::vector<std::vector<std::int32_t>> patternNames_;
+    std::unordered_map<std::int32_t, std::int32_t> groupOf_;
+    std::vector<Group> groupTable_;
+    std::uint64_t replacements_ = 0;
+
+    std::int32_t state_ = 0;
+    std::uint64_t consumed_ = 0;
+    std::uint64_t emitted_ = 0;
+    std::string buffer_;
+    std::uint64_t bufferStart_ = 0;
+    std::vector<Span> spans_;
+    std::uint8_t header_ = 0;
+    std::uint64_t lineStart_ = 0;
+    std::int64_t tokenStart_ = -1;
+
+    // The chunk being scanned, which follows the held buffer.
+    std::string_view chunk_;
+    std::uint64_t chunkStart_ = 0;
+};
+
+} // namespace orrindel

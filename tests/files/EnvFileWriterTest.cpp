@@ -1,0 +1,276 @@
+#include "core/files/EnvFileWriter.h"
+#include "core/files/FreedesktopTrash.h"
+#include "tests/files/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace orrindel;
+namespace fs = std::filesystem;
+using Case = EnvWriteError::Case;
+
+namespace {
+
+class EnvFileWriterTest : public ::testing::Test {
+  protected:
+    test::TempFolder dir;
+    fs::path project = dir / "project";
+    FreedesktopTrash trash{dir / "data", [] { return Date::fromUnix(1741217400); }};
+    EnvFileWriter::Trash moveToTrash = [this](const fs::path& p) { return trash.moveToTrash(p); };
+
+    void SetUp() override { fs::create_directory(project); }
+
+    std::vector<std::string> namesIn(const fs::path& folder) const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    bool partialLeft() const {
+        for (const auto& name : namesIn(project))
+            if (name.ends_with(".partial"))
+                return true;
+        return false;
+    }
+    static unsigned modeOf(const fs::path& p) {
+        struct stat st {};
+        ::lstat(p.c_str(), &st);
+        return st.st_mode & 07777;
+    }
+};
+
+template <typename F> EnvWriteError errorOf(F&& f) {
+    try {
+        f();
+    } catch (const EnvWriteError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no error";
+    return EnvWriteError::writeFailed("none");
+}
+
+class Umask {
+  public:
+    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+    ~Umask() { ::umask(old_); }
+
+  private:
+    mode_t old_;
+};
+
+} // namespace
+
+TEST_F(EnvFileWriterTest, NamesOutsideTheRuleAreRefused) {
+    for (const char* name : {".env", ".env.local", "prod.env", "x.env"})
+        EXPECT_NO_THROW(EnvFileWriter::destination(project / name)) << name;
+    for (const char* name : {".envrc", "env", ".prod.env", ".env."}) {
+        auto e = errorOf([&] { EnvFileWriter::destination(project / name); });
+        EXPECT_EQ(e, EnvWriteError::notAnEnvName(name));
+    }
+    EXPECT_EQ(EnvWriteError::notAnEnvName("notes.txt").message(),
+              "notes.txt isn't a .env name. Use .env, .env.something or something.env.");
+}
+
+TEST_F(EnvFileWriterTest, DestinationResolvesLinksInTheFolderPath) {
+    fs::create_directory_symlink(project, dir / "link");
+    dir.write("project/.env", "A=1\n");
+    auto d = EnvFileWriter::destination(dir / "link" / ".env");
+    EXPECT_EQ(d.folder, project);
+    EXPECT_EQ(d.name, ".env");
+    EXPECT_TRUE(d.existing);
+    EXPECT_EQ(d.fileURL(), project / ".env");
+    EXPECT_EQ(EnvFileWriter::destination(dir / "link" / ".env"), d);
+}
+
+TEST_F(EnvFileWriterTest, MissingFolderIsUnavailable) {
+    auto e = errorOf([&] { EnvFileWriter::destination(dir / "nowhere" / ".env"); });
+    EXPECT_EQ(e.kind(), Case::folderUnavailable);
+    EXPECT_EQ(e.message(), (dir / "nowhere").string() + " can't be opened.");
+}
+
+TEST_F(EnvFileWriterTest, LinkFolderOrPipeAtTheNameIsNotAFile) {
+    dir.write("target.txt", "keep");
+    fs::create_symlink(dir / "target.txt", project / ".env");
+    fs::create_directory(project / ".env.local");
+    ASSERT_EQ(::mkfifo((project / "pipe.env").c_str(), 0600), 0);
+    for (const char* name : {".env", ".env.local", "pipe.env"}) {
+        auto e = errorOf([&] { EnvFileWriter::destination(project / name); });
+        EXPECT_EQ(e, EnvWriteError::notAFile(name));
+    }
+    EXPECT_EQ(EnvWriteError::notAFile(".env").message(),
+              ".env here is a link or a folder, not a file. Pick another name.");
+}
+
+TEST_F(EnvFileWriterTest, VolumeWithoutExclusiveRenameIsRefusedAtDestinationTime) {
+    auto e =
+        errorOf([&] { EnvFileWriter::destination(project / ".env", {.volumeCapability = false}); });
+    EXPECT_EQ(e, EnvWriteError::volumeUnsupported(project.string()));
+    EXPECT_EQ(e.message(),
+              "This drive can't save a .env safely. Choose a folder on your computer.");
+}
+
+TEST_F(EnvFileWriterTest, ModesHoldWhateverTheUmask) {
+    for (mode_t mask : {mode_t(0), mode_t(077)}) {
+        Umask umask(mask);
+        auto sub = project / ("m" + std::to_string(mask));
+        fs::create_directory(sub);
+        auto env = EnvFileWriter::write("A=1\n", EnvFileWriter::destination(sub / ".env"), false,
+                                        0600, moveToTrash);
+        auto example = EnvFileWriter::write(
+            "A=\n", EnvFileWriter::destination(sub / ".env.example"), false, 0644, moveToTrash);
+        EXPECT_EQ(modeOf(env), 0600u) << "umask " << mask;
+        EXPECT_EQ(modeOf(example), 0644u) << "umask " << mask;
+        EXPECT_EQ(test::readFile(env), "A=1\n");
+        EXPECT_EQ(namesIn(sub), (std::vector<std::string>{".env", ".env.example"}));
+    }
+}
+
+TEST_F(EnvFileWriterTest, EmptyTextWritesAnEmptyFile) {
+    auto written = EnvFileWriter::write("", EnvFileWriter::destination(project / ".env"), false,
+                                        0600, moveToTrash);
+    EXPECT_EQ(fs::file_size(written), 0u);
+}
+
+TEST_F(EnvFileWriterTest, ExistingFileWithoutReplaceIsRefusedAndNothingIsCreated) {
+    dir.write("project/.env", "old");
+    auto d = EnvFileWriter::destination(project / ".env");
+    auto e = errorOf([&] { EnvFileWriter::write("new", d, false, 0600, moveToTrash); });
+    EXPECT_EQ(e, EnvWriteError::exists(".env"));
+    EXPECT_EQ(test::readFile(project / ".env"), "old");
+    EXPECT_EQ(namesIn(project), std::vector<std::string>{".env"});
+}
+
+TEST_F(EnvFileWriterTest, ReplaceMovesTheOldFileToTheTrash) {
+    dir.write("project/.env", "old");
+    auto d = EnvFileWriter::destination(project / ".env");
+    auto written = EnvFileWriter::write("new", d, true, 0600, moveToTrash);
+    EXPECT_EQ(written, project / ".env");
+    EXPECT_EQ(test::readFile(written), "new");
+    EXPECT_EQ(test::readFile(trash.folder() / "files" / ".env"), "old");
+    auto info = test::readFile(trash.folder() / "info" / ".env.trashinfo");
+    EXPECT_NE(info.find("[Trash Info]\nPath=" + (project / ".env").string() + "\n"),
+              std::string::npos)
+        << info;
+    EXPECT_NE(info.find("\nDeletionDate=2025-03-0"), std::string::npos) << info;
+    EXPECT_FALSE(partialLeft());
+
+    // A second replace keeps both old copies in the Trash.
+    EnvFileWriter::write("newer", EnvFileWriter::destination(project / ".env"), true, 0600,
+                         moveToTrash);
+    EXPECT_EQ(test::readFile(trash.folder() / "files" / ".env.2"), "new");
+    EXPECT_EQ(namesIn(project), std::vector<std::string>{".env"});
+}
+
+TEST_F(EnvFileWriterTest, ReplacedFileThatIsAnotherOneNowIsRefused) {
+    dir.write("project/.env", "seen");
+    auto d = EnvFileWriter::destination(project / ".env");
+    fs::rename(project / ".env", project / "moved");
+    dir.write("project/.env", "other");
+    auto e = errorOf([&] { EnvFileWriter::write("new", d, true, 0600, moveToTrash); });
+    EXPECT_EQ(e, EnvWriteError::changedSincePreview(".env"));
+    EXPECT_EQ(test::readFile(project / ".env"), "other");
+    EXPECT_FALSE(partialLeft());
+    EXPECT_FALSE(fs::exists(trash.folder() / "files" / ".env"));
+}
+
+TEST_F(EnvFileWriterTest, ReplacedFileThatVanishedIsRefused) {
+    dir.write("project/.env", "seen");
+    auto d = EnvFileWriter::destination(project / ".env");
+    fs::remove(project / ".env");
+    EXPECT_EQ(errorOf([&] { EnvFileWriter::write("new", d, true, 0600, moveToTrash); }),
+              EnvWriteError::changedSincePreview(".env"));
+    EXPECT_TRUE(namesIn(project).empty());
+    // Without replace the write goes ahead.
+    EXPECT_NO_THROW(EnvFileWriter::write("new", d, false, 0600, moveToTrash));
+}
+
+TEST_F(EnvFileWriterTest, LinkPutAtTheNameAfterThePreviewIsRefusedAndItsTargetUntouched) {
+    auto d = EnvFileWriter::destination(project / ".env");
+    auto target = dir.write("target.txt", "keep");
+    fs::create_symlink(target, project / ".env");
+    for (bool replace : {false, true}) {
+        EXPECT_EQ(errorOf([&] { EnvFileWriter::write("new", d, replace, 0600, moveToTrash); }),
+                  EnvWriteError::notAFile(".env"));
+    }
+    EXPECT_EQ(test::readFile(target), "keep");
+    EXPECT_TRUE(fs::is_symlink(project / ".env"));
+    EXPECT_FALSE(partialLeft());
+}
+
+TEST_F(EnvFileWriterTest, FolderReplacedByALinkIsRefused) {
+    auto d = EnvFileWriter::destination(project / ".env");
+    fs::rename(project, dir / "old-project");
+    fs::create_directory_symlink(dir / "old-project", project);
+    EXPECT_EQ(errorOf([&] { EnvFileWriter::write("new", d, false, 0600, moveToTrash); }),
+              EnvWriteError::changedSincePreview(".env"));
+    fs::remove(project);
+    fs::create_directory(project);
+    EXPECT_EQ(errorOf([&] { EnvFileWriter::write("new", d, false, 0600, moveToTrash); }),
+              EnvWriteError::changedSincePreview(".env"));
+}
+
+TEST_F(EnvFileWriterTest, FailedTrashLeavesTheOldFileAndNoTemporary) {
+    dir.write("project/.env", "old");
+    auto d = EnvFileWriter::destination(project / ".env");
+    EnvFileWriter::Trash failing = [](const fs::path&) -> fs::path {
+        throw TrashError("The Trash is full.");
+    };
+    auto e = errorOf([&] { EnvFileWriter::write("new", d, true, 0600, failing); });
+    EXPECT_EQ(e, EnvWriteError::trashFailed("The Trash is full."));
+    EXPECT_EQ(e.message(), "The existing file couldn't be moved to the Trash, so nothing was "
+                           "written. The Trash is full.");
+    EXPECT_EQ(test::readFile(project / ".env"), "old");
+    EXPECT_EQ(namesIn(project), std::vector<std::string>{".env"});
+}
+
+TEST_F(EnvFileWriterTest, NameTakenJustBeforeTheRenameOfANewFile) {
+    auto d = EnvFileWriter::destination(project / ".env");
+    EnvFileWriter::Overrides race{.beforeCommit = [&] { dir.write("project/.env", "theirs"); }};
+    EXPECT_EQ(errorOf([&] { EnvFileWriter::write("mine", d, false, 0600, moveToTrash, race); }),
+              EnvWriteError::exists(".env"));
+    EXPECT_EQ(test::readFile(project / ".env"), "theirs");
+    EXPECT_FALSE(partialLeft());
+}
+
+TEST_F(EnvFileWriterTest, NameTakenAfterTheTrashKeepsBothTexts) {
+    dir.write("project/.env", "old");
+    auto d = EnvFileWriter::destination(project / ".env");
+    EnvFileWriter::Overrides race{.beforeCommit = [&] { dir.write("project/.env", "theirs"); }};
+    auto e = errorOf([&] { EnvFileWriter::write("mine", d, true, 0600, moveToTrash, race); });
+    ASSERT_EQ(e.kind(), Case::commitFailedAfterTrash);
+    auto inTrash = trash.folder() / "files" / ".env";
+    EXPECT_EQ(e.first(), inTrash.string());
+    fs::path hidden(e.second());
+    EXPECT_EQ(hidden.parent_path(), project);
+    EXPECT_EQ(test::readFile(hidden), "mine");
+    EXPECT_EQ(test::readFile(inTrash), "old");
+    EXPECT_EQ(e.message(), "The old file is in the Trash (" + inTrash.string() +
+                               "). The new text is in a hidden file " + hidden.filename().string() +
+                               " in " + project.string() +
+                               ", but it couldn't take the old file's name. Rename it yourself.");
+    // The hidden name: a dot, the name, a dot, an upper-case UUID, .partial.
+    auto name = hidden.filename().string();
+    ASSERT_EQ(name.size(), 1 + 4 + 1 + 36 + 8);
+    EXPECT_TRUE(name.starts_with("..env."));
+    EXPECT_TRUE(name.ends_with(".partial"));
+    EXPECT_EQ(name.substr(6, 36).find_first_not_of("0123456789ABCDEF-"), std::string::npos);
+}
+
+TEST(FreedesktopTrash, DataHomeFollowsTheEnvironment) {
+    EXPECT_EQ(FreedesktopTrash::dataHome("/x/data", "/home/u"), fs::path("/x/data"));
+    EXPECT_EQ(FreedesktopTrash::dataHome("relative", "/home/u"), fs::path("/home/u/.local/share"));
+    EXPECT_EQ(FreedesktopTrash::dataHome(nullptr, "/home/u"), fs::path("/home/u/.local/share"));
+}
+
+TEST(FreedesktopTrash, PathIsPercentEncodedAndAMissingFileFails) {
+    test::TempFolder dir;
+    FreedesktopTrash trash(dir / "data");
+    auto file = dir.write("a b%.env", "x");
+    auto inTrash = trash.moveToTrash(file);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(test::readFile(inTrash), "x");
+    auto info = test::readFile(trash.folder() / "info" / "a b%.env.trashinfo");
+    EXPECT_NE(info.find("Path=" + dir.path().string() + "/a%20b%25.env\n"), std::string::npos);
+    EXPECT_THROW(trash.moveToTrash(file), TrashError);
+}

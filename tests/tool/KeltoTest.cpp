@@ -1,0 +1,163 @@
+#include "ToolHarness.h"
+
+#include "core/tool/Listing.h"
+#include "core/tool/ShellCompletion.h"
+#include "core/tool/Usage.h"
+
+#include <gtest/gtest.h>
+
+using namespace orrindel;
+using namespace orrindel::test;
+
+namespace {
+
+class LockedStore : public InMemoryStore {
+  public:
+    std::vector<std::string> listProjects() override {
+        throw StoreError::unavailable("the collection is locked");
+    }
+    std::vector<SecretSummary> listSecrets(const std::string&) override {
+        throw StoreError::unavailable("the collection is locked");
+    }
+};
+
+} // namespace
+
+TEST(Kelto, NoArgumentsReportsAndShowsUsage) {
+    ToolHarness h;
+    EXPECT_EQ(h.run({}), 2);
+    EXPECT_EQ(h.out, "");
+    EXPECT_EQ(h.err, "kelto: no project given\n" + std::string(keltoUsage));
+}
+
+TEST(Kelto, HelpGoesToStandardOutput) {
+    ToolHarness h;
+    for (std::string word : {"help", "-h", "--help"}) {
+        EXPECT_EQ(h.run({word, "ignored"}), 0);
+        EXPECT_EQ(h.out, keltoUsage);
+        EXPECT_EQ(h.err, "");
+    }
+    EXPECT_EQ(keltoUsage.size(), 1059u);
+}
+
+TEST(Kelto, ListsProjectsAsJsonAndText) {
+    ToolHarness h;
+    EXPECT_EQ(h.run({"list", "--json"}), 0);
+    EXPECT_EQ(h.out, R"({"projects":[{"count":0,"name":"shared"},{"count":2,"name":"web"}]})"
+                     "\n");
+    EXPECT_EQ(h.run({"list"}), 0);
+    EXPECT_EQ(h.out, "shared  0\nweb     2\n");
+}
+
+TEST(Kelto, UnknownProjectNamesTheProjects) {
+    ToolHarness h;
+    EXPECT_EQ(h.run({"nosuch", "true"}), 2);
+    EXPECT_EQ(h.err, "kelto: no project \"nosuch\". Projects: shared, web\n");
+    EXPECT_EQ(h.run({"list", "nosuch"}), 2);
+    EXPECT_EQ(h.err, "kelto: no project \"nosuch\". Projects: shared, web\n");
+    EXPECT_EQ(h.out, "");
+}
+
+TEST(Kelto, LockedKeyringIsStatusFour) {
+    LockedStore store;
+    std::string out, err;
+    Kelto kelto(
+        store, {}, FileMaterializer("/nonexistent/orrindel"), [&](std::string_view t) { out += t; },
+        [&](std::string_view t) { err += t; });
+    EXPECT_EQ(kelto.run({"list"}), 4);
+    EXPECT_EQ(err, "kelto: can't read the keyring (the collection is locked). Is the computer "
+                   "unlocked?\n");
+    EXPECT_EQ(out, "");
+    err.clear();
+    // The project list in the report is asked for again; its failure gives "unknown".
+    EXPECT_EQ(kelto.storeFailure(StoreError::projectNotFound("x")).message,
+              "no project \"x\". Projects: unknown");
+}
+
+TEST(Kelto, ListsVariablesWithOriginAndMaskNotes) {
+    ToolHarness h;
+    h.store.addSecret(textSecret("shared", "API_KEY", "shared-api-key"));
+    h.store.addSecret(textSecret("shared", "DB_URL", "shared-db-url"));
+    h.store.createProject("app");
+    h.store.addSecret(textSecret("app", "DB_URL", "abcd"));
+    h.store.addSecret(fileSecret("app", "TOKEN", "a long file value", "t"));
+    EXPECT_EQ(h.run({"list", "app"}), 0);
+    EXPECT_EQ(h.out, "API_KEY  text  (shared)\n"
+                     "DB_URL   text  (overrides shared)  not masked (too short)\n"
+                     "TOKEN    file\n");
+    EXPECT_EQ(h.run({"list", "app", "--json"}), 0);
+    EXPECT_EQ(h.out, R"({"project":"app","variables":[)"
+                     R"({"kind":"text","masked":true,"name":"API_KEY","source":"shared"},)"
+                     R"({"kind":"text","maskReason":"too short","masked":false,"name":"DB_URL",)"
+                     R"("overrides":"shared","source":"project"},)"
+                     R"({"kind":"file","masked":true,"name":"TOKEN","source":"project"}]})"
+                     "\n");
+    EXPECT_EQ(h.run({"list", "shared"}), 0);
+    EXPECT_EQ(h.out, "API_KEY  text\nDB_URL   text\n");
+}
+
+TEST(Kelto, MaskNotesFollowTheHideChoice) {
+    ResolvedVariable v{.name = "A", .value = toBytes("abc")};
+    v.metadata.hideInAgentOutput = true;
+    EXPECT_EQ(variableRow(v, "p")[2], "");
+    v.metadata.hideInAgentOutput = false;
+    v.value = toBytes("a very long value indeed");
+    EXPECT_EQ(variableRow(v, "p")[2], "not masked (turned off)");
+    v.metadata.hideInAgentOutput.reset();
+    v.value = toBytes("12345");
+    EXPECT_EQ(variableRow(v, "p")[2], "not masked (too short)");
+    v.value = {};
+    v.metadata.hideInAgentOutput = true;
+    EXPECT_EQ(variableRow(v, "p")[2], "not masked (too short)");
+}
+
+TEST(Kelto, EmptyListingsWriteNothingOrAnEmptyList) {
+    ToolHarness h;
+    h.store.createProject("empty");
+    EXPECT_EQ(h.run({"list", "empty"}), 0);
+    EXPECT_EQ(h.out, "");
+    EXPECT_EQ(h.run({"list", "empty", "--json"}), 0);
+    EXPECT_EQ(h.out, "{\"project\":\"empty\",\"variables\":[]}\n");
+}
+
+TEST(FormatTable, PadsAllButTheLastCellAndTrimsLines) {
+    EXPECT_EQ(formatTable({}), "");
+    EXPECT_EQ(formatTable({{"a", "bb", ""}, {"ccc", "d", "e"}, {"f"}}), "a    bb\nccc  d   e\nf\n");
+}
+
+TEST(Kelto, CompletionWritesTheScriptUnchanged) {
+    ToolHarness h;
+    for (Shell shell : allShells) {
+        EXPECT_EQ(h.run({"completion", std::string(shellName(shell))}), 0);
+        EXPECT_EQ(h.out, ShellCompletion::script(shell));
+        EXPECT_TRUE(h.out.ends_with("\n"));
+    }
+    EXPECT_TRUE(
+        ShellCompletion::script(Shell::bash).ends_with("complete -o default -F _kelto kelto\n"));
+    EXPECT_TRUE(ShellCompletion::script(Shell::zsh).starts_with("#compdef kelto\n"));
+    EXPECT_TRUE(ShellCompletion::script(Shell::zsh).ends_with("compdef _kelto kelto\n"));
+    EXPECT_TRUE(ShellCompletion::script(Shell::fish).starts_with("# Tab completion for kelto.\n"));
+    EXPECT_EQ(h.run({"completion", "Zsh"}), 2);
+}
+
+TEST(ShellCompletion, LoadLinesAndFishFile) {
+    EXPECT_EQ(ShellCompletion::rcLine(Shell::bash),
+              "[ -n \"${BASH_VERSION-}\" ] && command -v kelto >/dev/null 2>&1 && eval \"$(kelto "
+              "completion bash)\"");
+    EXPECT_EQ(ShellCompletion::rcLine(Shell::zsh),
+              "command -v kelto >/dev/null 2>&1 && eval \"$(kelto completion zsh)\"");
+    auto fish = ShellCompletion::fishFileContent();
+    EXPECT_TRUE(fish.starts_with("# orrindel:start\n# Tab completion for kelto.\n"));
+    EXPECT_TRUE(fish.ends_with("'(__kelto_complete_command)'\n# orrindel:end"));
+}
+
+TEST(Kelto, UnknownErrorsAreStatusOne) {
+    ToolHarness h;
+    std::filesystem::create_directories(h.runRoot());
+    std::filesystem::permissions(h.runRoot(), std::filesystem::perms::owner_all |
+                                                  std::filesystem::perms::group_read);
+    EXPECT_EQ(h.run({"web", "true"}), 1);
+    EXPECT_EQ(h.err, "kelto: " + h.runRoot() +
+                         " isn't a private folder owned by you, so kelto won't put file secrets "
+                         "there. Remove it and try again.\n");
+}

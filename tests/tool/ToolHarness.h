@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/store/InMemoryStore.h"
+#include "core/tool/Kelto.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace orrindel::test {
+
+// A private temporary folder removed with everything in it at the end of the test.
+struct TemporaryFolder {
+    std::filesystem::path path;
+    TemporaryFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kelto-test-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+inline Secret textSecret(std::string project, std::string name, std::string value) {
+    return Secret{.project = std::move(project), .name = std::move(name), .value = toBytes(value)};
+}
+
+inline Secret fileSecret(std::string project, std::string name, std::string value,
+                         std::string filename) {
+    Secret secret{.project = std::move(project), .name = std::move(name), .value = toBytes(value)};
+    secret.metadata.kind = SecretKind::file;
+    secret.metadata.filename = std::move(filename);
+    return secret;
+}
+
+// The tool over an in-memory store holding an empty "shared" and a project "web" with TOKEN and
+// the file secret KEY, writing into strings and a private run root.
+struct ToolHarness {
+    InMemoryStore store;
+    TemporaryFolder folder;
+    std::string out;
+    std::string err;
+    Environment environment;
+
+    ToolHarness() {
+        store.createProject("web");
+        store.addSecret(textSecret("web", "TOKEN", "token-value-123"));
+        store.addSecret(fileSecret("web", "KEY", std::string("line1\n\0bytes\xff", 13), "key.pem"));
+        environment["PATH"] = "/usr/bin:/bin";
+    }
+
+    std::string runRoot() const { return (folder.path / "orrindel").string(); }
+
+    Kelto kelto() {
+        Kelto tool(
+            store, environment, FileMaterializer(runRoot()),
+            [this](std::string_view text) { out += text; },
+            [this](std::string_view text) { err += text; });
+        tool.currentDirectory = folder.path;
+        return tool;
+    }
+
+    int run(std::vector<std::string> arguments) {
+        out.clear();
+        err.clear();
+        return kelto().run(arguments);
+    }
+};
+
+} // namespace orrindel::test
