@@ -649,4 +649,58 @@ TEST_P(SafeStoreContract, ReplacingKeepsTheCurrentItemOnlyForProjectItemsOfTheSa
     EXPECT_EQ(toString(safe.storedValue(entry)), "1");
 }
 
+TEST_P(SafeStoreContract, ABatchWhoseProjectHasOtherSettingsNowReportsThemAsAConflict) {
+    makeWebProject();
+    ProjectDeletion deletion = safe.deleteProject("web");
+    store->createProject("web");
+    store->setProjectMetadata(ProjectMetadata{99.0, std::nullopt}, "web");
+
+    BatchRestore restored = safe.restoreBatch(deletion.batch);
+    EXPECT_EQ(restored.restored.size(), 3u);
+    ASSERT_EQ(restored.failed.size(), 1u);
+    EXPECT_EQ(restored.failed[0],
+              (BatchRestore::Failure{"web", TrashError::projectSettingsDiffer("web").message(),
+                                     TrashError::projectSettingsDiffer("web")}));
+    EXPECT_EQ(store->projectMetadata("web"), (ProjectMetadata{99.0, std::nullopt}));
+    auto listed = safe.recentlyDeleted();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].kind, TrashEntry::Kind::project);
+}
+
+TEST_P(SafeStoreContract, ASecretOfAProjectDeletedWithoutItsEntryGetsAFreshProject) {
+    TrashRecord record = secretRecord("gone", "A");
+    record.batch = "BATCH";
+    TrashEntry entry = addTrashRecord("00000000-0000-4000-8000-000000000001", record, "v");
+    safe.restore(entry);
+    EXPECT_EQ(store->projectMetadata("gone"), ProjectMetadata{});
+    EXPECT_EQ(valueOf("gone", "A"), "v");
+    EXPECT_THAT(safe.recentlyDeleted(), IsEmpty());
+}
+
+TEST_P(SafeStoreContract, ACopyThatCannotBeReadBackIsRemovedAndTheReadErrorReported) {
+    store->createProject("web");
+    store->addSecret(textSecret("web", "A", "1"));
+    intercepting->afterRawItem = [&](const std::string& service, const std::string&,
+                                     std::optional<RawItem>&) {
+        if (service == store->trashService())
+            throw StoreError::unavailable("test");
+    };
+    testsupport::expectRefused(
+        *store, [&] { safe.deleteSecret("web", "A"); }, StoreError::unavailable("test"));
+}
+
+TEST_P(SafeStoreContract, AFailedChangeAfterAnotherWriterKeepsTheCopy) {
+    store->createProject("web");
+    store->addSecret(textSecret("web", "A", "1"));
+    intercepting->beforeDeleteSecret = [&](const std::string&, const std::string&) {
+        store->saveSecret(textSecret("web", "A", "from elsewhere"));
+        throw StoreError::unavailable("test");
+    };
+    EXPECT_THROW(safe.deleteSecret("web", "A"), StoreError);
+    EXPECT_EQ(valueOf("web", "A"), "from elsewhere");
+    auto listed = safe.recentlyDeleted();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(toString(safe.storedValue(listed[0])), "1");
+}
+
 } // namespace
