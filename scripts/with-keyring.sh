@@ -18,6 +18,16 @@ fi
 # Inside the session: start the keyring with a throwaway password, unlocked.
 eval "$(printf 'orrindel-test' | gnome-keyring-daemon --unlock --components=secrets)"
 export GNOME_KEYRING_CONTROL
+# The daemon claims its bus name a moment after it returns: wait for it (at most 5 seconds), so
+# the first client does not find the keyring missing.
+for _ in $(seq 50); do
+    if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
+        grep -q 'boolean true'; then
+        break
+    fi
+    sleep 0.1
+done
 "$@"
 status=$?
 kill "${GNOME_KEYRING_PID:-}" 2>/dev/null || true
