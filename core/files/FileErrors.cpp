@@ -12,6 +12,8 @@ std::string describe(int errorNumber, const std::optional<std::filesystem::path>
     std::string text =
         path ? "The file \u201c" + path->filename().string() + "\u201d couldn't be saved."
              : std::string("The file couldn't be saved.");
+    if (errorNumber == 0)
+        return text;
     return text + " (" + std::strerror(errorNumber) + ")";
 }
 

@@ -1,5 +1,6 @@
 #include "core/tool/Kelto.h"
 
+#include "core/files/FreedesktopTrash.h"
 #include "core/tool/KeltoParser.h"
 #include "core/tool/ShellCompletion.h"
 #include "core/tool/Usage.h"
@@ -16,8 +17,13 @@ std::filesystem::path processDirectory() {
     return error ? std::filesystem::path("/") : path;
 }
 
-std::filesystem::path unavailableTrash(const std::filesystem::path&) {
-    throw std::runtime_error("moving files to the Trash isn't available here");
+Kelto::Trash userTrash(const Environment& environment) {
+    auto value = [&](const char* name) -> const char* {
+        auto it = environment.find(name);
+        return it == environment.end() ? nullptr : it->second.c_str();
+    };
+    FreedesktopTrash trash(FreedesktopTrash::dataHome(value("XDG_DATA_HOME"), value("HOME")));
+    return [trash](const std::filesystem::path& file) { return trash.moveToTrash(file); };
 }
 
 template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
@@ -30,7 +36,7 @@ Kelto::Kelto(SecretStore& store, Environment environment, FileMaterializer mater
     : store(store), environment(std::move(environment)), materializer(std::move(materializer)),
       out(std::move(out)), err(std::move(err)),
       openImport([](const ImportRequest&) { return false; }),
-      openExport([](const ExportRequest&) { return false; }), trash(unavailableTrash),
+      openExport([](const ExportRequest&) { return false; }), trash(userTrash(this->environment)),
       currentDirectory(processDirectory()) {}
 
 int Kelto::run(const std::vector<std::string>& arguments) {

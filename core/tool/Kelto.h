@@ -18,6 +18,7 @@
 namespace orrindel {
 
 class SignalCapture;
+struct ExportTarget;
 
 // The descriptors the child's output would reach.
 struct OutputFDs {
@@ -64,6 +65,7 @@ struct Kelto {
     int exportEnv(const std::vector<std::string>& arguments, bool example, bool replace) const;
 
   private:
+    int writeExample(const ExportTarget& target, bool replace) const;
     int perform(const KeltoInvocation& invocation);
 };
 

@@ -1,4 +1,6 @@
 #include "core/files/EnvFile.h"
+#include "core/files/EnvFileWriter.h"
+#include "core/files/EnvWriter.h"
 #include "core/store/Resolver.h"
 #include "core/tool/HandOffTarget.h"
 #include "core/tool/Kelto.h"
@@ -53,8 +55,29 @@ int Kelto::exportEnv(const std::vector<std::string>& arguments, bool example, bo
         out("Opened in Orrindel: review and click Export.\n");
         return 0;
     }
-    (void)replace;
-    throw KeltoError("writing .env.example files isn't available in this build", 1);
+    return writeExample(target, replace);
+}
+
+int Kelto::writeExample(const ExportTarget& target, bool replace) const {
+    auto file = target.explicitFile ? target.file : target.file.parent_path() / ".env.example";
+    auto variables = Resolver(store).projectVariables(target.project);
+    auto rendered = EnvWriter::render(variables, target.project, EnvExportKind::example,
+                                      Date::now(), EnvWriter::currentTimeZone());
+    try {
+        auto destination = EnvFileWriter::destination(file);
+        if (destination.existing && !replace)
+            throw KeltoError(destination.name + " already exists. Add --replace to move it to the "
+                                                "Trash and write a new one.",
+                             2);
+        EnvFileWriter::write(rendered.text, destination, destination.existing && replace, 0644,
+                             trash);
+        out("Wrote " + destination.name + " with " +
+            EnvWriter::keyCountText(static_cast<long long>(rendered.plan.keys.size())) + " for " +
+            target.project + ".\n");
+    } catch (const EnvWriteError& error) {
+        throw KeltoError(error.what(), 2);
+    }
+    return 0;
 }
 
 } // namespace orrindel

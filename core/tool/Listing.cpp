@@ -2,7 +2,7 @@
 
 #include "core/store/Resolver.h"
 #include "core/tool/Kelto.h"
-#include "core/tool/MaskSkip.h"
+#include "core/tool/MaskPatterns.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -52,8 +52,8 @@ std::vector<std::string> variableRow(const ResolvedVariable& variable, std::stri
     else if (variable.source == ResolvedVariable::Source::shared && project != "shared")
         origin = "(shared)";
     std::string mask;
-    if (auto reason = maskSkipReason(variable))
-        mask = "not masked (" + std::string(maskSkipText(*reason)) + ")";
+    if (auto reason = MaskPatterns::skipReason(variable))
+        mask = "not masked (" + std::string(toString(*reason)) + ")";
     std::string notes = origin;
     if (!mask.empty())
         notes += (notes.empty() ? "" : "  ") + mask;
@@ -87,10 +87,10 @@ void Kelto::listVariables(const std::string& project, bool json) const {
                                   {"source", std::string(toString(variable.source))}};
             if (variable.overridesShared)
                 row["overrides"] = "shared";
-            auto reason = maskSkipReason(variable);
+            auto reason = MaskPatterns::skipReason(variable);
             row["masked"] = !reason.has_value();
             if (reason)
-                row["maskReason"] = std::string(maskSkipText(*reason));
+                row["maskReason"] = std::string(toString(*reason));
             rows.push_back(std::move(row));
         }
         out(jsonLine({{"project", project}, {"variables", rows}}));

@@ -212,4 +212,18 @@ TEST_F(InMemoryStoreTest, SaveReplacesTheWholeSecret) {
     EXPECT_EQ(store.secret("shared", "A")->metadata, SecretMetadata{});
 }
 
+TEST_F(InMemoryStoreTest, NamesAreComparedInTheirComposedForm) {
+    const std::string decomposed = "cafe\u0301", composed = "caf\u00e9";
+    store.addRawItem(RawItem{"mem." + decomposed, marker, std::nullopt, {}, std::nullopt});
+    store.addRawItem(RawItem{"mem." + decomposed, "X", std::nullopt, toBytes("v"), std::nullopt});
+    EXPECT_EQ(store.listProjects().size(), 2u);
+    EXPECT_EQ(store.secret(composed, "X")->value, toBytes("v"));
+    expectRefused(
+        store,
+        [&] {
+            store.addRawItem(RawItem{"mem." + composed, marker, std::nullopt, {}, std::nullopt});
+        },
+        StoreError::secretExists(marker));
+}
+
 } // namespace

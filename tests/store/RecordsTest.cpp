@@ -206,3 +206,17 @@ TEST(StoreError_Message, EveryCaseHasItsSentence) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SecretMetadata_Json, DeeplyNestedInputIsRefusedWithoutHarm) {
+    const std::size_t depth = 50000;
+    std::string text =
+        R"({"kind":"text","tags":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+    EXPECT_FALSE(decodeSecretMetadata(std::string_view(text)));
+    std::string unknown =
+        R"({"kind":"text","future":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+    EXPECT_EQ(decodeSecretMetadata(std::string_view(unknown)), SecretMetadata{});
+}
+
+} // namespace

@@ -1,0 +1,328 @@
+#include "core/files/FileHistory.h"
+
+#include "core/files/FileErrors.h"
+#include "core/files/IsoDate.h"
+#include "core/platform/Sha256.h"
+#include "core/platform/UniqueFd.h"
+
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <tuple>
+#include <unistd.h>
+
+namespace orrindel {
+
+namespace fs = std::filesystem;
+
+FileHistory::UnsafeLocation::UnsafeLocation(std::string p)
+    : DescribedError("Orrindel won't save file history in " + p +
+                     " because it isn't a private folder owned by you. Nothing was changed."),
+      path(std::move(p)) {}
+
+FileHistory::UnsafeEntry::UnsafeEntry(std::string i)
+    : DescribedError("Orrindel won't touch the history item \"" + i +
+                     "\" because its name isn't a plain folder name. Nothing was changed."),
+      id(std::move(i)) {}
+
+FileHistory FileHistory::inDataHome(const fs::path& dataHome) {
+    FileHistory history;
+    history.guardTop = dataHome / "Orrindel";
+    history.root = history.guardTop / "File History";
+    return history;
+}
+
+FileHistory FileHistory::atHome(const fs::path& home,
+                                const std::optional<std::string>& xdgDataHome) {
+    if (xdgDataHome && fs::path(*xdgDataHome).is_absolute())
+        return inDataHome(*xdgDataHome);
+    return inDataHome(home / ".local" / "share");
+}
+
+FileHistory FileHistory::atRoot(const fs::path& root) {
+    FileHistory history;
+    history.root = root;
+    history.guardTop = root;
+    return history;
+}
+
+namespace {
+
+std::string normalPath(const fs::path& p) {
+    std::string s = p.lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    return s;
+}
+
+std::optional<Bytes> readIfPresent(const fs::path& file) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        throw fileWriteError(file);
+    }
+    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd)
+        throw fileWriteError(file);
+    return readAll(fd.get(), file);
+}
+
+std::optional<FileHistoryEntry> readEntryJson(const fs::path& folder) {
+    try {
+        UniqueFd fd(::open((folder / "entry.json").c_str(),
+                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!fd)
+            return std::nullopt;
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+            return std::nullopt;
+        return FileHistoryEntry::fromJson(toString(readAll(fd.get(), std::nullopt)));
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+}
+
+// Creation time of a folder; the change time stands in where the file system has none.
+std::pair<std::int64_t, std::int64_t> birthTime(const fs::path& folder) {
+    struct statx sx {};
+    if (::statx(AT_FDCWD, folder.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_CTIME, &sx) != 0)
+        return {0, 0};
+    if (sx.stx_mask & STATX_BTIME)
+        return {sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec};
+    return {sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec};
+}
+
+} // namespace
+
+void FileHistory::checkPrivateFolders() const {
+    std::vector<fs::path> chain;
+    const std::string top = normalPath(guardTop);
+    fs::path current = root;
+    while (true) {
+        chain.push_back(current);
+        if (normalPath(current) == top)
+            break;
+        fs::path parent = fs::path(normalPath(current)).parent_path();
+        if (normalPath(parent) == normalPath(current) || parent.empty())
+            break;
+        current = parent;
+    }
+    const std::string rootPath = normalPath(root);
+    for (const auto& folder : chain) {
+        struct stat st {};
+        if (::lstat(folder.c_str(), &st) != 0)
+            continue;
+        const bool isRoot = normalPath(folder) == rootPath;
+        if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (isRoot && (st.st_mode & 077)))
+            throw UnsafeLocation(folder.string());
+    }
+}
+
+namespace {
+// Every missing folder of the chain gets mode 0700; existing ones are left as they are.
+void makeFolderChain(const fs::path& folder) {
+    std::vector<fs::path> missing;
+    fs::path current = fs::path(normalPath(folder));
+    while (!current.empty()) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) == 0)
+            break;
+        missing.push_back(current);
+        fs::path parent = current.parent_path();
+        if (parent == current)
+            break;
+        current = parent;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
+            throw fileWriteError(*it);
+    }
+}
+} // namespace
+
+void FileHistory::prepareRoot() const {
+    checkPrivateFolders();
+    makeFolderChain(fs::path(normalPath(root)).parent_path());
+    struct stat st {};
+    if (::lstat(root.c_str(), &st) != 0 && errno == ENOENT)
+        makePrivateFolder(root);
+    checkPrivateFolders();
+    if (::lstat(root.c_str(), &st) != 0)
+        throw UnsafeLocation(root.string());
+}
+
+void FileHistory::makePrivateFolder(const fs::path& folder) {
+    if (::mkdir(folder.c_str(), 0700) != 0)
+        throw fileWriteError(folder);
+}
+
+std::string FileHistory::sha256Hex(const Bytes& bytes) {
+    return sha256HexString(sha256(bytes));
+}
+
+void FileHistory::writeNewFile(const fs::path& file, const Bytes& bytes) {
+    UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd)
+        throw fileWriteError(file);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw fileWriteError(file);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd.get()) != 0)
+        throw fileWriteError(file);
+}
+
+void FileHistory::syncFolder(const fs::path& folder) {
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd || ::fsync(fd.get()) != 0)
+        throw fileWriteError(folder);
+}
+
+std::string FileHistory::randomUuid() {
+    std::array<unsigned char, 16> b{};
+    if (RAND_bytes(b.data(), static_cast<int>(b.size())) != 1)
+        throw std::runtime_error("The system's random number generator failed.");
+    b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
+    b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
+    char text[37];
+    std::snprintf(text, sizeof text,
+                  "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0],
+                  b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13],
+                  b[14], b[15]);
+    return text;
+}
+
+FileHistoryEntry FileHistory::record(const std::string& path, const std::string& action,
+                                     const std::optional<Bytes>& before,
+                                     const std::optional<Bytes>& written,
+                                     const std::optional<FileHistoryEntry::Markers>& markers,
+                                     const std::optional<std::string>& importedFrom,
+                                     Date date) const {
+    prepareRoot();
+    const Date when = isodate::wholeSeconds(date);
+    FileHistoryEntry entry;
+    entry.id = isodate::format(when) + "-" + newUuid();
+    entry.path = path;
+    entry.date = when;
+    entry.action = action;
+    if (before)
+        entry.beforeSHA256 = sha256Hex(*before);
+    if (written)
+        entry.writtenSHA256 = sha256Hex(*written);
+    entry.markers = markers;
+    entry.importedFrom = importedFrom;
+
+    const fs::path folder = root / entry.id;
+    makePrivateFolder(folder);
+    try {
+        if (before)
+            writeFile(folder / "before", *before);
+        if (written)
+            writeFile(folder / "written", *written);
+        writeFile(folder / "entry.json", toBytes(entry.toJson()));
+        syncFolder(folder);
+        syncFolder(root);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        throw;
+    }
+    return entry;
+}
+
+void FileHistory::discard(const std::string& id) const {
+    if (!isEntryId(id))
+        throw UnsafeEntry(id);
+    prepareRoot();
+    const fs::path folder = root / id;
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        throw UnsafeEntry(id);
+    const auto entry = readEntryJson(folder);
+    if (!entry || entry->id != id)
+        throw UnsafeEntry(id);
+    static const std::array<const char*, 3> kNames{"before", "written", "entry.json"};
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    if (error)
+        throw UnsafeEntry(id);
+    for (const auto& item : it) {
+        const std::string name = item.path().filename().string();
+        if (std::find(kNames.begin(), kNames.end(), name) == kNames.end())
+            throw UnsafeEntry(id);
+    }
+    for (const char* name : kNames) {
+        const fs::path file = folder / name;
+        struct stat fst {};
+        if (::lstat(file.c_str(), &fst) != 0)
+            continue;
+        if (!S_ISREG(fst.st_mode))
+            throw UnsafeEntry(id);
+        if (::unlink(file.c_str()) != 0)
+            throw fileWriteError(file);
+    }
+    if (::rmdir(folder.c_str()) != 0)
+        throw fileWriteError(folder);
+}
+
+std::vector<FileHistoryEntry> FileHistory::entries() const {
+    struct Listed {
+        FileHistoryEntry entry;
+        std::pair<std::int64_t, std::int64_t> birth;
+    };
+    std::vector<Listed> listed;
+    std::error_code error;
+    fs::directory_iterator it(root, error);
+    if (error)
+        return {};
+    for (const auto& item : it) {
+        const std::string name = item.path().filename().string();
+        auto entry = readEntryJson(root / name);
+        if (!entry || entry->id != name)
+            continue;
+        listed.push_back({std::move(*entry), birthTime(root / name)});
+    }
+    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+        return std::tie(a.entry.date, a.birth, a.entry.id) >
+               std::tie(b.entry.date, b.birth, b.entry.id);
+    });
+    std::vector<FileHistoryEntry> result;
+    result.reserve(listed.size());
+    for (auto& l : listed)
+        result.push_back(std::move(l.entry));
+    return result;
+}
+
+fs::path FileHistory::beforeURL(const FileHistoryEntry& entry) const {
+    return root / entry.id / "before";
+}
+
+fs::path FileHistory::writtenURL(const FileHistoryEntry& entry) const {
+    return root / entry.id / "written";
+}
+
+std::optional<Bytes> FileHistory::beforeCopy(const FileHistoryEntry& entry) const {
+    if (!isEntryId(entry.id))
+        throw UnsafeEntry(entry.id);
+    return readIfPresent(beforeURL(entry));
+}
+
+std::optional<Bytes> FileHistory::writtenCopy(const FileHistoryEntry& entry) const {
+    if (!isEntryId(entry.id))
+        throw UnsafeEntry(entry.id);
+    return readIfPresent(writtenURL(entry));
+}
+
+} // namespace orrindel

@@ -1,0 +1,77 @@
+#include "core/files/FileHistoryEntry.h"
+
+#include "core/files/IsoDate.h"
+#include "core/store/JsonRead.h"
+
+namespace orrindel {
+
+std::string FileHistoryEntry::toJson() const {
+    nlohmann::json j = nlohmann::json::object();
+    j["action"] = action;
+    if (beforeSHA256)
+        j["beforeSHA256"] = *beforeSHA256;
+    j["date"] = isodate::format(date);
+    j["id"] = id;
+    if (importedFrom)
+        j["importedFrom"] = *importedFrom;
+    if (markers)
+        j["markers"] = {{"end", markers->end}, {"start", markers->start}};
+    j["path"] = path;
+    if (writtenSHA256)
+        j["writtenSHA256"] = *writtenSHA256;
+    return j.dump(2);
+}
+
+std::optional<FileHistoryEntry> FileHistoryEntry::fromJson(std::string_view text) {
+    const nlohmann::json j = jsonread::parse(text);
+    if (!j.is_object())
+        return std::nullopt;
+    jsonread::Slot<std::string> id, path, action, date, before, written, imported;
+    if (!jsonread::readString(j, "id", id) || !jsonread::readString(j, "path", path) ||
+        !jsonread::readString(j, "action", action) || !jsonread::readString(j, "date", date) ||
+        !jsonread::readString(j, "beforeSHA256", before) ||
+        !jsonread::readString(j, "writtenSHA256", written) ||
+        !jsonread::readString(j, "importedFrom", imported))
+        return std::nullopt;
+    if (!id || !path || !action || !date)
+        return std::nullopt;
+    const auto when = isodate::parse(*date);
+    if (!when)
+        return std::nullopt;
+    FileHistoryEntry entry{*id, *path, *when, *action, before, written, std::nullopt, imported};
+    if (const auto* m = jsonread::member(j, "markers")) {
+        if (!m->is_object())
+            return std::nullopt;
+        jsonread::Slot<std::string> start, end;
+        if (!jsonread::readString(*m, "start", start) || !jsonread::readString(*m, "end", end) ||
+            !start || !end)
+            return std::nullopt;
+        entry.markers = Markers{*start, *end};
+    }
+    return entry;
+}
+
+namespace {
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isUpperHex(char c) {
+    return isDigit(c) || (c >= 'A' && c <= 'F');
+}
+} // namespace
+
+bool isEntryId(std::string_view id) {
+    // \d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}Z- then an upper-case 8-4-4-4-12 UUID
+    constexpr std::string_view shape = "dddd-dd-ddTdd:dd:ddZ-hhhhhhhh-hhhh-hhhh-hhhh-hhhhhhhhhhhh";
+    if (id.size() != shape.size())
+        return false;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const char s = shape[i];
+        const char c = id[i];
+        if (s == 'd' ? !isDigit(c) : s == 'h' ? !isUpperHex(c) : c != s)
+            return false;
+    }
+    return true;
+}
+
+} // namespace orrindel

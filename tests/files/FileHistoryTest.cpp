@@ -1,0 +1,203 @@
+#include "core/files/FileHistory.h"
+
+#include "core/files/FileErrors.h"
+#include "core/files/IsoDate.h"
+#include "tests/files/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+namespace orrindel {
+namespace {
+
+using test::modeOf;
+using test::readText;
+using test::TempFolder;
+using test::writeText;
+
+Date at(const std::string& iso, double fraction = 0) {
+    return Date::fromUnix(isodate::parse(iso)->unixSeconds() + fraction);
+}
+
+class FileHistoryTest : public ::testing::Test {
+  protected:
+    TempFolder home;
+    FileHistory history = FileHistory::atHome(home.path(), std::nullopt);
+    int uuidCounter = 0;
+
+    void SetUp() override {
+        history.newUuid = [this] {
+            char text[40];
+            std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012d", ++uuidCounter);
+            return std::string(text);
+        };
+    }
+
+    FileHistoryEntry recordBoth(Date date = at("2025-01-31T14:05:09Z")) {
+        return history.record("/home/ada/.zshrc", "Edited", toBytes("old\n"), toBytes("new\n"),
+                              FileHistoryEntry::Markers{"# s", "# e"}, std::nullopt, date);
+    }
+};
+
+TEST_F(FileHistoryTest, LivesInThePrivateDataFolder) {
+    EXPECT_EQ(history.root, home.path() / ".local/share/Orrindel/File History");
+    EXPECT_EQ(FileHistory::atHome(home.path(), "/x/data").root, "/x/data/Orrindel/File History");
+    EXPECT_EQ(FileHistory::atHome(home.path(), "relative").root, history.root);
+}
+
+TEST_F(FileHistoryTest, RecordingWritesPrivateFoldersCopiesAndSortedJson) {
+    const auto entry = recordBoth(at("2025-01-31T12:00:00Z", 0.9));
+    EXPECT_EQ(entry.id, "2025-01-31T12:00:00Z-00000000-0000-4000-8000-000000000001");
+    EXPECT_TRUE(isEntryId(entry.id));
+    EXPECT_EQ(isodate::format(entry.date), "2025-01-31T12:00:00Z");
+
+    EXPECT_EQ(modeOf(history.root.parent_path()), 0700u);
+    EXPECT_EQ(modeOf(history.root), 0700u);
+    const auto folder = history.root / entry.id;
+    EXPECT_EQ(modeOf(folder), 0700u);
+    for (const char* name : {"before", "written", "entry.json"})
+        EXPECT_EQ(modeOf(folder / name), 0600u) << name;
+
+    EXPECT_EQ(*readText(folder / "before"), "old\n");
+    EXPECT_EQ(*readText(folder / "written"), "new\n");
+    EXPECT_EQ(entry.beforeSHA256, FileHistory::sha256Hex(toBytes("old\n")));
+    EXPECT_EQ(FileHistory::sha256Hex({}),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+
+    const std::string json = *readText(folder / "entry.json");
+    const std::vector<std::string> keys = {"action",  "beforeSHA256", "date",         "id",
+                                           "markers", "path",         "writtenSHA256"};
+    std::size_t last = 0;
+    for (const auto& key : keys) {
+        const auto at = json.find("\"" + key + "\"");
+        ASSERT_NE(at, std::string::npos) << key;
+        EXPECT_GT(at, last) << key;
+        last = at;
+    }
+    EXPECT_NE(json.find('\n'), std::string::npos);
+    EXPECT_EQ(FileHistoryEntry::fromJson(json), entry);
+    EXPECT_EQ(history.entries(), std::vector<FileHistoryEntry>{entry});
+    EXPECT_EQ(*history.beforeCopy(entry), toBytes("old\n"));
+}
+
+TEST_F(FileHistoryTest, EntryWithoutCopiesHasOnlyItsDescription) {
+    const auto entry = history.record("/p", "Created", std::nullopt, std::nullopt, std::nullopt,
+                                      std::nullopt, at("2025-01-31T14:05:09Z"));
+    EXPECT_FALSE(entry.beforeSHA256);
+    EXPECT_FALSE(entry.writtenSHA256);
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(history.root / entry.id))
+        names.push_back(item.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"entry.json"});
+    const auto json = nlohmann::json::parse(*readText(history.root / entry.id / "entry.json"));
+    EXPECT_FALSE(json.contains("beforeSHA256"));
+    EXPECT_FALSE(json.contains("writtenSHA256"));
+    EXPECT_FALSE(json.contains("markers"));
+    EXPECT_FALSE(history.beforeCopy(entry));
+}
+
+TEST_F(FileHistoryTest, FailedWriterLeavesNoEntryFolder) {
+    history.writeFile = [](const std::filesystem::path& file, const Bytes& bytes) {
+        if (file.filename() == "written") {
+            errno = ENOSPC;
+            throw fileWriteError(file);
+        }
+        FileHistory::writeNewFile(file, bytes);
+    };
+    EXPECT_THROW(recordBoth(), FileError);
+    EXPECT_TRUE(std::filesystem::is_empty(history.root));
+}
+
+TEST_F(FileHistoryTest, UnsafeRootRefusesEveryWrite) {
+    std::filesystem::create_directories(history.root);
+    // The folder above may be shared-readable; the root itself may not.
+    ::chmod(history.root.parent_path().c_str(), 0755);
+    ::chmod(history.root.c_str(), 0755);
+    try {
+        recordBoth();
+        FAIL() << "recorded into a shared folder";
+    } catch (const FileHistory::UnsafeLocation& error) {
+        EXPECT_EQ(error.path, history.root.string());
+        EXPECT_EQ(std::string(error.what()),
+                  "Orrindel won't save file history in " + history.root.string() +
+                      " because it isn't a private folder owned by you. Nothing was changed.");
+    }
+    EXPECT_THROW(history.discard("2025-01-31T14:05:09Z-00000000-0000-4000-8000-000000000001"),
+                 FileHistory::UnsafeLocation);
+    EXPECT_TRUE(std::filesystem::is_empty(history.root));
+}
+
+TEST_F(FileHistoryTest, SymlinkedOrForeignRootIsUnsafe) {
+    const TempFolder elsewhere;
+    std::filesystem::create_directories(history.root.parent_path());
+    ::chmod(history.root.parent_path().c_str(), 0700);
+    std::filesystem::create_directory_symlink(elsewhere.path(), history.root);
+    EXPECT_THROW(recordBoth(), FileHistory::UnsafeLocation);
+    std::filesystem::remove(history.root);
+    if (::getuid() == 0) {
+        std::filesystem::create_directory(history.root);
+        ::chmod(history.root.c_str(), 0700);
+        ASSERT_EQ(::chown(history.root.c_str(), 65534, 65534), 0);
+        EXPECT_THROW(recordBoth(), FileHistory::UnsafeLocation);
+    }
+}
+
+TEST_F(FileHistoryTest, ListingSkipsWhatItCannotReadAndSortsNewestFirst) {
+    EXPECT_TRUE(history.entries().empty()); // no root yet
+    const auto older = recordBoth(at("2025-01-01T00:00:00Z"));
+    const auto sameSecondFirst = recordBoth(at("2025-02-01T00:00:00Z"));
+    const auto sameSecondLater = recordBoth(at("2025-02-01T00:00:00Z"));
+
+    writeText(history.root / "stray-file", "x");
+    std::filesystem::create_directory(history.root / "empty");
+    auto fractional = sameSecondFirst;
+    fractional.id = "2025-03-01T00:00:00Z-00000000-0000-4000-8000-0000000000AA";
+    std::string json = fractional.toJson();
+    json.replace(json.find("2025-02-01T00:00:00Z"), 20, "2025-02-01T00:00:00.5Z");
+    writeText(history.root / fractional.id / "entry.json", json);
+    writeText(history.root / "2025-03-02T00:00:00Z-00000000-0000-4000-8000-0000000000BB" /
+                  "entry.json",
+              older.toJson());
+
+    EXPECT_EQ(history.entries(),
+              (std::vector<FileHistoryEntry>{sameSecondLater, sameSecondFirst, older}));
+}
+
+TEST_F(FileHistoryTest, DiscardRemovesOnlyPlainEntries) {
+    const auto entry = recordBoth();
+    history.discard(entry.id);
+    EXPECT_FALSE(std::filesystem::exists(history.root / entry.id));
+
+    const std::string lower = "2025-01-31T14:05:09Z-00000000-0000-4000-8000-00000000000a";
+    EXPECT_THROW(history.discard(lower), FileHistory::UnsafeEntry);
+    EXPECT_THROW(history.discard("../x"), FileHistory::UnsafeEntry);
+
+    const auto extra = recordBoth();
+    writeText(history.root / extra.id / "notes", "x");
+    EXPECT_THROW(history.discard(extra.id), FileHistory::UnsafeEntry);
+    EXPECT_TRUE(std::filesystem::exists(history.root / extra.id / "entry.json"));
+
+    const auto linked = recordBoth();
+    std::filesystem::remove(history.root / linked.id / "before");
+    std::filesystem::create_symlink("/etc/hostname", history.root / linked.id / "before");
+    EXPECT_THROW(history.discard(linked.id), FileHistory::UnsafeEntry);
+    EXPECT_TRUE(std::filesystem::exists("/etc/hostname"));
+
+    const auto other = recordBoth();
+    const auto moved = recordBoth();
+    std::filesystem::remove(history.root / moved.id / "entry.json");
+    std::filesystem::copy_file(history.root / other.id / "entry.json",
+                               history.root / moved.id / "entry.json");
+    EXPECT_THROW(history.discard(moved.id), FileHistory::UnsafeEntry);
+}
+
+TEST_F(FileHistoryTest, CopiesNeedAValidId) {
+    auto entry = recordBoth();
+    entry.id = "not-an-id";
+    EXPECT_THROW(history.beforeCopy(entry), FileHistory::UnsafeEntry);
+    EXPECT_THROW(history.writtenCopy(entry), FileHistory::UnsafeEntry);
+}
+
+} // namespace
+} // namespace orrindel

@@ -1,0 +1,110 @@
+#include "ToolHarness.h"
+
+#include "core/platform/FileError.h"
+#include "core/tool/FileMaterializer.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace orrindel;
+using namespace orrindel::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+ResolvedVariable fileVariable(std::string name, std::string value,
+                              std::optional<std::string> filename) {
+    ResolvedVariable v{.name = std::move(name), .value = toBytes(value)};
+    v.metadata.kind = SecretKind::file;
+    v.metadata.filename = std::move(filename);
+    return v;
+}
+
+} // namespace
+
+TEST(FileMaterializer, SafeFileNameKeepsOnlyTheLastPiece) {
+    struct Case {
+        std::optional<std::string> stored;
+        std::string expected;
+    } cases[] = {
+        {std::nullopt, "file"}, {"", "file"},    {".", "file"},
+        {"..", "file"},         {"a/b/", "b"},   {"../../etc/passwd", "passwd"},
+        {".env", ".env"},       {"///", "file"}, {"key.pem", "key.pem"},
+        {"a/..", "file"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(safeFileName(c.stored), c.expected) << c.stored.value_or("(none)");
+}
+
+TEST(FileMaterializer, WritesEachFileSecretInItsOwnFolderAndRemovesTheRun) {
+    TemporaryFolder folder;
+    FileMaterializer materializer((folder.path / "a" / "orrindel").string(),
+                                  [] { return 0x1F3A9C0Bu; });
+    ResolvedVariable text{.name = "TEXT", .value = toBytes("plain")};
+    auto run = materializer.materialize(
+        {fileVariable("ONE", "1", "same.txt"), text, fileVariable("TWO", "2", "same.txt")}, 4242);
+    EXPECT_EQ(run.directory, materializer.root() + "/4242-1F3A9C0B");
+    ASSERT_EQ(run.paths.size(), 2u);
+    EXPECT_EQ(run.paths.at("ONE"), run.directory + "/ONE/same.txt");
+    EXPECT_EQ(run.paths.at("TWO"), run.directory + "/TWO/same.txt");
+    EXPECT_EQ(fs::status(run.paths.at("TWO")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    run.remove();
+    EXPECT_FALSE(fs::exists(run.directory));
+    EXPECT_TRUE(fs::exists(materializer.root()));
+
+    auto empty = materializer.materialize({text}, 7);
+    EXPECT_TRUE(empty.paths.empty());
+    EXPECT_TRUE(fs::is_directory(empty.directory));
+    empty.remove();
+}
+
+TEST(FileMaterializer, RefusesRootsThatAreNotPrivateFolders) {
+    TemporaryFolder folder;
+    fs::path real = folder.path / "real";
+    fs::create_directory(real);
+    fs::permissions(real, fs::perms::owner_all);
+    fs::path link = folder.path / "link";
+    fs::create_directory_symlink(real, link);
+    fs::path open = folder.path / "open";
+    fs::create_directory(open);
+    fs::permissions(open, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    fs::path plain = folder.path / "plain";
+    std::ofstream(plain) << "x";
+    for (const auto& root : {link, open, plain}) {
+        FileMaterializer materializer(root.string());
+        try {
+            materializer.materialize({}, 1);
+            ADD_FAILURE() << root;
+        } catch (const FileMaterializer::UnsafeRoot& error) {
+            EXPECT_EQ(error.path(), root.string());
+        }
+    }
+    EXPECT_EQ(fs::status(open).permissions() & fs::perms::all,
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                  fs::perms::others_read | fs::perms::others_exec);
+    EXPECT_TRUE(fs::is_empty(open));
+    EXPECT_TRUE(fs::is_empty(real));
+}
+
+TEST(FileMaterializer, AFailedFileLeavesNoSecretBehind) {
+    TemporaryFolder folder;
+    FileMaterializer materializer((folder.path / "orrindel").string());
+    try {
+        materializer.materialize({fileVariable("FIRST", "secret", "a"),
+                                  fileVariable("SECOND", "secret", std::string(300, 'x'))},
+                                 9);
+        ADD_FAILURE() << "materialized";
+    } catch (const FileError& error) {
+        EXPECT_NE(std::string(error.what()).find("/SECOND/xxxx"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_TRUE(fs::is_empty(materializer.root()));
+}
+
+TEST(FileMaterializer, ProcessLiveness) {
+    EXPECT_TRUE(processIsAlive(getpid()));
+    EXPECT_TRUE(processIsAlive(1));
+    EXPECT_FALSE(processIsAlive(0x7FFFFFFF));
+}

@@ -1,0 +1,310 @@
+#include "ToolHarness.h"
+
+#include "core/platform/AppHandOff.h"
+#include "core/tool/HandOffRequest.h"
+
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+
+using namespace orrindel;
+using namespace orrindel::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct ProjectFolderHarness : ToolHarness {
+    fs::path project;
+    std::vector<fs::path> trashed;
+
+    ProjectFolderHarness() {
+        project = folder.path / "web";
+        fs::create_directory(project);
+    }
+
+    int runIn(std::vector<std::string> arguments) {
+        out.clear();
+        err.clear();
+        Kelto tool = kelto();
+        tool.currentDirectory = project;
+        tool.trash = [this](const fs::path& file) {
+            fs::path to = folder.path / ("trashed-" + std::to_string(trashed.size()));
+            fs::rename(file, to);
+            trashed.push_back(to);
+            return to;
+        };
+        return tool.run(arguments);
+    }
+};
+
+} // namespace
+
+TEST(ExportExample, WritesNamesOnlyAndRefusesToReplaceWithoutBeingAsked) {
+    ProjectFolderHarness h;
+    ASSERT_EQ(h.runIn({"export", "--example"}), 0) << h.err;
+    EXPECT_EQ(h.out, "Wrote .env.example with 2 keys for web.\n");
+    fs::path example = h.project / ".env.example";
+    EXPECT_EQ(fs::status(example).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+    std::string text = readFile(example);
+    EXPECT_NE(text.find("TOKEN"), std::string::npos);
+    EXPECT_EQ(text.find("token-value-123"), std::string::npos);
+
+    EXPECT_EQ(h.runIn({"export", "--example"}), 2);
+    EXPECT_EQ(h.err, "kelto: .env.example already exists. Add --replace to move it to the Trash "
+                     "and write a new one.\n");
+    EXPECT_TRUE(h.trashed.empty());
+
+    std::ofstream(example) << "old";
+    EXPECT_EQ(h.runIn({"export", "--example", "--replace"}), 0) << h.err;
+    ASSERT_EQ(h.trashed.size(), 1u);
+    EXPECT_EQ(readFile(h.trashed[0]), "old");
+    EXPECT_NE(readFile(example).find("TOKEN"), std::string::npos);
+}
+
+TEST(ExportExample, AnExplicitFileIsUsedAndOneKeyIsCountedAlone) {
+    ProjectFolderHarness h;
+    h.store.createProject("one");
+    h.store.addSecret(textSecret("one", "ONLY", "value"));
+    fs::create_directory(h.project / "conf");
+    EXPECT_EQ(h.runIn({"export", "one", "./conf/prod.env", "--example"}), 0) << h.err;
+    EXPECT_EQ(h.out, "Wrote prod.env with 1 key for one.\n");
+    EXPECT_TRUE(fs::exists(h.project / "conf" / "prod.env"));
+    h.store.createProject("none");
+    EXPECT_EQ(h.runIn({"export", "none", "x.env", "--example"}), 0) << h.err;
+    EXPECT_EQ(h.out, "Wrote x.env with 0 keys for none.\n");
+}
+
+TEST(ExportExample, TheDefaultTrashIsTheUsersTrash) {
+    ProjectFolderHarness h;
+    h.environment["XDG_DATA_HOME"] = (h.folder.path / "data").string();
+    std::ofstream(h.project / ".env.example") << "old";
+    Kelto tool = h.kelto();
+    tool.currentDirectory = h.project;
+    EXPECT_EQ(tool.run({"export", "--example", "--replace"}), 0) << h.err;
+    EXPECT_EQ(readFile(h.folder.path / "data" / "Trash" / "files" / ".env.example"), "old");
+}
+
+TEST(HandOff, ExportAndImportGiveTheApplicationTheRequest) {
+    ProjectFolderHarness h;
+    h.environment["ORRINDEL_NAMESPACE"] = "test";
+    std::ofstream(h.project / ".env") << "A=1\n";
+    fs::create_symlink(h.project / ".env", h.project / "link.env");
+    std::optional<ImportRequest> imported;
+    std::optional<ExportRequest> exported;
+    Kelto tool = h.kelto();
+    tool.currentDirectory = h.project;
+    tool.openImport = [&](const ImportRequest& r) { return imported = r, true; };
+    tool.openExport = [&](const ExportRequest& r) { return exported = r, true; };
+    EXPECT_EQ(tool.run({"import", "link.env"}), 0) << h.err;
+    EXPECT_EQ(h.out, "Opened in Orrindel: review and click Import.\n");
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(imported->project, "web");
+    EXPECT_EQ(imported->path, fs::canonical(h.project / ".env").string());
+    EXPECT_EQ(imported->namespaceName, "test");
+    EXPECT_EQ(tool.run({"export", ".env.local"}), 0) << h.err;
+    ASSERT_TRUE(exported);
+    EXPECT_EQ(exported->project, "web");
+    EXPECT_EQ(exported->path, (h.project / ".env.local").string());
+}
+
+TEST(HandOff, RefusalsAndTheirStatuses) {
+    ProjectFolderHarness h;
+    fs::create_directory(h.folder.path / "My App");
+    std::ofstream(h.project / "secrets.txt") << "x";
+    fs::create_symlink(h.project / "secrets.txt", h.project / ".env");
+    std::ofstream(h.project / "notes.env") << "A=1\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"import"}, 2, "kelto: secrets.txt isn't a .env file (.env, .env.<name> or <name>.env)\n"},
+        {{"import", "import"},
+         2,
+         "kelto: \"import\" isn't a project name. Use lowercase letters, digits and dashes, "
+         "starting with a letter or digit.\n"},
+        {{"import", "notes.env"}, 5, "kelto: couldn't open Orrindel\n"},
+        {{"import", "other.env"},
+         2,
+         "kelto: \"other.env\" isn't a project name. Use lowercase letters, digits and dashes, "
+         "starting with a letter or digit.\n"},
+        {{"import", "web", "missing.env"},
+         2,
+         "kelto: no file at " + (h.project / "missing.env").string() + "\n"},
+        {{"export"}, 5, "kelto: couldn't open Orrindel\n"},
+        {{"export", "nosuch"}, 2, "kelto: no project named \"nosuch\". Projects: shared, web\n"},
+        {{"export", "web", "notes.txt"},
+         2,
+         "kelto: notes.txt isn't a .env name. Use .env, .env.something or something.env.\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(h.runIn(c.arguments), c.status) << ::testing::PrintToString(c.arguments);
+        EXPECT_EQ(h.err, c.err);
+    }
+    Kelto tool = h.kelto();
+    tool.currentDirectory = h.folder.path / "My App";
+    h.err.clear();
+    EXPECT_EQ(tool.run({"import"}), 2);
+    EXPECT_EQ(h.err, "kelto: this folder's name, \"My App\", isn't a project name. Pass one: kelto "
+                     "import <project>. Use lowercase letters, digits and dashes, starting with a "
+                     "letter or digit.\n");
+    h.err.clear();
+    EXPECT_EQ(tool.run({"export"}), 2);
+    EXPECT_EQ(h.err, "kelto: no project named \"My App\" (this folder's name). Pass one: kelto "
+                     "export <project>. Projects: shared, web\n");
+}
+
+TEST(HandOffLink, RoundTripsAwkwardPathsAndRefusesBadLinks) {
+    ImportRequest request;
+    request.project = "my-app";
+    request.path = "/home/me/a b&c=d+e#f%/.env";
+    request.namespaceName = "default";
+    auto back = ImportRequest::fromUrl(request.url(), "default");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, request);
+    EXPECT_TRUE(request.url().starts_with("orrindel://import?project=my-app&path=/home/me/a%20b"));
+
+    ExportRequest exportRequest;
+    exportRequest.project = "export";
+    exportRequest.path = "/x/.env";
+    exportRequest.namespaceName = "test";
+    EXPECT_TRUE(ExportRequest::fromUrl(exportRequest.url(), "test"));
+    EXPECT_FALSE(ExportRequest::fromUrl(exportRequest.url(), "default"));
+
+    for (std::string link : {
+             "orrindel://import?project=export&path=/x/.env&namespace=default",
+             "orrindel://import?project=a&path=/Users/me/../etc/.env&namespace=default",
+             "orrindel://import?project=a&path=x/.env&namespace=default",
+             "orrindel://import?project=a&path=/x/config.txt&namespace=default",
+             "ORRINDEL://import?project=a&path=/x/.env&namespace=default",
+             "orrindel://import?project=a&path=/x/.env",
+             "orrindel://export?project=a&path=/x/.env&namespace=default",
+             "orrindel://import?project&project=a&path=/x/.env&namespace=default",
+         })
+        EXPECT_FALSE(ImportRequest::fromUrl(link, "default")) << link;
+    EXPECT_TRUE(ImportRequest::fromUrl(
+        "orrindel://import?project=a&path=/x/.env&namespace=default&project=b", "default"));
+}
+
+namespace {
+
+// A listener on the namespace's socket in this process, which is the same executable.
+struct Listener {
+    int fd = -1;
+    std::thread thread;
+    std::string received;
+
+    Listener(const std::string& path, std::string answer) {
+        fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, path.size());
+        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(fd, 1);
+        thread = std::thread([this, answer] {
+            int connection = accept(fd, nullptr, nullptr);
+            if (connection < 0)
+                return;
+            char buffer[4096];
+            while (received.find('\n') == std::string::npos) {
+                ssize_t n = read(connection, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                received.append(buffer, static_cast<std::size_t>(n));
+            }
+            if (!answer.empty())
+                (void)!write(connection, answer.data(), answer.size());
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            close(connection);
+        });
+    }
+    ~Listener() {
+        if (thread.joinable())
+            thread.join();
+        close(fd);
+    }
+};
+
+AppHandOff handOffIn(const fs::path& folder, std::string executable) {
+    return AppHandOff{.socketFolder = (folder / "run").string(),
+                      .namespaceName = "test",
+                      .executable = std::move(executable),
+                      .timeLimit = std::chrono::milliseconds(300)};
+}
+
+} // namespace
+
+TEST(AppHandOff, TheSameExecutableAnsweringTakesTheLink) {
+    TemporaryFolder t;
+    auto handOff = handOffIn(t.path, ownExecutable());
+    fs::create_directory(handOff.socketFolder);
+    fs::permissions(handOff.socketFolder, fs::perms::owner_all);
+    Listener listener(handOff.socketPath(), "ok\n");
+    EXPECT_TRUE(handOff.send("orrindel://import?x"));
+    listener.thread.join();
+    listener.thread = std::thread();
+    EXPECT_EQ(listener.received, "orrindel://import?x\n");
+}
+
+TEST(AppHandOff, NoAnswerInTimeIsAFailure) {
+    TemporaryFolder t;
+    auto handOff = handOffIn(t.path, ownExecutable());
+    fs::create_directory(handOff.socketFolder);
+    fs::permissions(handOff.socketFolder, fs::perms::owner_all);
+    Listener listener(handOff.socketPath(), "");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(handOff.send("orrindel://import?x"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST(AppHandOff, AnotherExecutableListeningNeverGetsTheLink) {
+    TemporaryFolder t;
+    auto handOff = handOffIn(t.path, ownExecutable());
+    fs::create_directory(handOff.socketFolder);
+    fs::permissions(handOff.socketFolder, fs::perms::owner_all);
+    std::string script = "import socket,sys,time\n"
+                         "s=socket.socket(socket.AF_UNIX);s.bind(sys.argv[1]);s.listen(1)\n"
+                         "open(sys.argv[2],'w').close()\n"
+                         "c,_=s.accept();c.settimeout(2)\n"
+                         "data=b''\n"
+                         "try:\n  data=c.recv(100)\nexcept Exception: pass\n"
+                         "open(sys.argv[2],'w').write(repr(data))\n";
+    fs::path ready = t.path / "ready";
+    pid_t pid = fork();
+    if (pid == 0) {
+        execlp("python3", "python3", "-c", script.c_str(), handOff.socketPath().c_str(),
+               ready.c_str(), nullptr);
+        _exit(127);
+    }
+    for (int i = 0; i < 200 && !fs::exists(ready); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(ready));
+    EXPECT_FALSE(handOff.send("orrindel://import?secret-path"));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(readFile(ready), "b''");
+}
+
+TEST(AppHandOff, AnApplicationThatCannotStartFailsEarly) {
+    TemporaryFolder t;
+    for (std::string executable : {std::string("/bin/false"), (t.path / "missing").string()}) {
+        auto handOff = handOffIn(t.path, executable);
+        handOff.timeLimit = std::chrono::seconds(15);
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(handOff.send("orrindel://import?x"));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(fs::status(handOff.socketFolder).permissions() & fs::perms::all,
+                  fs::perms::owner_all);
+    }
+}

@@ -1,0 +1,215 @@
+#include "ToolHarness.h"
+
+#include "core/tool/SignalCapture.h"
+#include "core/tool/Spawn.h"
+
+#include <csignal>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sys/wait.h>
+
+using namespace orrindel;
+using namespace orrindel::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> entries(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// A process id that belonged to a process that has ended and been reaped.
+pid_t deadPid() {
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+} // namespace
+
+TEST(RunPath, PassesTheCommandsStatusOn) {
+    ToolHarness h;
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"web", "sh", "-c", "exit 3"}, 3, ""},
+        {{"web", "true"}, 0, ""},
+        {{"web", "sh", "-c", "kill -KILL $$"}, 137, ""},
+        {{"web", "nosuchcmd"}, 127, "kelto: command not found: nosuchcmd\n"},
+        {{"web", "/tmp"}, 126, "kelto: permission denied: /tmp\n"},
+        {{"web", "./missing.sh"}, 127, "kelto: command not found: ./missing.sh\n"},
+        {{"web", "--require", "A,B", "true"},
+         3,
+         "kelto: web is missing A, B. Add them in Orrindel.\n"},
+        {{"web", "--require", "TOKEN,A", "true"},
+         3,
+         "kelto: web is missing A. Add it in Orrindel.\n"},
+        {{"web", "--require=A,A", "true"},
+         3,
+         "kelto: web is missing A, A. Add them in Orrindel.\n"},
+        {{"web", "--require", "TOKEN,KEY", "true"}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(h.run(c.arguments), c.status) << ::testing::PrintToString(c.arguments);
+        EXPECT_EQ(h.err, c.err);
+    }
+    EXPECT_TRUE(entries(h.runRoot()).empty());
+}
+
+TEST(RunPath, SharedNamesCountForRequire) {
+    ToolHarness h;
+    h.store.addSecret(textSecret("shared", "FROM_SHARED", "shared-value"));
+    EXPECT_EQ(h.run({"web", "--require", "FROM_SHARED", "true"}), 0);
+}
+
+TEST(RunPath, FileSecretsArriveAsPrivateFilesThatAreRemovedAfterwards) {
+    ToolHarness h;
+    fs::path copy = h.folder.path / "copy";
+    fs::path info = h.folder.path / "info";
+    std::string script = "cat \"$KEY\" > '" + copy.string() +
+                         "'; { echo \"$KEY\"; echo \"$TOKEN\"; "
+                         "stat -c %a \"$KEY\" \"$(dirname \"$KEY\")\" \"$(dirname \"$(dirname "
+                         "\"$KEY\")\")\"; } > '" +
+                         info.string() + "'";
+    EXPECT_EQ(h.run({"web", "sh", "-c", script}), 0) << h.err;
+    EXPECT_EQ(readFile(copy), std::string("line1\n\0bytes\xff", 13));
+    std::istringstream lines(readFile(info));
+    std::string path, token, fileMode, folderMode, runMode;
+    lines >> path >> token >> fileMode >> folderMode >> runMode;
+    std::regex form(h.runRoot() + "/" + std::to_string(getpid()) + "-[0-9A-F]{8}/KEY/key\\.pem");
+    EXPECT_TRUE(std::regex_match(path, form)) << path;
+    EXPECT_EQ(token, "token-value-123");
+    EXPECT_EQ(fileMode, "600");
+    EXPECT_EQ(folderMode, "700");
+    EXPECT_EQ(runMode, "700");
+    EXPECT_EQ(fs::status(h.runRoot()).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(fs::path(path).parent_path().parent_path()));
+    EXPECT_TRUE(entries(h.runRoot()).empty());
+}
+
+TEST(RunPath, ARunFolderMadeReadOnlyByTheCommandIsStillRemoved) {
+    ToolHarness h;
+    EXPECT_EQ(h.run({"web", "sh", "-c",
+                     "chmod 000 \"$KEY\"; chmod 500 \"$(dirname \"$KEY\")\"; chmod 500 "
+                     "\"$(dirname \"$(dirname \"$KEY\")\")\""}),
+              0);
+    EXPECT_TRUE(entries(h.runRoot()).empty());
+}
+
+TEST(RunPath, StaleFoldersOfEndedProcessesAreSwept) {
+    ToolHarness h;
+    std::string root = h.runRoot();
+    fs::create_directories(root);
+    fs::permissions(root, fs::perms::owner_all);
+    std::string dead = std::to_string(deadPid());
+    fs::create_directories(root + "/" + dead + "-1F3A9C0B/KEY");
+    std::ofstream(root + "/" + dead + "-1F3A9C0B/KEY/key.pem") << "secret";
+    std::vector<std::string> kept = {dead + "-1f3a9c0b", dead + "-1F3A9C0", "99999999999-1F3A9C0B",
+                                     std::to_string(getpid()) + "-00000000", "other"};
+    for (const auto& name : kept)
+        fs::create_directory(root + "/" + name);
+    std::ofstream(root + "/" + dead + "-ABCDEF01") << "a plain file";
+    kept.push_back(dead + "-ABCDEF01");
+    EXPECT_EQ(h.run({"web", "true"}), 0);
+    auto left = entries(root);
+    std::sort(left.begin(), left.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(left, kept);
+}
+
+TEST(RunPath, ThePathSecretDecidesTheSearchAndCannotBeAFile) {
+    ToolHarness h;
+    h.store.createProject("tools");
+    h.store.addSecret(fileSecret("tools", "PATH", "/bin", "path"));
+    EXPECT_EQ(h.run({"tools", "--no-mask", "true"}), 1);
+    EXPECT_EQ(h.err, "kelto: PATH can't be a file secret\n");
+    EXPECT_FALSE(fs::exists(h.runRoot()));
+
+    h.store.saveSecret(textSecret("tools", "PATH", h.folder.path.string()));
+    fs::path tool = h.folder.path / "only-here";
+    std::ofstream(tool) << "#!/bin/sh\nexit 5\n";
+    fs::permissions(tool, fs::perms::owner_all);
+    EXPECT_EQ(h.run({"tools", "only-here"}), 5);
+    EXPECT_EQ(h.run({"tools", "true"}), 127); // the inherited PATH is not consulted
+    h.environment.erase("PATH");
+    EXPECT_EQ(h.run({"web", "true"}), 127);
+}
+
+TEST(RunPath, ResolvedVariablesReplaceInheritedOnesAndInvalidUtf8IsReplaced) {
+    ToolHarness h;
+    h.environment["HOME"] = "/inherited";
+    h.environment["KEEP"] = "kept";
+    h.store.addSecret(textSecret("web", "HOME", "/from-secret"));
+    h.store.addSecret(textSecret("web", "ODD",
+                                 std::string("a\xff"
+                                             "b")));
+    fs::path out = h.folder.path / "env";
+    EXPECT_EQ(h.run({"web", "sh", "-c",
+                     "printf '%s|%s|%s' \"$HOME\" \"$KEEP\" \"$ODD\" > '" + out.string() + "'"}),
+              0);
+    EXPECT_EQ(readFile(out), "/from-secret|kept|a\xEF\xBF\xBD"
+                             "b");
+}
+
+TEST(RunPath, ASignalBeforeTheStartEndsTheRunWithoutAChild) {
+    std::lock_guard lock(runLock());
+    SignalCapture signals;
+    kill(getpid(), SIGTERM);
+    TemporaryFolder folder;
+    fs::path marker = folder.path / "started";
+    EXPECT_EQ(runDirect("/bin/sh", {"sh", "-c", "touch '" + marker.string() + "'"}, {}, signals),
+              143);
+    EXPECT_FALSE(fs::exists(marker));
+    signals.restore();
+}
+
+TEST(RunPath, SignalStateIsRestoredAfterTheRun) {
+    struct sigaction custom {
+    }, before{}, after{};
+    custom.sa_handler = [](int) {};
+    sigaction(SIGHUP, &custom, &before);
+    sigset_t maskBefore, maskAfter;
+    pthread_sigmask(SIG_SETMASK, nullptr, &maskBefore);
+    ToolHarness h;
+    EXPECT_EQ(h.run({"web", "nosuchcmd"}), 127);
+    EXPECT_EQ(h.run({"web", "true"}), 0);
+    sigaction(SIGHUP, &before, &after);
+    pthread_sigmask(SIG_SETMASK, nullptr, &maskAfter);
+    EXPECT_EQ(after.sa_handler, custom.sa_handler);
+    for (int signal : SignalCapture::watched)
+        EXPECT_EQ(sigismember(&maskBefore, signal), sigismember(&maskAfter, signal));
+}
+
+TEST(RunPath, TheChildStartsWithACleanSignalState) {
+    ToolHarness h;
+    struct sigaction ignore {
+    }, before{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGINT, &ignore, &before);
+    fs::path out = h.folder.path / "status";
+    // SigBlk and SigIgn of the child: nothing blocked, INT not ignored.
+    EXPECT_EQ(h.run({"web", "sh", "-c",
+                     "grep -E '^Sig(Blk|Ign)' /proc/self/status > '" + out.string() + "'"}),
+              0);
+    sigaction(SIGINT, &before, nullptr);
+    std::string status = readFile(out);
+    EXPECT_NE(status.find("SigBlk:\t0000000000000000"), std::string::npos) << status;
+    auto ign = status.find("SigIgn:\t");
+    ASSERT_NE(ign, std::string::npos);
+    unsigned long long ignored = std::stoull(status.substr(ign + 8, 16), nullptr, 16);
+    EXPECT_EQ(ignored & (1ull << (SIGINT - 1)), 0u) << status;
+}
