@@ -28,7 +28,12 @@ for _ in $(seq 50); do
     fi
     sleep 0.1
 done
-"$@"
-status=$?
-kill "${GNOME_KEYRING_PID:-}" 2>/dev/null || true
+# The daemon prints no pid: ask the bus who owns the name, and end that daemon on the way out,
+# also when the command fails.
+keyring_pid=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets 2>/dev/null |
+    awk '/uint32/ { print $2 }') || true
+trap '[ -n "${keyring_pid:-}" ] && kill "$keyring_pid" 2>/dev/null || true' EXIT
+status=0
+"$@" || status=$?
 exit $status
