@@ -82,7 +82,7 @@ class Child {
     }
 
     int pidfd() const { return pidfd_.get(); }
-    bool reaped() const { return reaped_; }
+    bool statusLost() const { return lost_; }
     int status() const { return status_; }
 
     // Reaps the child if it has ended.
@@ -94,6 +94,10 @@ class Child {
         if (r == pid_) {
             reaped_ = true;
             status_ = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? WTERMSIG(st) : st;
+        } else if (r < 0 && errno == ECHILD) {
+            // Reaped elsewhere (SIGCHLD ignored): ended, with a status nobody can know.
+            reaped_ = true;
+            lost_ = true;
         }
         return reaped_;
     }
@@ -120,6 +124,7 @@ class Child {
     pid_t pid_;
     UniqueFd pidfd_;
     bool reaped_ = false;
+    bool lost_ = false;
     int status_ = 0;
 };
 
@@ -229,7 +234,7 @@ std::optional<GitOutput> run(const std::vector<std::string>& arguments, const fs
         ended = child.poll();
     }
 
-    if (ended && !readEnd)
+    if (ended && !readEnd && !child.statusLost())
         return GitOutput{child.status(), decodeUtf8Replacing(output)};
     if (!ended) {
         child.signalGroup(SIGTERM);

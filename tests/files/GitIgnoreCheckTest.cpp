@@ -237,3 +237,15 @@ TEST(GitIgnoreCheck, HasGitAbove) {
     dir.write("a/.git", "gitdir: elsewhere\n");
     EXPECT_TRUE(GitIgnoreCheck::hasGitAbove(dir / "a" / "b"));
 }
+
+TEST(GitIgnoreCheck, ChildReapedElsewhereEndsTheWaitAtOnce) {
+    test::TempFolder dir;
+    auto git = script(dir, "git", "exit 0\n");
+    auto old = ::signal(SIGCHLD, SIG_IGN);
+    auto start = std::chrono::steady_clock::now();
+    auto result = fakeGit(git, 5.0)({}, dir.path());
+    auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ::signal(SIGCHLD, old);
+    EXPECT_FALSE(result);
+    EXPECT_LT(took, 2.0);
+}
