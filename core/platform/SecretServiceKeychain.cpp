@@ -199,18 +199,20 @@ SecretServiceKeychain::findPaths(SecretServiceConnection& connection, const Keyc
 
 KeychainResult<std::vector<SecretServiceItem>>
 SecretServiceKeychain::readItems(SecretServiceConnection& connection,
-                                 const std::vector<std::string>& paths, bool withValues) {
+                                 const std::vector<std::string>& paths, KeychainRead read) {
     std::vector<SecretServiceItem> items(paths.size());
     if (paths.empty())
         return {KeychainStatus::success(), std::move(items)};
 
     // Every item's properties and all values in one batch: the time does not grow by a round
-    // trip per item.
+    // trip per item. The attributes alone cost the keyring half as much as all properties.
     std::vector<DBusCall> calls;
     for (const auto& path : paths)
-        calls.push_back({path, propertiesInterface, "GetAll",
-                         ownVariant(g_variant_new("(s)", itemInterface)), "(a{sv})"});
-    if (withValues) {
+        calls.push_back(read.details
+                            ? DBusCall{path, propertiesInterface, "GetAll",
+                                       ownVariant(g_variant_new("(s)", itemInterface)), "(a{sv})"}
+                            : propertyCall(path, itemInterface, "Attributes"));
+    if (read.values) {
         GVariantBuilder builder;
         g_variant_builder_init(&builder, G_VARIANT_TYPE("ao"));
         for (const auto& path : paths)
@@ -228,9 +230,12 @@ SecretServiceKeychain::readItems(SecretServiceConnection& connection,
 
     for (std::size_t i = 0; i < paths.size(); ++i) {
         items[i].path = paths[i];
-        Variants::readProperties(replies[i].value.get(), items[i]);
+        if (read.details)
+            Variants::readProperties(replies[i].value.get(), items[i]);
+        else
+            Variants::readAttributes(replies[i].value.get(), items[i]);
     }
-    if (withValues) {
+    if (read.values) {
         auto values = Variants::readSecrets(replies.back().value.get());
         for (auto& item : items)
             if (auto it = values.find(item.path); it != values.end())
@@ -240,19 +245,19 @@ SecretServiceKeychain::readItems(SecretServiceConnection& connection,
 }
 
 KeychainResult<std::vector<SecretServiceItem>>
-SecretServiceKeychain::find(const KeychainQuery& query, bool withValues) {
+SecretServiceKeychain::find(const KeychainQuery& query, KeychainRead read) {
     return withConnection<std::vector<SecretServiceItem>>(
         [&](SecretServiceConnection& connection) -> KeychainResult<std::vector<SecretServiceItem>> {
             auto paths = findPaths(connection, query);
             if (!paths.status.ok())
                 return {paths.status};
-            return readItems(connection, paths.value, withValues);
+            return readItems(connection, paths.value, read);
         });
 }
 
 KeychainResult<std::vector<KeychainItem>> SecretServiceKeychain::copyAll(const KeychainQuery& query,
-                                                                         bool withValues) {
-    auto found = find(query, withValues);
+                                                                         KeychainRead read) {
+    auto found = find(query, read);
     if (!found.status.ok())
         return {found.status};
     std::vector<KeychainItem> items;
@@ -326,7 +331,8 @@ KeychainStatus SecretServiceKeychain::update(const KeychainQuery& query,
     if (fileLock.error())
         return KeychainStatus::failure(*fileLock.error());
 
-    auto found = find(query, change.value.has_value());
+    auto found =
+        find(query, {.values = change.value.has_value(), .details = change.label.has_value()});
     if (!found.status.ok())
         return found.status;
     if (found.value.empty())
@@ -369,7 +375,7 @@ KeychainStatus SecretServiceKeychain::update(const KeychainQuery& query,
         for (const auto& [service, account] : targets)
             services.insert(service);
         for (const auto& service : services) {
-            auto present = find({service, std::nullopt}, false);
+            auto present = find({service, std::nullopt}, {});
             if (!present.status.ok())
                 return present.status;
             for (const auto& other : present.value)

@@ -50,6 +50,10 @@ TEST_F(KeychainStoreTest, ValuesAreExactBytesWithTheirLabel) {
     Bytes value = {'s', '3', 0, 'c', 'r'};
     store->saveSecret({"web", "API_KEY", value, {}});
     EXPECT_EQ(store->secret("web", "API_KEY")->value, value);
+    EXPECT_EQ(
+        store->rawItem(store->service("web"), "__project__"),
+        (RawItem{
+            "orrindel-test.web", "__project__", "Orrindel web __project__", {}, toBytes("{}")}));
 
     auto shown = secretToolSearch({"service", "orrindel-test.web", "account", "API_KEY"});
     EXPECT_THAT(lines(shown, "label = "), ::testing::ElementsAre("label = Orrindel web API_KEY"));
