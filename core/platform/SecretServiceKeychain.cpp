@@ -126,6 +126,8 @@ SecretServiceKeychain::SecretServiceKeychain(KeychainScope scope, std::filesyste
 
 SecretServiceKeychain::~SecretServiceKeychain() = default;
 
+void SecretServiceKeychain::beforeItemChange(const std::string&, std::size_t) {}
+
 KeychainResult<SecretServiceKeychain::Connection> SecretServiceKeychain::connection() {
     std::lock_guard lock(connectionMutex_);
     if (connection_ && !connection_->isClosed())
@@ -382,6 +384,7 @@ KeychainStatus SecretServiceKeychain::update(const KeychainQuery& query,
         return connection.status;
     Writer writer(*connection.value);
     for (std::size_t i = 0; i < writes.size(); ++i) {
+        beforeItemChange(writes[i].path, i);
         auto status = writer.apply(writes[i]);
         if (status.ok())
             continue;

@@ -30,6 +30,11 @@ class SecretServiceKeychain : public Keychain {
                                                       bool withValues) override;
     KeychainResult<bool> exists(const KeychainQuery& query) override;
 
+  protected:
+    // Called under the locks just before each item of an update is changed: a seam for tests
+    // that make a change fail half-way.
+    virtual void beforeItemChange(const std::string& path, std::size_t index);
+
   private:
     using Connection = std::shared_ptr<SecretServiceConnection>;
 

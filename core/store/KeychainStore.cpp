@@ -171,6 +171,20 @@ std::optional<Secret> KeychainStore::secret(const std::string& project, const st
     return Secret{project, name, std::move(*item->value), metadataOrDefault(item->generic)};
 }
 
+std::vector<Secret> KeychainStore::secrets(const std::string& project) {
+    auto items = copy({service(project), std::nullopt}, true);
+    if (items.empty() && project != shared)
+        throw StoreError::projectNotFound(project);
+    std::vector<Secret> result;
+    for (auto& item : items)
+        if (item.account != marker && item.value)
+            result.push_back({project, std::move(item.account), std::move(*item.value),
+                              metadataOrDefault(item.generic)});
+    std::stable_sort(result.begin(), result.end(),
+                     [](const Secret& a, const Secret& b) { return nameLess(a.name, b.name); });
+    return result;
+}
+
 void KeychainStore::saveSecret(const Secret& secret) {
     if (!NameRule::isValidVariableName(secret.name))
         throw StoreError::invalidName(secret.name);

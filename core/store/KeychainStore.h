@@ -39,6 +39,8 @@ class KeychainStore : public SecretStore {
     void createProject(const std::string& project) override;
     void renameProject(const std::string& project, const std::string& newName) override;
     void addSecret(const Secret& secret) override;
+    // One search with every value loaded, however many secrets there are.
+    std::vector<Secret> secrets(const std::string& project) override;
     ProjectMetadata projectMetadata(const std::string& project) override;
     void setProjectMetadata(const ProjectMetadata& metadata, const std::string& project) override;
 
