@@ -40,10 +40,15 @@ std::optional<KeychainStatus> unstorable(const std::optional<std::string>& servi
     for (const auto* text : {&service, &account, &label})
         if (*text && !ItemAttributes::isStorableText(**text))
             return KeychainStatus::failure(
-                "\"" + **text +
-                "\" can't be stored in the keyring, which takes only UTF-8 text "
-                "without NUL characters");
+                "the keyring takes service names, account names and labels only as UTF-8 text "
+                "without NUL characters, so this one can't be stored");
     return std::nullopt;
+}
+
+// A query whose service or account the keyring could not hold matches nothing.
+bool canMatch(const KeychainQuery& query) {
+    return (!query.service || ItemAttributes::isStorableText(*query.service)) &&
+           (!query.account || ItemAttributes::isStorableText(*query.account));
 }
 
 std::string attributeOr(const AttributeMap& attributes, const char* key) {
@@ -257,6 +262,8 @@ SecretServiceKeychain::find(const KeychainQuery& query, KeychainRead read) {
 
 KeychainResult<std::vector<KeychainItem>> SecretServiceKeychain::copyAll(const KeychainQuery& query,
                                                                          KeychainRead read) {
+    if (!canMatch(query))
+        return {KeychainStatus::success(), {}};
     auto found = find(query, read);
     if (!found.status.ok())
         return {found.status};
@@ -275,6 +282,8 @@ KeychainResult<std::vector<KeychainItem>> SecretServiceKeychain::copyAll(const K
 }
 
 KeychainResult<bool> SecretServiceKeychain::exists(const KeychainQuery& query) {
+    if (!canMatch(query))
+        return {KeychainStatus::success(), false};
     return withConnection<bool>([&](SecretServiceConnection& connection) -> KeychainResult<bool> {
         auto paths = findPaths(connection, query);
         return {paths.status, !paths.value.empty()};
@@ -326,6 +335,8 @@ KeychainStatus SecretServiceKeychain::update(const KeychainQuery& query,
                                              const KeychainChange& change) {
     if (auto problem = unstorable(change.service, change.account, change.label))
         return *problem;
+    if (!canMatch(query))
+        return KeychainStatus::itemNotFound();
     std::lock_guard processLock(writeMutex_);
     FileLock fileLock(lockFile_);
     if (fileLock.error())
@@ -407,6 +418,8 @@ KeychainStatus SecretServiceKeychain::update(const KeychainQuery& query,
 }
 
 KeychainStatus SecretServiceKeychain::remove(const KeychainQuery& query) {
+    if (!canMatch(query))
+        return KeychainStatus::itemNotFound();
     std::lock_guard processLock(writeMutex_);
     FileLock fileLock(lockFile_);
     if (fileLock.error())

@@ -163,6 +163,25 @@ TEST_F(KeychainStoreTest, GenericBytesThatAreNotUtf8RoundTrip) {
     EXPECT_EQ(store->rawItem(text.service, "text"), text);
 }
 
+TEST_F(KeychainStoreTest, NamesTheKeyringCannotHoldMatchNothing) {
+    store->addRawItem({store->trashService(), "entry", std::nullopt, toBytes("v"), {}});
+    const std::string cut = store->trashService() + std::string(1, '\0') + "x";
+    EXPECT_EQ(store->rawItem(cut, "entry"), std::nullopt);
+    EXPECT_TRUE(store->rawItems("\xff\xfe").empty());
+    EXPECT_THROW(store->deleteRawItem(cut, "entry"), StoreError);
+    auto error = [&] {
+        try {
+            store->addRawItem({cut, "entry", std::nullopt, toBytes("v"), {}});
+        } catch (const StoreError& e) {
+            return e;
+        }
+        return StoreError::sharedIsProtected();
+    }();
+    EXPECT_EQ(error.kind(), StoreError::Case::unavailable);
+    EXPECT_THAT(error.message(), HasSubstr("UTF-8"));
+    EXPECT_EQ(store->accounts(store->trashService()), std::vector<std::string>{"entry"});
+}
+
 TEST_F(KeychainStoreTest, ItemsOfAnotherScopeAreInvisible) {
     KeychainScope synced = store->scope();
     synced.synchronizable = true;
