@@ -7,7 +7,9 @@ ThreadPoolRunner::ThreadPoolRunner() {
     pool_.setMaxThreadCount(2);
 }
 
-ThreadPoolRunner::~ThreadPoolRunner() { pool_.waitForDone(); }
+ThreadPoolRunner::~ThreadPoolRunner() {
+    pool_.waitForDone();
+}
 
 void ThreadPoolRunner::run(WorkPriority priority, std::shared_ptr<Mailbox> mailbox,
                            std::function<void()> work, std::function<void()> finish) {

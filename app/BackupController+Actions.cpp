@@ -57,7 +57,8 @@ void BackupController::noteOpenedKey(const Bytes& fileFingerprint,
                                      const std::optional<Bytes>& current) {
     assign(keyFingerprint_, current);
     if (current && fileFingerprint == *current)
-        writeSetting(BackupSettings::confirmedBackupKeyFingerprint, fingerprintHex(fileFingerprint));
+        writeSetting(BackupSettings::confirmedBackupKeyFingerprint,
+                     fingerprintHex(fileFingerprint));
 }
 
 void BackupController::verifyNewest(std::string password, Done<void> done) {
@@ -92,8 +93,9 @@ void BackupController::verifyNewest(std::string password, Done<void> done) {
                     }
                     const Verification& checked = result.get();
                     noteOpenedKey(checked.fileFingerprint, checked.current);
-                    end(checked.older ? Result<void>::failure(controllerError(Case::newestIsOlderKey))
-                                      : Result<void>::success());
+                    end(checked.older
+                            ? Result<void>::failure(controllerError(Case::newestIsOlderKey))
+                            : Result<void>::success());
                 });
         },
         std::move(done));

@@ -167,8 +167,7 @@ void BackupController::changePassword(std::string current, std::string newPasswo
 
     whileBusy<void>(
         "Changing the backup password\u2026",
-        [this, current = std::move(current), newPassword = std::move(newPassword)](
-            Done<void> end) {
+        [this, current = std::move(current), newPassword = std::move(newPassword)](Done<void> end) {
             const Date time = now();
             const std::int64_t start = changeCount_;
             inBackground<NewKey>(
@@ -201,8 +200,7 @@ void BackupController::changePassword(std::string current, std::string newPasswo
                     try {
                         if (!ops->holdsSameRecords(ops->openFile(file, newPassword), snapshot))
                             throw BackupControllerError::testFailed(file.string());
-                        const auto second =
-                            store->rawItem(store->backupKeyService(), keyAccount());
+                        const auto second = store->rawItem(store->backupKeyService(), keyAccount());
                         if (second != first)
                             throw BackupControllerError::of(Case::keyChangedMeanwhile);
                         RawItem replaced = *first;

@@ -92,8 +92,7 @@ void BackupController::recordFailure(std::exception_ptr error) {
     assign(lastError_, std::optional<std::string>(errorMessage(error)));
     writeSetting(BackupSettings::lastBackupError, lastErrorText(error));
     writeSetting(BackupSettings::lastBackupErrorLasting,
-                 isLastingError(error) ? std::optional<BackupSettings::Value>(true)
-                                       : std::nullopt);
+                 isLastingError(error) ? std::optional<BackupSettings::Value>(true) : std::nullopt);
 }
 
 } // namespace orrindel

@@ -12,14 +12,16 @@ constexpr double hourlyCheck = 3600;
 constexpr double loopPeriod = 60;
 constexpr std::int64_t failuresBeforeBackOff = 3;
 
-Date plus(Date date, double seconds) { return Date{date.sinceReferenceDate + seconds}; }
+Date plus(Date date, double seconds) {
+    return Date{date.sinceReferenceDate + seconds};
+}
 
 } // namespace
 
 void BackupController::noteChange() {
     try {
-        applyKeyItem(store_->rawItem(store_->backupKeyService(),
-                                     std::string(BackupKeyRecord::account)));
+        applyKeyItem(
+            store_->rawItem(store_->backupKeyService(), std::string(BackupKeyRecord::account)));
     } catch (const std::exception&) {
         // The key state keeps its last value; the minute loop reads again.
     }
@@ -78,9 +80,8 @@ void BackupController::start() {
 }
 
 void BackupController::scheduleLoop(double seconds) {
-    loopTask_ = scheduler_->after(seconds, [this] {
-        tick(now(), [this] { scheduleLoop(loopPeriod); });
-    });
+    loopTask_ =
+        scheduler_->after(seconds, [this] { tick(now(), [this] { scheduleLoop(loopPeriod); }); });
 }
 
 void BackupController::tick(Date time, std::function<void()> done) {

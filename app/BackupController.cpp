@@ -103,7 +103,9 @@ KeyFacts BackupController::keyFacts() const {
                         settings_.text(BackupSettings::confirmedBackupKeyFingerprint)};
 }
 
-BackupKeyState BackupController::keyState() const { return keyStateOf(keyFacts()); }
+BackupKeyState BackupController::keyState() const {
+    return keyStateOf(keyFacts());
+}
 
 std::optional<std::string> BackupController::keyChangedNotice() const {
     return keyChangedNoticeOf(keyFacts());

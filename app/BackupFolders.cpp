@@ -30,8 +30,9 @@ bool isInsideFolder(const std::filesystem::path& folder, const std::filesystem::
     return f.size() > d.size() + 1 && f.compare(0, d.size(), d) == 0 && f[d.size()] == '/';
 }
 
-std::optional<std::string> iCloudDriveOffMessage(const std::filesystem::path& folder,
-                                                 const std::optional<std::filesystem::path>& drive) {
+std::optional<std::string>
+iCloudDriveOffMessage(const std::filesystem::path& folder,
+                      const std::optional<std::filesystem::path>& drive) {
     if (!drive)
         return std::nullopt;
     if (standardized(folder) != standardized(*drive) && !isInsideFolder(folder, *drive))
@@ -42,6 +43,8 @@ std::optional<std::string> iCloudDriveOffMessage(const std::filesystem::path& fo
     return BackupControllerError::of(BackupControllerError::Case::iCloudDriveOff).message();
 }
 
-std::optional<bool> iCloudUploadState(const std::filesystem::path&) { return std::nullopt; }
+std::optional<bool> iCloudUploadState(const std::filesystem::path&) {
+    return std::nullopt;
+}
 
 } // namespace orrindel

@@ -52,8 +52,8 @@ std::optional<std::string> backupWarning(const BackupWarningFacts& facts) {
     case BackupProblem::keyChangedElsewhere:
         return std::string(keyChangedNoticeText);
     case BackupProblem::failing: {
-        std::string text = "Backups aren't working: " +
-                           withoutTrailingStops(facts.lastError.value_or("")) + ".";
+        std::string text =
+            "Backups aren't working: " + withoutTrailingStops(facts.lastError.value_or("")) + ".";
         if (facts.keyChangedNotice)
             text += " " + *facts.keyChangedNotice;
         return text;

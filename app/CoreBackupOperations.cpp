@@ -9,8 +9,7 @@ BackupKeyRecord CoreBackupOperations::makeKeyRecord(std::string_view password,
     return BackupCrypto::makeKeyRecord(password, rounds, crypto_);
 }
 
-bool CoreBackupOperations::isPasswordFor(const BackupKeyRecord& record,
-                                         std::string_view password) {
+bool CoreBackupOperations::isPasswordFor(const BackupKeyRecord& record, std::string_view password) {
     return BackupCrypto::isPasswordFor(record, password, crypto_);
 }
 

@@ -29,8 +29,7 @@ class TimerWake : public ScheduledWake {
 
 } // namespace
 
-std::unique_ptr<ScheduledWake> TimerScheduler::after(double seconds,
-                                                     std::function<void()> fire) {
+std::unique_ptr<ScheduledWake> TimerScheduler::after(double seconds, std::function<void()> fire) {
     // Rounded up, so a wake-up never comes before it is due.
     double ms = std::ceil(seconds * 1000.0);
     if (!(ms > 0))

@@ -120,8 +120,7 @@ class ControllerFixture : public ::testing::Test {
     std::shared_ptr<CheckingOperations> ops_ = std::make_shared<CheckingOperations>(violations_);
     FakeClock clock_{Date{t0}};
     std::shared_ptr<CountingRunner> runner_ = std::make_shared<CountingRunner>();
-    std::shared_ptr<FakeScheduler> scheduler_ =
-        std::make_shared<FakeScheduler>(clock_, *runner_);
+    std::shared_ptr<FakeScheduler> scheduler_ = std::make_shared<FakeScheduler>(clock_, *runner_);
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<BackupController> controller_;
 };

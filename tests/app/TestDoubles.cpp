@@ -25,8 +25,8 @@ BackupOperations::Snapshot CheckingOperations::snapshot(SecretStore& store,
             appendItem(records, item);
     for (const auto& item : store.rawItems(store.trashService()))
         appendItem(records, item);
-    const std::string header = computerName + '\0' + appVersion + '\0' +
-                               std::to_string(now.sinceReferenceDate) + '\n';
+    const std::string header =
+        computerName + '\0' + appVersion + '\0' + std::to_string(now.sinceReferenceDate) + '\n';
     return Snapshot{.digest = sha256HexString(sha256(toBytes(records))),
                     .encoded = toBytes(std::string(magic) + header + records)};
 }
