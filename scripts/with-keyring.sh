@@ -18,7 +18,22 @@ fi
 # Inside the session: start the keyring with a throwaway password, unlocked.
 eval "$(printf 'orrindel-test' | gnome-keyring-daemon --unlock --components=secrets)"
 export GNOME_KEYRING_CONTROL
-"$@"
-status=$?
-kill "${GNOME_KEYRING_PID:-}" 2>/dev/null || true
+# The daemon claims its bus name a moment after it returns: wait for it (at most 5 seconds), so
+# the first client does not find the keyring missing.
+for _ in $(seq 50); do
+    if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
+        grep -q 'boolean true'; then
+        break
+    fi
+    sleep 0.1
+done
+# The daemon prints no pid: ask the bus who owns the name, and end that daemon on the way out,
+# also when the command fails.
+keyring_pid=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets 2>/dev/null |
+    awk '/uint32/ { print $2 }') || true
+trap '[ -n "${keyring_pid:-}" ] && kill "$keyring_pid" 2>/dev/null || true' EXIT
+status=0
+"$@" || status=$?
 exit $status

@@ -1,6 +1,7 @@
 #include "core/files/EnvWriter.h"
 
 #include "core/files/EnvImporter.h"
+#include "core/files/Utf8Text.h"
 #include "core/store/Unicode.h"
 
 #include <unicode/locid.h>
@@ -23,24 +24,6 @@ std::vector<char32_t> scalars(std::string_view text) {
         UChar32 c;
         U8_NEXT(bytes, i, n, c);
         out.push_back(c < 0 ? 0xFFFD : static_cast<char32_t>(c));
-    }
-    return out;
-}
-
-// The bytes as UTF-8 text, each invalid sequence replaced by U+FFFD.
-std::string decodeReplacing(std::string_view bytes) {
-    std::string out;
-    int32_t i = 0, n = static_cast<int32_t>(bytes.size());
-    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-    while (i < n) {
-        int32_t start = i;
-        UChar32 c;
-        U8_NEXT(p, i, n, c);
-        if (c < 0)
-            out += "\uFFFD";
-        else
-            out.append(
-                bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
     }
     return out;
 }
@@ -164,7 +147,7 @@ Rendered render(const std::vector<ResolvedVariable>& variables, std::string_view
             continue;
         }
         auto bytes = toString(variable.value);
-        auto text = decodeReplacing(bytes);
+        auto text = decodeUtf8Replacing(bytes);
         if (text.find('$') != std::string::npos) {
             lines.push_back("# " + name +
                             " contains $, which Next.js and Vite would change. Use kelto to run "

@@ -34,20 +34,24 @@ struct WriteProgress {
     std::size_t written = 0;
 };
 
-// The steps that write the file, and hooks between the others; tests replace them.
-struct IO {
-    std::function<void(int fd, const Bytes& data, WriteProgress& progress)> write;
-    std::function<void(int fd, const Bytes& data)> restore;
-    std::function<void(const Path& target)> beforeOpen;
-    std::function<void(int fd)> afterCreate;
-    std::function<void(const Path& target)> afterRecord;
-    std::function<void(const Path& target)> afterWrite;
-
-    static IO live();
-};
-
 // Truncates and rewrites the same file, then flushes it.
 void writeInPlace(int fd, const Bytes& data, WriteProgress& progress);
+
+// The steps that write the file, and hooks between the others; tests replace them. A
+// default-made value is the live one.
+struct IO {
+    std::function<void(int fd, const Bytes& data, WriteProgress& progress)> write = writeInPlace;
+    std::function<void(int fd, const Bytes& data)> restore = [](int fd, const Bytes& data) {
+        WriteProgress own;
+        writeInPlace(fd, data, own);
+    };
+    std::function<void(const Path& target)> beforeOpen = [](const Path&) {};
+    std::function<void(int fd)> afterCreate = [](int) {};
+    std::function<void(const Path& target)> afterRecord = [](const Path&) {};
+    std::function<void(const Path& target)> afterWrite = [](const Path&) {};
+
+    static IO live() { return IO{}; }
+};
 
 // Writes the plan only if the file is still what it was when planned, with the content from
 // before recorded in `history` first, and reads it back.

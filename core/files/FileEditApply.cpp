@@ -267,20 +267,6 @@ void writeInPlace(int fd, const Bytes& data, WriteProgress& progress) {
     }
 }
 
-IO IO::live() {
-    IO io;
-    io.write = writeInPlace;
-    io.restore = [](int fd, const Bytes& data) {
-        WriteProgress own;
-        writeInPlace(fd, data, own);
-    };
-    io.beforeOpen = [](const Path&) {};
-    io.afterCreate = [](int) {};
-    io.afterRecord = [](const Path&) {};
-    io.afterWrite = [](const Path&) {};
-    return io;
-}
-
 Result apply(const FileEditPlan& plan, const FileHistory& history) {
     return apply(plan, history, IO::live());
 }

@@ -39,6 +39,8 @@ class KeychainStore : public SecretStore {
     void createProject(const std::string& project) override;
     void renameProject(const std::string& project, const std::string& newName) override;
     void addSecret(const Secret& secret) override;
+    // One search with every value loaded, however many secrets there are.
+    std::vector<Secret> secrets(const std::string& project) override;
     ProjectMetadata projectMetadata(const std::string& project) override;
     void setProjectMetadata(const ProjectMetadata& metadata, const std::string& project) override;
 
@@ -55,9 +57,9 @@ class KeychainStore : public SecretStore {
     void deleteRawItem(const std::string& service, const std::string& account) override;
 
   private:
-    std::vector<KeychainItem> copy(const KeychainQuery& query, bool withValues);
+    std::vector<KeychainItem> copy(const KeychainQuery& query, KeychainRead read);
     std::optional<KeychainItem> copyOne(const std::string& service, const std::string& account,
-                                        bool withValues);
+                                        KeychainRead read);
     void requireProject(const std::string& project);
     std::optional<Bytes> storedMetadataJSON(const std::string& project, const std::string& name);
     std::optional<Bytes> storedProjectMetadataJSON(const std::string& project);

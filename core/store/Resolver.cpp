@@ -19,11 +19,7 @@ void checkProject(SecretStore& store, const std::string& project) {
 }
 
 std::vector<Secret> readSecrets(SecretStore& store, const std::string& project) {
-    std::vector<Secret> secrets;
-    for (const auto& summary : store.listSecrets(project))
-        if (auto secret = store.secret(project, summary.name))
-            secrets.push_back(std::move(*secret));
-    return secrets;
+    return store.secrets(project);
 }
 
 ResolvedVariable variable(Secret&& secret, ResolvedVariable::Source source, bool overrides) {

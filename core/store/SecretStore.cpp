@@ -11,6 +11,14 @@ std::vector<std::string> SecretStore::accounts(const std::string& service) {
     return result;
 }
 
+std::vector<Secret> SecretStore::secrets(const std::string& project) {
+    std::vector<Secret> result;
+    for (const auto& summary : listSecrets(project))
+        if (auto secret = this->secret(project, summary.name))
+            result.push_back(std::move(*secret));
+    return result;
+}
+
 std::optional<std::string> projectForService(const std::string& service, const SecretStore& store) {
     if (service == store.trashService() || service == store.backupKeyService())
         return std::nullopt;

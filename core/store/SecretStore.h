@@ -33,6 +33,10 @@ class SecretStore {
     virtual ProjectMetadata projectMetadata(const std::string& project) = 0;
     virtual void setProjectMetadata(const ProjectMetadata& metadata,
                                     const std::string& project) = 0;
+    // Every secret of a project with its value, ascending by name; the errors of listSecrets.
+    // Default: listSecrets, then secret for each summary, leaving out a secret that is gone by
+    // then. A store that can read them all at once does so.
+    virtual std::vector<Secret> secrets(const std::string& project);
 
     // The store prefix followed by the project; service("") is the prefix itself.
     virtual std::string service(const std::string& project) const = 0;

@@ -1,4 +1,6 @@
 #include "core/store/Resolver.h"
+#include "core/tool/CapturePlan.h"
+#include "core/tool/CaptureRun.h"
 #include "core/tool/CommandLookup.h"
 #include "core/tool/Kelto.h"
 #include "core/tool/SignalCapture.h"
@@ -60,16 +62,20 @@ Environment childEnvironment(Environment environment,
     return environment;
 }
 
-// The command's output reaches the tool's own descriptors unchanged: no masking here. When
-// masking decides to capture, this is the one place that hands the run to the capture instead.
+// Without a plan the command's output reaches the tool's own descriptors unchanged; with one
+// the capture runs it and removes the run folder as soon as no output can arrive any more.
 int launch(const Kelto& kelto, const std::vector<ResolvedVariable>& variables,
-           const std::string& path, const std::vector<std::string>& command,
-           SignalCapture& signals) {
+           const std::string& path, const std::vector<std::string>& command, SignalCapture& signals,
+           std::optional<CapturePlan> plan) {
     MaterializedRun run = kelto.materializer.materialize(variables, getpid());
+    Environment environment = childEnvironment(kelto.environment, variables, run);
+    if (plan) {
+        plan->cleanup = [run] { run.remove(); };
+        return CaptureRun::run(path, command, environment, signals, std::move(*plan));
+    }
     int status = 0;
     try {
-        status =
-            runDirect(path, command, childEnvironment(kelto.environment, variables, run), signals);
+        status = runDirect(path, command, environment, signals);
     } catch (...) {
         run.remove();
         throw;
@@ -109,7 +115,10 @@ int Kelto::runBody(const invocation::Run& run, SignalCapture& signals) {
         throw KeltoError("permission denied: " + word, 126);
     if (std::holds_alternative<lookup::NotFound>(found))
         throw KeltoError("command not found: " + word, 127);
-    return launch(*this, variables, std::get<lookup::Found>(found).path, run.command, signals);
+    auto plan = makeCapturePlan(variables, run.noMask, environment,
+                                {0, outputFDs.stdoutFD, outputFDs.stderrFD});
+    return launch(*this, variables, std::get<lookup::Found>(found).path, run.command, signals,
+                  std::move(plan));
 }
 
 } // namespace orrindel

@@ -226,13 +226,14 @@ function __kelto_complete_command
         end
     end
     set -a line (commandline -ct)
-    complete -C (string join ' ' -- $line)
+    complete --do-complete=(string join ' ' -- $line)
 end
 
 complete -c kelto -f
 complete -c kelto -n '__fish_is_nth_token 1' -a 'list completion import export (__kelto_projects)'
 complete -c kelto -n '__kelto_sub completion' -a 'zsh bash fish'
 complete -c kelto -n '__kelto_sub list' -l json -a '(__kelto_projects)'
+complete -c kelto -n '__kelto_sub list' -a '(__kelto_projects)'
 complete -c kelto -n '__kelto_sub import export; and __kelto_at_project' -a '(__kelto_projects)'
 complete -c kelto -n '__kelto_sub import export' -F
 complete -c kelto -n '__kelto_sub export' -l example

@@ -2,8 +2,10 @@
 #include "core/files/FreedesktopTrash.h"
 #include "tests/files/TempFolder.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orrindel;
 namespace fs = std::filesystem;
@@ -273,4 +275,25 @@ TEST(FreedesktopTrash, PathIsPercentEncodedAndAMissingFileFails) {
     auto info = test::readFile(trash.folder() / "info" / "a b%.env.trashinfo");
     EXPECT_NE(info.find("Path=" + dir.path().string() + "/a%20b%25.env\n"), std::string::npos);
     EXPECT_THROW(trash.moveToTrash(file), TrashError);
+}
+
+TEST(FreedesktopTrash, FileOnAnotherDriveIsRefusedAndStaysInPlace) {
+    test::TempFolder dir;
+    struct stat a {
+    }, b{};
+    if (::stat("/dev/shm", &b) != 0 || ::stat(dir.path().c_str(), &a) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "no second file system to test with";
+    auto file =
+        fs::path("/dev/shm") / ("orrindel-trash-test-" + std::to_string(::getpid()) + ".env");
+    { std::ofstream(file) << "x"; }
+    FreedesktopTrash trash(dir / "data");
+    try {
+        trash.moveToTrash(file);
+        ADD_FAILURE() << "moved across drives";
+    } catch (const TrashError& e) {
+        EXPECT_STREQ(e.what(), "The file is on another drive than the Trash.");
+    }
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_TRUE(fs::is_empty(trash.folder() / "info"));
+    fs::remove(file);
 }

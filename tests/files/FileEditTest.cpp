@@ -334,6 +334,26 @@ TEST_F(FileEditTest, LiveWriteOfEmptyBytesTruncates) {
     EXPECT_EQ(*readText(file), "");
 }
 
+TEST_F(FileEditTest, ApplyThroughALinkWritesItsTarget) {
+    writeText(folder / "real", "x\n");
+    fs::create_symlink(folder / "real", file);
+    const auto result = FileEdit::apply(planAppend(), history);
+    ASSERT_TRUE(result.entry);
+    EXPECT_EQ(result.entry->path, (folder / "real").string());
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(*readText(folder / "real"), "x\nadded\n");
+}
+
+TEST(FileEditPlan, DifferenceThatNoLineShows) {
+    FileEditPlan plan;
+    plan.current = toBytes("a\xFF\n");
+    plan.newBytes = toBytes("a\xFE\n");
+    EXPECT_TRUE(plan.differsOnlyInvisibly());
+    EXPECT_TRUE(plan.diffLines().empty());
+    plan.newBytes = toBytes("a\r\n");
+    EXPECT_FALSE(plan.differsOnlyInvisibly());
+}
+
 TEST(FileEdit_Errors, Sentences) {
     const fs::path f = "/home/ada/.zshrc";
     EXPECT_EQ(std::string(FileEdit::ChangedSincePreview(f).what()),

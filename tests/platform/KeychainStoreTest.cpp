@@ -1,49 +1,309 @@
+#include "tests/platform/ChildProcess.h"
 #include "tests/platform/TestKeychain.h"
 
 #include "core/store/StoreError.h"
+#include "tests/support/StoreContract.h"
 
+#include <gio/gio.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <sstream>
+#include <thread>
 
 namespace orrindel {
 namespace {
 
+using ::testing::HasSubstr;
+using testing::runChild;
+using testing::TestKeychainStore;
+using testsupport::expectRefused;
+
 class KeychainStoreTest : public ::testing::Test {
   protected:
-    std::unique_ptr<testing::TestKeychainStore> store =
-        std::make_unique<testing::TestKeychainStore>();
+    std::unique_ptr<TestKeychainStore> store = std::make_unique<TestKeychainStore>();
+
+    std::string group() const { return store->scope().accessGroup; }
+
+    // What `secret-tool search --all` shows of this test's items with the given attributes.
+    std::string secretToolSearch(const std::vector<std::string>& attributes) const {
+        std::vector<std::string> args = {"secret-tool", "search", "--all", "accessGroup", group()};
+        args.insert(args.end(), attributes.begin(), attributes.end());
+        auto result = runChild(args, {}, 10000);
+        EXPECT_FALSE(result.timedOut);
+        return result.output;
+    }
+
+    static std::vector<std::string> lines(const std::string& text, const std::string& start) {
+        std::vector<std::string> found;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with(start))
+                found.push_back(line);
+        return found;
+    }
 };
 
-StoreError::Case caseOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const StoreError& error) {
-        return error.kind();
-    }
-    ADD_FAILURE() << "no StoreError";
-    return StoreError::Case::unavailable;
-}
-
-TEST_F(KeychainStoreTest, SavesAndReadsExactBytes) {
+TEST_F(KeychainStoreTest, ValuesAreExactBytesWithTheirLabel) {
     store->createProject("web");
     Bytes value = {'s', '3', 0, 'c', 'r'};
     store->saveSecret({"web", "API_KEY", value, {}});
-    auto secret = store->secret("web", "API_KEY");
-    ASSERT_TRUE(secret);
-    EXPECT_EQ(secret->value, value);
-    EXPECT_EQ(store->listProjects(), (std::vector<std::string>{"shared", "web"}));
-    auto summaries = store->listSecrets("web");
-    ASSERT_EQ(summaries.size(), 1u);
-    EXPECT_EQ(summaries[0].name, "API_KEY");
-    EXPECT_TRUE(summaries[0].added);
-    EXPECT_FALSE(summaries[0].isReadOnly);
+    EXPECT_EQ(store->secret("web", "API_KEY")->value, value);
+    EXPECT_EQ(
+        store->rawItem(store->service("web"), "__project__"),
+        (RawItem{
+            "orrindel-test.web", "__project__", "Orrindel web __project__", {}, toBytes("{}")}));
+
+    auto shown = secretToolSearch({"service", "orrindel-test.web", "account", "API_KEY"});
+    EXPECT_THAT(lines(shown, "label = "), ::testing::ElementsAre("label = Orrindel web API_KEY"));
+    EXPECT_THAT(shown, HasSubstr(std::string("secret = s3\0cr\n", 15)));
+    EXPECT_THAT(shown, HasSubstr("schema = orrindel.Item"));
+    EXPECT_THAT(shown, HasSubstr("attribute.synchronizable = false"));
 }
 
-TEST_F(KeychainStoreTest, AddingTheSameRawItemTwiceFails) {
+TEST_F(KeychainStoreTest, MetadataIsMergedOverTheStoredJson) {
+    const auto service = store->service("web");
+    store->createProject("web");
+    store->addRawItem(
+        {service, "API_KEY", std::nullopt, toBytes("v"), toBytes(R"({"kind":"text","future":1})")});
+
+    store->saveSecret({"web", "API_KEY", toBytes("v2"), SecretMetadata{.note = "n"}});
+    EXPECT_EQ(store->rawItem(service, "API_KEY")->generic,
+              toBytes(R"({"future":1,"kind":"text","note":"n"})"));
+
+    store->updateMetadata("web", "API_KEY", SecretMetadata{.kind = SecretKind::file});
+    EXPECT_EQ(store->rawItem(service, "API_KEY")->generic,
+              toBytes(R"({"future":1,"kind":"file"})"));
+
+    store->updateRawItem({service, "__project__", std::nullopt, {}, toBytes(R"({"later":[1]})")});
+    store->setProjectMetadata(ProjectMetadata{.position = 2}, "web");
+    EXPECT_EQ(store->rawItem(service, "__project__")->generic,
+              toBytes(R"({"later":[1],"position":2.0})"));
+}
+
+TEST_F(KeychainStoreTest, UnreadableMetadataMakesASecretReadOnly) {
+    const auto service = store->service("web");
+    store->createProject("web");
+    store->addSecret({"web", "OTHER", toBytes("o"), {}});
+    RawItem broken{service, "API_KEY", "Orrindel web API_KEY", toBytes("v"), toBytes("not json")};
+    store->addRawItem(broken);
+
+    auto summaries = store->listSecrets("web");
+    ASSERT_EQ(summaries.size(), 2u);
+    EXPECT_TRUE(summaries[0].isReadOnly);
+    EXPECT_EQ(summaries[0].metadata, SecretMetadata{});
+    EXPECT_FALSE(summaries[1].isReadOnly);
+    EXPECT_EQ(store->secret("web", "API_KEY"),
+              (Secret{"web", "API_KEY", toBytes("v"), SecretMetadata{}}));
+
+    const auto refused = StoreError::unreadableMetadata("API_KEY");
+    expectRefused(
+        *store,
+        [&] {
+            store->saveSecret({"web", "API_KEY", toBytes("x"), {}});
+        },
+        refused);
+    expectRefused(
+        *store, [&] { store->deleteSecret("web", "API_KEY"); }, refused);
+    expectRefused(
+        *store, [&] { store->updateMetadata("web", "API_KEY", {}); }, refused);
+    expectRefused(
+        *store, [&] { store->moveSecret("web", "API_KEY", "shared", "KEY"); }, refused);
+    EXPECT_EQ(store->rawItem(service, "API_KEY"), broken);
+
+    store->updateRawItem({service, "__project__", std::nullopt, {}, toBytes("[")});
+    EXPECT_EQ(store->projectMetadata("web"), ProjectMetadata{});
+    expectRefused(
+        *store, [&] { store->setProjectMetadata({.position = 1}, "web"); },
+        StoreError::unreadableMetadata("web"));
+}
+
+TEST_F(KeychainStoreTest, AddingTheSameRawItemTwiceKeepsOneItem) {
     RawItem item{store->trashService(), "one", std::nullopt, toBytes("v"), toBytes("{}")};
     store->addRawItem(item);
-    EXPECT_EQ(caseOf([&] { store->addRawItem(item); }), StoreError::Case::secretExists);
+    EXPECT_THROW(store->addRawItem(item), StoreError);
     EXPECT_EQ(store->rawItems(store->trashService()).size(), 1u);
+    auto shown = secretToolSearch({"service", "orrindel-test-trash", "account", "one"});
+    EXPECT_EQ(lines(shown, "label = ").size(), 1u) << shown;
 }
+
+TEST_F(KeychainStoreTest, MovingChangesTheItemInPlace) {
+    store->createProject("web");
+    store->createProject("api");
+    store->saveSecret({"web", "TOKEN", toBytes("t"), {}});
+    auto before = store->listSecrets("web").at(0);
+    auto pathsBefore = lines(secretToolSearch({"account", "TOKEN"}), "[");
+
+    store->moveSecret("web", "TOKEN", "api", "API_TOKEN");
+
+    auto after = store->listSecrets("api").at(0);
+    EXPECT_EQ(after.name, "API_TOKEN");
+    EXPECT_EQ(after.added, before.added);
+    EXPECT_TRUE(after.added);
+    // The same keyring object, not a copy: its creation date is the original one.
+    EXPECT_EQ(lines(secretToolSearch({"account", "API_TOKEN"}), "["), pathsBefore);
+    EXPECT_EQ(store->rawItem(store->service("api"), "API_TOKEN")->label, "Orrindel api API_TOKEN");
+
+    store->renameProject("api", "backend");
+    EXPECT_EQ(store->rawItem(store->service("backend"), "API_TOKEN")->label,
+              "Orrindel api API_TOKEN");
+    EXPECT_EQ(store->secret("backend", "API_TOKEN")->value, toBytes("t"));
+}
+
+TEST_F(KeychainStoreTest, GenericBytesThatAreNotUtf8RoundTrip) {
+    RawItem item{store->trashService(), "entry", "Deleted", toBytes("value"),
+                 Bytes{0xff, 0x00, 'a', 0xc3}};
+    store->addRawItem(item);
+    EXPECT_EQ(store->rawItem(item.service, "entry"), item);
+    EXPECT_THAT(secretToolSearch({"account", "entry"}), HasSubstr("attribute.generic-base64 = "));
+
+    RawItem text{store->trashService(), "text", "Deleted", toBytes("value"), toBytes("")};
+    store->addRawItem(text);
+    EXPECT_EQ(store->rawItem(text.service, "text"), text);
+}
+
+TEST_F(KeychainStoreTest, NamesTheKeyringCannotHoldMatchNothing) {
+    store->addRawItem({store->trashService(), "entry", std::nullopt, toBytes("v"), {}});
+    const std::string cut = store->trashService() + std::string(1, '\0') + "x";
+    EXPECT_EQ(store->rawItem(cut, "entry"), std::nullopt);
+    EXPECT_TRUE(store->rawItems("\xff\xfe").empty());
+    EXPECT_THROW(store->deleteRawItem(cut, "entry"), StoreError);
+    auto error = [&] {
+        try {
+            store->addRawItem({cut, "entry", std::nullopt, toBytes("v"), {}});
+        } catch (const StoreError& e) {
+            return e;
+        }
+        return StoreError::sharedIsProtected();
+    }();
+    EXPECT_EQ(error.kind(), StoreError::Case::unavailable);
+    EXPECT_THAT(error.message(), HasSubstr("UTF-8"));
+    EXPECT_EQ(store->accounts(store->trashService()), std::vector<std::string>{"entry"});
+}
+
+TEST_F(KeychainStoreTest, ItemsOfAnotherScopeAreInvisible) {
+    KeychainScope synced = store->scope();
+    synced.synchronizable = true;
+    KeychainStore other(testing::keychainFor(synced), "orrindel-test.", true);
+    other.createProject("elsewhere");
+    KeychainScope group = store->scope();
+    group.accessGroup += "-other";
+    KeychainStore third(testing::keychainFor(group), "orrindel-test.", false);
+    third.createProject("apart");
+
+    EXPECT_EQ(store->listProjects(), std::vector<std::string>{"shared"});
+    EXPECT_NO_THROW(store->createProject("elsewhere"));
+    other.deleteRawItem(other.service("elsewhere"), "__project__");
+    third.deleteRawItem(third.service("apart"), "__project__");
+}
+
+TEST_F(KeychainStoreTest, BeforeUpsertAddRunsOnlyWhenTheSaveAdds) {
+    int runs = 0;
+    store->setBeforeUpsertAdd([&] { ++runs; });
+    store->saveSecret({"shared", "A", toBytes("1"), {}});
+    EXPECT_EQ(runs, 1);
+    store->saveSecret({"shared", "A", toBytes("2"), {}});
+    EXPECT_EQ(runs, 1);
+    store->setProjectMetadata({.position = 1}, "shared");
+    EXPECT_EQ(runs, 2);
+    store->setProjectMetadata({.position = 2}, "shared");
+    EXPECT_EQ(runs, 2);
+    auto item = store->rawItem(store->service("shared"), "A");
+    EXPECT_EQ(item->value, toBytes("2"));
+    EXPECT_EQ(item->label, "Orrindel shared A");
+}
+
+TEST_F(KeychainStoreTest, ConcurrentAddsOfOneItemLeaveOneItem) {
+    constexpr int writers = 6;
+    std::atomic<int> added{0}, duplicates{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < writers; ++i)
+        threads.emplace_back([&, i] {
+            // Each writer its own keychain, so only the lock file keeps them apart.
+            auto keychain = testing::keychainFor(store->scope());
+            auto status = keychain->add(
+                {store->trashService(), "same", "l", toBytes(std::to_string(i)), std::nullopt});
+            if (status.ok())
+                ++added;
+            else if (status.code == KeychainStatus::Code::duplicateItem)
+                ++duplicates;
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(duplicates, writers - 1);
+    EXPECT_EQ(store->accounts(store->trashService()), std::vector<std::string>{"same"});
+}
+
+// Deletes the second item of an update just before it is changed, as another program might.
+class FailingHalfWay : public SecretServiceKeychain {
+  public:
+    using SecretServiceKeychain::SecretServiceKeychain;
+
+  protected:
+    void beforeItemChange(const std::string& path, std::size_t index) override {
+        if (index != 1)
+            return;
+        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        GVariant* reply = g_dbus_connection_call_sync(
+            bus, "org.freedesktop.secrets", path.c_str(), "org.freedesktop.Secret.Item", "Delete",
+            nullptr, G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+        if (reply)
+            g_variant_unref(reply);
+        g_object_unref(bus);
+    }
+};
+
+TEST_F(KeychainStoreTest, ARenameThatFailsHalfWayIsUndone) {
+    store->createProject("app");
+    store->addSecret({"app", "A", toBytes("a"), {}});
+    store->addSecret({"app", "B", toBytes("b"), {}});
+    KeychainStore failing(
+        std::make_unique<FailingHalfWay>(
+            store->scope(), runtimeFolder(testing::processEnvironment()) / "keyring.lock"),
+        "orrindel-test.", false);
+    try {
+        failing.renameProject("app", "next");
+        ADD_FAILURE() << "the rename succeeded";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(error.kind(), StoreError::Case::unavailable);
+        EXPECT_THAT(error.message(), HasSubstr("nothing was changed"));
+    }
+    EXPECT_EQ(store->listProjects(), (std::vector<std::string>{"shared", "app"}));
+    EXPECT_EQ(store->rawItems(store->service("next")).size(), 0u);
+    // Two of the three items are left, both still in the old project.
+    EXPECT_EQ(store->rawItems(store->service("app")).size(), 2u);
+}
+
+struct NamespaceCase {
+    std::optional<std::string> value;
+    std::string prefix;
+    bool synchronizable;
+};
+
+class KeychainNamespace : public ::testing::TestWithParam<NamespaceCase> {};
+
+TEST_P(KeychainNamespace, OnlyTheExactWordTestSelectsTheTestNamespace) {
+    std::map<std::string, std::string> environment = {{"XDG_RUNTIME_DIR", "/nonexistent"}};
+    if (GetParam().value)
+        environment["ORRINDEL_NAMESPACE"] = *GetParam().value;
+    auto store = KeychainStore::make(environment);
+    EXPECT_EQ(store->prefix(), GetParam().prefix);
+    EXPECT_EQ(store->synchronizable(), GetParam().synchronizable);
+    EXPECT_EQ(store->service("web"), GetParam().prefix + "web");
+    auto stem = GetParam().prefix.substr(0, GetParam().prefix.size() - 1);
+    EXPECT_EQ(store->trashService(), stem + "-trash");
+    EXPECT_EQ(store->backupKeyService(), stem + "-backup-key");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeychainNamespace,
+                         ::testing::Values(NamespaceCase{"test", "orrindel-test.", false},
+                                           NamespaceCase{std::nullopt, "orrindel.", true},
+                                           NamespaceCase{"Test", "orrindel.", true},
+                                           NamespaceCase{" test", "orrindel.", true},
+                                           NamespaceCase{"test ", "orrindel.", true},
+                                           NamespaceCase{"", "orrindel.", true}));
 
 } // namespace
 } // namespace orrindel

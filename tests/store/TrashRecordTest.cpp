@@ -208,6 +208,20 @@ TEST(SafeStore_SuggestedRestoreName, NumbersFromTwoUntilFree) {
         "API_KEY_RESTORED_3");
 }
 
+TEST(SafeStore_SameItem, KeptSettingsWithoutDetailsMatchAnyCurrentOnes) {
+    const RawItem bare{"mem.web", "__project__", std::nullopt, {}, std::nullopt};
+    RawItem kept = bare;
+    kept.generic = toBytes("{}");
+    RawItem other = kept;
+    other.generic = toBytes(R"({"position":1})");
+    EXPECT_TRUE(SafeStore::sameItem(bare, std::nullopt));
+    EXPECT_TRUE(SafeStore::sameItem(bare, other));
+    EXPECT_TRUE(SafeStore::sameItem(kept, kept));
+    EXPECT_FALSE(SafeStore::sameItem(kept, other));
+    EXPECT_FALSE(SafeStore::sameItem(kept, bare));
+    EXPECT_FALSE(SafeStore::sameItem(kept, std::nullopt));
+}
+
 TEST(Uuid, RandomVersionFourUpperCase) {
     const std::regex form("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
     std::string a = randomUuid(), b = randomUuid();

@@ -580,6 +580,8 @@ TEST_P(SafeStoreContract, SettingsEntriesRestoreOnlyOverTheSameSettings) {
 
     store->setProjectMetadata(ProjectMetadata{2.0, std::nullopt}, "web");
     TrashEntry differs = addTrashRecord("00000000-0000-4000-8000-000000000002", record, "");
+    testsupport::expectRefused(
+        *store, [&] { safe.restoreAs(differs, "WEB"); }, StoreError::invalidName("WEB"));
     expectTrashRefusal(
         *store, [&] { safe.restore(differs); }, TrashError::projectSettingsDiffer("web"));
     safe.restoreReplacing(differs);

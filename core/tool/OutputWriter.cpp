@@ -1,0 +1,176 @@
+#include "core/tool/OutputWriter.h"
+
+#include "core/tool/OutputGate.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+
+namespace orrindel {
+
+std::shared_ptr<OutputWriter> OutputWriter::start(int fd, int wakeFd, double stall) {
+    auto writer = std::make_shared<OutputWriter>(fd, wakeFd, stall);
+    std::thread([writer] { writer->body(); }).detach();
+    return writer;
+}
+
+OutputWriter::OutputWriter(int fd, int wakeFd, double stall)
+    : fd_(fd), stall_(stall), wakeFd_(wakeFd) {}
+
+void OutputWriter::wake() {
+    if (wakeFd_ < 0)
+        return;
+    std::uint64_t one = 1;
+    ssize_t ignored = write(wakeFd_, &one, sizeof one);
+    (void)ignored;
+}
+
+void OutputWriter::body() {
+    // The capture blocks SIGUSR2 on its own thread; here it interrupts a stuck write.
+    sigset_t usr2;
+    sigemptyset(&usr2);
+    sigaddset(&usr2, SIGUSR2);
+    pthread_sigmask(SIG_UNBLOCK, &usr2, nullptr);
+
+    std::unique_lock guard(lock_);
+    thread_ = pthread_self();
+    if (stall_ > 0) {
+        guard.unlock();
+        double until = monotonicSeconds() + stall_;
+        while (monotonicSeconds() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        guard.lock();
+    }
+    while (true) {
+        if (chunks_.empty()) {
+            if (inputDone_ || cancelled_)
+                break;
+            condition_.wait(guard);
+            continue;
+        }
+        if (cancelled_)
+            break;
+        const std::string& chunk = chunks_.front();
+        const char* data = chunk.data() + offset_;
+        std::size_t size = chunk.size() - offset_;
+        guard.unlock();
+        ssize_t written = write(fd_, data, size);
+        int error = errno;
+        std::optional<Failure> failure;
+        bool again = false;
+        if (written == 0) {
+            failure = Failure::other;
+        } else if (written < 0) {
+            if (error == EINTR) {
+                again = true;
+            } else if (error == EPIPE) {
+                failure = Failure::brokenPipe;
+            } else if (error == EAGAIN || error == EWOULDBLOCK) {
+                pollfd p{.fd = fd_, .events = POLLOUT, .revents = 0};
+                poll(&p, 1, -1);
+                again = true;
+            } else {
+                failure = Failure::other;
+            }
+        }
+        guard.lock();
+        if (cancelled_)
+            break;
+        if (failure) {
+            failure_ = failure;
+            chunks_.clear();
+            offset_ = 0;
+            pending_ = 0;
+            break;
+        }
+        if (again)
+            continue;
+        auto n = static_cast<std::size_t>(written);
+        offset_ += n;
+        pending_ -= n;
+        if (offset_ == chunks_.front().size()) {
+            chunks_.pop_front();
+            offset_ = 0;
+        }
+        if (pending_ == 0 || (pending_ < halfMark && wakeBelowHalf_)) {
+            wakeBelowHalf_ = false;
+            wake();
+        }
+    }
+    exited_ = true;
+    wake();
+    condition_.notify_all();
+}
+
+std::size_t OutputWriter::enqueue(std::string chunk) {
+    std::lock_guard guard(lock_);
+    if (!chunk.empty() && !failure_ && !cancelled_ && !inputDone_ && !exited_) {
+        pending_ += chunk.size();
+        chunks_.push_back(std::move(chunk));
+        condition_.notify_all();
+    }
+    return pending_;
+}
+
+bool OutputWriter::abandon(double grace) {
+    std::unique_lock guard(lock_);
+    if (givenUp_)
+        return false;
+    double until = monotonicSeconds() + grace;
+    cancelled_ = true;
+    chunks_.clear();
+    offset_ = 0;
+    pending_ = 0;
+    condition_.notify_all();
+    if (exited_)
+        return true;
+    while (monotonicSeconds() < until) {
+        if (thread_)
+            pthread_kill(*thread_, SIGUSR2);
+        condition_.wait_for(guard, std::chrono::milliseconds(5));
+        if (exited_)
+            return true;
+    }
+    if (exited_)
+        return true;
+    wakeFd_ = -1;
+    givenUp_ = true;
+    return false;
+}
+
+OutputWriter::Status OutputWriter::status() {
+    std::lock_guard guard(lock_);
+    return Status{pending_, failure_, exited_};
+}
+
+void OutputWriter::finishInput() {
+    std::lock_guard guard(lock_);
+    inputDone_ = true;
+    condition_.notify_all();
+}
+
+bool OutputWriter::requestWakeBelowHalf() {
+    std::lock_guard guard(lock_);
+    if (pending_ < halfMark || failure_ || exited_)
+        return false;
+    wakeBelowHalf_ = true;
+    return true;
+}
+
+void OutputWriter::detachWake() {
+    std::lock_guard guard(lock_);
+    wakeFd_ = -1;
+}
+
+bool allExited(const std::vector<std::shared_ptr<OutputWriter>>& writers) {
+    for (const auto& writer : writers)
+        if (!writer->status().exited)
+            return false;
+    return true;
+}
+
+} // namespace orrindel

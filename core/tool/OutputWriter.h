@@ -1,0 +1,74 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <pthread.h>
+#include <string>
+#include <vector>
+
+namespace orrindel {
+
+// A thread of its own that writes one destination's share of a captured run's output, so that
+// the capture loop never blocks on a slow or stuck destination. It wakes the loop through an
+// eventfd when it has drained, when it has dropped below half after the loop asked for it, and
+// when it ends.
+class OutputWriter {
+  public:
+    enum class Failure { brokenPipe, other };
+
+    static constexpr std::size_t halfMark = 2097152;
+
+    struct Status {
+        std::size_t pending = 0;
+        std::optional<Failure> failure;
+        bool exited = false;
+    };
+
+    // Starts the thread at once. `wakeFd` is an eventfd (or -1); `stall` delays the first write.
+    static std::shared_ptr<OutputWriter> start(int fd, int wakeFd, double stall = 0);
+
+    OutputWriter(int fd, int wakeFd, double stall);
+    OutputWriter(const OutputWriter&) = delete;
+    OutputWriter& operator=(const OutputWriter&) = delete;
+
+    // Queues a chunk unless the writer has ended; returns what it still holds.
+    std::size_t enqueue(std::string chunk);
+    // Cancels the writer and waits at most `grace` seconds for its thread to end: true when it
+    // ended, false when it was given up (its thread may still sit in a system call).
+    bool abandon(double grace);
+
+    Status status();
+    void finishInput();
+    // Asks to be woken below half, when the writer still holds at least half and is running.
+    bool requestWakeBelowHalf();
+    void detachWake();
+    int fd() const { return fd_; }
+
+  private:
+    void body();
+    void wake();
+
+    const int fd_;
+    const double stall_;
+    std::mutex lock_;
+    std::condition_variable condition_;
+    std::deque<std::string> chunks_;
+    std::size_t offset_ = 0;
+    std::size_t pending_ = 0;
+    bool inputDone_ = false;
+    bool cancelled_ = false;
+    bool exited_ = false;
+    std::optional<pthread_t> thread_;
+    std::optional<Failure> failure_;
+    bool wakeBelowHalf_ = false;
+    bool givenUp_ = false;
+    int wakeFd_;
+};
+
+bool allExited(const std::vector<std::shared_ptr<OutputWriter>>& writers);
+
+} // namespace orrindel

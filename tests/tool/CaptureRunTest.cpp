@@ -1,0 +1,254 @@
+#include "core/tool/CaptureRun.h"
+#include "core/tool/KeltoError.h"
+#include "core/tool/SignalCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace orrindel;
+
+namespace {
+
+const std::string secret = "s3cr3t-value-123";
+const std::string placeholder = "<concealed by orrindel: TOKEN>";
+const std::string concealedNotice =
+    "kelto: concealed secret values in this output (ORRINDEL_MASK=1 is set). Use --no-mask "
+    "for raw output.";
+
+class TempFile {
+  public:
+    TempFile() {
+        char name[] = "/tmp/orrindel-captureXXXXXX";
+        fd_ = mkstemp(name);
+        path_ = name;
+    }
+    ~TempFile() {
+        close(fd_);
+        unlink(path_.c_str());
+    }
+    int fd() const { return fd_; }
+    std::string contents() const {
+        std::ifstream in(path_, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+  private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+struct Result {
+    int status = 0;
+    std::string out;
+    std::string err;
+    int cleanups = 0;
+};
+
+CapturePlan planFor(int out, int err) {
+    auto patterns = std::make_shared<const std::vector<MaskPattern>>(
+        std::vector<MaskPattern>{MaskPattern{toBytes(secret), {"TOKEN"}},
+                                 MaskPattern{toBytes("czNjcjN0LXZhbHVlLTEyMw"), {"TOKEN"}}});
+    CapturePlan plan;
+    plan.stdoutGate = [patterns] {
+        return makeGate(OutputGate::Role::standardOutput, patterns, false);
+    };
+    plan.stderrGate = [patterns] {
+        return makeGate(OutputGate::Role::standardError, patterns, false);
+    };
+    plan.stdoutFD = out;
+    plan.stderrFD = err;
+    plan.concealedNotice = concealedNotice;
+    return plan;
+}
+
+Environment childEnvironment() {
+    return {{"PATH", "/usr/bin:/bin"}, {"TOKEN", secret}};
+}
+
+Result runShell(const std::string& script, const std::function<void(CapturePlan&)>& adjust = {}) {
+    TempFile out, err;
+    CapturePlan plan = planFor(out.fd(), err.fd());
+    Result result;
+    plan.cleanup = [&result] { ++result.cleanups; };
+    if (adjust)
+        adjust(plan);
+    {
+        std::lock_guard lock(runLock());
+        SignalCapture signals;
+        result.status =
+            CaptureRun::run("/bin/sh", {"sh", "-c", script}, childEnvironment(), signals, plan);
+        signals.restore();
+    }
+    result.out = out.contents();
+    result.err = err.contents();
+    return result;
+}
+
+} // namespace
+
+TEST(CaptureRun, MasksTheValueAndAppendsTheNotice) {
+    auto r = runShell("printf %s \"$TOKEN\"; echo \"to stderr $TOKEN\" >&2");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, placeholder);
+    EXPECT_EQ(r.err, "to stderr " + placeholder + "\n" + concealedNotice + "\n");
+    EXPECT_EQ(r.cleanups, 1);
+}
+
+TEST(CaptureRun, CombinedOutputPutsTheNoticeOnALineOfItsOwn) {
+    TempFile file;
+    CapturePlan plan = planFor(file.fd(), file.fd());
+    plan.combined = true;
+    std::lock_guard lock(runLock());
+    SignalCapture signals;
+    int status = CaptureRun::run("/bin/sh", {"sh", "-c", "printf %s \"$TOKEN\""},
+                                 childEnvironment(), signals, plan);
+    signals.restore();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(file.contents(), placeholder + "\n" + concealedNotice + "\n");
+}
+
+TEST(CaptureRun, SecretWrittenInTwoPartsASecondApart) {
+    auto r = runShell("printf %s s3cr3t-; sleep 1; printf '%s\\n' value-123");
+    EXPECT_EQ(r.out, placeholder + "\n");
+    EXPECT_EQ(r.err, concealedNotice + "\n");
+}
+
+TEST(CaptureRun, NulSeparatedEnvironmentIsMasked) {
+    auto r = runShell("env -0; cat /proc/self/environ");
+    EXPECT_EQ(r.out.find(secret), std::string::npos);
+    EXPECT_NE(r.out.find("TOKEN=" + placeholder), std::string::npos);
+}
+
+TEST(CaptureRun, BinaryOutputPassesByteExactWithTheNotice) {
+    auto r = runShell("printf '\\377\\0b'");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string("\377\0b", 3));
+    EXPECT_EQ(r.err, "kelto: binary output on stdout, not masked\n");
+}
+
+TEST(CaptureRun, ExitStatusPassesOnAndNothingConcealedMeansNoNotice) {
+    auto r = runShell("echo plain; exit 3");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "plain\n");
+    EXPECT_EQ(r.err, "");
+    auto killed = runShell("kill -9 $$");
+    EXPECT_EQ(killed.status, 137);
+}
+
+TEST(CaptureRun, PlanNoticesComeFirst) {
+    auto r = runShell("echo \"$TOKEN\" >&2", [](CapturePlan& plan) {
+        plan.notices = {"kelto: can't tell where stdout goes, so it isn't masked."};
+    });
+    EXPECT_EQ(r.err, "kelto: can't tell where stdout goes, so it isn't masked.\n" + placeholder +
+                         "\n" + concealedNotice + "\n");
+}
+
+TEST(CaptureRun, BackgroundProcessHoldingThePipeIsCutOffAtTheDrainDeadline) {
+    auto start = std::chrono::steady_clock::now();
+    auto r = runShell("(sleep 3; echo late) & echo \"$TOKEN\"",
+                      [](CapturePlan& plan) { plan.drainDeadline = 0.3; });
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, placeholder + "\n");
+    EXPECT_EQ(r.err, "kelto: output after the command ended was cut off after 0.3 s\n" +
+                         concealedNotice + "\n");
+    EXPECT_EQ(r.cleanups, 1);
+}
+
+TEST(CaptureRun, ReaderThatWentAwayGives141) {
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    close(ends[0]);
+    TempFile err;
+    CapturePlan plan = planFor(ends[1], err.fd());
+    std::lock_guard lock(runLock());
+    SignalCapture signals;
+    int status = CaptureRun::run("/bin/sh", {"sh", "-c", "echo hello; echo bye"},
+                                 childEnvironment(), signals, plan);
+    signals.restore();
+    close(ends[1]);
+    EXPECT_EQ(status, 141);
+    EXPECT_EQ(err.contents(), "");
+}
+
+TEST(CaptureRun, SlowDestinationGetsEverythingInOrder) {
+    // The writer stalls while the child writes far more than the pause mark.
+    auto r = runShell("i=0; while [ $i -lt 3 ]; do head -c 4000000 /dev/zero | tr '\\0' a; "
+                      "echo \"$TOKEN\"; i=$((i+1)); done",
+                      [](CapturePlan& plan) {
+                          plan.writerStall = {{plan.stdoutFD, 0.5}};
+                      });
+    EXPECT_EQ(r.status, 0);
+    std::string block = std::string(4000000, 'a') + placeholder + "\n";
+    EXPECT_EQ(r.out, block + block + block);
+}
+
+TEST(CaptureRun, StuckDestinationIsGivenUpAfterTheDeliveryDeadline) {
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    TempFile err;
+    CapturePlan plan = planFor(ends[1], err.fd());
+    plan.deliveryDeadline = 0.3;
+    plan.writerGrace = 0.3;
+    int status = 0;
+    auto start = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(runLock());
+        SignalCapture signals;
+        status = CaptureRun::run("/bin/sh", {"sh", "-c", "head -c 1000000 /dev/zero"},
+                                 childEnvironment(), signals, plan);
+        signals.restore();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    close(ends[0]);
+    close(ends[1]);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err.contents(),
+              "kelto: output could not be delivered within 0.3 s, the rest was discarded\n");
+}
+
+TEST(CaptureRun, SignalBeforeTheStartEndsTheRunWithoutAChild) {
+    TempFile out, err;
+    CapturePlan plan = planFor(out.fd(), err.fd());
+    int cleanups = 0;
+    plan.cleanup = [&] { ++cleanups; };
+    std::lock_guard lock(runLock());
+    SignalCapture signals;
+    kill(getpid(), SIGTERM);
+    int status =
+        CaptureRun::run("/bin/sh", {"sh", "-c", "echo started"}, childEnvironment(), signals, plan);
+    signals.restore();
+    EXPECT_EQ(status, 143);
+    EXPECT_EQ(out.contents(), "");
+    EXPECT_EQ(cleanups, 1);
+}
+
+TEST(CaptureRun, SpawnFailureStillCleansUp) {
+    TempFile out, err;
+    CapturePlan plan = planFor(out.fd(), err.fd());
+    int cleanups = 0;
+    plan.cleanup = [&] { ++cleanups; };
+    std::lock_guard lock(runLock());
+    SignalCapture signals;
+    EXPECT_THROW(
+        CaptureRun::run("/nonexistent/command", {"nothing"}, childEnvironment(), signals, plan),
+        KeltoError);
+    signals.restore();
+    EXPECT_EQ(cleanups, 1);
+}
+
+TEST(CaptureRun, FormatSeconds) {
+    EXPECT_EQ(formatSeconds(10.0), "10 s");
+    EXPECT_EQ(formatSeconds(2.5), "2.5 s");
+    EXPECT_EQ(formatSeconds(0.3), "0.3 s");
+}

@@ -1,0 +1,226 @@
+#include "KeltoProcess.h"
+
+#include "core/platform/PrivateFolder.h"
+#include "core/store/KeychainStore.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <regex>
+
+using namespace orrindel;
+using namespace orrindel::test;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string project = "kelto-e2e";
+const std::string keyBytes("line1\n\0bytes\xff", 13);
+
+// Seeds the project in the test namespace of the session's keyring; false outside a session.
+bool seedKeyring() {
+    try {
+        auto store = KeychainStore::make(KeltoProcess::environment());
+        try {
+            store->createProject(project);
+        } catch (const StoreError& error) {
+            if (error.kind() != StoreError::Case::projectExists)
+                throw;
+        }
+        store->saveSecret(textSecret(project, "TOKEN", "token-value-123"));
+        store->saveSecret(fileSecret(project, "KEY", keyBytes, "key.pem"));
+        return true;
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
+std::string runRoot() {
+    return runtimeFolder(KeltoProcess::environment()).string();
+}
+
+std::vector<std::string> runFoldersOf(pid_t pid) {
+    std::vector<std::string> found;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(runRoot(), ignored)) {
+        auto name = entry.path().filename().string();
+        if (name.starts_with(std::to_string(pid) + "-"))
+            found.push_back(name);
+    }
+    return found;
+}
+
+bool waitFor(const fs::path& path, std::chrono::milliseconds limit = 5s) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!fs::exists(path)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+class KeltoExecutable : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!seedKeyring())
+            GTEST_SKIP() << "no keyring session";
+    }
+};
+
+// kelto on a pseudo-terminal as its controlling terminal; returns its status and the output.
+struct PtyRun {
+    pid_t pid = -1;
+    int master = -1;
+    std::string output;
+
+    explicit PtyRun(const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv = {"kelto"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> envp;
+        for (const auto& [name, value] : KeltoProcess::environment())
+            envp.push_back(name + "=" + value);
+        std::vector<char*> a, e;
+        for (auto& s : argv)
+            a.push_back(s.data());
+        a.push_back(nullptr);
+        for (auto& s : envp)
+            e.push_back(s.data());
+        e.push_back(nullptr);
+        pid = forkpty(&master, nullptr, nullptr, nullptr);
+        if (pid == 0) {
+            execve(KELTO_EXECUTABLE, a.data(), e.data());
+            _exit(127);
+        }
+    }
+    ~PtyRun() {
+        if (master >= 0)
+            close(master);
+    }
+
+    // Reads until `text` appeared or the time is up.
+    bool readUntil(const std::string& text, std::chrono::milliseconds limit = 5s) {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (output.find(text) == std::string::npos) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
+                continue;
+            char buffer[256];
+            ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            output.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
+    int finish() {
+        readUntil("\x01never", 5s);
+        int raw = 0;
+        for (int i = 0; i < 500; ++i) {
+            if (waitpid(pid, &raw, WNOHANG) == pid)
+                return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            std::this_thread::sleep_for(10ms);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+};
+
+} // namespace
+
+TEST_F(KeltoExecutable, RunsWithTheKeyringsSecrets) {
+    KeltoProcess p;
+    EXPECT_EQ(p.run({project, "sh", "-c", "cat \"$KEY\"; echo \"$KEY\" >&2"}), 0) << p.err();
+    EXPECT_EQ(p.out(), keyBytes);
+    std::string path = p.err();
+    std::regex form(runRoot() + "/" + std::to_string(p.pid) + "-[0-9A-F]{8}/KEY/key\\.pem\n");
+    EXPECT_TRUE(std::regex_match(path, form)) << path;
+    EXPECT_TRUE(runFoldersOf(p.pid).empty());
+
+    KeltoProcess statuses;
+    EXPECT_EQ(statuses.run({project, "sh", "-c", "exit 3"}), 3);
+    EXPECT_EQ(statuses.run({project, "sh", "-c", "kill -KILL $$"}), 137);
+    EXPECT_EQ(statuses.run({project, "nosuchcmd"}), 127);
+    EXPECT_EQ(statuses.run({project, "/tmp"}), 126);
+    EXPECT_EQ(statuses.run({project, "--require", "A,B", "true"}), 3);
+    EXPECT_EQ(statuses.err(), "kelto: " + project + " is missing A, B. Add them in Orrindel.\n");
+    EXPECT_EQ(statuses.run({"nosuch-project-e2e", "true"}), 2);
+    EXPECT_TRUE(
+        statuses.err().starts_with("kelto: no project \"nosuch-project-e2e\". Projects: shared"));
+}
+
+TEST_F(KeltoExecutable, AStaleFolderOfAnEndedProcessIsSwept) {
+    pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    waitpid(dead, nullptr, 0);
+    ASSERT_FALSE(ensurePrivateFolder(runRoot()).has_value());
+    fs::path stale = fs::path(runRoot()) / (std::to_string(dead) + "-ABCDEF01");
+    fs::create_directories(stale / "KEY");
+    std::ofstream(stale / "KEY" / "key.pem") << "left behind";
+    KeltoProcess p;
+    EXPECT_EQ(p.run({project, "true"}), 0);
+    EXPECT_FALSE(fs::exists(stale));
+}
+
+TEST_F(KeltoExecutable, TermWithoutATerminalReachesTheCommandsGroup) {
+    KeltoProcess p;
+    fs::path ready = p.folder.path / "ready";
+    p.start({project, "sh", "-c",
+             "trap 'exit 7' TERM; touch '" + ready.string() + "'; sleep 30 & wait"},
+            [] { setsid(); });
+    ASSERT_TRUE(waitFor(ready));
+    auto sent = std::chrono::steady_clock::now();
+    kill(p.pid, SIGTERM);
+    EXPECT_EQ(p.wait(5s), 7);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 2s);
+    EXPECT_TRUE(runFoldersOf(p.pid).empty());
+}
+
+TEST_F(KeltoExecutable, AKilledToolsFolderIsRemovedByTheNextRun) {
+    KeltoProcess p;
+    fs::path ready = p.folder.path / "ready";
+    p.start({project, "sh", "-c", "touch '" + ready.string() + "'; exec sleep 30"},
+            [] { setsid(); });
+    ASSERT_TRUE(waitFor(ready));
+    EXPECT_EQ(runFoldersOf(p.pid).size(), 1u);
+    kill(-p.pid, SIGKILL);
+    EXPECT_EQ(p.wait(5s), 137);
+    KeltoProcess next;
+    EXPECT_EQ(next.run({project, "true"}), 0);
+    EXPECT_TRUE(runFoldersOf(p.pid).empty());
+}
+
+TEST_F(KeltoExecutable, OnATerminalTheCommandHasTheTerminal) {
+    PtyRun run({project, "sh", "-c", "test -t 0 && test -t 1"});
+    EXPECT_EQ(run.finish(), 0) << run.output;
+}
+
+TEST_F(KeltoExecutable, CtrlCReachesTheCommandOnce) {
+    PtyRun run({project, "sh", "-c",
+                "n=0; trap 'n=$((n+1))' INT; echo READY; i=0; "
+                "while [ $n -eq 0 ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done; "
+                "sleep 0.3; echo COUNT=$n; exit 5"});
+    ASSERT_TRUE(run.readUntil("READY")) << run.output;
+    std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(write(run.master, "\x03", 1), 1);
+    EXPECT_EQ(run.finish(), 5) << run.output;
+    EXPECT_NE(run.output.find("COUNT=1"), std::string::npos) << run.output;
+}
+
+TEST(KeltoExecutableFrontEnd, UsageAndHelp) {
+    KeltoProcess p;
+    EXPECT_EQ(p.run({}), 2);
+    EXPECT_TRUE(p.err().starts_with("kelto: no project given\nusage: kelto <project>"));
+    EXPECT_EQ(p.out(), "");
+    EXPECT_EQ(p.run({"-h"}), 0);
+    EXPECT_EQ(p.out().size(), 1059u);
+    EXPECT_EQ(p.run({"completion", "Zsh"}), 2);
+}
