@@ -47,20 +47,20 @@ class ScriptedKeychain : public Keychain {
         return KeychainStatus::success();
     }
     KeychainResult<std::vector<KeychainItem>> copyAll(const KeychainQuery& query,
-                                                      bool withValues) override {
+                                                      KeychainRead read) override {
         if (auto answer = next(copyAnswers))
             return {*answer};
         std::vector<KeychainItem> found;
         for (auto item : items)
             if (matches(item, query)) {
-                if (!withValues)
+                if (!read.values)
                     item.value.reset();
                 found.push_back(item);
             }
         return {KeychainStatus::success(), found};
     }
     KeychainResult<bool> exists(const KeychainQuery& query) override {
-        auto all = copyAll(query, false);
+        auto all = copyAll(query, {});
         return {all.status, !all.value.empty()};
     }
 
