@@ -21,10 +21,10 @@ class Keychain {
     virtual KeychainStatus update(const KeychainQuery& query, const KeychainChange& change) = 0;
     // Deletes every matching item; itemNotFound when none matches.
     virtual KeychainStatus remove(const KeychainQuery& query) = 0;
-    // Every matching item with its attributes, label and dates, and with its value when asked;
+    // Every matching item with its attributes, and with its value, label and dates when asked;
     // an empty list when none matches.
     virtual KeychainResult<std::vector<KeychainItem>> copyAll(const KeychainQuery& query,
-                                                              bool withValues) = 0;
+                                                              KeychainRead read) = 0;
     // Whether any item matches, without reading the items.
     virtual KeychainResult<bool> exists(const KeychainQuery& query) = 0;
 };

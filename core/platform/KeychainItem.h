@@ -28,6 +28,13 @@ struct KeychainQuery {
     std::optional<std::string> account;
 };
 
+// What a copy reads besides each item's service, account and generic attribute.
+struct KeychainRead {
+    bool values = false;
+    // The label and the dates.
+    bool details = false;
+};
+
 // What an update writes; absent members keep their stored values.
 struct KeychainChange {
     std::optional<KeychainBytes> value;

@@ -27,7 +27,7 @@ class SecretServiceKeychain : public Keychain {
     KeychainStatus update(const KeychainQuery& query, const KeychainChange& change) override;
     KeychainStatus remove(const KeychainQuery& query) override;
     KeychainResult<std::vector<KeychainItem>> copyAll(const KeychainQuery& query,
-                                                      bool withValues) override;
+                                                      KeychainRead read) override;
     KeychainResult<bool> exists(const KeychainQuery& query) override;
 
   protected:
@@ -47,9 +47,9 @@ class SecretServiceKeychain : public Keychain {
                                                        const KeychainQuery& query);
     KeychainResult<std::vector<SecretServiceItem>> readItems(SecretServiceConnection& connection,
                                                              const std::vector<std::string>& paths,
-                                                             bool withValues);
+                                                             KeychainRead read);
     KeychainResult<std::vector<SecretServiceItem>> find(const KeychainQuery& query,
-                                                        bool withValues);
+                                                        KeychainRead read);
 
     KeychainScope scope_;
     std::filesystem::path lockFile_;

@@ -11,6 +11,17 @@ KeychainBytes bytesOf(GVariant* array) {
     return data ? KeychainBytes(data, data + length) : KeychainBytes{};
 }
 
+void addAttributes(GVariant* map, SecretServiceItem& item) {
+    if (!g_variant_is_of_type(map, G_VARIANT_TYPE("a{ss}")))
+        return;
+    GVariantIter pairs;
+    g_variant_iter_init(&pairs, map);
+    const gchar* key = nullptr;
+    const gchar* value = nullptr;
+    while (g_variant_iter_next(&pairs, "{&s&s}", &key, &value))
+        item.attributes[key] = value;
+}
+
 } // namespace
 
 VariantPtr attributes(const AttributeMap& attributes) {
@@ -35,6 +46,13 @@ VariantPtr secret(const std::string& session, const KeychainBytes& value) {
                                     "application/octet-stream"));
 }
 
+void readAttributes(GVariant* reply, SecretServiceItem& item) {
+    GVariant* raw = nullptr;
+    g_variant_get(reply, "(v)", &raw);
+    VariantPtr value(raw);
+    addAttributes(raw, item);
+}
+
 void readProperties(GVariant* reply, SecretServiceItem& item) {
     VariantPtr properties(g_variant_get_child_value(reply, 0));
     GVariantIter iter;
@@ -44,13 +62,8 @@ void readProperties(GVariant* reply, SecretServiceItem& item) {
     while (g_variant_iter_next(&iter, "{&sv}", &key, &raw)) {
         VariantPtr value(raw);
         std::string name = key;
-        if (name == "Attributes" && g_variant_is_of_type(raw, G_VARIANT_TYPE("a{ss}"))) {
-            GVariantIter pairs;
-            g_variant_iter_init(&pairs, raw);
-            const gchar* k = nullptr;
-            const gchar* v = nullptr;
-            while (g_variant_iter_next(&pairs, "{&s&s}", &k, &v))
-                item.attributes[k] = v;
+        if (name == "Attributes") {
+            addAttributes(raw, item);
         } else if (name == "Label" && g_variant_is_of_type(raw, G_VARIANT_TYPE_STRING)) {
             item.label = g_variant_get_string(raw, nullptr);
         } else if (name == "Created" && g_variant_is_of_type(raw, G_VARIANT_TYPE_UINT64)) {

@@ -16,6 +16,8 @@ VariantPtr bytes(const KeychainBytes& bytes);
 // The secret "(oayays)" of a "plain" session: the exact bytes, typed as raw bytes.
 VariantPtr secret(const std::string& session, const KeychainBytes& value);
 
+// Fills the attributes from the "(v)" answer of Properties.Get of "Attributes".
+void readAttributes(GVariant* reply, SecretServiceItem& item);
 // Fills attributes, label and dates from the "(a{sv})" answer of Properties.GetAll.
 void readProperties(GVariant* reply, SecretServiceItem& item);
 // The values in the "(a{o(oayays)})" answer of GetSecrets, by item path.

@@ -44,8 +44,8 @@ SecretMetadata metadataOrDefault(const std::optional<Bytes>& generic) {
     return decodeSecretMetadata(*generic).value_or(SecretMetadata{});
 }
 
-// Nothing for an item without service or account.
-std::optional<RawItem> decodeRawItem(KeychainItem&& item) {
+// Only the marker may lack its value.
+RawItem decodeRawItem(KeychainItem&& item) {
     if (!item.value && item.account != marker)
         throw StoreError::unavailable("the value of " + item.account + " couldn't be read");
     return RawItem{std::move(item.service), std::move(item.account), std::move(item.label),
@@ -88,15 +88,15 @@ std::string KeychainStore::backupKeyService() const {
     return servicePrefixStem() + "-backup-key";
 }
 
-std::vector<KeychainItem> KeychainStore::copy(const KeychainQuery& query, bool withValues) {
-    auto result = keychain_->copyAll(query, withValues);
+std::vector<KeychainItem> KeychainStore::copy(const KeychainQuery& query, KeychainRead read) {
+    auto result = keychain_->copyAll(query, read);
     check(result.status);
     return std::move(result.value);
 }
 
 std::optional<KeychainItem> KeychainStore::copyOne(const std::string& service,
-                                                   const std::string& account, bool withValues) {
-    auto items = copy({service, account}, withValues);
+                                                   const std::string& account, KeychainRead read) {
+    auto items = copy({service, account}, read);
     if (items.empty())
         return std::nullopt;
     return std::move(items.front());
@@ -113,7 +113,7 @@ void KeychainStore::requireProject(const std::string& project) {
 
 std::optional<Bytes> KeychainStore::storedMetadataJSON(const std::string& project,
                                                        const std::string& name) {
-    auto item = copyOne(service(project), name, false);
+    auto item = copyOne(service(project), name, {});
     if (!item || !item->generic)
         return std::nullopt;
     if (!decodeSecretMetadata(*item->generic))
@@ -122,7 +122,7 @@ std::optional<Bytes> KeychainStore::storedMetadataJSON(const std::string& projec
 }
 
 std::optional<Bytes> KeychainStore::storedProjectMetadataJSON(const std::string& project) {
-    auto item = copyOne(service(project), marker, false);
+    auto item = copyOne(service(project), marker, {});
     if (!item || !item->generic)
         return std::nullopt;
     if (!decodeProjectMetadata(*item->generic))
@@ -138,14 +138,14 @@ KeychainItem KeychainStore::newItem(const std::string& project, const std::strin
 
 std::vector<std::string> KeychainStore::listProjects() {
     std::vector<std::string> names;
-    for (const auto& item : copy({}, false))
+    for (const auto& item : copy({}, {}))
         if (item.service.starts_with(prefix_))
             names.push_back(item.service.substr(prefix_.size()));
     return Project::listOrder(names);
 }
 
 std::vector<SecretSummary> KeychainStore::listSecrets(const std::string& project) {
-    auto items = copy({service(project), std::nullopt}, false);
+    auto items = copy({service(project), std::nullopt}, {.details = true});
     if (items.empty() && project != shared)
         throw StoreError::projectNotFound(project);
     std::vector<SecretSummary> summaries;
@@ -165,14 +165,14 @@ std::vector<SecretSummary> KeychainStore::listSecrets(const std::string& project
 std::optional<Secret> KeychainStore::secret(const std::string& project, const std::string& name) {
     if (name == marker)
         return std::nullopt;
-    auto item = copyOne(service(project), name, true);
+    auto item = copyOne(service(project), name, {.values = true});
     if (!item || !item->value)
         return std::nullopt;
     return Secret{project, name, std::move(*item->value), metadataOrDefault(item->generic)};
 }
 
 std::vector<Secret> KeychainStore::secrets(const std::string& project) {
-    auto items = copy({service(project), std::nullopt}, true);
+    auto items = copy({service(project), std::nullopt}, {.values = true});
     if (items.empty() && project != shared)
         throw StoreError::projectNotFound(project);
     std::vector<Secret> result;
@@ -286,7 +286,7 @@ void KeychainStore::addSecret(const Secret& secret) {
 
 ProjectMetadata KeychainStore::projectMetadata(const std::string& project) {
     requireProject(project);
-    auto item = copyOne(service(project), marker, false);
+    auto item = copyOne(service(project), marker, {});
     if (!item || !item->generic)
         return ProjectMetadata{};
     return decodeProjectMetadata(*item->generic).value_or(ProjectMetadata{});
@@ -312,16 +312,15 @@ void KeychainStore::setProjectMetadata(const ProjectMetadata& metadata,
 
 std::vector<RawItem> KeychainStore::rawItems(const std::string& service) {
     std::vector<RawItem> items;
-    for (auto& item : copy({service, std::nullopt}, true))
-        if (auto raw = decodeRawItem(std::move(item)))
-            items.push_back(std::move(*raw));
+    for (auto& item : copy({service, std::nullopt}, {.values = true, .details = true}))
+        items.push_back(decodeRawItem(std::move(item)));
     sortByAccount(items);
     return items;
 }
 
 std::vector<std::string> KeychainStore::accounts(const std::string& service) {
     std::vector<std::string> accounts;
-    for (auto& item : copy({service, std::nullopt}, false))
+    for (auto& item : copy({service, std::nullopt}, {}))
         accounts.push_back(std::move(item.account));
     std::stable_sort(accounts.begin(), accounts.end(), NameLess{});
     return accounts;
@@ -329,7 +328,7 @@ std::vector<std::string> KeychainStore::accounts(const std::string& service) {
 
 std::vector<RawAttributes> KeychainStore::rawAttributes(const std::string& service) {
     std::vector<RawAttributes> attributes;
-    for (auto& item : copy({service, std::nullopt}, false))
+    for (auto& item : copy({service, std::nullopt}, {.details = true}))
         attributes.push_back({std::move(item.service), std::move(item.account),
                               std::move(item.label), std::move(item.generic)});
     sortByAccount(attributes);
@@ -338,7 +337,7 @@ std::vector<RawAttributes> KeychainStore::rawAttributes(const std::string& servi
 
 std::optional<RawItem> KeychainStore::rawItem(const std::string& service,
                                               const std::string& account) {
-    auto item = copyOne(service, account, true);
+    auto item = copyOne(service, account, {.values = true, .details = true});
     if (!item)
         return std::nullopt;
     return decodeRawItem(std::move(*item));

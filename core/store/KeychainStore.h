@@ -57,9 +57,9 @@ class KeychainStore : public SecretStore {
     void deleteRawItem(const std::string& service, const std::string& account) override;
 
   private:
-    std::vector<KeychainItem> copy(const KeychainQuery& query, bool withValues);
+    std::vector<KeychainItem> copy(const KeychainQuery& query, KeychainRead read);
     std::optional<KeychainItem> copyOne(const std::string& service, const std::string& account,
-                                        bool withValues);
+                                        KeychainRead read);
     void requireProject(const std::string& project);
     std::optional<Bytes> storedMetadataJSON(const std::string& project, const std::string& name);
     std::optional<Bytes> storedProjectMetadataJSON(const std::string& project);

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "core/files/FileEditPlan.h"
 #include "core/files/Shell.h"
+#include "core/files/ShellRcFile.h"
+
+#include <filesystem>
+#include <vector>
 
 #include <string>
 #include <string_view>
@@ -18,5 +23,13 @@ std::string rcLine(Shell shell);
 
 // The fish completion file after set-up: the script between the markers.
 std::string fishFileContent();
+
+// Every file that completion set-up may change, in a fixed order.
+std::vector<std::filesystem::path> candidateFiles(const std::filesystem::path& home);
+
+// The reviewed change of the shell's start-up file that loads completion: the marked block is
+// added, or replaces the one there, so planning again after applying changes nothing. Writes
+// nothing; throws the refusals of FileEdit::plan.
+FileEditPlan plan(Shell shell, const std::filesystem::path& home);
 
 } // namespace orrindel::ShellCompletion

@@ -50,6 +50,10 @@ TEST_F(KeychainStoreTest, ValuesAreExactBytesWithTheirLabel) {
     Bytes value = {'s', '3', 0, 'c', 'r'};
     store->saveSecret({"web", "API_KEY", value, {}});
     EXPECT_EQ(store->secret("web", "API_KEY")->value, value);
+    EXPECT_EQ(
+        store->rawItem(store->service("web"), "__project__"),
+        (RawItem{
+            "orrindel-test.web", "__project__", "Orrindel web __project__", {}, toBytes("{}")}));
 
     auto shown = secretToolSearch({"service", "orrindel-test.web", "account", "API_KEY"});
     EXPECT_THAT(lines(shown, "label = "), ::testing::ElementsAre("label = Orrindel web API_KEY"));
@@ -157,6 +161,25 @@ TEST_F(KeychainStoreTest, GenericBytesThatAreNotUtf8RoundTrip) {
     RawItem text{store->trashService(), "text", "Deleted", toBytes("value"), toBytes("")};
     store->addRawItem(text);
     EXPECT_EQ(store->rawItem(text.service, "text"), text);
+}
+
+TEST_F(KeychainStoreTest, NamesTheKeyringCannotHoldMatchNothing) {
+    store->addRawItem({store->trashService(), "entry", std::nullopt, toBytes("v"), {}});
+    const std::string cut = store->trashService() + std::string(1, '\0') + "x";
+    EXPECT_EQ(store->rawItem(cut, "entry"), std::nullopt);
+    EXPECT_TRUE(store->rawItems("\xff\xfe").empty());
+    EXPECT_THROW(store->deleteRawItem(cut, "entry"), StoreError);
+    auto error = [&] {
+        try {
+            store->addRawItem({cut, "entry", std::nullopt, toBytes("v"), {}});
+        } catch (const StoreError& e) {
+            return e;
+        }
+        return StoreError::sharedIsProtected();
+    }();
+    EXPECT_EQ(error.kind(), StoreError::Case::unavailable);
+    EXPECT_THAT(error.message(), HasSubstr("UTF-8"));
+    EXPECT_EQ(store->accounts(store->trashService()), std::vector<std::string>{"entry"});
 }
 
 TEST_F(KeychainStoreTest, ItemsOfAnotherScopeAreInvisible) {
