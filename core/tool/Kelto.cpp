@@ -2,6 +2,7 @@
 
 #include "core/files/FreedesktopTrash.h"
 #include "core/tool/KeltoParser.h"
+#include "core/tool/Report.h"
 #include "core/tool/ShellCompletion.h"
 #include "core/tool/Usage.h"
 
@@ -85,10 +86,7 @@ int Kelto::perform(const KeltoInvocation& invocation) {
 }
 
 int Kelto::report(const KeltoError& error) const {
-    std::string text = "kelto: " + error.message + "\n";
-    if (error.showUsage)
-        text += keltoUsage;
-    err(text);
+    err(reportText(error));
     return error.exitCode;
 }
 

@@ -81,9 +81,11 @@ void SignalCapture::restore() {
     restored_ = true;
     while (pendingSignal()) {
     }
-    pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+    // Dispositions first, while the signals are still blocked, so that one arriving now meets
+    // the disposition from before the run rather than the default.
     for (const auto& [signal, action] : previous_)
         sigaction(signal, &action, nullptr);
+    pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
     close(queue_);
     close(signalFd_);
 }

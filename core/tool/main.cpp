@@ -1,17 +1,17 @@
-#include "core/platform/AppHandOff.h"
-#include "core/platform/PrivateFolder.h"
-#include "core/store/KeychainStore.h"
-#include "core/tool/Kelto.h"
+// The one executable. Started as `kelto` it is the command-line tool; it links nothing beyond the
+// C++ runtime, and loads the part that reads the keyring only for invocations that need it.
 #include "core/tool/KeltoParser.h"
-#include "core/tool/SignalCapture.h"
+#include "core/tool/Report.h"
+#include "core/tool/ShellCompletion.h"
 
+#include <cerrno>
+#include <climits>
 #include <csignal>
-#include <cstdio>
+#include <dlfcn.h>
 #include <pthread.h>
+#include <string>
 #include <string_view>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -29,42 +29,57 @@ void writeAll(int fd, std::string_view text) {
 }
 
 // A run reads the terminal signals from a signalfd, which only works while they are blocked in
-// every thread; threads inherit the mask, so block them before anything can start one.
-void blockSignalsForRun(const std::vector<std::string>& arguments) {
-    try {
-        if (!std::holds_alternative<invocation::Run>(KeltoParser::parse(arguments)))
-            return;
-    } catch (const KeltoError&) {
-        return;
-    }
+// every thread; threads inherit the mask, so block them before any library can start one.
+void blockRunSignals() {
     sigset_t set;
     sigemptyset(&set);
-    for (int signal : SignalCapture::watched)
+    for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP})
         sigaddset(&set, signal);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+// The library installed next to the executable itself.
+std::string libraryBeside(const char* name) {
+    char buffer[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
+    std::string self = n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+    return self.substr(0, self.rfind('/') + 1) + name;
+}
+
+int runToolWithKeyring(int argc, char** argv) {
+    std::string path = libraryBeside("liborrindel_kelto.so");
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        writeAll(2, "kelto: can't load " + path + " (" + dlerror() + ")\n");
+        return 1;
+    }
+    auto entry = reinterpret_cast<int (*)(int, char**)>(dlsym(library, "orrindel_kelto_main"));
+    if (!entry) {
+        writeAll(2, "kelto: " + path + " isn't the tool's library\n");
+        return 1;
+    }
+    return entry(argc, argv);
+}
+
 int runTool(int argc, char** argv) {
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    blockSignalsForRun(arguments);
-    Environment environment = environmentFrom(environ);
-    auto store = KeychainStore::make(environment);
-    std::string temporary = runtimeFolder(environment).string();
-    Kelto kelto(
-        *store, environment, FileMaterializer(temporary),
-        [](std::string_view text) { writeAll(1, text); },
-        [](std::string_view text) { writeAll(2, text); });
-    AppHandOff handOff{.socketFolder = temporary,
-                       .namespaceName = handOffNamespace(environment),
-                       .executable = ownExecutable(),
-                       .environment = environment};
-    kelto.openImport = [handOff](const ImportRequest& request) {
-        return handOff.send(request.url());
-    };
-    kelto.openExport = [handOff](const ExportRequest& request) {
-        return handOff.send(request.url());
-    };
-    return kelto.run(arguments);
+    KeltoInvocation invocation;
+    try {
+        invocation = KeltoParser::parse(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const KeltoError& error) {
+        writeAll(2, reportText(error));
+        return error.exitCode;
+    }
+    if (std::holds_alternative<invocation::Help>(invocation)) {
+        writeAll(1, keltoUsage);
+        return 0;
+    }
+    if (auto* completion = std::get_if<invocation::Completion>(&invocation)) {
+        writeAll(1, ShellCompletion::script(completion->shell));
+        return 0;
+    }
+    if (std::holds_alternative<invocation::Run>(invocation))
+        blockRunSignals();
+    return runToolWithKeyring(argc, argv);
 }
 
 } // namespace

@@ -106,3 +106,56 @@ true
                    "--no-mask --require\n"
                    "--replace\n");
 }
+
+TEST(CompletionScript, ZshCompletesByPosition) {
+    if (!hasShell("zsh"))
+        GTEST_SKIP() << "zsh is not installed";
+    CompletionFolder f;
+    // The completion builtins only exist inside a completion widget; stand-ins show their calls.
+    auto [out, err] = f.run("zsh -f", R"(compdef() { }
+source ./kelto.zsh
+compadd() { print -r -- "compadd $*" }
+compset() { print -r -- "compset $*" }
+_files() { print -r -- "_files" }
+_normal() { print -r -- "_normal ${words[*]} CURRENT=$CURRENT" }
+show() { words=("$@"); CURRENT=${#words}; print -r -- "> $*"; _kelto }
+show kelto ''
+show kelto list ''
+show kelto completion ''
+show kelto web --require A,
+show kelto web --require=A,
+show kelto web --no-mask -
+show kelto web --no-mask npm ru
+show kelto web -- -x
+show kelto export --example ''
+show kelto import web ''
+)");
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(out, "> kelto \n"
+                   "compadd -- list completion import export shared web\n"
+                   "> kelto list \n"
+                   "compadd -- --json shared web\n"
+                   "> kelto completion \n"
+                   "compadd -- zsh bash fish\n"
+                   "> kelto web --require A,\n"
+                   "compset -P --require=\n"
+                   "compset -P *,\n"
+                   "compadd -q -S , -- API_KEY DB_URL\n"
+                   "> kelto web --require=A,\n"
+                   "compset -P --require=\n"
+                   "compset -P *,\n"
+                   "compadd -q -S , -- API_KEY DB_URL\n"
+                   "> kelto web --no-mask -\n"
+                   "compadd -- --require --no-mask --\n"
+                   "> kelto web --no-mask npm ru\n"
+                   "_normal npm ru CURRENT=2\n"
+                   "> kelto web -- -x\n"
+                   "_normal -x CURRENT=1\n"
+                   "> kelto export --example \n"
+                   "compadd -- shared web\n"
+                   "compadd -- --example\n"
+                   "compadd -- --replace\n"
+                   "_files\n"
+                   "> kelto import web \n"
+                   "_files\n");
+}

@@ -5,6 +5,8 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace orrindel;
 using namespace orrindel::test;
@@ -107,4 +109,47 @@ TEST(FileMaterializer, ProcessLiveness) {
     EXPECT_TRUE(processIsAlive(getpid()));
     EXPECT_TRUE(processIsAlive(1));
     EXPECT_FALSE(processIsAlive(0x7FFFFFFF));
+}
+
+namespace {
+
+// Makes a run, locks its folders the way a command could, and removes it; true when nothing is
+// left. Runs as whoever calls it.
+bool lockedRunIsRemoved() {
+    std::string pattern = "/tmp/kelto-locked-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return false;
+    FileMaterializer materializer(pattern + "/orrindel");
+    auto run = materializer.materialize({fileVariable("KEY", "secret", "key.pem")}, getpid());
+    std::string file = run.paths.at("KEY");
+    chmod(file.c_str(), 0);
+    chmod(fs::path(file).parent_path().c_str(), 0500);
+    chmod(run.directory.c_str(), 0500);
+    run.remove();
+    bool removed = !fs::exists(run.directory);
+    std::error_code ignored;
+    fs::remove_all(pattern, ignored);
+    return removed;
+}
+
+} // namespace
+
+TEST(FileMaterializer, AFolderMadeReadOnlyByTheCommandIsStillRemoved) {
+    if (getuid() != 0) {
+        EXPECT_TRUE(lockedRunIsRemoved());
+        return;
+    }
+    // Permissions do not hold back root, so the check runs as an ordinary user.
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        _exit(lockedRunIsRemoved() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "can't become an ordinary user";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -224,3 +224,18 @@ TEST(KeltoExecutableFrontEnd, UsageAndHelp) {
     EXPECT_EQ(p.out().size(), 1059u);
     EXPECT_EQ(p.run({"completion", "Zsh"}), 2);
 }
+
+TEST_F(KeltoExecutable, ImportFailsWhenTheApplicationCannotTakeIt) {
+    KeltoProcess p;
+    fs::path folder = p.folder.path / "web-import";
+    fs::create_directory(folder);
+    std::ofstream(folder / ".env") << "A=1\n";
+    auto started = std::chrono::steady_clock::now();
+    p.start({"import"}, [folder] {
+        if (chdir(folder.c_str()) != 0)
+            _exit(120);
+    });
+    EXPECT_EQ(p.wait(20s), 5) << p.err();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
+    EXPECT_EQ(p.err(), "kelto: couldn't open Orrindel\n");
+}

@@ -168,7 +168,8 @@ TEST(RunPath, ResolvedVariablesReplaceInheritedOnesAndInvalidUtf8IsReplaced) {
 TEST(RunPath, ASignalBeforeTheStartEndsTheRunWithoutAChild) {
     std::lock_guard lock(runLock());
     SignalCapture signals;
-    kill(getpid(), SIGTERM);
+    // Sent to this thread: other threads of the test program may not block the signal.
+    pthread_kill(pthread_self(), SIGTERM);
     TemporaryFolder folder;
     fs::path marker = folder.path / "started";
     EXPECT_EQ(runDirect("/bin/sh", {"sh", "-c", "touch '" + marker.string() + "'"}, {}, signals),

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace orrindel::bench {
+
+// Starts a program with its output on /dev/null and waits for it; milliseconds it took.
+inline double timedRun(const std::vector<std::string>& arguments, char** environment = environ) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> copy = arguments;
+    std::vector<char*> argv;
+    for (auto& a : copy)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environment) != 0) {
+        std::perror(argv[0]);
+        return -1;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+inline double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs the commands in turn, `rounds` times, so that they share the machine's state; the median
+// of each.
+inline std::vector<double> sideBySide(const std::vector<std::vector<std::string>>& commands,
+                                      int rounds, char** environment = environ) {
+    std::vector<std::vector<double>> times(commands.size());
+    for (const auto& command : commands)
+        timedRun(command, environment); // warm the caches
+    for (int r = 0; r < rounds; ++r)
+        for (std::size_t i = 0; i < commands.size(); ++i)
+            times[i].push_back(timedRun(commands[i], environment));
+    std::vector<double> medians;
+    for (auto& t : times)
+        medians.push_back(median(t));
+    return medians;
+}
+
+} // namespace orrindel::bench

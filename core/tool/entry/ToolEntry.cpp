@@ -1,0 +1,51 @@
+// The part of the tool that reads the keyring, loaded by the executable only when an invocation
+// needs it, so that completion scripts and the help start as fast as a plain program.
+#include "core/platform/AppHandOff.h"
+#include "core/platform/PrivateFolder.h"
+#include "core/store/KeychainStore.h"
+#include "core/tool/Kelto.h"
+
+#include <cerrno>
+#include <string_view>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace orrindel;
+
+void writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int orrindel_kelto_main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    Environment environment = environmentFrom(environ);
+    auto store = KeychainStore::make(environment);
+    std::string temporary = runtimeFolder(environment).string();
+    Kelto kelto(
+        *store, environment, FileMaterializer(temporary),
+        [](std::string_view text) { writeAll(1, text); },
+        [](std::string_view text) { writeAll(2, text); });
+    AppHandOff handOff{.socketFolder = temporary,
+                       .namespaceName = handOffNamespace(environment),
+                       .executable = ownExecutable(),
+                       .environment = environment};
+    kelto.openImport = [handOff](const ImportRequest& request) {
+        return handOff.send(request.url());
+    };
+    kelto.openExport = [handOff](const ExportRequest& request) {
+        return handOff.send(request.url());
+    };
+    return kelto.run(arguments);
+}
