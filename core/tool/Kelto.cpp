@@ -90,10 +90,14 @@ int Kelto::report(const KeltoError& error) const {
     return error.exitCode;
 }
 
+Kelto::Failure Kelto::keyringUnavailable(const std::string& detail) {
+    return {"can't read the keyring (" + detail + "). Is the computer unlocked?", 4};
+}
+
 Kelto::Failure Kelto::storeFailure(const StoreError& error) const {
     switch (error.kind()) {
     case StoreError::Case::unavailable:
-        return {"can't read the keyring (" + error.text() + "). Is the computer unlocked?", 4};
+        return keyringUnavailable(error.text());
     case StoreError::Case::projectNotFound: {
         std::string list;
         try {

@@ -54,6 +54,8 @@ struct Kelto {
         int exitCode;
     };
     Failure storeFailure(const StoreError& error) const;
+    // The report of a keyring that can't be read (status 4).
+    static Failure keyringUnavailable(const std::string& detail);
 
     void listProjects(bool json) const;
     void listVariables(const std::string& project, bool json) const;

@@ -26,9 +26,7 @@ void writeAll(int fd, std::string_view text) {
     }
 }
 
-} // namespace
-
-extern "C" __attribute__((visibility("default"))) int orrindel_kelto_main(int argc, char** argv) {
+int runWithKeyring(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     Environment environment = environmentFrom(environ);
     auto store = KeychainStore::make(environment);
@@ -48,4 +46,22 @@ extern "C" __attribute__((visibility("default"))) int orrindel_kelto_main(int ar
         return handOff.send(request.url());
     };
     return kelto.run(arguments);
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int orrindel_kelto_main(int argc, char** argv) {
+    // The tool reports its own failures; these are the ones of setting it up.
+    try {
+        return runWithKeyring(argc, argv);
+    } catch (const StoreError& error) {
+        auto failure = error.kind() == StoreError::Case::unavailable
+                           ? Kelto::keyringUnavailable(error.text())
+                           : Kelto::Failure{error.message(), 1};
+        writeAll(2, "kelto: " + failure.message + "\n");
+        return failure.exitCode;
+    } catch (const std::exception& error) {
+        writeAll(2, "kelto: " + std::string(error.what()) + "\n");
+        return 1;
+    }
 }
