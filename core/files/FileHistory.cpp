@@ -1,17 +1,16 @@
 #include "core/files/FileHistory.h"
 
 #include "core/files/FileErrors.h"
-#include "core/files/IsoDate.h"
 #include "core/platform/Sha256.h"
 #include "core/platform/UniqueFd.h"
-
-#include <openssl/rand.h>
+#include "core/store/IsoDate.h"
+#include "core/store/Uuid.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
@@ -125,6 +124,12 @@ void FileHistory::checkPrivateFolders() const {
 }
 
 namespace {
+// mkdir's mode passes through the umask, which may take even the owner's bits away.
+void setPrivateMode(const fs::path& folder) {
+    if (::fchmodat(AT_FDCWD, folder.c_str(), 0700, AT_SYMLINK_NOFOLLOW) != 0)
+        throw fileWriteError(folder);
+}
+
 // Every missing folder of the chain gets mode 0700; existing ones are left as they are.
 void makeFolderChain(const fs::path& folder) {
     std::vector<fs::path> missing;
@@ -140,7 +145,9 @@ void makeFolderChain(const fs::path& folder) {
         current = parent;
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
+        if (::mkdir(it->c_str(), 0700) == 0)
+            setPrivateMode(*it);
+        else if (errno != EEXIST)
             throw fileWriteError(*it);
     }
 }
@@ -160,6 +167,12 @@ void FileHistory::prepareRoot() const {
 void FileHistory::makePrivateFolder(const fs::path& folder) {
     if (::mkdir(folder.c_str(), 0700) != 0)
         throw fileWriteError(folder);
+    try {
+        setPrivateMode(folder);
+    } catch (const FileError&) {
+        ::rmdir(folder.c_str());
+        throw;
+    }
 }
 
 std::string FileHistory::sha256Hex(const Bytes& bytes) {
@@ -169,6 +182,9 @@ std::string FileHistory::sha256Hex(const Bytes& bytes) {
 void FileHistory::writeNewFile(const fs::path& file, const Bytes& bytes) {
     UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd)
+        throw fileWriteError(file);
+    // The creation mode passes through the umask; the copies are the user's alone either way.
+    if (::fchmod(fd.get(), 0600) != 0)
         throw fileWriteError(file);
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -191,17 +207,7 @@ void FileHistory::syncFolder(const fs::path& folder) {
 }
 
 std::string FileHistory::randomUuid() {
-    std::array<unsigned char, 16> b{};
-    if (RAND_bytes(b.data(), static_cast<int>(b.size())) != 1)
-        throw std::runtime_error("The system's random number generator failed.");
-    b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
-    b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
-    char text[37];
-    std::snprintf(text, sizeof text,
-                  "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0],
-                  b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13],
-                  b[14], b[15]);
-    return text;
+    return ::orrindel::randomUuid();
 }
 
 FileHistoryEntry FileHistory::record(const std::string& path, const std::string& action,
@@ -212,8 +218,11 @@ FileHistoryEntry FileHistory::record(const std::string& path, const std::string&
                                      Date date) const {
     prepareRoot();
     const Date when = isodate::wholeSeconds(date);
+    const auto stamp = isodate::format(when);
+    if (!stamp)
+        throw std::invalid_argument("The clock gave a date that can't be kept in File History.");
     FileHistoryEntry entry;
-    entry.id = isodate::format(when) + "-" + newUuid();
+    entry.id = *stamp + "-" + newUuid();
     entry.path = path;
     entry.date = when;
     entry.action = action;

@@ -1,7 +1,9 @@
 #include "core/files/FileHistoryEntry.h"
 
-#include "core/files/IsoDate.h"
+#include "core/store/IsoDate.h"
 #include "core/store/JsonRead.h"
+
+#include <stdexcept>
 
 namespace orrindel {
 
@@ -10,7 +12,10 @@ std::string FileHistoryEntry::toJson() const {
     j["action"] = action;
     if (beforeSHA256)
         j["beforeSHA256"] = *beforeSHA256;
-    j["date"] = isodate::format(date);
+    const auto stamp = isodate::format(date);
+    if (!stamp)
+        throw std::invalid_argument("The date of this change can't be kept in File History.");
+    j["date"] = *stamp;
     j["id"] = id;
     if (importedFrom)
         j["importedFrom"] = *importedFrom;

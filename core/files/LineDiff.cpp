@@ -1,6 +1,6 @@
 #include "core/files/LineDiff.h"
 
-#include "core/files/Utf8Decode.h"
+#include "core/files/Utf8Text.h"
 
 #include <algorithm>
 #include <string>
@@ -17,7 +17,8 @@ struct Lines {
 };
 
 Lines linesOf(const Bytes& bytes) {
-    const std::string text = decodeUtf8Lossy(bytes);
+    const std::string text = decodeUtf8Replacing(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     Lines result;
     std::size_t begin = 0;
     while (true) {

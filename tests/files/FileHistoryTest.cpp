@@ -1,7 +1,7 @@
 #include "core/files/FileHistory.h"
 
 #include "core/files/FileErrors.h"
-#include "core/files/IsoDate.h"
+#include "core/store/IsoDate.h"
 #include "tests/files/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +79,26 @@ TEST_F(FileHistoryTest, RecordingWritesPrivateFoldersCopiesAndSortedJson) {
     EXPECT_EQ(FileHistoryEntry::fromJson(json), entry);
     EXPECT_EQ(history.entries(), std::vector<FileHistoryEntry>{entry});
     EXPECT_EQ(*history.beforeCopy(entry), toBytes("old\n"));
+}
+
+TEST_F(FileHistoryTest, ModesHoldWhateverTheUmask) {
+    // A mask that takes the owner's own bits away must not lock the user out of the history or
+    // leave the copies read-only.
+    const mode_t old = ::umask(0277);
+    std::optional<FileHistoryEntry> entry;
+    try {
+        entry = recordBoth();
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what();
+    }
+    ::umask(old);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(modeOf(history.root.parent_path()), 0700u);
+    EXPECT_EQ(modeOf(history.root), 0700u);
+    const auto folder = history.root / entry->id;
+    EXPECT_EQ(modeOf(folder), 0700u);
+    for (const char* name : {"before", "written", "entry.json"})
+        EXPECT_EQ(modeOf(folder / name), 0600u) << name;
 }
 
 TEST_F(FileHistoryTest, EntryWithoutCopiesHasOnlyItsDescription) {

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace orrindel {
 namespace {
@@ -94,6 +95,37 @@ TEST(ShellPath, OverrunningShellIsTerminatedThenKilled) {
     const auto pid = std::stoi(readText(pidFile).value_or("0"));
     ASSERT_GT(pid, 0);
     EXPECT_NE(::kill(pid, 0), 0);
+}
+
+// True once the process is gone, or is a zombie that nobody reaps; waits up to a second.
+bool endsSoon(pid_t pid) {
+    for (int i = 0; i < 100; ++i) {
+        if (::kill(pid, 0) != 0)
+            return true;
+        const std::string stat = readText("/proc/" + std::to_string(pid) + "/stat").value_or("");
+        const auto close = stat.rfind(')');
+        if (close != std::string::npos && stat.size() > close + 2 && stat[close + 2] == 'Z')
+            return true;
+        ::usleep(10'000);
+    }
+    return false;
+}
+
+TEST(ShellPath, OverrunningShellTakesWhatItStartedWithIt) {
+    const TempFolder folder;
+    const fs::path pidFile = folder / "pid";
+    // A start-up file that hangs in a command of its own, which ignores SIGTERM like the shell.
+    const fs::path shell =
+        script(folder, "bash",
+               "trap '' TERM\nsh -c 'echo $$ > \"" + pidFile.string() + "\"; exec sleep 30'\n");
+    const auto output = runCapturingOutput(
+        shell.string(), {}, {}, {std::chrono::milliseconds(300), std::chrono::milliseconds(300)});
+    EXPECT_EQ(output, std::nullopt);
+    const auto pid = std::stoi(readText(pidFile).value_or("0"));
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(endsSoon(pid)) << "process " << pid << " survived";
+    if (!endsSoon(pid))
+        ::kill(pid, SIGKILL);
 }
 
 TEST(ShellPath, MissingExecutableGivesNothing) {
