@@ -27,6 +27,7 @@ constexpr std::size_t readSize = 65536;
 constexpr std::size_t sliceSize = 4096;
 constexpr std::size_t pauseAt = 4194304;
 constexpr int eventsPerWait = 16;
+constexpr int pipeCapacity = 1 << 16;
 
 KeltoError captureError(int error) {
     return KeltoError("can't capture output: " + std::string(std::strerror(error)), 1);
@@ -147,6 +148,9 @@ void CaptureRun::setUp(const std::string& path, const std::vector<std::string>& 
         if (readEnd < 0 || writeEnd < 0)
             throw captureError(error);
         fcntl(readEnd, F_SETFL, fcntl(readEnd, F_GETFL) | O_NONBLOCK);
+        // A roomier pipe lets a fast child run ahead instead of waiting on every read; the
+        // default stays when the system refuses.
+        fcntl(readEnd, F_SETPIPE_SZ, pipeCapacity);
     }
 
     int error = posix_spawn_file_actions_init(&fileActions_);
@@ -412,15 +416,15 @@ void CaptureRun::handleEvents(int timeoutMs) {
 void CaptureRun::readStream(Stream& stream) {
     if (stream.fd < 0 || stream.paused || stream.hasBacklog())
         return;
-    stream.backlog.resize(readSize);
-    ssize_t n = read(stream.fd, stream.backlog.data(), readSize);
+    stream.buffer.resize(readSize);
+    ssize_t n = read(stream.fd, stream.buffer.data(), readSize);
     if (n > 0) {
-        stream.backlog.resize(static_cast<std::size_t>(n));
+        stream.backlogEnd = static_cast<std::size_t>(n);
         stream.backlogOffset = 0;
         pump(stream);
         return;
     }
-    stream.backlog.clear();
+    stream.backlogEnd = 0;
     stream.backlogOffset = 0;
     if (n == 0) {
         closeStream(stream, false, true);
@@ -437,6 +441,7 @@ void CaptureRun::setReadEvents(Stream& stream, bool enabled) {
 }
 
 void CaptureRun::pump(Stream& stream) {
+    // The gate takes at most 4 KiB at a time; what one read brought is passed on in one piece.
     if (!stream.hasBacklog() || stream.paused)
         return;
     if (stream.writer->status().pending >= pauseAt && stream.writer->requestWakeBelowHalf()) {
@@ -444,10 +449,17 @@ void CaptureRun::pump(Stream& stream) {
         setReadEvents(stream, false);
         return;
     }
-    std::size_t size = std::min(sliceSize, stream.backlog.size() - stream.backlogOffset);
-    std::string out =
-        stream.gate->process(std::string_view(stream.backlog).substr(stream.backlogOffset, size));
-    stream.backlogOffset += size;
+    std::string out;
+    while (stream.hasBacklog()) {
+        std::size_t size = std::min(sliceSize, stream.backlogEnd - stream.backlogOffset);
+        stream.gate->process(std::string_view(stream.buffer.data() + stream.backlogOffset, size),
+                             out);
+        stream.backlogOffset += size;
+        if (stream.gate->notices().size() > stream.noticesSent) {
+            deliver(stream, std::move(out));
+            out.clear();
+        }
+    }
     deliver(stream, std::move(out));
 }
 
@@ -493,7 +505,7 @@ void CaptureRun::closeStream(Stream& stream, bool discard, bool deliverOutput) {
     close(stream.fd);
     stream.fd = -1;
     stream.paused = false;
-    stream.backlog.clear();
+    stream.backlogEnd = 0;
     stream.backlogOffset = 0;
     std::string out = discard ? stream.gate->cutOff() : stream.gate->finish();
     if (discard)

@@ -43,10 +43,12 @@ class CaptureRun {
         std::unique_ptr<OutputGate> gate;
         std::shared_ptr<OutputWriter> writer;
         bool paused = false;
-        std::string backlog;
+        // Bytes read but not yet passed through the gate: buffer[backlogOffset, backlogEnd).
+        std::vector<char> buffer;
         std::size_t backlogOffset = 0;
+        std::size_t backlogEnd = 0;
         std::size_t noticesSent = 0;
-        bool hasBacklog() const { return backlogOffset < backlog.size(); }
+        bool hasBacklog() const { return backlogOffset < backlogEnd; }
     };
 
     CaptureRun(CapturePlan& plan, SignalCapture& signals);

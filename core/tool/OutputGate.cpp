@@ -106,6 +106,24 @@ std::string OutputGate::takeHeld() {
 }
 
 std::string OutputGate::process(std::string_view slice) {
+    std::string out;
+    process(slice, out);
+    return out;
+}
+
+void OutputGate::process(std::string_view slice, std::string& out) {
+    if (mode_ == Mode::masking && std::memchr(slice.data(), 0, slice.size()) == nullptr) {
+        masker_.mask(slice, out);
+        return;
+    }
+    if (mode_ == Mode::passing) {
+        out.append(slice);
+        return;
+    }
+    out += processSlowly(slice);
+}
+
+std::string OutputGate::processSlowly(std::string_view slice) {
     switch (mode_) {
     case Mode::undecided:
         held_.append(slice);

@@ -27,6 +27,8 @@ class OutputGate {
     OutputGate(Role role, StreamMasker masker, bool examineProtocol, Clock clock = {});
 
     std::string process(std::string_view slice);
+    // The same, appending to `out`.
+    void process(std::string_view slice, std::string& out);
     std::optional<std::string> idleCheck();
     std::optional<double> idleTimeRemaining() const;
     std::string finish();
@@ -41,6 +43,7 @@ class OutputGate {
     const std::vector<std::string>& notices() const { return notices_; }
 
   private:
+    std::string processSlowly(std::string_view slice);
     std::string decide(bool final);
     std::string takeHeld();
     void pass(std::string_view reason);

@@ -2,11 +2,13 @@
 
 #include "core/tool/OutputGate.h"
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <poll.h>
+#include <sys/uio.h>
 #include <thread>
 #include <unistd.h>
 
@@ -49,16 +51,22 @@ void OutputWriter::body() {
         if (chunks_.empty()) {
             if (inputDone_ || cancelled_)
                 break;
+            ++waiting_;
             condition_.wait(guard);
+            --waiting_;
             continue;
         }
         if (cancelled_)
             break;
-        const std::string& chunk = chunks_.front();
-        const char* data = chunk.data() + offset_;
-        std::size_t size = chunk.size() - offset_;
+        // Several queued chunks go out in one call.
+        std::array<iovec, 16> pieces{};
+        std::size_t count = 0;
+        for (auto it = chunks_.begin(); it != chunks_.end() && count < pieces.size(); ++it) {
+            std::size_t skip = count == 0 ? offset_ : 0;
+            pieces[count++] = iovec{const_cast<char*>(it->data()) + skip, it->size() - skip};
+        }
         guard.unlock();
-        ssize_t written = write(fd_, data, size);
+        ssize_t written = writev(fd_, pieces.data(), static_cast<int>(count));
         int error = errno;
         std::optional<Failure> failure;
         bool again = false;
@@ -90,9 +98,14 @@ void OutputWriter::body() {
         if (again)
             continue;
         auto n = static_cast<std::size_t>(written);
-        offset_ += n;
         pending_ -= n;
-        if (offset_ == chunks_.front().size()) {
+        while (n > 0) {
+            std::size_t left = chunks_.front().size() - offset_;
+            if (n < left) {
+                offset_ += n;
+                break;
+            }
+            n -= left;
             chunks_.pop_front();
             offset_ = 0;
         }
@@ -100,6 +113,10 @@ void OutputWriter::body() {
             wakeBelowHalf_ = false;
             wake();
         }
+    }
+    if (cancelled_) {
+        chunks_.clear();
+        offset_ = 0;
     }
     exited_ = true;
     wake();
@@ -111,7 +128,8 @@ std::size_t OutputWriter::enqueue(std::string chunk) {
     if (!chunk.empty() && !failure_ && !cancelled_ && !inputDone_ && !exited_) {
         pending_ += chunk.size();
         chunks_.push_back(std::move(chunk));
-        condition_.notify_all();
+        if (waiting_ > 0)
+            condition_.notify_all();
     }
     return pending_;
 }
@@ -121,9 +139,8 @@ bool OutputWriter::abandon(double grace) {
     if (givenUp_)
         return false;
     double until = monotonicSeconds() + grace;
+    // The thread may be writing from the queued chunks: it drops them itself.
     cancelled_ = true;
-    chunks_.clear();
-    offset_ = 0;
     pending_ = 0;
     condition_.notify_all();
     if (exited_)

@@ -66,6 +66,7 @@ class OutputWriter {
     std::optional<Failure> failure_;
     bool wakeBelowHalf_ = false;
     bool givenUp_ = false;
+    int waiting_ = 0;
     int wakeFd_;
 };
 

@@ -127,18 +127,7 @@ StreamMasker::Automaton::build(const std::vector<MaskPattern>& patterns, std::si
                 if (std::find(list.begin(), list.end(), name) == list.end())
                     list.push_back(name);
         }
-        auto& pairs = result->startPairs;
-        std::size_t first = pattern.bytes[0];
-        if (pattern.bytes.size() >= 2) {
-            pairs.set(first << 8 | pattern.bytes[1]);
-        } else {
-            for (std::size_t x = 0; x < 256; ++x)
-                pairs.set(first << 8 | x);
-        }
     }
-    for (std::size_t a : {'a', 'A'})
-        for (std::size_t u : {'u', 'U'})
-            result->startPairs.set(a << 8 | u);
 
     // Breadth-first numbering.
     std::size_t n = lab.size();
@@ -224,18 +213,66 @@ StreamMasker::Automaton::build(const std::vector<MaskPattern>& patterns, std::si
         for (std::int32_t c = a.firstChild[s]; c >= 0; c = a.sibling[c])
             row[a.classOf[a.label[c]]] = c;
     }
+    a.buildSkipFilter(patterns);
     return result;
 }
 
-std::int32_t StreamMasker::Automaton::next(std::int32_t state, std::uint8_t byte) const {
-    while (state >= denseCount) {
-        for (std::int32_t c = firstChild[state]; c >= 0; c = sibling[c])
-            if (label[c] == byte)
-                return c;
-        state = fail[state];
+std::uint32_t StreamMasker::Automaton::blockHash(const std::uint8_t* end) const {
+    if (block == 2)
+        return std::uint32_t{end[-1]} << 8 | end[0];
+    std::uint32_t v;
+    std::memcpy(&v, end - 3, 4);
+    if (block == 3)
+        v >>= 8;
+    return (v * 2654435761u) >> (32 - shiftBits);
+}
+
+void StreamMasker::Automaton::buildSkipFilter(const std::vector<MaskPattern>& patterns) {
+    std::size_t shortest = basicHeader.size();
+    for (const auto& pattern : patterns)
+        if (!pattern.bytes.empty())
+            shortest = std::min(shortest, pattern.bytes.size());
+    if (shortest < 3)
+        return;
+    window = static_cast<std::int32_t>(shortest);
+    block = shortest < 6 ? 2 : shortest < 10 ? 3 : 4;
+    shift.assign(std::size_t{1} << (block == 2 ? 16 : shiftBits),
+                 static_cast<std::uint8_t>(window - block + 1));
+    auto add = [&](const std::uint8_t* bytes) {
+        for (std::int32_t j = block - 1; j < window; ++j) {
+            auto& cell = shift[blockHash(bytes + j)];
+            cell = std::min<std::uint8_t>(cell, static_cast<std::uint8_t>(window - 1 - j));
+        }
+    };
+    for (const auto& pattern : patterns)
+        if (!pattern.bytes.empty())
+            add(pattern.bytes.data());
+    // The header in every mix of upper and lower case.
+    std::string prefix(basicHeader.substr(0, static_cast<std::size_t>(window)));
+    std::vector<std::size_t> letters;
+    for (std::size_t k = 0; k < prefix.size(); ++k)
+        if (prefix[k] >= 'a' && prefix[k] <= 'z')
+            letters.push_back(k);
+    for (std::uint32_t mask = 0; mask < (1u << letters.size()); ++mask) {
+        std::string variant = prefix;
+        for (std::size_t k = 0; k < letters.size(); ++k)
+            if (mask >> k & 1)
+                variant[letters[k]] = static_cast<char>(variant[letters[k]] - 32);
+        add(reinterpret_cast<const std::uint8_t*>(variant.data()));
     }
-    return dense[static_cast<std::size_t>(state) * static_cast<std::size_t>(classes) +
-                 static_cast<std::size_t>(classOf[byte])];
+}
+
+std::size_t StreamMasker::Automaton::nextCandidate(const std::uint8_t* p, std::size_t n,
+                                                   std::size_t from) const {
+    const auto w = static_cast<std::size_t>(window);
+    std::size_t end = from + w - 1;
+    while (end < n) {
+        std::uint8_t by = shift[blockHash(p + end)];
+        if (by == 0)
+            return end + 1 - w;
+        end += by;
+    }
+    return end + 1 - w;
 }
 
 StreamMasker::StreamMasker(const std::vector<MaskPattern>& patterns, std::size_t denseBudget)
@@ -321,22 +358,24 @@ void StreamMasker::scan(std::string_view chunk) {
     std::uint8_t header = header_;
     std::size_t i = 0;
     while (i < n) {
-        // Nothing pending but at most one byte of a match: jump to the next position where a
-        // pattern or the Basic header can start.
-        if (state < a.shallowCount && header == 0 && tokenStart_ < 0 &&
-            !(state != 0 && i + 0 < n &&
-              a.startPairs.test(std::size_t{a.label[state]} << 8 | p[i]))) {
-            std::size_t k = i;
-            while (k + 1 < n && !a.startPairs.test(std::size_t{p[k]} << 8 | p[k + 1]))
-                ++k;
-            if (k > i) {
-                const void* lf = memrchr(p + i, '\n', k - i);
-                if (lf)
-                    lineStart_ =
-                        base +
-                        static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(lf) - p) + 1;
-                state = 0;
-                i = k;
+        // No pattern can start where the partial match in progress began, nor before the next
+        // candidate: jump there, dropping the partial match.
+        if (a.window > 0 && header == 0 && tokenStart_ < 0) {
+            auto depth = static_cast<std::size_t>(a.depthOf[static_cast<std::size_t>(state)]);
+            if (depth < static_cast<std::size_t>(a.window) && i >= depth) {
+                std::size_t next = a.nextCandidate(p, n, i - depth);
+                if (next > i) {
+                    const void* lf = memrchr(p + i, '\n', next - i);
+                    if (lf)
+                        lineStart_ =
+                            base +
+                            static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(lf) - p) +
+                            1;
+                    state = 0;
+                    i = next;
+                    if (i >= n)
+                        break;
+                }
             }
         }
         const std::uint8_t b = p[i];

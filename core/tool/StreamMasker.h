@@ -3,7 +3,6 @@
 #include "core/tool/MaskPattern.h"
 
 #include <array>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,14 +39,33 @@ class StreamMasker {
         std::vector<std::uint8_t> reports;
         // States 0 to shallowCount - 1 are the root and its children.
         std::int32_t shallowCount = 1;
-        // Byte pairs with which some pattern starts: a scan that holds no partial match can skip
-        // every position whose pair is not here.
-        std::bitset<65536> startPairs;
+        // A skip filter over the first `window` bytes of every pattern and of the Basic header:
+        // for the block of `block` bytes that ends a window, how far the window may move without
+        // passing a position where a pattern could start. Off when `window` is 0.
+        static constexpr int shiftBits = 16;
+        std::int32_t window = 0;
+        std::int32_t block = 0;
+        std::vector<std::uint8_t> shift;
+        std::uint32_t blockHash(const std::uint8_t* end) const;
+        // The first position at or after `from` where a match could start, or where the chunk's
+        // tail is too short to tell.
+        std::size_t nextCandidate(const std::uint8_t* p, std::size_t n, std::size_t from) const;
+        void buildSkipFilter(const std::vector<MaskPattern>& patterns);
         std::vector<std::vector<std::string>> outputNames;
 
         static std::shared_ptr<const Automaton> build(const std::vector<MaskPattern>& patterns,
                                                       std::size_t denseBudget);
-        std::int32_t next(std::int32_t state, std::uint8_t byte) const;
+        std::int32_t next(std::int32_t state, std::uint8_t byte) const {
+            while (state >= denseCount) {
+                for (std::int32_t c = firstChild[static_cast<std::size_t>(state)]; c >= 0;
+                     c = sibling[static_cast<std::size_t>(c)])
+                    if (label[static_cast<std::size_t>(c)] == byte)
+                        return c;
+                state = fail[static_cast<std::size_t>(state)];
+            }
+            return dense[static_cast<std::size_t>(state) * static_cast<std::size_t>(classes) +
+                         static_cast<std::size_t>(classOf[byte])];
+        }
         std::size_t stateCount() const { return depthOf.size(); }
     };
 

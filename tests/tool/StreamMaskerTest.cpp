@@ -176,6 +176,41 @@ TEST(StreamMasker, SameOutputHoweverTheInputIsChunked) {
     }
 }
 
+TEST(StreamMasker, SkippingAheadNeverMissesAMatch) {
+    // Longer patterns turn on the skip filter (blocks of 2, 3 and 4 bytes).
+    std::mt19937 random(777);
+    for (int round = 0; round < 300; ++round) {
+        std::size_t shortest = std::vector<std::size_t>{3, 6, 10}[random() % 3];
+        std::vector<MaskPattern> patterns;
+        for (int k = 0; k < 1 + static_cast<int>(random() % 5); ++k) {
+            std::string bytes(shortest + random() % 6, ' ');
+            for (auto& c : bytes)
+                c = "abcd"[random() % 4];
+            bool known = std::any_of(patterns.begin(), patterns.end(), [&](const MaskPattern& p) {
+                return toString(p.bytes) == bytes;
+            });
+            if (!known)
+                patterns.push_back(MaskPattern{toBytes(bytes), {"N" + std::to_string(k)}});
+        }
+        std::string text;
+        while (text.size() < 400) {
+            if (random() % 8 == 0)
+                text += toString(patterns[random() % patterns.size()].bytes);
+            else
+                text += "abcdx\nAu"[random() % 9];
+        }
+        std::string expected = reference(patterns, text);
+        std::vector<std::size_t> cuts;
+        for (std::size_t i = 1; i < text.size(); ++i)
+            if (random() % 16 == 0)
+                cuts.push_back(i);
+        StreamMasker masker(patterns);
+        ASSERT_EQ(maskChunked(masker, text, cuts), expected) << text;
+        StreamMasker whole(patterns);
+        ASSERT_EQ(maskChunked(whole, text, {}), expected) << text;
+    }
+}
+
 TEST(StreamMasker, LongerTextWithRealisticSecretsMatchesBruteForce) {
     std::mt19937 random(99);
     std::vector<MaskPattern> patterns = {

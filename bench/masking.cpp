@@ -1,0 +1,320 @@
+// Masking benchmarks, each measured side by side with its baseline in the same run:
+//   1. the masker engine alone on an in-memory buffer against a plain memchr scan;
+//   2. linear time on adversarial input (the automaton kept deep on every byte);
+//   3. masked throughput of `kelto` (in process, over an in-memory store with 200 secrets in
+//      every form) running `cat FILE` against `cat FILE | cat > out`;
+//   4. the delay of a prompt without a line feed;
+//   5. memory held while the destination's reader has stopped.
+// Usage: bench_masking [megabytes of log text, default 1024]
+#include "core/store/InMemoryStore.h"
+#include "core/tool/CaptureRun.h"
+#include "core/tool/Kelto.h"
+#include "core/tool/MaskForms.h"
+#include "core/tool/MaskPatterns.h"
+#include "core/tool/SignalCapture.h"
+#include "core/tool/StreamMasker.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace orrindel;
+using Steady = std::chrono::steady_clock;
+
+namespace {
+
+double seconds(Steady::time_point since) {
+    return std::chrono::duration<double>(Steady::now() - since).count();
+}
+
+std::vector<ResolvedVariable> secrets(std::mt19937& random) {
+    std::vector<ResolvedVariable> variables;
+    const std::string alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_/+";
+    for (int k = 0; k < 200; ++k) {
+        std::string value(16 + random() % 32, ' ');
+        for (auto& c : value)
+            c = alphabet[random() % alphabet.size()];
+        ResolvedVariable v;
+        v.name = "SECRET_" + std::to_string(k);
+        v.value = toBytes(value);
+        variables.push_back(std::move(v));
+    }
+    return variables;
+}
+
+// Log-like lines with, now and then, one of the secrets in one of its forms.
+std::string logText(std::size_t bytes, const std::vector<MaskPattern>& patterns,
+                    std::mt19937& random) {
+    const char* levels[] = {"INFO", "DEBUG", "WARN", "ERROR"};
+    const char* paths[] = {"/api/v1/users", "/api/v1/orders/42", "/healthz", "/static/app.js",
+                           "/auth/callback?state=xyz"};
+    const char* users[] = {"alice", "bob", "carol", "dave", "eve"};
+    std::string text;
+    text.reserve(bytes + 512);
+    char line[512];
+    std::uint64_t n = 0;
+    while (text.size() < bytes) {
+        int len = std::snprintf(line, sizeof line,
+                                "2026-12-14T05:%02d:%02d.%03dZ %s request id=%08x path=%s "
+                                "status=%d duration=%dms user=%s",
+                                static_cast<int>(n / 60000 % 60), static_cast<int>(n / 1000 % 60),
+                                static_cast<int>(n % 1000), levels[random() % 4],
+                                static_cast<unsigned>(random()), paths[random() % 5],
+                                200 + static_cast<int>(random() % 4) * 100,
+                                static_cast<int>(random() % 900), users[random() % 5]);
+        text.append(line, static_cast<std::size_t>(len));
+        if (n % 5000 == 0) {
+            const auto& p = patterns[random() % patterns.size()];
+            text += " token=";
+            text.append(p.bytes.begin(), p.bytes.end());
+        }
+        text += '\n';
+        ++n;
+    }
+    return text;
+}
+
+std::size_t memchrScan(const std::string& text) {
+    std::size_t lines = 0;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (
+        (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))))) {
+        ++lines;
+        ++p;
+    }
+    return lines;
+}
+
+std::pair<double, std::size_t> maskBuffer(const std::vector<MaskPattern>& patterns,
+                                          const std::string& text) {
+    StreamMasker masker(patterns);
+    std::string out;
+    out.reserve(65536 * 2);
+    std::size_t produced = 0;
+    auto start = Steady::now();
+    for (std::size_t at = 0; at < text.size(); at += 4096) {
+        out.clear();
+        masker.mask(std::string_view(text).substr(at, 4096), out);
+        produced += out.size();
+    }
+    out.clear();
+    masker.finish(out);
+    produced += out.size();
+    return {seconds(start), produced};
+}
+
+void engineBenchmarks(const std::vector<MaskPattern>& patterns, std::mt19937& random) {
+    std::string text = logText(256u << 20, patterns, random);
+    auto start = Steady::now();
+    std::size_t lines = memchrScan(text);
+    double scan = seconds(start);
+    auto [masked, produced] = maskBuffer(patterns, text);
+    std::printf("engine: %zu patterns, 256 MiB log text (%zu lines)\n", patterns.size(), lines);
+    std::printf("  memchr scan          %8.3f s  %8.0f MiB/s\n", scan, 256 / scan);
+    std::printf("  masker (4 KiB slices) %7.3f s  %8.0f MiB/s  ratio %.1fx  (%zu bytes out)\n",
+                masked, 256 / masked, masked / scan, produced);
+
+    // Adversarial: a pattern of 4,000 'a' then 'b' keeps the automaton deep on every byte.
+    std::vector<MaskPattern> deep = {MaskPattern{toBytes(std::string(4000, 'a') + "b"), {"A"}},
+                                     MaskPattern{toBytes("aaab"), {"B"}}};
+    double perByte[2];
+    for (int k = 0; k < 2; ++k) {
+        std::string input((64u << 20) << k, 'a');
+        perByte[k] = maskBuffer(deep, input).first / static_cast<double>(input.size());
+    }
+    std::printf("  adversarial 64 MiB / 128 MiB of 'a': %.2f / %.2f ns per byte (ratio %.2f, "
+                "1.00 is linear)\n",
+                perByte[0] * 1e9, perByte[1] * 1e9, perByte[1] / perByte[0]);
+}
+
+int runShell(const std::string& script) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+void throughputBenchmark(const std::vector<ResolvedVariable>& variables,
+                         const std::vector<MaskPattern>& patterns, std::size_t megabytes,
+                         std::mt19937& random, const std::filesystem::path& folder) {
+    auto input = folder / "log.txt";
+    auto output = folder / "out.txt";
+    {
+        std::ofstream file(input, std::ios::binary);
+        std::string chunk = logText(64u << 20, patterns, random);
+        for (std::size_t written = 0; written < megabytes; written += 64)
+            file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    }
+    auto size = std::filesystem::file_size(input);
+    runShell("cat '" + input.string() + "' > /dev/null");
+
+    auto start = Steady::now();
+    runShell("cat '" + input.string() + "' | cat > '" + output.string() + "'");
+    double plain = seconds(start);
+
+    InMemoryStore store;
+    store.createProject("bench");
+    for (const auto& v : variables)
+        store.addSecret(Secret{.project = "bench", .name = v.name, .value = v.value});
+    Environment environment{{"PATH", "/usr/bin:/bin"}, {"ORRINDEL_MASK", "1"}};
+    Kelto kelto(
+        store, environment, FileMaterializer((folder / "runs").string()), [](std::string_view) {},
+        [](std::string_view) {});
+    int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int err = open((folder / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    kelto.outputFDs = {out, err};
+    start = Steady::now();
+    int status = kelto.run({"bench", "cat", input.string()});
+    double masked = seconds(start);
+    close(out);
+    close(err);
+    auto maskedSize = std::filesystem::file_size(output);
+    double mib = static_cast<double>(size) / (1 << 20);
+    std::printf("throughput: %.0f MiB of log text, 200 secrets (%zu patterns), status %d\n", mib,
+                patterns.size(), status);
+    std::printf("  cat FILE | cat > out          %7.3f s  %8.0f MiB/s\n", plain, mib / plain);
+    std::printf("  kelto (masked) cat FILE > out %7.3f s  %8.0f MiB/s  ratio %.2fx (target <= "
+                "1.5x), %llu bytes out\n",
+                masked, mib / masked, masked / plain, static_cast<unsigned long long>(maskedSize));
+    std::filesystem::remove(input);
+    std::filesystem::remove(output);
+}
+
+CapturePlan benchPlan(const std::vector<MaskPattern>& patterns, int out, int err) {
+    auto shared = std::make_shared<const std::vector<MaskPattern>>(patterns);
+    CapturePlan plan;
+    plan.stdoutGate = [shared] {
+        return makeGate(OutputGate::Role::standardOutput, shared, false);
+    };
+    plan.stdoutFD = out;
+    plan.stderrFD = err;
+    return plan;
+}
+
+long residentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+void promptLatency(const std::vector<MaskPattern>& patterns, const std::filesystem::path& folder) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    auto stamp = folder / "stamp";
+    int err = open((folder / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    CapturePlan plan = benchPlan(patterns, ends[1], err);
+    double arrived = 0;
+    std::thread reader([&] {
+        char buffer[256];
+        if (read(ends[0], buffer, sizeof buffer) > 0) {
+            timespec now{};
+            clock_gettime(CLOCK_REALTIME, &now);
+            arrived = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+        }
+        while (read(ends[0], buffer, sizeof buffer) > 0) {
+        }
+    });
+    {
+        std::lock_guard lock(runLock());
+        SignalCapture signals;
+        std::string script = "date +%s.%N > '" + stamp.string() + "'; printf 'prompt> '; sleep 1";
+        CaptureRun::run("/bin/sh", {"sh", "-c", script}, {{"PATH", "/usr/bin:/bin"}}, signals,
+                        plan);
+        signals.restore();
+    }
+    close(ends[1]);
+    reader.join();
+    close(ends[0]);
+    close(err);
+    std::ifstream in(stamp);
+    double written = 0;
+    in >> written;
+    std::printf("prompt without line feed: written to the destination %.0f ms after the child "
+                "printed it (the gate decides after 200 ms of quiet)\n",
+                (arrived - written) * 1000);
+}
+
+void boundedMemory(const std::vector<MaskPattern>& patterns, const std::filesystem::path& folder) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    int err = open((folder / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    CapturePlan plan = benchPlan(patterns, ends[1], err);
+    long before = residentKiB();
+    long peak = before;
+    std::size_t received = 0;
+    bool done = false;
+    std::thread reader([&] {
+        // The reader stops for two seconds, then drains.
+        for (int k = 0; k < 200; ++k) {
+            peak = std::max(peak, residentKiB());
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        char buffer[65536];
+        ssize_t n;
+        while ((n = read(ends[0], buffer, sizeof buffer)) > 0) {
+            received += static_cast<std::size_t>(n);
+            if (!done)
+                peak = std::max(peak, residentKiB());
+        }
+    });
+    {
+        std::lock_guard lock(runLock());
+        SignalCapture signals;
+        CaptureRun::run("/bin/sh", {"sh", "-c", "head -c 209715200 /dev/zero | tr '\\0' x"},
+                        {{"PATH", "/usr/bin:/bin"}}, signals, plan);
+        signals.restore();
+    }
+    done = true;
+    close(ends[1]);
+    reader.join();
+    close(ends[0]);
+    close(err);
+    std::printf("stopped reader: 200 MiB written while the destination was not read for 2 s; "
+                "resident memory grew by at most %.1f MiB (pause at 4 MiB held), %zu bytes "
+                "delivered\n",
+                static_cast<double>(peak - before) / 1024, received);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1024;
+    // Runs read signals from a signalfd: block them before any thread starts.
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : SignalCapture::watched)
+        sigaddset(&set, signal);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+
+    std::mt19937 random(2026);
+    auto variables = secrets(random);
+    auto patterns = MaskPatterns::build(variables).patterns;
+    char pattern[] = "/tmp/orrindel-bench-XXXXXX";
+    std::filesystem::path folder = mkdtemp(pattern);
+
+    engineBenchmarks(patterns, random);
+    throughputBenchmark(variables, patterns, megabytes, random, folder);
+    promptLatency(patterns, folder);
+    boundedMemory(patterns, folder);
+    std::filesystem::remove_all(folder);
+    return 0;
+}
