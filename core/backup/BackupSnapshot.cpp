@@ -5,6 +5,7 @@
 #include "core/platform/Sha256.h"
 #include "core/store/SecretStore.h"
 #include "core/store/StringOrder.h"
+#include "core/store/Unicode.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,22 +18,29 @@
 namespace orrindel {
 namespace {
 
+// A backup that could not be decoded again must never be written.
+void appendText(std::string& out, std::string_view text) {
+    if (!unicode::isValidUtf8(text))
+        throw BackupSnapshotEncodingError("backup snapshot: a text is not UTF-8");
+    jsontext::appendString(out, text);
+}
+
 void appendOptionalString(std::string& out, const std::optional<std::string>& text) {
     if (text)
-        jsontext::appendString(out, *text);
+        appendText(out, *text);
     else
         out += "null";
 }
 
 void appendRecord(std::string& out, const BackupRecord& r) {
     out += "{\"account\":";
-    jsontext::appendString(out, r.account);
+    appendText(out, r.account);
     out += ",\"generic\":";
     appendOptionalString(out, r.generic ? std::optional(base64::encode(*r.generic)) : std::nullopt);
     out += ",\"label\":";
     appendOptionalString(out, r.label);
     out += ",\"service\":";
-    jsontext::appendString(out, r.service);
+    appendText(out, r.service);
     out += ",\"value\":";
     jsontext::appendString(out, base64::encode(r.value));
     out += '}';
@@ -159,11 +167,11 @@ BackupSnapshot BackupSnapshot::make(SecretStore& store, std::string macName, std
 
 Bytes BackupSnapshot::encoded() const {
     std::string out = "{\"appVersion\":";
-    jsontext::appendString(out, appVersion);
+    appendText(out, appVersion);
     out += ",\"createdAt\":";
     jsontext::appendString(out, isoDate(createdAt));
     out += ",\"macName\":";
-    jsontext::appendString(out, macName);
+    appendText(out, macName);
     out += ",\"records\":";
     appendRecords(out, records);
     out += '}';

@@ -12,6 +12,12 @@ namespace orrindel {
 
 class SecretStore;
 
+// A text of the snapshot is not UTF-8, so its JSON could never be read back.
+class BackupSnapshotEncodingError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 // The bytes are not the JSON of a snapshot.
 class BackupSnapshotDecodingError : public std::runtime_error {
   public:
@@ -32,12 +38,13 @@ struct BackupSnapshot {
                                Date createdAt);
 
     // Compact JSON with sorted keys, "\/" for "/", dates in UTC whole seconds, bytes as padded
-    // Base64, absent optionals as null.
+    // Base64, absent optionals as null. Throws BackupSnapshotEncodingError.
     Bytes encoded() const;
     // Throws BackupSnapshotDecodingError.
     static BackupSnapshot decode(const Bytes& json);
     // SHA-256 (64 lower-case hex digits) of the JSON of the records alone, so snapshots of the
-    // same items agree whenever and wherever they were taken.
+    // same items agree whenever and wherever they were taken. Throws
+    // BackupSnapshotEncodingError.
     std::string contentDigest() const;
 
     friend bool operator==(const BackupSnapshot& a, const BackupSnapshot& b);

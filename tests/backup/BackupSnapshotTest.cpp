@@ -173,3 +173,12 @@ TEST(BackupSnapshot_Equality, CanonicalEquivalentTexts) {
     b.generic = Bytes{};
     EXPECT_NE(a, b);
 }
+
+TEST(BackupSnapshot_Json, TextThatIsNotUtf8IsRefusedRatherThanWrittenUnreadable) {
+    BackupSnapshot snapshot{fixedDate, "m", "1", {{"mem.app", "A\xff", std::nullopt, {}, {}}}};
+    EXPECT_THROW(snapshot.encoded(), BackupSnapshotEncodingError);
+    EXPECT_THROW(snapshot.contentDigest(), BackupSnapshotEncodingError);
+    snapshot.records[0].account = "A";
+    snapshot.macName = "\xc3";
+    EXPECT_THROW(snapshot.encoded(), BackupSnapshotEncodingError);
+}
