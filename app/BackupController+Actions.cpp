@@ -8,7 +8,7 @@ namespace {
 using Case = BackupControllerError::Case;
 
 struct Opened {
-    Bytes plaintext;
+    BackupSnapshot snapshot;
     Bytes fileFingerprint;
     std::optional<Bytes> current;
 };
@@ -33,9 +33,8 @@ Opened openAndCheck(BackupOperations& ops, SecretStore& store, const BackupOpera
                     const std::string& password) {
     const std::optional<Bytes> current = currentFingerprint(store);
     try {
-        Bytes plaintext = ops.openFile(file, password);
-        ops.checkSnapshot(plaintext);
-        return Opened{std::move(plaintext), ops.readHeader(file).fingerprint, current};
+        BackupSnapshot snapshot = ops.decodeSnapshot(ops.openFile(file, password));
+        return Opened{std::move(snapshot), ops.readHeader(file).fingerprint, current};
     } catch (const BackupError& e) {
         if (e.kind() != BackupError::Case::wrongPassword)
             throw;
@@ -97,6 +96,53 @@ void BackupController::verifyNewest(std::string password, Done<void> done) {
                             ? Result<void>::failure(controllerError(Case::newestIsOlderKey))
                             : Result<void>::success());
                 });
+        },
+        std::move(done));
+}
+
+void BackupController::openBackup(Path file, std::string password,
+                                  std::shared_ptr<SecretStore> compareWith,
+                                  Done<OpenedBackup> done) {
+    whileBusy<OpenedBackup>(
+        "Opening the backup\u2026",
+        [this, file = std::move(file), password = std::move(password),
+         compareWith = std::move(compareWith)](Done<OpenedBackup> end) {
+            inBackground<std::pair<OpenedBackup, Verification>>(
+                WorkPriority::userInitiated,
+                [store = store_, ops = operations_, file, password, compareWith] {
+                    Opened opened = openAndCheck(*ops, *store, file, password);
+                    BackupComparison comparison = ops->compare(opened.snapshot, *compareWith);
+                    return std::pair{
+                        OpenedBackup{std::move(opened.snapshot), std::move(comparison)},
+                        Verification{opened.fileFingerprint, opened.current, false}};
+                },
+                [this, end = std::move(end)](Result<std::pair<OpenedBackup, Verification>> result) {
+                    if (!result.ok()) {
+                        end(Result<OpenedBackup>::failure(result.error()));
+                        return;
+                    }
+                    auto& [backup, keys] = result.get();
+                    noteOpenedKey(keys.fileFingerprint, keys.current);
+                    end(Result<OpenedBackup>::success(std::move(backup)));
+                });
+        },
+        std::move(done));
+}
+
+void BackupController::restore(std::set<std::string> selected, BackupSnapshot snapshot,
+                               SafeStore safe, BackupComparison comparison,
+                               Done<BackupRestore::Outcome> done) {
+    whileBusy<BackupRestore::Outcome>(
+        "Restoring\u2026",
+        [this, selected = std::move(selected), snapshot = std::move(snapshot),
+         safe = std::move(safe),
+         comparison = std::move(comparison)](Done<BackupRestore::Outcome> end) {
+            inBackground<BackupRestore::Outcome>(
+                WorkPriority::userInitiated,
+                [ops = operations_, selected, snapshot, safe, comparison] {
+                    return ops->restore(selected, snapshot, safe, comparison);
+                },
+                std::move(end));
         },
         std::move(done));
 }

@@ -110,7 +110,8 @@ void BackupController::turnOn(std::string password, std::string confirmation, Pa
                     const Bytes sealed = ops->seal(snapshot.encoded, record);
                     const Path file = ops->writeNew(sealed, folder, ops->fileName(time, macName));
                     // Proves the password opens what was just written before the key is kept.
-                    if (!ops->holdsSameRecords(ops->openFile(file, password), snapshot))
+                    if (ops->decodeSnapshot(ops->openFile(file, password)).records !=
+                        snapshot.snapshot.records)
                         throw BackupControllerError::testFailed(file.string());
                     try {
                         store->addRawItem(record.item(*store));
@@ -198,7 +199,8 @@ void BackupController::changePassword(std::string current, std::string newPasswo
                     }
                     // From here on a test file exists, and every failure says so.
                     try {
-                        if (!ops->holdsSameRecords(ops->openFile(file, newPassword), snapshot))
+                        if (ops->decodeSnapshot(ops->openFile(file, newPassword)).records !=
+                            snapshot.snapshot.records)
                             throw BackupControllerError::testFailed(file.string());
                         const auto second = store->rawItem(store->backupKeyService(), keyAccount());
                         if (second != first)

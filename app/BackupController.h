@@ -13,6 +13,7 @@
 #include "core/backup/BackupKeyRecord.h"
 #include "core/store/Date.h"
 #include "core/store/RawItem.h"
+#include "core/store/SafeStore.h"
 #include "core/store/SecretStore.h"
 
 #include <QObject>
@@ -23,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -68,6 +70,12 @@ class BackupController : public QObject, public ChangeRecorder {
     };
 
     // One scan of the backup folder.
+    // A backup file opened with its password and compared with a store.
+    struct OpenedBackup {
+        BackupSnapshot snapshot;
+        BackupComparison comparison;
+    };
+
     struct FolderStatus {
         int count = 0;
         int notDownloaded = 0;
@@ -134,6 +142,11 @@ class BackupController : public QObject, public ChangeRecorder {
     // Calls resume once no turn-on runs.
     void turnOnFinished(std::function<void()> resume);
     void verifyNewest(std::string password, Done<void> done);
+    void openBackup(Path file, std::string password, std::shared_ptr<SecretStore> compareWith,
+                    Done<OpenedBackup> done);
+    // The application model notes the change and reloads after a restore, also a failed one.
+    void restore(std::set<std::string> selected, BackupSnapshot snapshot, SafeStore safe,
+                 BackupComparison comparison, Done<BackupRestore::Outcome> done);
     void exportBackup(Path destination, Done<void> done);
     void moveFolder(Path newFolder, Done<void> done);
     void refreshFolderStatus(std::function<void()> done = {});

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "core/backup/BackupComparison.h"
 #include "core/backup/BackupFiles.h"
 #include "core/backup/BackupHeader.h"
 #include "core/backup/BackupKeyRecord.h"
+#include "core/backup/BackupRestore.h"
+#include "core/backup/BackupSnapshot.h"
 #include "core/store/Bytes.h"
 #include "core/store/Date.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -25,6 +29,7 @@ class BackupOperations {
 
     // What one snapshot of the store gives a run.
     struct Snapshot {
+        BackupSnapshot snapshot;
         // Of the records alone, so equal items give equal digests whenever they were taken.
         std::string digest;
         // The bytes a backup file seals.
@@ -39,11 +44,12 @@ class BackupOperations {
 
     virtual Snapshot snapshot(SecretStore& store, const std::string& computerName,
                               const std::string& appVersion, Date now) = 0;
-    // Decodes opened bytes as a snapshot (throwing when they are none) and compares its records
-    // with those of taken.
-    virtual bool holdsSameRecords(const Bytes& opened, const Snapshot& taken) = 0;
-    // Throws when opened bytes are not a whole snapshot.
-    virtual void checkSnapshot(const Bytes& opened) = 0;
+    // The snapshot an opened backup holds; throws BackupSnapshotDecodingError.
+    virtual BackupSnapshot decodeSnapshot(const Bytes& opened) = 0;
+    virtual BackupComparison compare(const BackupSnapshot& snapshot, SecretStore& store) = 0;
+    virtual BackupRestore::Outcome restore(const std::set<std::string>& selected,
+                                           const BackupSnapshot& snapshot, const SafeStore& safe,
+                                           const BackupComparison& comparison) = 0;
 
     virtual Bytes seal(const Bytes& plaintext, const BackupKeyRecord& record) = 0;
     virtual Bytes openFile(const Path& file, std::string_view password) = 0;

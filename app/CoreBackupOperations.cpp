@@ -13,6 +13,30 @@ bool CoreBackupOperations::isPasswordFor(const BackupKeyRecord& record, std::str
     return BackupCrypto::isPasswordFor(record, password, crypto_);
 }
 
+BackupOperations::Snapshot CoreBackupOperations::snapshot(SecretStore& store,
+                                                          const std::string& computerName,
+                                                          const std::string& appVersion, Date now) {
+    BackupSnapshot taken = BackupSnapshot::make(store, computerName, appVersion, now);
+    std::string digest = taken.contentDigest();
+    Bytes encoded = taken.encoded();
+    return Snapshot{std::move(taken), std::move(digest), std::move(encoded)};
+}
+
+BackupSnapshot CoreBackupOperations::decodeSnapshot(const Bytes& opened) {
+    return BackupSnapshot::decode(opened);
+}
+
+BackupComparison CoreBackupOperations::compare(const BackupSnapshot& snapshot, SecretStore& store) {
+    return BackupRestore::compare(snapshot, store);
+}
+
+BackupRestore::Outcome CoreBackupOperations::restore(const std::set<std::string>& selected,
+                                                     const BackupSnapshot& snapshot,
+                                                     const SafeStore& safe,
+                                                     const BackupComparison& comparison) {
+    return BackupRestore::restore(selected, snapshot, safe, comparison);
+}
+
 Bytes CoreBackupOperations::seal(const Bytes& plaintext, const BackupKeyRecord& record) {
     return BackupCrypto::seal(plaintext, record, crypto_);
 }

@@ -15,6 +15,14 @@ class CoreBackupOperations : public BackupOperations {
     BackupKeyRecord makeKeyRecord(std::string_view password, std::uint32_t rounds) override;
     bool isPasswordFor(const BackupKeyRecord& record, std::string_view password) override;
 
+    Snapshot snapshot(SecretStore& store, const std::string& computerName,
+                      const std::string& appVersion, Date now) override;
+    BackupSnapshot decodeSnapshot(const Bytes& opened) override;
+    BackupComparison compare(const BackupSnapshot& snapshot, SecretStore& store) override;
+    BackupRestore::Outcome restore(const std::set<std::string>& selected,
+                                   const BackupSnapshot& snapshot, const SafeStore& safe,
+                                   const BackupComparison& comparison) override;
+
     Bytes seal(const Bytes& plaintext, const BackupKeyRecord& record) override;
     Bytes openFile(const Path& file, std::string_view password) override;
     BackupHeader readHeader(const Path& file) override;

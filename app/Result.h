@@ -22,6 +22,11 @@ template <class T> class Result {
             std::rethrow_exception(error_);
         return *value_;
     }
+    const T& get() const {
+        if (error_)
+            std::rethrow_exception(error_);
+        return *value_;
+    }
 
   private:
     Result(std::optional<T> value, std::exception_ptr error)

@@ -51,18 +51,23 @@ class SpawnSetup {
 } // namespace
 
 ChildProcess::ChildProcess(const std::string& executable, const std::vector<std::string>& arguments,
-                           const std::map<std::string, std::string>& environment) {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0)
-        return;
-    UniqueFd readEnd(ends[0]);
-    UniqueFd writeEnd(ends[1]);
-    if (::fcntl(readEnd.get(), F_SETFL, O_NONBLOCK) != 0)
-        return;
+                           const std::map<std::string, std::string>& environment, int output) {
+    UniqueFd readEnd;
+    UniqueFd writeEnd;
+    if (output < 0) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            return;
+        readEnd.reset(ends[0]);
+        writeEnd.reset(ends[1]);
+        if (::fcntl(readEnd.get(), F_SETFL, O_NONBLOCK) != 0)
+            return;
+        output = writeEnd.get();
+    }
 
     SpawnSetup setup;
     ::posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.get(), STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&setup.actions, output, STDOUT_FILENO);
     ::posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     // Whatever this process blocks or ignores, the child can be asked to terminate.
     sigset_t none;

@@ -20,8 +20,10 @@ class ChildProcess {
   public:
     using Clock = std::chrono::steady_clock;
 
+    // With `output`, standard output goes into that descriptor instead of the pipe, and there
+    // is nothing to read here.
     ChildProcess(const std::string& executable, const std::vector<std::string>& arguments,
-                 const std::map<std::string, std::string>& environment);
+                 const std::map<std::string, std::string>& environment, int output = -1);
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
     ~ChildProcess();

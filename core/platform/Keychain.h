@@ -3,6 +3,7 @@
 #include "core/platform/KeychainItem.h"
 #include "core/platform/KeychainStatus.h"
 
+#include <optional>
 #include <vector>
 
 namespace orrindel {
@@ -25,6 +26,14 @@ class Keychain {
     // an empty list when none matches.
     virtual KeychainResult<std::vector<KeychainItem>> copyAll(const KeychainQuery& query,
                                                               KeychainRead read) = 0;
+    // The first matching item, or nothing.
+    KeychainResult<std::optional<KeychainItem>> copyOne(const KeychainQuery& query,
+                                                        KeychainRead read) {
+        auto all = copyAll(query, read);
+        if (!all.status.ok() || all.value.empty())
+            return {all.status, std::nullopt};
+        return {all.status, std::move(all.value.front())};
+    }
     // Whether any item matches, without reading the items.
     virtual KeychainResult<bool> exists(const KeychainQuery& query) = 0;
 };

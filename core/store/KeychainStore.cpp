@@ -96,10 +96,9 @@ std::vector<KeychainItem> KeychainStore::copy(const KeychainQuery& query, Keycha
 
 std::optional<KeychainItem> KeychainStore::copyOne(const std::string& service,
                                                    const std::string& account, KeychainRead read) {
-    auto items = copy({service, account}, read);
-    if (items.empty())
-        return std::nullopt;
-    return std::move(items.front());
+    auto result = keychain_->copyOne({service, account}, read);
+    check(result.status);
+    return std::move(result.value);
 }
 
 void KeychainStore::requireProject(const std::string& project) {

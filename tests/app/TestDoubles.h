@@ -7,7 +7,6 @@
 #include "app/BackgroundRunner.h"
 #include "app/CoreBackupOperations.h"
 #include "app/Scheduler.h"
-#include "core/platform/Sha256.h"
 #include "core/store/Date.h"
 #include "core/store/SecretStore.h"
 #include "tests/support/InterceptingStore.h"
@@ -205,14 +204,24 @@ class CheckingOperations : public CoreBackupOperations {
         return CoreBackupOperations::isPasswordFor(record, password);
     }
     Snapshot snapshot(SecretStore& store, const std::string& computerName,
-                      const std::string& appVersion, Date now) override;
-    bool holdsSameRecords(const Bytes& opened, const Snapshot& taken) override {
+                      const std::string& appVersion, Date now) override {
         violations_.check();
-        return recordsOf(opened) == recordsOf(taken.encoded);
+        ++snapshots;
+        return CoreBackupOperations::snapshot(store, computerName, appVersion, now);
     }
-    void checkSnapshot(const Bytes& opened) override {
+    BackupSnapshot decodeSnapshot(const Bytes& opened) override {
         violations_.check();
-        recordsOf(opened);
+        return CoreBackupOperations::decodeSnapshot(opened);
+    }
+    BackupComparison compare(const BackupSnapshot& snapshot, SecretStore& store) override {
+        violations_.check();
+        return CoreBackupOperations::compare(snapshot, store);
+    }
+    BackupRestore::Outcome restore(const std::set<std::string>& selected,
+                                   const BackupSnapshot& snapshot, const SafeStore& safe,
+                                   const BackupComparison& comparison) override {
+        violations_.check();
+        return CoreBackupOperations::restore(selected, snapshot, safe, comparison);
     }
     Bytes seal(const Bytes& plaintext, const BackupKeyRecord& record) override {
         violations_.check();
@@ -251,7 +260,6 @@ class CheckingOperations : public CoreBackupOperations {
     }
 
   private:
-    static Bytes recordsOf(const Bytes& encoded);
     ThreadViolations& violations_;
 };
 

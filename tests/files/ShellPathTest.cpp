@@ -128,6 +128,25 @@ TEST(ShellPath, OverrunningShellTakesWhatItStartedWithIt) {
         ::kill(pid, SIGKILL);
 }
 
+TEST(ShellPath, ProgramsTheShellLeavesRunningKeepTheirOutput) {
+    const TempFolder folder;
+    const fs::path marker = folder / "survived";
+    const fs::path temporary = folder / "tmp";
+    fs::create_directory(temporary);
+    // A start-up file that starts a program in the background which writes later, after the
+    // query has its answer: it must not be cut off (by SIGPIPE) for writing.
+    const fs::path shell = script(folder, "bash",
+                                  "(sleep 0.3; echo late; echo yes > '" + marker.string() +
+                                      "') &\necho ORRINDEL_PATH=/usr/bin\n");
+    const auto output = runCapturingOutput(shell.string(), {}, {{"TMPDIR", temporary.string()}});
+    EXPECT_EQ(output, "ORRINDEL_PATH=/usr/bin\n");
+    for (int i = 0; i < 200 && !fs::exists(marker); ++i)
+        ::usleep(10'000);
+    EXPECT_EQ(readText(marker), "yes\n");
+    // The output file in the temporary folder is gone.
+    EXPECT_TRUE(fs::is_empty(temporary));
+}
+
 TEST(ShellPath, MissingExecutableGivesNothing) {
     EXPECT_EQ(runCapturingOutput("/nonexistent/bash", {}, {}), std::nullopt);
 }
