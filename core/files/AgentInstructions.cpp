@@ -135,7 +135,7 @@ AgentInstructionStatus status(const fs::path& file) {
     Bytes content;
     try {
         content = readAll(fd.get(), file);
-    } catch (const FileError& error) {
+    } catch (const FileWriteError& error) {
         return unreadable(std::strerror(error.errorNumber()));
     }
     std::optional<MarkedBlock::Range> range;

@@ -256,7 +256,7 @@ void writeInPlace(int fd, const Bytes& data, WriteProgress& progress) {
             offset += static_cast<std::size_t>(n);
             progress.written += static_cast<std::size_t>(n);
         } else if (n == 0) {
-            throw FileError(0, std::nullopt);
+            throw FileWriteError(0, std::nullopt);
         } else if (errno != EINTR) {
             throw fileWriteError(std::nullopt);
         }

@@ -19,13 +19,13 @@ std::string describe(int errorNumber, const std::optional<std::filesystem::path>
 
 } // namespace
 
-FileError::FileError(int errorNumber, std::optional<std::filesystem::path> path)
+FileWriteError::FileWriteError(int errorNumber, std::optional<std::filesystem::path> path)
     : errorNumber_(errorNumber), path_(std::move(path)),
       description_(describe(errorNumber_, path_)) {}
 
-FileError fileWriteError(std::optional<std::filesystem::path> path) {
+FileWriteError fileWriteError(std::optional<std::filesystem::path> path) {
     int errorNumber = errno;
-    return FileError(errorNumber, std::move(path));
+    return FileWriteError(errorNumber, std::move(path));
 }
 
 Bytes readAll(int fd, const std::optional<std::filesystem::path>& path) {

@@ -11,11 +11,11 @@ namespace orrindel {
 
 // A failed operating-system call on a file: the error number of the call and, where known, the
 // file. The code is the one the product gives every such failure (an unknown write error).
-class FileError : public std::exception {
+class FileWriteError : public std::exception {
   public:
     static constexpr int writeUnknownCode = 512;
 
-    FileError(int errorNumber, std::optional<std::filesystem::path> path);
+    FileWriteError(int errorNumber, std::optional<std::filesystem::path> path);
 
     int code() const { return writeUnknownCode; }
     int errorNumber() const { return errorNumber_; }
@@ -23,7 +23,7 @@ class FileError : public std::exception {
     const std::string& description() const { return description_; }
     const char* what() const noexcept override { return description_.c_str(); }
 
-    friend bool operator==(const FileError& a, const FileError& b) {
+    friend bool operator==(const FileWriteError& a, const FileWriteError& b) {
         return a.errorNumber_ == b.errorNumber_ && a.path_ == b.path_;
     }
 
@@ -34,10 +34,10 @@ class FileError : public std::exception {
 };
 
 // Reads errno, so build it right after the call that failed.
-FileError fileWriteError(std::optional<std::filesystem::path> path = std::nullopt);
+FileWriteError fileWriteError(std::optional<std::filesystem::path> path = std::nullopt);
 
 // The whole content of an open file, read with positional reads from offset 0 whatever the
-// descriptor's position. The path only names the file in the error. Throws FileError.
+// descriptor's position. The path only names the file in the error. Throws FileWriteError.
 Bytes readAll(int fd, const std::optional<std::filesystem::path>& path = std::nullopt);
 
 } // namespace orrindel

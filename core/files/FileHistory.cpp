@@ -82,7 +82,7 @@ std::optional<FileHistoryEntry> readEntryJson(const fs::path& folder) {
         if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
             return std::nullopt;
         return FileHistoryEntry::fromJson(toString(readAll(fd.get(), std::nullopt)));
-    } catch (const FileError&) {
+    } catch (const FileWriteError&) {
         return std::nullopt;
     }
 }
@@ -169,7 +169,7 @@ void FileHistory::makePrivateFolder(const fs::path& folder) {
         throw fileWriteError(folder);
     try {
         setPrivateMode(folder);
-    } catch (const FileError&) {
+    } catch (const FileWriteError&) {
         ::rmdir(folder.c_str());
         throw;
     }

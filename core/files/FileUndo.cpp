@@ -41,7 +41,7 @@ std::optional<Bytes> readRegularFile(const fs::path& file) {
         return std::nullopt;
     try {
         return readAll(fd.get(), file);
-    } catch (const FileError&) {
+    } catch (const FileWriteError&) {
         return std::nullopt;
     }
 }

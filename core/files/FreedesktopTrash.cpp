@@ -48,7 +48,7 @@ std::string candidateName(const std::string& name, int attempt) {
 }
 
 [[noreturn]] void fail(const std::string& why) {
-    throw TrashError(why);
+    throw MoveToTrashError(why);
 }
 
 std::string withErrno(const std::string& sentence, int error) {

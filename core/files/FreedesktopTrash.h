@@ -9,7 +9,7 @@
 namespace orrindel {
 
 // Why a file could not be moved to the Trash; the text is the user's sentence.
-class TrashError : public std::runtime_error {
+class MoveToTrashError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
@@ -26,7 +26,7 @@ class FreedesktopTrash {
 
     const std::filesystem::path& folder() const { return trash_; }
 
-    // Returns the path the file has in the Trash. Throws TrashError.
+    // Returns the path the file has in the Trash. Throws MoveToTrashError.
     std::filesystem::path moveToTrash(const std::filesystem::path& file) const;
 
   private:

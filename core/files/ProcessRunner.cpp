@@ -76,7 +76,7 @@ std::optional<std::string> runCapturingOutput(const std::string& executable,
     }
     try {
         return decodeUtf8Replacing(toString(readAll(output.fd())));
-    } catch (const FileError&) {
+    } catch (const FileWriteError&) {
         return std::nullopt;
     }
 }

@@ -216,7 +216,7 @@ TEST_F(EnvFileWriterTest, FailedTrashLeavesTheOldFileAndNoTemporary) {
     dir.write("project/.env", "old");
     auto d = EnvFileWriter::destination(project / ".env");
     EnvFileWriter::Trash failing = [](const fs::path&) -> fs::path {
-        throw TrashError("The Trash is full.");
+        throw MoveToTrashError("The Trash is full.");
     };
     auto e = errorOf([&] { EnvFileWriter::write("new", d, true, 0600, failing); });
     EXPECT_EQ(e, EnvWriteError::trashFailed("The Trash is full."));
@@ -274,7 +274,7 @@ TEST(FreedesktopTrash, PathIsPercentEncodedAndAMissingFileFails) {
     EXPECT_EQ(test::readFile(inTrash), "x");
     auto info = test::readFile(trash.folder() / "info" / "a b%.env.trashinfo");
     EXPECT_NE(info.find("Path=" + dir.path().string() + "/a%20b%25.env\n"), std::string::npos);
-    EXPECT_THROW(trash.moveToTrash(file), TrashError);
+    EXPECT_THROW(trash.moveToTrash(file), MoveToTrashError);
 }
 
 TEST(FreedesktopTrash, FileOnAnotherDriveIsRefusedAndStaysInPlace) {
@@ -290,7 +290,7 @@ TEST(FreedesktopTrash, FileOnAnotherDriveIsRefusedAndStaysInPlace) {
     try {
         trash.moveToTrash(file);
         ADD_FAILURE() << "moved across drives";
-    } catch (const TrashError& e) {
+    } catch (const MoveToTrashError& e) {
         EXPECT_STREQ(e.what(), "The file is on another drive than the Trash.");
     }
     EXPECT_TRUE(fs::exists(file));

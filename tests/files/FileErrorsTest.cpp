@@ -42,7 +42,7 @@ TEST(ReadAll, FailureCarriesErrnoAndPath) {
     try {
         readAll(f.fd, dir / "folder");
         FAIL() << "reading a folder succeeded";
-    } catch (const FileError& e) {
+    } catch (const FileWriteError& e) {
         EXPECT_EQ(e.code(), 512);
         EXPECT_EQ(e.errorNumber(), EISDIR);
         EXPECT_EQ(e.path(), dir / "folder");
@@ -55,6 +55,12 @@ TEST(FileWriteError, CarriesTheErrnoOfTheFailedCallAndThePathOnlyWhenGiven) {
     EXPECT_EQ(withPath.errorNumber(), ENOSPC);
     EXPECT_EQ(withPath.path(), std::filesystem::path("/x/.zshrc"));
     EXPECT_NE(withPath.description().find(".zshrc"), std::string::npos);
+
+    try {
+        throw withPath;
+    } catch (const std::exception& error) {
+        EXPECT_EQ(std::string(error.what()), withPath.description());
+    }
 
     errno = EACCES;
     auto withoutPath = fileWriteError();

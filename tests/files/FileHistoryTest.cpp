@@ -125,7 +125,7 @@ TEST_F(FileHistoryTest, FailedWriterLeavesNoEntryFolder) {
         }
         FileHistory::writeNewFile(file, bytes);
     };
-    EXPECT_THROW(recordBoth(), FileError);
+    EXPECT_THROW(recordBoth(), FileWriteError);
     EXPECT_TRUE(std::filesystem::is_empty(history.root));
 }
 
