@@ -80,25 +80,33 @@ std::vector<SecretSummary> InMemoryStore::listSecrets(const std::string& project
     return result;
 }
 
-std::optional<Secret> InMemoryStore::secret(const std::string& project, const std::string& name) {
-    Lock lock(lock_);
+Secret* InMemoryStore::storedSecret(const std::string& project, const std::string& name) {
     auto it = items_.find(project);
     if (it == items_.end())
-        return std::nullopt;
+        return nullptr;
     auto found = it->second.find(name);
-    if (found == it->second.end())
-        return std::nullopt;
-    return found->second;
+    return found == it->second.end() ? nullptr : &found->second;
 }
 
-void InMemoryStore::saveSecret(const Secret& secret) {
+std::optional<Secret> InMemoryStore::secret(const std::string& project, const std::string& name) {
     Lock lock(lock_);
+    if (const Secret* stored = storedSecret(project, name))
+        return *stored;
+    return std::nullopt;
+}
+
+InMemoryStore::Secrets& InMemoryStore::projectToWrite(const Secret& secret) {
     if (!NameRule::isValidVariableName(secret.name))
         throw StoreError::invalidName(secret.name);
     auto it = items_.find(secret.project);
     if (it == items_.end())
         throw StoreError::projectNotFound(secret.project);
-    it->second.insert_or_assign(secret.name, secret);
+    return it->second;
+}
+
+void InMemoryStore::saveSecret(const Secret& secret) {
+    Lock lock(lock_);
+    projectToWrite(secret).insert_or_assign(secret.name, secret);
 }
 
 void InMemoryStore::deleteSecret(const std::string& project, const std::string& name) {
@@ -114,13 +122,10 @@ void InMemoryStore::deleteSecret(const std::string& project, const std::string& 
 void InMemoryStore::updateMetadata(const std::string& project, const std::string& name,
                                    const SecretMetadata& metadata) {
     Lock lock(lock_);
-    auto it = items_.find(project);
-    if (it == items_.end())
+    Secret* stored = storedSecret(project, name);
+    if (!stored)
         throw StoreError::secretNotFound(name);
-    auto found = it->second.find(name);
-    if (found == it->second.end())
-        throw StoreError::secretNotFound(name);
-    found->second.metadata = metadata;
+    stored->metadata = metadata;
 }
 
 void InMemoryStore::moveSecret(const std::string& project, const std::string& name,
@@ -187,14 +192,10 @@ void InMemoryStore::renameProject(const std::string& project, const std::string&
 
 void InMemoryStore::addSecret(const Secret& secret) {
     Lock lock(lock_);
-    if (!NameRule::isValidVariableName(secret.name))
-        throw StoreError::invalidName(secret.name);
-    auto it = items_.find(secret.project);
-    if (it == items_.end())
-        throw StoreError::projectNotFound(secret.project);
-    if (it->second.contains(secret.name))
+    Secrets& secrets = projectToWrite(secret);
+    if (secrets.contains(secret.name))
         throw StoreError::secretExists(secret.name);
-    it->second.insert_or_assign(secret.name, secret);
+    secrets.insert_or_assign(secret.name, secret);
 }
 
 ProjectMetadata InMemoryStore::projectMetadata(const std::string& project) {
@@ -255,10 +256,7 @@ std::vector<RawItem> InMemoryStore::rawItems(const std::string& service) {
 
 std::vector<std::string> InMemoryStore::accounts(const std::string& service) {
     Lock lock(lock_);
-    std::vector<std::string> result;
-    for (auto& item : rawItemsLocked(service))
-        result.push_back(std::move(item.account));
-    return result;
+    return accountsOf(rawItemsLocked(service));
 }
 
 std::vector<RawAttributes> InMemoryStore::rawAttributes(const std::string& service) {
@@ -281,13 +279,9 @@ std::optional<RawItem> InMemoryStore::rawItem(const std::string& service,
         std::string project = projectOf(service);
         if (isMarker(account))
             return markerItem(service, project);
-        auto it = items_.find(project);
-        if (it == items_.end())
-            return std::nullopt;
-        auto found = it->second.find(account);
-        if (found == it->second.end())
-            return std::nullopt;
-        return secretItem(service, found->second);
+        if (const Secret* stored = storedSecret(project, account))
+            return secretItem(service, *stored);
+        return std::nullopt;
     }
     auto it = rawStore_.find(service);
     if (it == rawStore_.end())
@@ -362,13 +356,12 @@ void InMemoryStore::updateRawItem(const RawItem& item) {
             projectMeta_.erase(project);
         return;
     }
-    auto it = items_.find(project);
-    if (it == items_.end() || !it->second.contains(account))
+    Secret* stored = storedSecret(project, account);
+    if (!stored)
         throw StoreError::secretNotFound(account);
-    auto& secret = it->second.at(account);
-    secret.value = item.value;
+    stored->value = item.value;
     if (item.generic)
-        secret.metadata = metadataFrom(item.generic);
+        stored->metadata = metadataFrom(item.generic);
 }
 
 void InMemoryStore::deleteRawItem(const std::string& service, const std::string& account) {

@@ -47,6 +47,10 @@ class InMemoryStore : public SecretStore {
     using Secrets = std::map<std::string, Secret, NameLess>;
 
     std::vector<RawItem> rawItemsLocked(const std::string& service) const;
+    // The secret kept under project and name, or nothing when either is missing.
+    Secret* storedSecret(const std::string& project, const std::string& name);
+    // The secrets of the secret's project, once its name passes the rule and the project exists.
+    Secrets& projectToWrite(const Secret& secret);
     std::optional<RawItem> secretItem(const std::string& service, const Secret& secret) const;
     std::optional<RawItem> markerItem(const std::string& service, const std::string& project) const;
     std::optional<std::string> label(const std::string& service, const std::string& account) const;

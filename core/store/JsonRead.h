@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/Bytes.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -14,6 +16,20 @@ template <typename T> using Slot = std::optional<T>;
 
 inline nlohmann::json parse(std::string_view text) {
     return nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+}
+
+// Stored JSON (a generic attribute) as the text the parser reads.
+inline std::string_view textOf(const Bytes& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Parses the text and reads the record from it with fromJson; nothing when it is not JSON.
+template <typename FromJson>
+auto decode(std::string_view text, FromJson fromJson) -> decltype(fromJson(nlohmann::json())) {
+    const nlohmann::json j = parse(text);
+    if (j.is_discarded())
+        return std::nullopt;
+    return fromJson(j);
 }
 
 inline const nlohmann::json* member(const nlohmann::json& object, const char* key) {

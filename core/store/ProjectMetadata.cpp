@@ -42,15 +42,11 @@ std::optional<ProjectMetadata> projectMetadataFromJson(const nlohmann::json& j) 
 }
 
 std::optional<ProjectMetadata> decodeProjectMetadata(std::string_view text) {
-    auto j = jsonread::parse(text);
-    if (j.is_discarded())
-        return std::nullopt;
-    return projectMetadataFromJson(j);
+    return jsonread::decode(text, projectMetadataFromJson);
 }
 
 std::optional<ProjectMetadata> decodeProjectMetadata(const Bytes& bytes) {
-    return decodeProjectMetadata(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return decodeProjectMetadata(jsonread::textOf(bytes));
 }
 
 } // namespace orrindel

@@ -29,13 +29,24 @@ bool SafeStore::sameItem(const RawItem& item, const std::optional<RawItem>& curr
     return current && current->value == item.value && current->generic == item.generic;
 }
 
-void SafeStore::verifyRestored(const RawItem& item, const std::string& project) const {
-    std::optional<RawItem> current;
+std::optional<RawItem> SafeStore::readPlace(const RawItem& item) const {
     try {
-        current = store->rawItem(item.service, item.account);
+        return store->rawItem(item.service, item.account);
     } catch (...) {
-        // Unreadable counts as not found.
+        return std::nullopt;
     }
+}
+
+void SafeStore::removeRestoredEntry(const TrashEntry& entry, const std::string& name) const {
+    try {
+        removeEntryItem(entry);
+    } catch (...) {
+        throw TrashError::restoredButEntryKept(name, entry.project);
+    }
+}
+
+void SafeStore::verifyRestored(const RawItem& item, const std::string& project) const {
+    const auto current = readPlace(item);
     if (!current || current->value != item.value || current->generic != item.generic)
         throw TrashError::restoreNotVerified(item.account, project);
 }
@@ -106,31 +117,17 @@ void SafeStore::restore(const TrashEntry& entry) const {
                     throw TrashError::projectSettingsDiffer(entry.project);
                 throw;
             }
-            std::optional<RawItem> back;
-            try {
-                back = store->rawItem(item.service, item.account);
-            } catch (...) {
-                // Unreadable counts as not found.
-            }
-            if (!settingsPutBack(item, back))
+            if (!settingsPutBack(item, readPlace(item)))
                 throw TrashError::projectRecordNotVerified(entry.project);
         }
-        try {
-            removeEntryItem(entry);
-        } catch (...) {
-            throw TrashError::restoredButEntryKept(entry.project, entry.project);
-        }
+        removeRestoredEntry(entry, entry.project);
         return;
     }
 
     ensureProject(entry.project, [&] { return keptProjectItem(entry); });
     store->addRawItem(item);
     verifyRestored(item, entry.project);
-    try {
-        removeEntryItem(entry);
-    } catch (...) {
-        throw TrashError::restoredButEntryKept(item.account, entry.project);
-    }
+    removeRestoredEntry(entry, item.account);
     settleBatch(entry);
 }
 
@@ -143,11 +140,7 @@ void SafeStore::restoreAs(const TrashEntry& entry, const std::string& newName) c
     ensureProject(entry.project, [&] { return keptProjectItem(entry); });
     store->addRawItem(renamed);
     verifyRestored(renamed, entry.project);
-    try {
-        removeEntryItem(entry);
-    } catch (...) {
-        throw TrashError::restoredButEntryKept(newName, entry.project);
-    }
+    removeRestoredEntry(entry, newName);
     settleBatch(entry);
 }
 
@@ -159,11 +152,7 @@ void SafeStore::restoreReplacing(const TrashEntry& entry) const {
         return;
     }
     addToRecentlyDeleted(*current, item);
-    try {
-        removeEntryItem(entry);
-    } catch (...) {
-        throw TrashError::restoredButEntryKept(entry.name, entry.project);
-    }
+    removeRestoredEntry(entry, entry.name);
     settleBatch(entry);
 }
 
@@ -222,14 +211,7 @@ BatchRestore SafeStore::restoreBatch(const std::string& batch) const {
             ensureProject(entry.project, [&] { return keptProjectItem(entry); });
             store->addRawItem(item);
             verifyRestored(item, entry.project);
-            try {
-                store->deleteRawItem(store->trashService(), entry.id);
-            } catch (const StoreError& e) {
-                if (!isStoreError(e, StoreError::Case::secretNotFound))
-                    throw TrashError::restoredButEntryKept(item.account, entry.project);
-            } catch (...) {
-                throw TrashError::restoredButEntryKept(item.account, entry.project);
-            }
+            removeRestoredEntry(entry, item.account);
             result.restored.push_back(entry.name);
         } catch (const StoreError& e) {
             if (isStoreError(e, StoreError::Case::secretExists))
@@ -249,21 +231,12 @@ BatchRestore SafeStore::restoreBatch(const std::string& batch) const {
             return result;
     try {
         const RawItem item = currentEntry(*projectEntry);
-        std::optional<RawItem> current;
-        try {
-            current = store->rawItem(item.service, item.account);
-        } catch (...) {
-            // Unreadable counts as not found.
-        }
+        const auto current = readPlace(item);
         if (putBack && !settingsPutBack(item, current))
             throw TrashError::projectRecordNotVerified(project);
         if (!putBack && !sameItem(item, current))
             throw TrashError::projectSettingsDiffer(project);
-        try {
-            removeEntryItem(*projectEntry);
-        } catch (...) {
-            throw TrashError::restoredButEntryKept(project, projectEntry->project);
-        }
+        removeRestoredEntry(*projectEntry, project);
     } catch (const TrashError& e) {
         result.failed.push_back({project, e.message(), e});
     } catch (const std::exception& e) {

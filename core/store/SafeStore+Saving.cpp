@@ -47,12 +47,8 @@ void SafeStore::applyIfUnchanged(const RawItem& item, const TrashEntry& entry,
     try {
         change();
     } catch (...) {
-        std::optional<RawItem> after;
-        try {
-            after = store->rawItem(item.service, item.account);
-        } catch (...) {
-            // Unreadable counts as changed: the copy stays.
-        }
+        // Unreadable counts as changed: the copy stays.
+        const auto after = readPlace(item);
         if (after && *after == item)
             discardEntryItem(entry.id);
         throw;

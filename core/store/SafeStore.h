@@ -112,6 +112,11 @@ struct SafeStore {
   private:
     // Removes a Recently Deleted item, ignoring every failure: used while undoing.
     void discardEntryItem(const std::string& id) const;
+    // What is at the item's place now; a read that fails counts as nothing found.
+    std::optional<RawItem> readPlace(const RawItem& item) const;
+    // Removes the entry of what was just put back; a failure becomes
+    // restoredButEntryKept(name, the entry's project).
+    void removeRestoredEntry(const TrashEntry& entry, const std::string& name) const;
 };
 
 } // namespace orrindel

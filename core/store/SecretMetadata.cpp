@@ -105,15 +105,11 @@ std::optional<SecretMetadata> secretMetadataFromJson(const json& j) {
 }
 
 std::optional<SecretMetadata> decodeSecretMetadata(std::string_view text) {
-    auto j = jsonread::parse(text);
-    if (j.is_discarded())
-        return std::nullopt;
-    return secretMetadataFromJson(j);
+    return jsonread::decode(text, secretMetadataFromJson);
 }
 
 std::optional<SecretMetadata> decodeSecretMetadata(const Bytes& bytes) {
-    return decodeSecretMetadata(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return decodeSecretMetadata(jsonread::textOf(bytes));
 }
 
 } // namespace orrindel

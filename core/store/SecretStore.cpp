@@ -5,8 +5,13 @@
 namespace orrindel {
 
 std::vector<std::string> SecretStore::accounts(const std::string& service) {
+    return accountsOf(rawItems(service));
+}
+
+std::vector<std::string> SecretStore::accountsOf(std::vector<RawItem> items) {
     std::vector<std::string> result;
-    for (auto& item : rawItems(service))
+    result.reserve(items.size());
+    for (auto& item : items)
         result.push_back(std::move(item.account));
     return result;
 }

@@ -52,6 +52,10 @@ class SecretStore {
     virtual void addRawItem(const RawItem& item) = 0;
     virtual void updateRawItem(const RawItem& item) = 0;
     virtual void deleteRawItem(const std::string& service, const std::string& account) = 0;
+
+  protected:
+    // The accounts of items, in their order.
+    static std::vector<std::string> accountsOf(std::vector<RawItem> items);
 };
 
 // The project a service belongs to, or nothing for the Recently Deleted and backup key services

@@ -116,8 +116,7 @@ std::string TrashRecord::encode() const {
 }
 
 std::optional<TrashRecord> TrashRecord::decode(const Bytes& bytes) {
-    const json j = jsonread::parse(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const json j = jsonread::parse(jsonread::textOf(bytes));
     if (j.is_discarded() || !j.is_object())
         return std::nullopt;
 

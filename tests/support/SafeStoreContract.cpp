@@ -705,4 +705,181 @@ TEST_P(SafeStoreContract, AFailedChangeAfterAnotherWriterKeepsTheCopy) {
     EXPECT_EQ(toString(safe.storedValue(listed[0])), "1");
 }
 
+// ---- What a restore leaves behind when it cannot finish
+
+TEST_P(SafeStoreContract, ARestoreThatDoesNotReadBackEqualKeepsItsEntry) {
+    store->createProject("web");
+    store->addSecret(textSecret("web", "A", "1"));
+    TrashEntry entry = safe.deleteSecret("web", "A");
+    intercepting->afterRawItem = [&](const std::string& service, const std::string& account,
+                                     std::optional<RawItem>& found) {
+        if (found && service == store->service("web") && account == "A")
+            found->value = toBytes("not what was written");
+    };
+    try {
+        safe.restore(entry);
+        ADD_FAILURE() << "the restore reported success";
+    } catch (const TrashError& error) {
+        EXPECT_EQ(error, TrashError::restoreNotVerified("A", "web"));
+    }
+    // What was written stays as written, and the copy stays for the user to compare.
+    EXPECT_EQ(valueOf("web", "A"), "1");
+    EXPECT_EQ(safe.recentlyDeleted(), std::vector<TrashEntry>{entry});
+}
+
+TEST_P(SafeStoreContract, ARestoredSecretWhoseEntryCannotBeRemovedSaysSo) {
+    store->createProject("web");
+    store->addSecret(textSecret("web", "A", "1"));
+    TrashEntry entry = safe.deleteSecret("web", "A");
+    intercepting->beforeDeleteRawItem = [&](const std::string& service, const std::string&) {
+        if (service == store->trashService())
+            throw StoreError::unavailable("test");
+    };
+    try {
+        safe.restore(entry);
+        ADD_FAILURE() << "the restore reported success";
+    } catch (const TrashError& error) {
+        EXPECT_EQ(error, TrashError::restoredButEntryKept("A", "web"));
+    }
+    EXPECT_EQ(valueOf("web", "A"), "1");
+    EXPECT_EQ(safe.recentlyDeleted(), std::vector<TrashEntry>{entry});
+}
+
+TEST_P(SafeStoreContract, ABatchReportsAnEntryItCouldNotRemoveAndKeepsTheProjectEntry) {
+    makeWebProject();
+    ProjectDeletion deletion = safe.deleteProject("web");
+    std::string idOfB;
+    for (const auto& e : safe.recentlyDeleted())
+        if (e.name == "B")
+            idOfB = e.id;
+    intercepting->beforeDeleteRawItem = [&](const std::string&, const std::string& account) {
+        if (account == idOfB)
+            throw StoreError::unavailable("test");
+    };
+    BatchRestore restored = safe.restoreBatch(deletion.batch);
+    std::vector<std::string> names = restored.restored;
+    std::sort(names.begin(), names.end());
+    EXPECT_THAT(names, ElementsAre("A", "C"));
+    EXPECT_THAT(restored.taken, IsEmpty());
+    const std::vector<BatchRestore::Failure> failed{
+        {"B", TrashError::restoredButEntryKept("B", "web").message(), std::nullopt}};
+    EXPECT_EQ(restored.failed, failed);
+    EXPECT_EQ(valueOf("web", "B"), "bravo");
+    auto listed = safe.recentlyDeleted();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_THAT(
+        (std::vector<TrashEntry::Kind>{listed[0].kind, listed[1].kind}),
+        ::testing::UnorderedElementsAre(TrashEntry::Kind::secret, TrashEntry::Kind::project));
+}
+
+TEST_P(SafeStoreContract, ABatchWhoseSettingsDoNotReadBackKeepsTheProjectEntry) {
+    makeWebProject();
+    ProjectDeletion deletion = safe.deleteProject("web");
+    intercepting->afterRawItem = [&](const std::string& service, const std::string& account,
+                                     std::optional<RawItem>& found) {
+        if (found && service == store->service("web") && account == marker)
+            found->generic = toBytes(encodeProjectMetadata(ProjectMetadata{1.0, std::nullopt}));
+    };
+    BatchRestore restored = safe.restoreBatch(deletion.batch);
+    EXPECT_EQ(restored.restored.size(), 3u);
+    const std::vector<BatchRestore::Failure> failed{
+        {"web", TrashError::projectRecordNotVerified("web").message(),
+         TrashError::projectRecordNotVerified("web")}};
+    EXPECT_EQ(restored.failed, failed);
+    auto listed = safe.recentlyDeleted();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].kind, TrashEntry::Kind::project);
+}
+
+TEST_P(SafeStoreContract, ASecretRestoredWhileItsProjectAppearsElsewhereJoinsThatProject) {
+    makeWebProject();
+    ProjectDeletion deletion = safe.deleteProject("web");
+    std::string projectEntryId;
+    for (const auto& e : safe.recentlyDeleted())
+        if (e.kind == TrashEntry::Kind::project)
+            projectEntryId = e.id;
+    TrashEntry entryOfA;
+    for (const auto& e : safe.recentlyDeleted())
+        if (e.name == "A")
+            entryOfA = e;
+    // Another computer creates the project while the kept settings are being read.
+    intercepting->afterRawItem = [&](const std::string& service, const std::string& account,
+                                     std::optional<RawItem>&) {
+        if (service == store->trashService() && account == projectEntryId &&
+            store->listProjects().size() == 1)
+            store->createProject("web");
+    };
+    safe.restore(entryOfA);
+    EXPECT_EQ(valueOf("web", "A"), "alpha");
+    EXPECT_EQ(store->projectMetadata("web"), ProjectMetadata{});
+    (void)deletion;
+}
+
+// ---- Project deletion meeting other writers
+
+TEST_P(SafeStoreContract, AProjectHoldingOnlyItsSettingsLeavesOneEntry) {
+    store->createProject("web");
+    store->setProjectMetadata(ProjectMetadata{3.0, std::nullopt}, "web");
+    ProjectDeletion deletion = safe.deleteProject("web");
+    EXPECT_EQ(deletion, (ProjectDeletion{deletion.batch, 0, {}, {}, false}));
+    EXPECT_THAT(store->listProjects(), ElementsAre("shared"));
+    auto listed = safe.recentlyDeleted();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].kind, TrashEntry::Kind::project);
+    EXPECT_EQ(listed[0].name, "web");
+    EXPECT_THAT(safe.storedValue(listed[0]), IsEmpty());
+
+    BatchRestore restored = safe.restoreBatch(deletion.batch);
+    EXPECT_EQ(restored, BatchRestore{});
+    EXPECT_EQ(store->projectMetadata("web"), (ProjectMetadata{3.0, std::nullopt}));
+    EXPECT_THAT(safe.recentlyDeleted(), IsEmpty());
+}
+
+TEST_P(SafeStoreContract, ASecretDeletedElsewhereDuringAProjectDeletionCountsAsChanged) {
+    makeWebProject();
+    intercepting->afterRawItem = [&](const std::string& service, const std::string& account,
+                                     std::optional<RawItem>& found) {
+        if (service == store->service("web") && account == "B" && found) {
+            store->deleteSecret("web", "B");
+            found.reset();
+        }
+    };
+    ProjectDeletion deletion = safe.deleteProject("web");
+    EXPECT_EQ(deletion.archived, 2);
+    EXPECT_THAT(deletion.keptChanged, ElementsAre("B"));
+    EXPECT_THAT(deletion.keptArrived, IsEmpty());
+    EXPECT_FALSE(deletion.projectKept);
+    EXPECT_THAT(store->listProjects(), ElementsAre("shared"));
+    EXPECT_EQ(safe.recentlyDeleted().size(), 4u);
+}
+
+TEST_P(SafeStoreContract, SettingsChangedElsewhereDuringAProjectDeletionKeepTheProject) {
+    makeWebProject();
+    intercepting->afterRawItem = [&](const std::string& service, const std::string& account,
+                                     std::optional<RawItem>& found) {
+        if (service == store->service("web") && account == marker && found) {
+            store->setProjectMetadata(ProjectMetadata{8.0, std::nullopt}, "web");
+            found = store->rawItem(service, account);
+        }
+    };
+    ProjectDeletion deletion = safe.deleteProject("web");
+    EXPECT_EQ(deletion.archived, 3);
+    EXPECT_TRUE(deletion.projectKept);
+    EXPECT_EQ(store->projectMetadata("web"), (ProjectMetadata{8.0, std::nullopt}));
+    EXPECT_THAT(store->listSecrets("web"), IsEmpty());
+}
+
+TEST_P(SafeStoreContract, SettingsGoneJustBeforeTheirDeletionCountAsDeleted) {
+    makeWebProject();
+    intercepting->beforeDeleteRawItem = [&](const std::string& service,
+                                            const std::string& account) {
+        if (service == store->service("web") && account == marker)
+            store->deleteRawItem(service, account);
+    };
+    ProjectDeletion deletion = safe.deleteProject("web");
+    EXPECT_EQ(deletion.archived, 3);
+    EXPECT_FALSE(deletion.projectKept);
+    EXPECT_THAT(store->listProjects(), ElementsAre("shared"));
+}
+
 } // namespace
