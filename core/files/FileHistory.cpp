@@ -124,9 +124,11 @@ void FileHistory::checkPrivateFolders() const {
 }
 
 namespace {
-// mkdir's mode passes through the umask, which may take even the owner's bits away.
+// mkdir's mode passes through the umask, which may take even the owner's bits away. The folder
+// was made a moment ago inside a folder that only the user can change. (fchmodat without
+// following links would need /proc here.)
 void setPrivateMode(const fs::path& folder) {
-    if (::fchmodat(AT_FDCWD, folder.c_str(), 0700, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::chmod(folder.c_str(), 0700) != 0)
         throw fileWriteError(folder);
 }
 
