@@ -71,7 +71,10 @@ std::string InterceptingStore::backupKeyService() const {
 }
 
 std::vector<RawItem> InterceptingStore::rawItems(const std::string& service) {
-    return inner_->rawItems(service);
+    auto found = inner_->rawItems(service);
+    if (afterRawItems)
+        afterRawItems(service, found);
+    return found;
 }
 
 std::vector<std::string> InterceptingStore::accounts(const std::string& service) {

@@ -19,6 +19,8 @@ class InterceptingStore : public SecretStore {
     std::function<void(const std::string& service, const std::string& account,
                        std::optional<RawItem>& found)>
         afterRawItem;
+    // May change what the listing found.
+    std::function<void(const std::string& service, std::vector<RawItem>& found)> afterRawItems;
     std::function<void(const RawItem& item)> afterAddRawItem;
     // May throw to make the call fail before it reaches the store.
     std::function<void(const std::string& service, const std::string& account)> beforeDeleteRawItem;

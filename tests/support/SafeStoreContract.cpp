@@ -882,4 +882,50 @@ TEST_P(SafeStoreContract, SettingsGoneJustBeforeTheirDeletionCountAsDeleted) {
     EXPECT_THAT(store->listProjects(), ElementsAre("shared"));
 }
 
+// ---- More of what the copy rules promise
+
+TEST_P(SafeStoreContract, ASecretWithoutDetailsCountsAsTextAndIsDeletedWithItsCopy) {
+    store->createProject("web");
+    store->addSecret(textSecret("web", "A", "1"));
+    // As an item written without a generic attribute would read, whatever the store.
+    intercepting->afterRawItem = [&](const std::string& service, const std::string& account,
+                                     std::optional<RawItem>& found) {
+        if (found && service == store->service("web") && account == "A")
+            found->generic.reset();
+    };
+    TrashEntry entry = safe.deleteSecret("web", "A");
+    EXPECT_FALSE(store->secret("web", "A"));
+    ASSERT_TRUE(entry.original);
+    EXPECT_FALSE(entry.original->generic);
+    EXPECT_EQ(toString(safe.storedValue(entry)), "1");
+}
+
+TEST_P(SafeStoreContract, ACopyThatIsGoneWhenReadBackIsNotVerified) {
+    store->createProject("web");
+    store->addSecret(textSecret("web", "A", "1"));
+    intercepting->afterRawItem = [&](const std::string& service, const std::string&,
+                                     std::optional<RawItem>& found) {
+        if (service == store->trashService())
+            found.reset();
+    };
+    expectTrashRefusal(
+        *store, [&] { safe.deleteSecret("web", "A"); }, TrashError::notVerified("A"));
+    expectTrashRefusal(
+        *store, [&] { safe.saveSecret(textSecret("web", "A", "2")); },
+        TrashError::notVerified("A"));
+}
+
+TEST_P(SafeStoreContract, AProjectWithUnreadableDetailsIsRefusedBeforeAnythingIsWritten) {
+    makeWebProject();
+    intercepting->afterRawItems = [&](const std::string& service, std::vector<RawItem>& found) {
+        if (service != store->service("web"))
+            return;
+        for (auto& item : found)
+            if (item.account == "B")
+                item.generic = toBytes(R"({"kind":"hologram"})");
+    };
+    testsupport::expectRefused(
+        *store, [&] { safe.deleteProject("web"); }, StoreError::unreadableMetadata("B"));
+}
+
 } // namespace
