@@ -106,6 +106,7 @@ nlohmann::json genericJson(const RawItem& item) {
 // ---- A new store
 
 TEST_P(StoreContract, NewStoreHoldsOnlyAnEmptySharedWithoutMarker) {
+    EXPECT_THAT(store->listProjects(), ElementsAre("shared"));
     EXPECT_THAT(store->listSecrets("shared"), IsEmpty());
     EXPECT_EQ(store->projectMetadata("shared"), ProjectMetadata{});
     EXPECT_THAT(store->rawItems(store->service("shared")), IsEmpty());
