@@ -30,7 +30,7 @@ std::optional<Bytes> currentFingerprint(SecretStore& store) {
 // Opens the file and proves it whole. A password that doesn't open a file sealed to another
 // key than the current one is told apart, so the user learns which password the file needs.
 Opened openAndCheck(BackupOperations& ops, SecretStore& store, const BackupOperations::Path& file,
-                    const std::string& password) {
+                    std::string_view password) {
     const std::optional<Bytes> current = currentFingerprint(store);
     try {
         BackupSnapshot snapshot = ops.decodeSnapshot(ops.openFile(file, password));
@@ -60,10 +60,10 @@ void BackupController::noteOpenedKey(const Bytes& fileFingerprint,
                      fingerprintHex(fileFingerprint));
 }
 
-void BackupController::verifyNewest(std::string password, Done<void> done) {
+void BackupController::verifyNewest(std::string typed, Done<void> done) {
     whileBusy<void>(
         "Checking the newest backup\u2026",
-        [this, password = std::move(password)](Done<void> end) {
+        [this, password = sharePassword(typed)](Done<void> end) {
             inBackground<Verification>(
                 WorkPriority::userInitiated,
                 [store = store_, ops = operations_, folder = folder(), password] {
@@ -71,7 +71,8 @@ void BackupController::verifyNewest(std::string password, Done<void> done) {
                     if (!summary.newest)
                         throw BackupControllerError::of(Case::noBackup);
                     try {
-                        const Opened opened = openAndCheck(*ops, *store, *summary.newest, password);
+                        const Opened opened =
+                            openAndCheck(*ops, *store, *summary.newest, password->text());
                         return Verification{opened.fileFingerprint, opened.current, false};
                     } catch (const BackupControllerError& e) {
                         if (e.kind() != Case::otherKey)
@@ -80,7 +81,7 @@ void BackupController::verifyNewest(std::string password, Done<void> done) {
                         // The newest file may be older than the key: the password still counts
                         // when it is the current key's.
                         const BackupKeyRecord record = loadKeyRecord(*store);
-                        if (!ops->isPasswordFor(record, password))
+                        if (!ops->isPasswordFor(record, password->text()))
                             throw otherKey;
                         return Verification{record.fingerprint, record.fingerprint, true};
                     }
@@ -100,17 +101,17 @@ void BackupController::verifyNewest(std::string password, Done<void> done) {
         std::move(done));
 }
 
-void BackupController::openBackup(Path file, std::string password,
+void BackupController::openBackup(Path file, std::string typed,
                                   std::shared_ptr<SecretStore> compareWith,
                                   Done<OpenedBackup> done) {
     whileBusy<OpenedBackup>(
         "Opening the backup\u2026",
-        [this, file = std::move(file), password = std::move(password),
+        [this, file = std::move(file), password = sharePassword(typed),
          compareWith = std::move(compareWith)](Done<OpenedBackup> end) {
             inBackground<std::pair<OpenedBackup, Verification>>(
                 WorkPriority::userInitiated,
                 [store = store_, ops = operations_, file, password, compareWith] {
-                    Opened opened = openAndCheck(*ops, *store, file, password);
+                    Opened opened = openAndCheck(*ops, *store, file, password->text());
                     BackupComparison comparison = ops->compare(opened.snapshot, *compareWith);
                     return std::pair{
                         OpenedBackup{std::move(opened.snapshot), std::move(comparison)},

@@ -6,6 +6,8 @@
 #include "core/store/StringOrder.h"
 #include "core/store/Unicode.h"
 
+#include <openssl/crypto.h>
+
 namespace orrindel {
 namespace {
 
@@ -14,8 +16,11 @@ using Case = BackupControllerError::Case;
 constexpr std::size_t minimumPasswordLength = 12;
 
 // Counted as the user sees characters, not as bytes.
-bool isLongEnough(const std::string& password) {
-    return unicode::graphemeCount(nfc(password)) >= minimumPasswordLength;
+bool isLongEnough(std::string_view password) {
+    std::string normalized = nfc(password);
+    const bool longEnough = unicode::graphemeCount(normalized) >= minimumPasswordLength;
+    OPENSSL_cleanse(normalized.data(), normalized.size());
+    return longEnough;
 }
 
 const std::string& keyAccount() {
@@ -44,10 +49,10 @@ void BackupController::applyNewKey(const BackupKeyRecord& record) {
     writeSetting(BackupSettings::confirmedBackupKeyFingerprint, fingerprintHex(record.fingerprint));
 }
 
-void BackupController::confirmPassword(std::string password, Done<void> done) {
+void BackupController::confirmPassword(std::string typed, Done<void> done) {
     whileBusy<void>(
         "Checking the backup password\u2026",
-        [this, password = std::move(password)](Done<void> end) {
+        [this, password = sharePassword(typed)](Done<void> end) {
             inBackground<BackupKeyRecord>(
                 WorkPriority::userInitiated,
                 [store = store_, ops = operations_, password] {
@@ -57,7 +62,7 @@ void BackupController::confirmPassword(std::string password, Done<void> done) {
                     const auto record = BackupKeyRecord::decode(toString(first->value));
                     if (!record)
                         throw BackupControllerError::of(Case::keyUnreadable);
-                    if (!ops->isPasswordFor(*record, password))
+                    if (!ops->isPasswordFor(*record, password->text()))
                         throw BackupControllerError::of(Case::wrongCurrentPassword);
                     const auto second = store->rawItem(store->backupKeyService(), keyAccount());
                     if (second != first)
@@ -74,13 +79,15 @@ void BackupController::confirmPassword(std::string password, Done<void> done) {
         std::move(done));
 }
 
-void BackupController::turnOn(std::string password, std::string confirmation, Path folder,
+void BackupController::turnOn(std::string typed, std::string confirmation, Path folder,
                               Done<void> done) {
+    const SharedPassword password = sharePassword(typed);
+    const SharedPassword repeated = sharePassword(confirmation);
     auto refuse = [&done](Case c) { finish(done, Result<void>::failure(controllerError(c))); };
     if (refusesKeyChanges_())
         return refuse(Case::waitingForSync);
-    const bool longEnough = isLongEnough(password);
-    if (!namesEqual(password, confirmation))
+    const bool longEnough = isLongEnough(password->text());
+    if (!namesEqual(password->text(), repeated->text()))
         return refuse(longEnough ? Case::passwordsDiffer : Case::passwordTooShort);
     if (refusesKeyChanges_())
         return refuse(Case::waitingForSync);
@@ -89,7 +96,7 @@ void BackupController::turnOn(std::string password, std::string confirmation, Pa
 
     whileBusy<void>(
         "Turning on backups\u2026",
-        [this, password = std::move(password), folder = std::move(folder)](Done<void> end) {
+        [this, password, folder = std::move(folder)](Done<void> end) {
             assign(isTurningOn_, true);
             const Date time = now();
             const std::int64_t start = changeCount_;
@@ -103,14 +110,14 @@ void BackupController::turnOn(std::string password, std::string confirmation, Pa
                  drive = iCloudDrive_, time, macName = macName_, version = appVersion_] {
                     if (store->rawItem(store->backupKeyService(), keyAccount()))
                         throw BackupControllerError::of(Case::alreadyOn);
-                    const BackupKeyRecord record = ops->makeKeyRecord(password, rounds);
+                    const BackupKeyRecord record = ops->makeKeyRecord(password->text(), rounds);
                     if (iCloudDriveOffMessage(folder, drive))
                         throw BackupControllerError::of(Case::iCloudDriveOff);
                     const auto snapshot = ops->snapshot(*store, macName, version, time);
                     const Bytes sealed = ops->seal(snapshot.encoded, record);
                     const Path file = ops->writeNew(sealed, folder, ops->fileName(time, macName));
                     // Proves the password opens what was just written before the key is kept.
-                    if (ops->decodeSnapshot(ops->openFile(file, password)).records !=
+                    if (ops->decodeSnapshot(ops->openFile(file, password->text())).records !=
                         snapshot.snapshot.records)
                         throw BackupControllerError::testFailed(file.string());
                     try {
@@ -158,17 +165,19 @@ void BackupController::turnOnFinished(std::function<void()> resume) {
     turnOnWaiters_.push_back(std::move(resume));
 }
 
-void BackupController::changePassword(std::string current, std::string newPassword,
+void BackupController::changePassword(std::string typedCurrent, std::string typedNew,
                                       Done<void> done) {
+    const SharedPassword current = sharePassword(typedCurrent);
+    const SharedPassword newPassword = sharePassword(typedNew);
     auto refuse = [&done](Case c) { finish(done, Result<void>::failure(controllerError(c))); };
     if (refusesKeyChanges_())
         return refuse(Case::waitingForSync);
-    if (!isLongEnough(newPassword))
+    if (!isLongEnough(newPassword->text()))
         return refuse(Case::passwordTooShort);
 
     whileBusy<void>(
         "Changing the backup password\u2026",
-        [this, current = std::move(current), newPassword = std::move(newPassword)](Done<void> end) {
+        [this, current, newPassword](Done<void> end) {
             const Date time = now();
             const std::int64_t start = changeCount_;
             inBackground<NewKey>(
@@ -182,9 +191,9 @@ void BackupController::changePassword(std::string current, std::string newPasswo
                     const auto old = BackupKeyRecord::decode(toString(first->value));
                     if (!old)
                         throw BackupControllerError::of(Case::keyUnreadable);
-                    if (!ops->isPasswordFor(*old, current))
+                    if (!ops->isPasswordFor(*old, current->text()))
                         throw BackupControllerError::of(Case::wrongCurrentPassword);
-                    const BackupKeyRecord record = ops->makeKeyRecord(newPassword, rounds);
+                    const BackupKeyRecord record = ops->makeKeyRecord(newPassword->text(), rounds);
                     if (iCloudDriveOffMessage(folder, drive))
                         throw BackupControllerError::of(Case::iCloudDriveOff);
                     const auto snapshot = ops->snapshot(*store, macName, version, time);
@@ -199,7 +208,7 @@ void BackupController::changePassword(std::string current, std::string newPasswo
                     }
                     // From here on a test file exists, and every failure says so.
                     try {
-                        if (ops->decodeSnapshot(ops->openFile(file, newPassword)).records !=
+                        if (ops->decodeSnapshot(ops->openFile(file, newPassword->text())).records !=
                             snapshot.snapshot.records)
                             throw BackupControllerError::testFailed(file.string());
                         const auto second = store->rawItem(store->backupKeyService(), keyAccount());

@@ -8,6 +8,7 @@
 #include "app/BackupWarning.h"
 #include "app/ChangeRecorder.h"
 #include "app/Mailbox.h"
+#include "app/Password.h"
 #include "app/Result.h"
 #include "app/Scheduler.h"
 #include "core/backup/BackupKeyRecord.h"
@@ -135,6 +136,7 @@ class BackupController : public QObject, public ChangeRecorder {
     void start();
 
     // --- Actions (one at a time; each calls done once on the main thread) -------------------
+    // Typed passwords are taken over: the given strings are wiped.
     void backUpNow(bool manual, Done<void> done = {});
     void confirmPassword(std::string password, Done<void> done);
     void turnOn(std::string password, std::string confirmation, Path folder, Done<void> done);

@@ -128,9 +128,8 @@ TEST_F(BackupRuns, OnlyTheLatestScanIsApplied) {
     std::filesystem::create_directory(other);
     // The first scan is held until the second has finished.
     std::atomic<bool> release{false};
-    std::atomic<int> calls{0};
-    ops_->beforeFolderSummary = [&] {
-        if (calls++ == 0)
+    ops_->beforeFolderSummary = [&](const Path& folder) {
+        if (folder == folder_)
             while (!release)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };

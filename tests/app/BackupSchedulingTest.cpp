@@ -166,7 +166,7 @@ TEST_F(BackupScheduling, TickWhileBusyStartsNoRun) {
     // A verification holds the controller busy across the due time.
     std::atomic<bool> release{false};
     std::atomic<int> calls{0};
-    ops_->beforeFolderSummary = [&release, &calls] {
+    ops_->beforeFolderSummary = [&release, &calls](const Path&) {
         if (calls++ == 0)
             while (!release)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -193,7 +193,7 @@ class CheckingOperations : public CoreBackupOperations {
     // Thrown by writeNew when set.
     std::function<void()> failWrite;
     // Called before a folder summary; may block to keep an action running.
-    std::function<void()> beforeFolderSummary;
+    std::function<void(const Path&)> beforeFolderSummary;
 
     BackupKeyRecord makeKeyRecord(std::string_view password, std::uint32_t rounds) override {
         violations_.check();
@@ -251,7 +251,7 @@ class CheckingOperations : public CoreBackupOperations {
     BackupFiles::FolderSummary folderSummary(const Path& folder) override {
         violations_.check();
         if (beforeFolderSummary)
-            beforeFolderSummary();
+            beforeFolderSummary(folder);
         return CoreBackupOperations::folderSummary(folder);
     }
     std::optional<Date> modificationTime(const Path& file) override {
