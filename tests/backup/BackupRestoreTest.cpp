@@ -1,9 +1,11 @@
 #include "core/backup/BackupRestore.h"
+#include "core/backup/BackupCrypto.h"
 #include "core/backup/BackupError.h"
 #include "core/store/InMemoryStore.h"
 #include "core/store/StoreError.h"
 #include "core/store/TrashEntry.h"
 
+#include "tests/backup/BackupTestSupport.h"
 #include "tests/backup/RestoreFixture.h"
 #include "tests/platform/TestKeychain.h"
 #include "tests/support/InterceptingStore.h"
@@ -231,6 +233,40 @@ TEST_P(BackupRestoreTest, RefusedSnapshotWritesNothing) {
         EXPECT_EQ(e.kind(), BackupError::Case::notRestorable);
     }
     EXPECT_FALSE(item(good));
+}
+
+// A whole store, sealed into a backup, opened with the password and restored into an empty
+// store, comes back item for item; the backup key item stays behind.
+TEST_P(BackupRestoreTest, WholeBackupRoundTripsIntoAnEmptyStore) {
+    auto source = GetParam().make();
+    fillSampleStore(*source);
+    const auto snapshot = BackupSnapshot::make(*source, "computer", "1.0", fixedDate);
+    const auto key = BackupCrypto::makeKeyRecord("pw", testRounds, seededOptions(3));
+    source->updateRawItem(key.item(*source));
+    const Bytes file = BackupCrypto::seal(snapshot.encoded(), key);
+    const auto opened = BackupSnapshot::decode(BackupCrypto::open(file, "pw"));
+    ASSERT_EQ(opened, snapshot);
+
+    const auto comparison = BackupRestore::compare(opened, *store);
+    std::set<std::string> all;
+    for (const auto& r : opened.records)
+        all.insert(r.id());
+    const Outcome outcome = BackupRestore::restore(all, opened, safe, comparison);
+    EXPECT_TRUE(outcome.failed.empty());
+    EXPECT_TRUE(outcome.skipped.empty());
+    EXPECT_EQ(outcome.restored.size(), opened.records.size());
+
+    const auto restored = BackupSnapshot::make(*store, "computer", "1.0", fixedDate);
+    ASSERT_EQ(restored.records.size(), snapshot.records.size());
+    for (std::size_t i = 0; i < restored.records.size(); ++i) {
+        EXPECT_EQ(restored.records[i].id(), snapshot.records[i].id());
+        EXPECT_TRUE(BackupRestore::sameContent(restored.records[i].item(), snapshot.records[i]))
+            << snapshot.records[i].id();
+    }
+    EXPECT_FALSE(store->rawItem(store->backupKeyService(), "current"));
+    auto keyItem = source->rawItem(source->backupKeyService(), "current");
+    ASSERT_TRUE(keyItem);
+    EXPECT_EQ(BackupKeyRecord::decode(toString(keyItem->value)), key);
 }
 
 INSTANTIATE_TEST_SUITE_P(
