@@ -1,4 +1,5 @@
 #include "core/files/GitIgnoreCheck.h"
+#include "tests/files/ProcessGone.h"
 #include "tests/files/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -23,25 +24,6 @@ fs::path script(const test::TempFolder& dir, std::string_view name, std::string_
 
 GitRunner fakeGit(const fs::path& git, double timeout = 5.0) {
     return GitProcess::makeRunner({}, timeout, git);
-}
-
-// True when the process is gone, or is a zombie waiting for a parent that never reaps.
-bool goneNow(pid_t pid) {
-    if (::kill(pid, 0) != 0)
-        return true;
-    std::string stat = test::readFile("/proc/" + std::to_string(pid) + "/stat");
-    auto close = stat.rfind(')');
-    return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] == 'Z';
-}
-
-// A process killed a moment ago may take a little while to end.
-bool gone(pid_t pid) {
-    for (int i = 0; i < 100; ++i) {
-        if (goneNow(pid))
-            return true;
-        ::usleep(10'000);
-    }
-    return false;
 }
 
 class GitRepository : public ::testing::Test {
@@ -190,7 +172,7 @@ TEST(GitIgnoreCheck, HangingGitIsGivenUpAndLeavesNoProcessBehind) {
         int count = 0;
         while (in >> pid) {
             ++count;
-            EXPECT_TRUE(gone(pid)) << "process " << pid << " survived";
+            EXPECT_TRUE(test::gone(pid)) << "process " << pid << " survived";
         }
         EXPECT_EQ(count, 2);
     }

@@ -2,6 +2,7 @@
 
 #include "core/files/FileEdit.h"
 #include "core/files/ProcessRunner.h"
+#include "tests/files/ProcessGone.h"
 #include "tests/files/TempFolder.h"
 
 #include <chrono>
@@ -97,20 +98,6 @@ TEST(ShellPath, OverrunningShellIsTerminatedThenKilled) {
     EXPECT_NE(::kill(pid, 0), 0);
 }
 
-// True once the process is gone, or is a zombie that nobody reaps; waits up to a second.
-bool endsSoon(pid_t pid) {
-    for (int i = 0; i < 100; ++i) {
-        if (::kill(pid, 0) != 0)
-            return true;
-        const std::string stat = readText("/proc/" + std::to_string(pid) + "/stat").value_or("");
-        const auto close = stat.rfind(')');
-        if (close != std::string::npos && stat.size() > close + 2 && stat[close + 2] == 'Z')
-            return true;
-        ::usleep(10'000);
-    }
-    return false;
-}
-
 TEST(ShellPath, OverrunningShellTakesWhatItStartedWithIt) {
     const TempFolder folder;
     const fs::path pidFile = folder / "pid";
@@ -123,8 +110,8 @@ TEST(ShellPath, OverrunningShellTakesWhatItStartedWithIt) {
     EXPECT_EQ(output, std::nullopt);
     const auto pid = std::stoi(readText(pidFile).value_or("0"));
     ASSERT_GT(pid, 0);
-    EXPECT_TRUE(endsSoon(pid)) << "process " << pid << " survived";
-    if (!endsSoon(pid))
+    EXPECT_TRUE(test::gone(pid)) << "process " << pid << " survived";
+    if (!test::goneNow(pid))
         ::kill(pid, SIGKILL);
 }
 
