@@ -220,10 +220,9 @@ StreamMasker::Automaton::build(const std::vector<MaskPattern>& patterns, std::si
 std::uint32_t StreamMasker::Automaton::blockHash(const std::uint8_t* end) const {
     if (block == 2)
         return std::uint32_t{end[-1]} << 8 | end[0];
-    std::uint32_t v;
-    std::memcpy(&v, end - 3, 4);
-    if (block == 3)
-        v >>= 8;
+    std::uint32_t v = std::uint32_t{end[-2]} << 16 | std::uint32_t{end[-1]} << 8 | end[0];
+    if (block == 4)
+        v |= std::uint32_t{end[-3]} << 24;
     return (v * 2654435761u) >> (32 - shiftBits);
 }
 
