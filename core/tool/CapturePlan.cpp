@@ -59,8 +59,15 @@ std::optional<CapturePlan> makeCapturePlan(const std::vector<ResolvedVariable>& 
     CapturePlan plan;
     plan.combined = sameFile(descriptors.standardOutput, descriptors.standardError);
     std::shared_ptr<const std::vector<MaskPattern>> shared = patterns;
-    auto factory = [shared, stdinIsPipe](OutputGate::Role role) {
-        return [shared, stdinIsPipe, role] { return makeGate(role, shared, stdinIsPipe); };
+    // Both streams' maskers read the same automaton, built when the first gate is made.
+    auto automaton = std::make_shared<std::shared_ptr<const StreamMasker::Automaton>>();
+    auto factory = [shared, automaton, stdinIsPipe](OutputGate::Role role) {
+        return [shared, automaton, stdinIsPipe, role] {
+            if (!*automaton)
+                *automaton =
+                    StreamMasker::Automaton::build(*shared, StreamMasker::defaultDenseBudget);
+            return std::make_unique<OutputGate>(role, StreamMasker(*automaton), stdinIsPipe);
+        };
     };
     if (!patterns->empty()) {
         if (masked.standardOutput)
