@@ -101,6 +101,7 @@ class BackupController : public QObject, public ChangeRecorder {
     const std::optional<std::string>& busy() const { return busy_; }
     bool isTurningOn() const { return isTurningOn_; }
     std::int64_t revision() const { return revision_; }
+    const std::string& macName() const { return macName_; }
 
     // --- Computed on each read ------------------------------------------------------------
     BackupKeyState keyState() const;
@@ -136,6 +137,7 @@ class BackupController : public QObject, public ChangeRecorder {
     void start();
 
     // --- Actions (one at a time; each calls done once on the main thread) -------------------
+    // A refusal (busy, a password rule, paused changes) calls done before the call returns.
     // Typed passwords are taken over: the given strings are wiped.
     void backUpNow(bool manual, Done<void> done = {});
     void confirmPassword(std::string password, Done<void> done);

@@ -1,0 +1,62 @@
+#include "app/BackupController.h"
+#include "app/CoreBackupOperations.h"
+#include "core/backup/BackupCrypto.h"
+#include "core/store/InMemoryStore.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace orrindel {
+namespace {
+
+bool runUntil(const std::function<bool()>& condition) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+// The controller on its own thread pool, Qt timers and the system clock.
+TEST(ControllerDefaults, StartedLoopBacksUpAChangeLeftPending) {
+    QTemporaryDir dir;
+    auto store = std::make_shared<InMemoryStore>();
+    QSettings settings(dir.filePath("s.ini"), QSettings::IniFormat);
+    const std::filesystem::path folder = dir.filePath("Backups").toStdString();
+    std::filesystem::create_directory(folder);
+
+    BackupController controller(
+        BackupController::Setup{.store = store,
+                                .settings = &settings,
+                                .defaultFolder = folder,
+                                .rounds = BackupCrypto::minRounds,
+                                .operations = std::make_shared<CoreBackupOperations>()});
+    EXPECT_FALSE(controller.macName().empty());
+    EXPECT_EQ(controller.keyState(), BackupKeyState::absent);
+
+    std::optional<Result<void>> turnedOn;
+    controller.turnOn("a long enough password", "a long enough password", folder,
+                      [&](Result<void> r) { turnedOn.emplace(r); });
+    ASSERT_TRUE(runUntil([&] { return turnedOn.has_value(); }));
+    ASSERT_TRUE(turnedOn->ok()) << errorMessage(turnedOn->error());
+    EXPECT_EQ(controller.backupCount(), 1);
+
+    store->addRawItem(RawItem{.service = store->service("shared"),
+                              .account = "NEW",
+                              .label = std::nullopt,
+                              .value = toBytes("value"),
+                              .generic = std::nullopt});
+    controller.noteChange();
+    // Marked before the loop runs, so the first tick finds it due long ago.
+    settings.setValue("backupPendingSince", QDateTime::fromSecsSinceEpoch(0));
+    controller.start();
+    EXPECT_TRUE(runUntil([&] { return controller.backupCount() == 2; }));
+    EXPECT_FALSE(controller.isPending());
+}
+
+} // namespace
+} // namespace orrindel
