@@ -54,8 +54,8 @@ TEST(ControllerDefaults, StartedLoopBacksUpAChangeLeftPending) {
     // Marked before the loop runs, so the first tick finds it due long ago.
     settings.setValue("backupPendingSince", QDateTime::fromSecsSinceEpoch(0));
     controller.start();
+    EXPECT_TRUE(runUntil([&] { return !controller.isPending(); }));
     EXPECT_TRUE(runUntil([&] { return controller.backupCount() == 2; }));
-    EXPECT_FALSE(controller.isPending());
 }
 
 } // namespace

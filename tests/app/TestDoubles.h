@@ -158,7 +158,8 @@ class FakeScheduler : public Scheduler {
     long next_ = 0;
 };
 
-// The store the controller sees: every write must happen in background work.
+// The store the controller sees: every write, and every read but the key item's quick look,
+// must happen in background work.
 class ThreadCheckingStore : public testsupport::InterceptingStore {
   public:
     ThreadCheckingStore(std::shared_ptr<SecretStore> inner, ThreadViolations& violations)
@@ -168,12 +169,45 @@ class ThreadCheckingStore : public testsupport::InterceptingStore {
             violations_.check();
         };
         beforeSaveSecret = [this](const Secret&) { violations_.check(); };
+        beforeDeleteSecret = [this](const std::string&, const std::string&) {
+            violations_.check();
+        };
     }
     void addRawItem(const RawItem& item) override {
         violations_.check();
         if (beforeAddRawItem)
             beforeAddRawItem(item);
         InterceptingStore::addRawItem(item);
+    }
+    std::optional<RawItem> rawItem(const std::string& service,
+                                   const std::string& account) override {
+        if (service != backupKeyService())
+            violations_.check();
+        return InterceptingStore::rawItem(service, account);
+    }
+    std::vector<RawItem> rawItems(const std::string& service) override {
+        violations_.check();
+        return InterceptingStore::rawItems(service);
+    }
+    std::vector<RawAttributes> rawAttributes(const std::string& service) override {
+        violations_.check();
+        return InterceptingStore::rawAttributes(service);
+    }
+    std::vector<std::string> listProjects() override {
+        violations_.check();
+        return InterceptingStore::listProjects();
+    }
+    void createProject(const std::string& project) override {
+        violations_.check();
+        InterceptingStore::createProject(project);
+    }
+    void addSecret(const Secret& secret) override {
+        violations_.check();
+        InterceptingStore::addSecret(secret);
+    }
+    void setProjectMetadata(const ProjectMetadata& metadata, const std::string& project) override {
+        violations_.check();
+        InterceptingStore::setProjectMetadata(metadata, project);
     }
     // May throw to make an add fail before it reaches the store.
     std::function<void(const RawItem&)> beforeAddRawItem;
