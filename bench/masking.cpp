@@ -205,14 +205,15 @@ CapturePlan benchPlan(const std::vector<MaskPattern>& patterns, int out, int err
     return plan;
 }
 
-long residentKiB() {
+long statusKiB(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.rfind(field, 0) == 0)
+            return std::strtol(line.c_str() + field.size(), nullptr, 10);
     return 0;
 }
+
 
 void promptLatency(const std::vector<MaskPattern>& patterns, const std::filesystem::path& folder) {
     int ends[2];
@@ -252,46 +253,46 @@ void promptLatency(const std::vector<MaskPattern>& patterns, const std::filesyst
                 (arrived - written) * 1000);
 }
 
-void boundedMemory(const std::vector<MaskPattern>& patterns, const std::filesystem::path& folder) {
+// Peak resident memory of this process after the child wrote `megabytes` while the
+// destination's reader stopped for two seconds.
+long peakAfterStoppedReader(const std::vector<MaskPattern>& patterns,
+                            const std::filesystem::path& folder, int megabytes) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
-        return;
+        return 0;
     int err = open((folder / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     CapturePlan plan = benchPlan(patterns, ends[1], err);
-    long before = residentKiB();
-    long peak = before;
-    std::size_t received = 0;
-    bool done = false;
     std::thread reader([&] {
-        // The reader stops for two seconds, then drains.
-        for (int k = 0; k < 200; ++k) {
-            peak = std::max(peak, residentKiB());
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        std::this_thread::sleep_for(std::chrono::seconds(2));
         char buffer[65536];
-        ssize_t n;
-        while ((n = read(ends[0], buffer, sizeof buffer)) > 0) {
-            received += static_cast<std::size_t>(n);
-            if (!done)
-                peak = std::max(peak, residentKiB());
+        while (read(ends[0], buffer, sizeof buffer) > 0) {
         }
     });
     {
         std::lock_guard lock(runLock());
         SignalCapture signals;
-        CaptureRun::run("/bin/sh", {"sh", "-c", "head -c 209715200 /dev/zero | tr '\\0' x"},
-                        {{"PATH", "/usr/bin:/bin"}}, signals, plan);
+        std::string script =
+            "head -c " + std::to_string(megabytes << 20) + " /dev/zero | tr '\\0' x";
+        CaptureRun::run("/bin/sh", {"sh", "-c", script}, {{"PATH", "/usr/bin:/bin"}}, signals,
+                        plan);
         signals.restore();
     }
-    done = true;
     close(ends[1]);
     reader.join();
     close(ends[0]);
     close(err);
-    std::printf("stopped reader: 200 MiB written while the destination was not read for 2 s; "
-                "resident memory grew by at most %.1f MiB (pause at 4 MiB held), %zu bytes "
-                "delivered\n",
-                static_cast<double>(peak - before) / 1024, received);
+    return statusKiB("VmHWM:");
+}
+
+void boundedMemory(const std::vector<MaskPattern>& patterns, const std::filesystem::path& folder) {
+    long before = statusKiB("VmHWM:");
+    long small = peakAfterStoppedReader(patterns, folder, 50);
+    long large = peakAfterStoppedReader(patterns, folder, 400);
+    std::printf("stopped reader (2 s): peak resident memory %.1f MiB above the start after 50 MiB "
+                "of output, %.1f MiB after 400 MiB (the automaton of %zu patterns included; "
+                "reading pauses at 4 MiB held)\n",
+                static_cast<double>(small - before) / 1024,
+                static_cast<double>(large - before) / 1024, patterns.size());
 }
 
 } // namespace
@@ -311,10 +312,11 @@ int main(int argc, char** argv) {
     char pattern[] = "/tmp/orrindel-bench-XXXXXX";
     std::filesystem::path folder = mkdtemp(pattern);
 
+    // Memory first, while the heap is still small.
+    boundedMemory(patterns, folder);
+    promptLatency(patterns, folder);
     engineBenchmarks(patterns, random);
     throughputBenchmark(variables, patterns, megabytes, random, folder);
-    promptLatency(patterns, folder);
-    boundedMemory(patterns, folder);
     std::filesystem::remove_all(folder);
     return 0;
 }
