@@ -21,8 +21,7 @@ std::shared_ptr<Scheduler> schedulerOr(std::shared_ptr<Scheduler> given) {
 } // namespace
 
 BackupController::BackupController(Setup setup, QObject* parent)
-    : QObject(parent), store_(std::move(setup.store)), qsettings_(setup.settings),
-      settings_(*setup.settings),
+    : QObject(parent), store_(std::move(setup.store)), settings_(*setup.settings),
       defaultFolder_(setup.defaultFolder ? *setup.defaultFolder : defaultBackupFolder()),
       iCloudDrive_(std::move(setup.iCloudDrive)), rounds_(setup.rounds),
       macName_(setup.macName.empty() ? currentMacName() : std::move(setup.macName)),

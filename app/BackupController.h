@@ -234,7 +234,6 @@ class BackupController : public QObject, public ChangeRecorder {
     void noteOpenedKey(const Bytes& fileFingerprint, const std::optional<Bytes>& current);
 
     std::shared_ptr<SecretStore> store_;
-    QSettings* qsettings_;
     BackupSettings settings_;
     Path defaultFolder_;
     std::optional<Path> iCloudDrive_;
