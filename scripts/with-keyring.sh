@@ -36,4 +36,8 @@ keyring_pid=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org
 trap '[ -n "${keyring_pid:-}" ] && kill "$keyring_pid" 2>/dev/null || true' EXIT
 status=0
 "$@" || status=$?
+# Tests that fail together because the shared daemon died should say so.
+if [ -n "${keyring_pid:-}" ] && ! kill -0 "$keyring_pid" 2>/dev/null; then
+    echo "with-keyring: the keyring daemon of the test session ended during the run" >&2
+fi
 exit $status

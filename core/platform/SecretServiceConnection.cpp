@@ -2,6 +2,9 @@
 
 #include "core/platform/SecretServiceErrors.h"
 
+#include <chrono>
+#include <thread>
+
 namespace orrindel {
 
 namespace {
@@ -11,6 +14,9 @@ constexpr int callTimeoutMs = 10000;
 // Never start a keyring by D-Bus activation: a daemon started that way is locked, and
 // unlocking it would need a prompt.
 constexpr GDBusCallFlags callFlags = G_DBUS_CALL_FLAGS_NO_AUTO_START;
+// How long a new connection waits to be admitted before the missing default collection is believed.
+constexpr int aliasAttempts = 50;
+constexpr auto aliasRetryPause = std::chrono::milliseconds(10);
 
 struct Batch {
     std::vector<DBusReply>* replies;
@@ -92,26 +98,36 @@ KeychainResult<std::unique_ptr<SecretServiceConnection>> SecretServiceConnection
     }
     std::unique_ptr<SecretServiceConnection> connection(new SecretServiceConnection(raw));
 
-    std::vector<DBusCall> calls;
-    calls.push_back({secretServicePath, serviceInterface, "OpenSession",
-                     ownVariant(g_variant_new("(sv)", "plain", g_variant_new_string(""))), "(vo)"});
-    calls.push_back({secretServicePath, serviceInterface, "ReadAlias",
-                     ownVariant(g_variant_new("(s)", "default")), "(o)"});
-    auto replies = connection->callAll(std::move(calls));
-    for (auto& reply : replies)
-        if (!reply.status.ok())
-            return {reply.status};
+    // gnome-keyring admits a new connection as its client only a moment after its first message
+    // arrives, and a session asked for before that ends the daemon, for every program at once.
+    // Until then the default alias reads as "/": ask again until it names the collection, and
+    // only then open the session.
+    std::string collection;
+    for (int attempt = 0;; ++attempt) {
+        auto alias = connection->call({secretServicePath, serviceInterface, "ReadAlias",
+                                       ownVariant(g_variant_new("(s)", "default")), "(o)"});
+        if (!alias.status.ok())
+            return {alias.status};
+        const gchar* path = nullptr;
+        g_variant_get(alias.value.get(), "(&o)", &path);
+        collection = path;
+        if (collection != "/" || attempt + 1 == aliasAttempts)
+            break;
+        std::this_thread::sleep_for(aliasRetryPause);
+    }
+    if (collection == "/")
+        return {SecretServiceErrors::noDefaultCollection()};
 
+    auto opened = connection->call(
+        {secretServicePath, serviceInterface, "OpenSession",
+         ownVariant(g_variant_new("(sv)", "plain", g_variant_new_string(""))), "(vo)"});
+    if (!opened.status.ok())
+        return {opened.status};
     const gchar* session = nullptr;
     GVariant* output = nullptr;
-    g_variant_get(replies[0].value.get(), "(v&o)", &output, &session);
+    g_variant_get(opened.value.get(), "(v&o)", &output, &session);
     g_variant_unref(output);
     connection->session_ = session;
-
-    const gchar* collection = nullptr;
-    g_variant_get(replies[1].value.get(), "(&o)", &collection);
-    if (std::string(collection) == "/")
-        return {SecretServiceErrors::noDefaultCollection()};
     connection->collection_ = collection;
     return {KeychainStatus::success(), std::move(connection)};
 }

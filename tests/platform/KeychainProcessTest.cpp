@@ -116,6 +116,18 @@ TEST(KeychainHelper, Run) {
         stopKeyring();
         printError("LIST", [&] { store.listProjects(); });
         printError("SAVE", [&] { store.saveSecret({"shared", "A", toBytes("a"), {}}); });
+    } else if (m == "crowd") {
+        // Many new connections at once, as from many programs starting together.
+        for (int round = 0; round < 25 && keyringRuns(); ++round) {
+            std::vector<std::thread> threads;
+            for (int i = 0; i < 16; ++i)
+                threads.emplace_back(
+                    [] { testing::keychainFor(testing::uniqueScope())->exists({}); });
+            for (auto& t : threads)
+                t.join();
+        }
+        std::printf("KEYRING:%s\n", keyringRuns() ? "running" : "gone");
+        stopKeyring();
     } else if (m == "lock") {
         testing::TestKeychainStore store;
         store.createProject("app");
@@ -200,6 +212,12 @@ TEST(KeychainProcesses, AStoppedKeyringDaemonMakesTheStoreUnavailable) {
                                         "service is running; start your keyring"))
         << child.output;
     EXPECT_THAT(child.output, HasSubstr("SAVE:unavailable:"));
+}
+
+TEST(KeychainProcesses, ManyNewConnectionsAtOnceLeaveTheKeyringRunning) {
+    auto child = runInOwnSession("crowd", true);
+    EXPECT_FALSE(child.timedOut);
+    EXPECT_THAT(child.output, HasSubstr("KEYRING:running")) << child.output;
 }
 
 TEST(KeychainProcesses, ALockedKeyringIsUnavailableWithoutAPrompt) {
