@@ -56,6 +56,18 @@ TEST(ControllerDefaults, StartedLoopBacksUpAChangeLeftPending) {
     controller.start();
     EXPECT_TRUE(runUntil([&] { return !controller.isPending(); }));
     EXPECT_TRUE(runUntil([&] { return controller.backupCount() == 2; }));
+
+    // Without a version the snapshot says "?"; it names this computer.
+    std::filesystem::path file;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        file = entry.path();
+    std::optional<Result<BackupController::OpenedBackup>> opened;
+    controller.openBackup(file, "a long enough password", store,
+                          [&](Result<BackupController::OpenedBackup> r) { opened.emplace(r); });
+    ASSERT_TRUE(runUntil([&] { return opened.has_value(); }));
+    ASSERT_TRUE(opened->ok()) << errorMessage(opened->error());
+    EXPECT_EQ(opened->get().snapshot.appVersion, "?");
+    EXPECT_EQ(opened->get().snapshot.macName, controller.macName());
 }
 
 } // namespace
