@@ -435,9 +435,14 @@ void CaptureRun::readStream(Stream& stream) {
 }
 
 void CaptureRun::setReadEvents(Stream& stream, bool enabled) {
-    epoll_event event{.events = enabled ? static_cast<std::uint32_t>(EPOLLIN) : 0u,
-                      .data = {.fd = stream.fd}};
-    epoll_ctl(signals_.queue(), EPOLL_CTL_MOD, stream.fd, &event);
+    // Removed rather than disabled: a pipe whose writer has gone would keep reporting a hang-up.
+    if (!enabled) {
+        epoll_ctl(signals_.queue(), EPOLL_CTL_DEL, stream.fd, nullptr);
+        return;
+    }
+    epoll_event event{.events = EPOLLIN, .data = {.fd = stream.fd}};
+    if (epoll_ctl(signals_.queue(), EPOLL_CTL_ADD, stream.fd, &event) != 0)
+        polling_ = true;
 }
 
 void CaptureRun::pump(Stream& stream) {
