@@ -59,6 +59,7 @@ class BackupController : public QObject, public ChangeRecorder {
         std::string macName;
         // Empty: the system clock.
         Clock clock;
+        // Empty: the core's backup format and files.
         std::shared_ptr<BackupOperations> operations;
         // Empty: a private thread pool.
         std::shared_ptr<BackgroundRunner> runner;

@@ -1,5 +1,4 @@
 #include "app/BackupController.h"
-#include "app/CoreBackupOperations.h"
 #include "core/backup/BackupCrypto.h"
 #include "core/store/InMemoryStore.h"
 
