@@ -1,5 +1,4 @@
 #include "app/BackupController.h"
-#include "app/CoreBackupOperations.h"
 #include "core/backup/BackupCrypto.h"
 #include "core/store/InMemoryStore.h"
 
@@ -29,12 +28,10 @@ TEST(ControllerDefaults, StartedLoopBacksUpAChangeLeftPending) {
     const std::filesystem::path folder = dir.filePath("Backups").toStdString();
     std::filesystem::create_directory(folder);
 
-    BackupController controller(
-        BackupController::Setup{.store = store,
-                                .settings = &settings,
-                                .defaultFolder = folder,
-                                .rounds = BackupCrypto::minRounds,
-                                .operations = std::make_shared<CoreBackupOperations>()});
+    BackupController controller(BackupController::Setup{.store = store,
+                                                        .settings = &settings,
+                                                        .defaultFolder = folder,
+                                                        .rounds = BackupCrypto::minRounds});
     EXPECT_FALSE(controller.macName().empty());
     EXPECT_EQ(controller.keyState(), BackupKeyState::absent);
 
