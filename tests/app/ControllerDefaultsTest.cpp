@@ -52,7 +52,7 @@ TEST(ControllerDefaults, StartedLoopBacksUpAChangeLeftPending) {
     settings.setValue("backupPendingSince", QDateTime::fromSecsSinceEpoch(0));
     controller.start();
     EXPECT_TRUE(runUntil([&] { return !controller.isPending(); }));
-    EXPECT_TRUE(runUntil([&] { return controller.backupCount() == 2; }));
+    EXPECT_TRUE(runUntil([&] { return controller.backupCount() == 2 && !controller.busy(); }));
 
     // Without a version the snapshot says "?"; it names this computer.
     std::filesystem::path file;
