@@ -284,3 +284,23 @@ TEST_F(KeltoExecutable, ImportNeverHandsTheLinkToAnotherProgramListening) {
     fs::remove(socket);
     EXPECT_EQ(readWhole(ready), "b''");
 }
+
+// The keyring libraries ignore SIGPIPE in the whole tool; the command still starts with the
+// disposition kelto was started with, so `kelto web yes | head -1` ends quietly as `yes` would.
+TEST_F(KeltoExecutable, TheCommandGetsSigpipeAsKeltoWasStartedWithIt) {
+    struct Case {
+        bool masked;
+        bool ignoredAtStart;
+        int expected;
+    };
+    for (Case c : {Case{false, false, 141}, Case{true, false, 141}, Case{false, true, 0},
+                   Case{true, true, 0}}) {
+        KeltoProcess p;
+        if (c.masked)
+            p.extraEnvironment["ORRINDEL_MASK"] = "1";
+        p.start({project, "sh", "-c", "kill -PIPE $$; exit 0"},
+                [ignore = c.ignoredAtStart] { signal(SIGPIPE, ignore ? SIG_IGN : SIG_DFL); });
+        EXPECT_EQ(p.wait(), c.expected) << "masked " << c.masked << ", ignored at start "
+                                        << c.ignoredAtStart << ": " << p.err();
+    }
+}
