@@ -35,16 +35,6 @@ KeltoError captureError(int error) {
 
 void doNothing(int) {}
 
-void forward(int signal, pid_t child, bool foreground) {
-    if (!foreground) {
-        kill(-child, signal);
-        return;
-    }
-    // In the foreground the terminal already sent Ctrl-C and Ctrl-\ to the child.
-    if (signal == SIGTERM || signal == SIGHUP)
-        kill(child, signal);
-}
-
 int timeoutMilliseconds(std::optional<double> seconds) {
     if (!seconds)
         return -1;
@@ -379,7 +369,7 @@ void CaptureRun::handleEvents(int timeoutMs) {
                     if (!interruptedBy_)
                         interruptedBy_ = *signal;
                 } else {
-                    forward(*signal, child_, foreground_);
+                    forwardSignal(*signal, child_, foreground_);
                 }
             }
         } else if (fd == wakeFd_) {

@@ -3,6 +3,7 @@
 #include "core/tool/KeltoParser.h"
 #include "core/tool/Report.h"
 #include "core/tool/ShellCompletion.h"
+#include "core/tool/WriteAll.h"
 
 #include <cerrno>
 #include <climits>
@@ -16,17 +17,6 @@
 namespace {
 
 using namespace orrindel;
-
-void writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
 
 // A run reads the terminal signals from a signalfd, which only works while they are blocked in
 // every thread; threads inherit the mask, so block them before any library can start one.

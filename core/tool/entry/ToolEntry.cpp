@@ -4,6 +4,7 @@
 #include "core/platform/PrivateFolder.h"
 #include "core/store/KeychainStore.h"
 #include "core/tool/Kelto.h"
+#include "core/tool/WriteAll.h"
 
 #include <cerrno>
 #include <string_view>
@@ -14,17 +15,6 @@ extern char** environ;
 namespace {
 
 using namespace orrindel;
-
-void writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
 
 int runWithKeyring(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
