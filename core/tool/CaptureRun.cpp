@@ -94,7 +94,8 @@ int CaptureRun::run(const std::string& path, const std::vector<std::string>& arg
         }
         int status = 0;
         if (choices.empty() && plan.notices.empty()) {
-            status = runDirect(path, arguments, environment, signals);
+            status = runDirect(path, arguments, environment, signals,
+                               plan.defaultPipeSignal.value_or(false));
         } else {
             CaptureRun capture(plan, signals);
             status = capture.runLoop(path, arguments, environment, std::move(choices));
@@ -162,8 +163,8 @@ void CaptureRun::setUp(const std::string& path, const std::vector<std::string>& 
 
     foreground_ = runsInForeground();
     commandWord_ = arguments.front();
-    child_ =
-        spawnCommand(path, arguments, environment, foreground_, &fileActions_, !pipeWasIgnored);
+    child_ = spawnCommand(path, arguments, environment, foreground_, &fileActions_,
+                          plan_.defaultPipeSignal.value_or(!pipeWasIgnored));
     for (int end : writeEnds_)
         close(end);
     writeEnds_.clear();

@@ -87,11 +87,12 @@ int exitStatus(int waitStatus) {
 }
 
 int runDirect(const std::string& path, const std::vector<std::string>& arguments,
-              const Environment& environment, SignalCapture& signals) {
+              const Environment& environment, SignalCapture& signals, bool defaultPipeSignal) {
     if (auto signal = signals.pendingSignal())
         return 128 + *signal;
     bool foreground = runsInForeground();
-    pid_t child = spawnCommand(path, arguments, environment, foreground, nullptr, false);
+    pid_t child =
+        spawnCommand(path, arguments, environment, foreground, nullptr, defaultPipeSignal);
     const std::string& word = arguments.front();
 
     int pidfd = pidfdOpen(child);

@@ -34,7 +34,10 @@ int exitStatus(int waitStatus);
 
 // Spawns the command with the caller's own descriptors, forwards watched signals while it runs
 // and returns its exit status; a signal that came before the start ends the run without a child.
+// `defaultPipeSignal`: the command gets SIGPIPE at its default disposition rather than this
+// process's.
 int runDirect(const std::string& path, const std::vector<std::string>& arguments,
-              const Environment& environment, SignalCapture& signals);
+              const Environment& environment, SignalCapture& signals,
+              bool defaultPipeSignal = false);
 
 } // namespace orrindel

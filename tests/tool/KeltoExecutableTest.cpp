@@ -180,7 +180,7 @@ TEST_F(KeltoExecutable, TermWithoutATerminalReachesTheCommandsGroup) {
     auto sent = std::chrono::steady_clock::now();
     kill(p.pid, SIGTERM);
     EXPECT_EQ(p.wait(5s), 7);
-    EXPECT_LT(std::chrono::steady_clock::now() - sent, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 1s);
     EXPECT_TRUE(runFoldersOf(p.pid).empty());
 }
 
@@ -238,4 +238,69 @@ TEST_F(KeltoExecutable, ImportFailsWhenTheApplicationCannotTakeIt) {
     EXPECT_EQ(p.wait(20s), 5) << p.err();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
     EXPECT_EQ(p.err(), "kelto: couldn't open Orrindel\n");
+}
+
+TEST_F(KeltoExecutable, ImportNeverHandsTheLinkToAnotherProgramListening) {
+    ASSERT_FALSE(ensurePrivateFolder(runRoot()).has_value());
+    fs::path socket = fs::path(runRoot()) / "test.socket";
+    fs::remove(socket);
+    KeltoProcess p;
+    fs::path ready = p.folder.path / "ready";
+    std::string script = "import socket,sys\n"
+                         "s=socket.socket(socket.AF_UNIX);s.bind(sys.argv[1]);s.listen(4)\n"
+                         "open(sys.argv[2],'w').close()\n"
+                         "s.settimeout(15);data=b''\n"
+                         "try:\n  c,_=s.accept();c.settimeout(2);data=c.recv(4096)\n"
+                         "except Exception: pass\n"
+                         "open(sys.argv[2],'w').write(repr(data))\n";
+    pid_t listener = fork();
+    if (listener == 0) {
+        execlp("python3", "python3", "-c", script.c_str(), socket.c_str(), ready.c_str(), nullptr);
+        _exit(127);
+    }
+    ASSERT_TRUE(waitFor(ready));
+    fs::path folder = p.folder.path / "web-import";
+    fs::create_directory(folder);
+    std::ofstream(folder / ".env") << "A=1\n";
+    auto started = std::chrono::steady_clock::now();
+    p.start({"import"}, [folder] {
+        if (chdir(folder.c_str()) != 0)
+            _exit(120);
+    });
+    EXPECT_EQ(p.wait(20s), 5) << p.err();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
+    EXPECT_EQ(p.err(), "kelto: couldn't open Orrindel\n");
+    // The listener was connected to and heard nothing: it ends on its own once kelto hangs up.
+    bool ended = false;
+    for (int i = 0; i < 500 && !ended; ++i) {
+        ended = waitpid(listener, nullptr, WNOHANG) == listener;
+        if (!ended)
+            std::this_thread::sleep_for(10ms);
+    }
+    if (!ended) {
+        kill(listener, SIGKILL);
+        waitpid(listener, nullptr, 0);
+    }
+    fs::remove(socket);
+    EXPECT_EQ(readWhole(ready), "b''");
+}
+
+// The keyring libraries ignore SIGPIPE in the whole tool; the command still starts with the
+// disposition kelto was started with, so `kelto web yes | head -1` ends quietly as `yes` would.
+TEST_F(KeltoExecutable, TheCommandGetsSigpipeAsKeltoWasStartedWithIt) {
+    struct Case {
+        bool masked;
+        bool ignoredAtStart;
+        int expected;
+    };
+    for (Case c : {Case{false, false, 141}, Case{true, false, 141}, Case{false, true, 0},
+                   Case{true, true, 0}}) {
+        KeltoProcess p;
+        if (c.masked)
+            p.extraEnvironment["ORRINDEL_MASK"] = "1";
+        p.start({project, "sh", "-c", "kill -PIPE $$; exit 0"},
+                [ignore = c.ignoredAtStart] { signal(SIGPIPE, ignore ? SIG_IGN : SIG_DFL); });
+        EXPECT_EQ(p.wait(), c.expected) << "masked " << c.masked << ", ignored at start "
+                                        << c.ignoredAtStart << ": " << p.err();
+    }
 }

@@ -28,6 +28,8 @@ struct KeltoProcess {
     TemporaryFolder folder;
     pid_t pid = -1;
     int status = -1;
+    // Set in kelto's environment on top of the test namespace's.
+    std::map<std::string, std::string> extraEnvironment;
 
     static std::map<std::string, std::string> environment() {
         std::map<std::string, std::string> env;
@@ -48,7 +50,10 @@ struct KeltoProcess {
         std::vector<std::string> argv = {"kelto"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<std::string> envp;
-        for (const auto& [name, value] : environment())
+        auto variables = environment();
+        for (const auto& [name, value] : extraEnvironment)
+            variables[name] = value;
+        for (const auto& [name, value] : variables)
             envp.push_back(name + "=" + value);
         std::vector<char*> a, e;
         for (auto& s : argv)

@@ -7,6 +7,7 @@
 #include "core/tool/WriteAll.h"
 
 #include <cerrno>
+#include <csignal>
 #include <string_view>
 #include <unistd.h>
 
@@ -17,6 +18,9 @@ namespace {
 using namespace orrindel;
 
 int runWithKeyring(int argc, char** argv) {
+    // Read before the keyring libraries start: GIO ignores SIGPIPE in the whole process.
+    struct sigaction pipeAtStart {};
+    sigaction(SIGPIPE, nullptr, &pipeAtStart);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     Environment environment = environmentFrom(environ);
     auto store = KeychainStore::make(environment);
@@ -25,6 +29,8 @@ int runWithKeyring(int argc, char** argv) {
         *store, environment, FileMaterializer(temporary),
         [](std::string_view text) { writeAll(1, text); },
         [](std::string_view text) { writeAll(2, text); });
+    kelto.pipeIgnoredAtStart =
+        pipeAtStart.sa_handler == SIG_IGN && (pipeAtStart.sa_flags & SA_SIGINFO) == 0;
     AppHandOff handOff{.socketFolder = temporary,
                        .namespaceName = handOffNamespace(environment),
                        .executable = ownExecutable(),
