@@ -18,24 +18,6 @@ namespace {
 const std::string project = "kelto-e2e";
 const std::string keyBytes("line1\n\0bytes\xff", 13);
 
-// Seeds the project in the test namespace of the session's keyring; false outside a session.
-bool seedKeyring() {
-    try {
-        auto store = KeychainStore::make(KeltoProcess::environment());
-        try {
-            store->createProject(project);
-        } catch (const StoreError& error) {
-            if (error.kind() != StoreError::Case::projectExists)
-                throw;
-        }
-        store->saveSecret(textSecret(project, "TOKEN", "token-value-123"));
-        store->saveSecret(fileSecret(project, "KEY", keyBytes, "key.pem"));
-        return true;
-    } catch (const StoreError&) {
-        return false;
-    }
-}
-
 std::string runRoot() {
     return runtimeFolder(KeltoProcess::environment()).string();
 }
@@ -64,7 +46,8 @@ bool waitFor(const fs::path& path, std::chrono::milliseconds limit = 5s) {
 class KeltoExecutable : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!seedKeyring())
+        if (!seedKeyring(project, {textSecret(project, "TOKEN", "token-value-123"),
+                                   fileSecret(project, "KEY", keyBytes, "key.pem")}))
             GTEST_SKIP() << "no keyring session";
     }
 };
@@ -76,21 +59,12 @@ struct PtyRun {
     std::string output;
 
     explicit PtyRun(const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv = {"kelto"};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<std::string> envp;
-        for (const auto& [name, value] : KeltoProcess::environment())
-            envp.push_back(name + "=" + value);
-        std::vector<char*> a, e;
-        for (auto& s : argv)
-            a.push_back(s.data());
-        a.push_back(nullptr);
-        for (auto& s : envp)
-            e.push_back(s.data());
-        e.push_back(nullptr);
+        std::vector<std::string> words = {"kelto"};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        ExecVectors exec(std::move(words), KeltoProcess::environment());
         pid = forkpty(&master, nullptr, nullptr, nullptr);
         if (pid == 0) {
-            execve(KELTO_EXECUTABLE, a.data(), e.data());
+            execve(KELTO_EXECUTABLE, exec.argv.data(), exec.envp.data());
             _exit(127);
         }
     }
@@ -132,6 +106,17 @@ struct PtyRun {
         return -1;
     }
 };
+
+// Starts `kelto import` in a project folder holding a .env.
+void startImport(KeltoProcess& p) {
+    fs::path folder = p.folder.path / "web-import";
+    fs::create_directory(folder);
+    std::ofstream(folder / ".env") << "A=1\n";
+    p.start({"import"}, [folder] {
+        if (chdir(folder.c_str()) != 0)
+            _exit(120);
+    });
+}
 
 } // namespace
 
@@ -227,24 +212,21 @@ TEST(KeltoExecutableFrontEnd, UsageAndHelp) {
 
 TEST_F(KeltoExecutable, ImportFailsWhenTheApplicationCannotTakeIt) {
     KeltoProcess p;
-    fs::path folder = p.folder.path / "web-import";
-    fs::create_directory(folder);
-    std::ofstream(folder / ".env") << "A=1\n";
     auto started = std::chrono::steady_clock::now();
-    p.start({"import"}, [folder] {
-        if (chdir(folder.c_str()) != 0)
-            _exit(120);
-    });
+    startImport(p);
     EXPECT_EQ(p.wait(20s), 5) << p.err();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
     EXPECT_EQ(p.err(), "kelto: couldn't open Orrindel\n");
 }
 
 TEST_F(KeltoExecutable, ImportNeverHandsTheLinkToAnotherProgramListening) {
-    ASSERT_FALSE(ensurePrivateFolder(runRoot()).has_value());
-    fs::path socket = fs::path(runRoot()) / "test.socket";
-    fs::remove(socket);
     KeltoProcess p;
+    // A runtime folder of its own, so no other test's kelto meets this listener.
+    fs::path runtime = p.folder.path / "runtime";
+    fs::create_directory(runtime);
+    p.extraEnvironment["XDG_RUNTIME_DIR"] = runtime.string();
+    ASSERT_FALSE(ensurePrivateFolder(runtime / "orrindel").has_value());
+    fs::path socket = runtime / "orrindel" / "test.socket";
     fs::path ready = p.folder.path / "ready";
     std::string script = "import socket,sys\n"
                          "s=socket.socket(socket.AF_UNIX);s.bind(sys.argv[1]);s.listen(4)\n"
@@ -259,14 +241,8 @@ TEST_F(KeltoExecutable, ImportNeverHandsTheLinkToAnotherProgramListening) {
         _exit(127);
     }
     ASSERT_TRUE(waitFor(ready));
-    fs::path folder = p.folder.path / "web-import";
-    fs::create_directory(folder);
-    std::ofstream(folder / ".env") << "A=1\n";
     auto started = std::chrono::steady_clock::now();
-    p.start({"import"}, [folder] {
-        if (chdir(folder.c_str()) != 0)
-            _exit(120);
-    });
+    startImport(p);
     EXPECT_EQ(p.wait(20s), 5) << p.err();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
     EXPECT_EQ(p.err(), "kelto: couldn't open Orrindel\n");
@@ -281,7 +257,6 @@ TEST_F(KeltoExecutable, ImportNeverHandsTheLinkToAnotherProgramListening) {
         kill(listener, SIGKILL);
         waitpid(listener, nullptr, 0);
     }
-    fs::remove(socket);
     EXPECT_EQ(readWhole(ready), "b''");
 }
 
