@@ -28,6 +28,18 @@ void blockRunSignals() {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+// A parent that ignored SIGCHLD passed that on, and then the kernel reaps the command itself, so
+// its status is lost; the command's status is what the tool ends with.
+void reapOwnChildren() {
+    struct sigaction current {};
+    if (sigaction(SIGCHLD, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+        struct sigaction standard {};
+        standard.sa_handler = SIG_DFL;
+        sigemptyset(&standard.sa_mask);
+        sigaction(SIGCHLD, &standard, nullptr);
+    }
+}
+
 // The library installed next to the executable itself.
 std::string libraryBeside(const char* name) {
     char buffer[PATH_MAX];
@@ -67,8 +79,10 @@ int runTool(int argc, char** argv) {
         writeAll(1, ShellCompletion::script(completion->shell));
         return 0;
     }
-    if (std::holds_alternative<invocation::Run>(invocation))
+    if (std::holds_alternative<invocation::Run>(invocation)) {
         blockRunSignals();
+        reapOwnChildren();
+    }
     return runToolWithKeyring(argc, argv);
 }
 

@@ -279,3 +279,16 @@ TEST_F(KeltoExecutable, TheCommandGetsSigpipeAsKeltoWasStartedWithIt) {
                                         << c.ignoredAtStart << ": " << p.err();
     }
 }
+
+// A parent that ignores SIGCHLD would have the kernel reap the command before kelto reads its
+// status; the command's own status still comes back.
+TEST_F(KeltoExecutable, TheStatusPassesOnWhenKeltoWasStartedIgnoringSigchld) {
+    for (bool masked : {false, true}) {
+        KeltoProcess p;
+        if (masked)
+            p.extraEnvironment["ORRINDEL_MASK"] = "1";
+        p.start({project, "sh", "-c", "exit 3"}, [] { signal(SIGCHLD, SIG_IGN); });
+        EXPECT_EQ(p.wait(), 3) << "masked " << masked << ": " << p.err();
+        EXPECT_TRUE(runFoldersOf(p.pid).empty());
+    }
+}
