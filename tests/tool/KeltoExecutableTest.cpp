@@ -132,6 +132,7 @@ TEST_F(KeltoExecutable, RunsWithTheKeyringsSecrets) {
     KeltoProcess statuses;
     EXPECT_EQ(statuses.run({project, "sh", "-c", "exit 3"}), 3);
     EXPECT_EQ(statuses.run({project, "sh", "-c", "kill -KILL $$"}), 137);
+    EXPECT_TRUE(runFoldersOf(statuses.pid).empty());
     EXPECT_EQ(statuses.run({project, "nosuchcmd"}), 127);
     EXPECT_EQ(statuses.run({project, "/tmp"}), 126);
     EXPECT_EQ(statuses.run({project, "--require", "A,B", "true"}), 3);
