@@ -47,9 +47,9 @@ SecureBytes passwordBytes(std::string_view password) {
     if (U_FAILURE(status))
         return asIs(password);
 
-    // NFC makes a text at most three times as long, so ICU never has to grow the buffer into
-    // memory of its own.
-    Utf16Buffer normalized(3 * static_cast<std::size_t>(sourceLength) + 1);
+    // NFC makes a text at most three times as long, and the decomposed form it passes through
+    // at most four times, so ICU never has to grow the buffer into memory of its own.
+    Utf16Buffer normalized(4 * static_cast<std::size_t>(sourceLength) + 1);
     const int32_t normalizedLength =
         unorm2_normalize(normalizer, source.data(), sourceLength, normalized.data(),
                          static_cast<int32_t>(normalized.capacity), &status);
