@@ -2,6 +2,7 @@
 
 #include "app/BackupFolders.h"
 #include "app/ComputerName.h"
+#include "app/CoreBackupOperations.h"
 
 #include <QThread>
 
@@ -12,6 +13,10 @@ const std::string keyAccount(BackupKeyRecord::account);
 
 std::shared_ptr<BackgroundRunner> runnerOr(std::shared_ptr<BackgroundRunner> given) {
     return given ? std::move(given) : std::make_shared<ThreadPoolRunner>();
+}
+
+std::shared_ptr<BackupOperations> operationsOr(std::shared_ptr<BackupOperations> given) {
+    return given ? std::move(given) : std::make_shared<CoreBackupOperations>();
 }
 
 std::shared_ptr<Scheduler> schedulerOr(std::shared_ptr<Scheduler> given) {
@@ -28,7 +33,8 @@ BackupController::BackupController(Setup setup, QObject* parent)
       clock_(setup.clock ? std::move(setup.clock) : Clock(&Date::now)),
       uploadStatus_(setup.uploadStatus ? std::move(setup.uploadStatus)
                                        : UploadStatus(&iCloudUploadState)),
-      operations_(std::move(setup.operations)), runner_(runnerOr(std::move(setup.runner))),
+      operations_(operationsOr(std::move(setup.operations))),
+      runner_(runnerOr(std::move(setup.runner))),
       scheduler_(schedulerOr(std::move(setup.scheduler))),
       appVersion_(setup.appVersion.empty() ? "?" : std::move(setup.appVersion)),
       mailbox_(std::make_shared<Mailbox>(this)) {

@@ -59,6 +59,7 @@ class BackupController : public QObject, public ChangeRecorder {
         std::string macName;
         // Empty: the system clock.
         Clock clock;
+        // Empty: the core's backup format and files.
         std::shared_ptr<BackupOperations> operations;
         // Empty: a private thread pool.
         std::shared_ptr<BackgroundRunner> runner;
@@ -185,6 +186,8 @@ class BackupController : public QObject, public ChangeRecorder {
         emit changed();
     }
     void writeSetting(const char* key, const std::optional<BackupSettings::Value>& value);
+    // A literal would become a Boolean in the value's variant.
+    void writeSetting(const char* key, const char* text) = delete;
     KeyFacts keyFacts() const;
     BackupWarningFacts warningFacts() const;
     Date now() const { return clock_(); }

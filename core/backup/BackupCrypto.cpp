@@ -3,12 +3,10 @@
 #include "core/backup/BackupError.h"
 #include "core/backup/CryptoFailure.h"
 #include "core/backup/Hpke.h"
+#include "core/backup/PasswordBytes.h"
 #include "core/backup/Pbkdf2.h"
 #include "core/platform/Sha256.h"
 #include "core/platform/UniqueFd.h"
-#include "core/store/StringOrder.h"
-
-#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -78,9 +76,7 @@ X25519PrivateKey deriveKey(std::string_view password, std::span<const std::uint8
         throw BackupError(Case::invalidParameters);
     if (options.keyDerivationObserver)
         options.keyDerivationObserver();
-    std::string normalized = nfc(password);
-    SecureBytes passwordBytes(bytesOf(normalized));
-    OPENSSL_cleanse(normalized.data(), normalized.size());
+    const SecureBytes passwordBytes = orrindel::passwordBytes(password);
     try {
         SecureBytes derived =
             pbkdf2HmacSha256(passwordBytes.span(), salt, rounds, derivedKeyLength);

@@ -1,12 +1,11 @@
 #include "core/backup/BackupFiles.h"
 
 #include "core/backup/BackupFilesError.h"
+#include "core/backup/CalendarFields.h"
 #include "core/platform/UniqueFd.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -283,9 +282,7 @@ bool isUnsupportedErrno(int error) {
 }
 
 std::string fileName(Date date, std::string_view computerName) {
-    const auto seconds = static_cast<std::time_t>(std::floor(date.unixSeconds()));
-    std::tm local{};
-    ::localtime_r(&seconds, &local);
+    const std::tm local = calendarFields(date, CalendarZone::local);
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d%02d%02d", local.tm_year + 1900,
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);

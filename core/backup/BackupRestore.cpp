@@ -181,6 +181,21 @@ Outcome restore(const std::set<std::string>& selected, const BackupSnapshot& sna
         handled.insert(nfc(record.id()));
     };
     auto isHandled = [&](const BackupRecord& record) { return handled.contains(nfc(record.id())); };
+    // Adds the record, read back; true when it failed.
+    auto addAndDecide = [&](const BackupRecord& record) {
+        switch (addVerified(record, store)) {
+        case AddResult::added:
+            decide(record, outcome.restored);
+            return false;
+        case AddResult::exists:
+            decide(record, outcome.skipped);
+            return false;
+        case AddResult::failed:
+            break;
+        }
+        decide(record, outcome.failed);
+        return true;
+    };
 
     for (const BackupRecord* record : chosen)
         if (!statuses.contains(nfc(record->id())))
@@ -199,19 +214,8 @@ Outcome restore(const std::set<std::string>& selected, const BackupSnapshot& sna
         auto marker = markers.find(record->service);
         if (marker != markers.end() && selectedIds.contains(nfc(marker->second->id())) &&
             !isHandled(*marker->second)) {
-            const BackupRecord& m = *marker->second;
-            switch (addVerified(m, store)) {
-            case AddResult::added:
-                decide(m, outcome.restored);
-                break;
-            case AddResult::exists:
-                decide(m, outcome.skipped);
-                break;
-            case AddResult::failed:
-                decide(m, outcome.failed);
+            if (addAndDecide(*marker->second))
                 failedServices.insert(record->service);
-                break;
-            }
             continue;
         }
         try {
@@ -244,17 +248,7 @@ Outcome restore(const std::set<std::string>& selected, const BackupSnapshot& sna
             continue;
         }
         if (!current) {
-            switch (addVerified(*record, store)) {
-            case AddResult::added:
-                decide(*record, outcome.restored);
-                break;
-            case AddResult::exists:
-                decide(*record, outcome.skipped);
-                break;
-            case AddResult::failed:
-                decide(*record, outcome.failed);
-                break;
-            }
+            addAndDecide(*record);
             continue;
         }
         if (sameContent(*current, *record) || isTrash(*record)) {

@@ -1,6 +1,7 @@
 #include "core/backup/BackupSnapshot.h"
 
 #include "core/backup/Base64.h"
+#include "core/backup/CalendarFields.h"
 #include "core/backup/JsonText.h"
 #include "core/platform/Sha256.h"
 #include "core/store/SecretStore.h"
@@ -10,7 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <string_view>
@@ -57,9 +57,7 @@ void appendRecords(std::string& out, const std::vector<BackupRecord>& records) {
 }
 
 std::string isoDate(Date date) {
-    const auto seconds = static_cast<std::time_t>(std::floor(date.unixSeconds()));
-    std::tm utc{};
-    ::gmtime_r(&seconds, &utc);
+    const std::tm utc = calendarFields(date, CalendarZone::utc);
     char text[96];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900,
                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);

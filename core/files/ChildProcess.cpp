@@ -1,5 +1,7 @@
 #include "core/files/ChildProcess.h"
 
+#include "core/platform/ProcessSpawn.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -23,29 +25,12 @@ int millisecondsUntil(ChildProcess::Clock::time_point deadline) {
     return static_cast<int>(std::min(std::ceil(left), 1e9));
 }
 
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-    std::vector<char*> out;
-    for (auto& s : strings)
-        out.push_back(s.data());
-    out.push_back(nullptr);
-    return out;
-}
-
-class SpawnSetup {
-  public:
-    SpawnSetup() {
-        ::posix_spawn_file_actions_init(&actions);
-        ::posix_spawnattr_init(&attributes);
-    }
-    ~SpawnSetup() {
-        ::posix_spawn_file_actions_destroy(&actions);
-        ::posix_spawnattr_destroy(&attributes);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
+struct FileActions {
+    posix_spawn_file_actions_t value;
+    FileActions() { ::posix_spawn_file_actions_init(&value); }
+    ~FileActions() { ::posix_spawn_file_actions_destroy(&value); }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
 };
 
 } // namespace
@@ -65,31 +50,22 @@ ChildProcess::ChildProcess(const std::string& executable, const std::vector<std:
         output = writeEnd.get();
     }
 
-    SpawnSetup setup;
-    ::posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_adddup2(&setup.actions, output, STDOUT_FILENO);
-    ::posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    FileActions actions;
+    ::posix_spawn_file_actions_addopen(&actions.value, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&actions.value, output, STDOUT_FILENO);
+    ::posix_spawn_file_actions_addopen(&actions.value, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     // Whatever this process blocks or ignores, the child can be asked to terminate.
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    ::posix_spawnattr_setflags(&setup.attributes,
-                               POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    ::posix_spawnattr_setsigmask(&setup.attributes, &none);
-    ::posix_spawnattr_setsigdefault(&setup.attributes, &all);
+    SpawnSettings settings;
+    sigfillset(&settings.defaultSignals);
+    settings.group = SpawnSettings::Group::newSession;
+    settings.fileActions = &actions.value;
 
     std::vector<std::string> argv{executable};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> envp;
-    for (const auto& [name, value] : environment)
-        envp.push_back(name + "=" + value);
-    auto argvPointers = pointers(argv);
-    auto envPointers = pointers(envp);
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, executable.c_str(), &setup.actions, &setup.attributes,
-                      argvPointers.data(), envPointers.data()) != 0)
+    auto spawned = spawnProcess(executable, argv, environment, settings);
+    if (spawned.error != 0)
         return;
+    pid_t pid = spawned.pid;
     pid_ = pid;
     pidfd_.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     pipe_ = std::move(readEnd);

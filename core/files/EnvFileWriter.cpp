@@ -92,7 +92,7 @@ int renameExclusive(int folderFd, const std::string& from, const std::string& to
 }
 
 std::string temporaryName(const std::string& name) {
-    return "." + name + "." + newUuidString() + ".partial";
+    return "." + name + "." + randomUuid() + ".partial";
 }
 
 // The hidden file that holds the new text until it takes its name; removed unless kept.

@@ -4,7 +4,7 @@
 #include "core/platform/Sha256.h"
 #include "core/platform/UniqueFd.h"
 #include "core/store/IsoDate.h"
-#include "core/store/Uuid.h"
+#include "core/platform/Uuid.h"
 
 #include <algorithm>
 #include <array>

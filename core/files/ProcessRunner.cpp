@@ -4,7 +4,7 @@
 #include "core/files/FileErrors.h"
 #include "core/files/Utf8Text.h"
 #include "core/platform/UniqueFd.h"
-#include "core/store/Uuid.h"
+#include "core/platform/Uuid.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 #include "core/platform/AppHandOff.h"
 
 #include "core/platform/PrivateFolder.h"
+#include "core/platform/ProcessSpawn.h"
 
 #include <cerrno>
 #include <climits>
@@ -120,34 +121,17 @@ pid_t startApplication(const AppHandOff& handOff) {
     for (int fd : {0, 1, 2})
         posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY,
                                          0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t empty, defaults;
-    sigemptyset(&empty);
-    sigfillset(&defaults);
-    posix_spawnattr_setsigmask(&attributes, &empty);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    SpawnSettings settings;
+    sigfillset(&settings.defaultSignals);
+    settings.group = SpawnSettings::Group::newSession;
+    settings.fileActions = &actions;
     auto environment = handOff.environment;
     if (handOff.namespaceName == "test")
         environment["ORRINDEL_NAMESPACE"] = "test";
-    std::vector<std::string> entries;
-    for (const auto& [name, value] : environment)
-        entries.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& entry : entries)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string name = handOff.applicationName;
-    char* argv[] = {name.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, handOff.executable.c_str(), &actions, &attributes, argv, envp.data()) !=
-        0)
-        pid = -1;
-    posix_spawnattr_destroy(&attributes);
+    auto spawned =
+        spawnProcess(handOff.executable, {handOff.applicationName}, environment, settings);
     posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return spawned.error == 0 ? spawned.pid : -1;
 }
 
 } // namespace

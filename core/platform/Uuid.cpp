@@ -1,33 +1,32 @@
 #include "core/platform/Uuid.h"
 
-#include <array>
-#include <cerrno>
-#include <cstdint>
-#include <cstdio>
+#include <openssl/rand.h>
+
 #include <stdexcept>
-#include <sys/random.h>
 
 namespace orrindel {
 
-std::string newUuidString() {
-    std::array<std::uint8_t, 16> b{};
-    std::size_t filled = 0;
-    while (filled < b.size()) {
-        ssize_t n = ::getrandom(b.data() + filled, b.size() - filled, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw std::runtime_error("no random bytes for a UUID");
-        filled += static_cast<std::size_t>(n);
+std::string uuidText(std::array<std::uint8_t, 16> bytes) {
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(36);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text.push_back('-');
+        text.push_back(hex[bytes[i] >> 4]);
+        text.push_back(hex[bytes[i] & 0x0F]);
     }
-    b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);
-    b[8] = static_cast<std::uint8_t>((b[8] & 0x3F) | 0x80);
-    char text[37];
-    std::snprintf(text, sizeof text,
-                  "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0],
-                  b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13],
-                  b[14], b[15]);
     return text;
+}
+
+std::string randomUuid() {
+    std::array<std::uint8_t, 16> bytes{};
+    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
+        throw std::runtime_error("Orrindel couldn't get random numbers from the system, so "
+                                 "nothing was changed.");
+    return uuidText(bytes);
 }
 
 } // namespace orrindel

@@ -7,7 +7,7 @@
 #include "core/store/Secret.h"
 #include "core/store/SecretStore.h"
 #include "core/store/TrashEntry.h"
-#include "core/store/Uuid.h"
+#include "core/platform/Uuid.h"
 
 #include <functional>
 #include <memory>

@@ -40,6 +40,9 @@ struct CapturePlan {
     // that is given up gets to end.
     double noticeDeadline = 1.0;
     double writerGrace = 2.0;
+    // Whether the command gets SIGPIPE at its default disposition. Absent: exactly when this
+    // process did not ignore SIGPIPE before the capture did.
+    std::optional<bool> defaultPipeSignal;
 };
 
 struct CaptureDescriptors {

@@ -35,16 +35,6 @@ KeltoError captureError(int error) {
 
 void doNothing(int) {}
 
-void forward(int signal, pid_t child, bool foreground) {
-    if (!foreground) {
-        kill(-child, signal);
-        return;
-    }
-    // In the foreground the terminal already sent Ctrl-C and Ctrl-\ to the child.
-    if (signal == SIGTERM || signal == SIGHUP)
-        kill(child, signal);
-}
-
 int timeoutMilliseconds(std::optional<double> seconds) {
     if (!seconds)
         return -1;
@@ -104,7 +94,8 @@ int CaptureRun::run(const std::string& path, const std::vector<std::string>& arg
         }
         int status = 0;
         if (choices.empty() && plan.notices.empty()) {
-            status = runDirect(path, arguments, environment, signals);
+            status = runDirect(path, arguments, environment, signals,
+                               plan.defaultPipeSignal.value_or(false));
         } else {
             CaptureRun capture(plan, signals);
             status = capture.runLoop(path, arguments, environment, std::move(choices));
@@ -172,8 +163,8 @@ void CaptureRun::setUp(const std::string& path, const std::vector<std::string>& 
 
     foreground_ = runsInForeground();
     commandWord_ = arguments.front();
-    child_ =
-        spawnCommand(path, arguments, environment, foreground_, &fileActions_, !pipeWasIgnored);
+    child_ = spawnCommand(path, arguments, environment, foreground_, &fileActions_,
+                          plan_.defaultPipeSignal.value_or(!pipeWasIgnored));
     for (int end : writeEnds_)
         close(end);
     writeEnds_.clear();
@@ -379,7 +370,7 @@ void CaptureRun::handleEvents(int timeoutMs) {
                     if (!interruptedBy_)
                         interruptedBy_ = *signal;
                 } else {
-                    forward(*signal, child_, foreground_);
+                    forwardSignal(*signal, child_, foreground_);
                 }
             }
         } else if (fd == wakeFd_) {

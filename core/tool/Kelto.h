@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,10 @@ struct Kelto {
     std::function<bool(const ExportRequest&)> openExport;
     Trash trash;
     std::filesystem::path currentDirectory;
+    // Whether SIGPIPE was ignored when the process started. The command starts with that
+    // disposition, although the keyring libraries ignore SIGPIPE in the whole process meanwhile.
+    // Absent: the command starts with the disposition in force when it is started.
+    std::optional<bool> pipeIgnoredAtStart;
 
     // Never fails: every error is written to `err` and becomes the exit status.
     int run(const std::vector<std::string>& arguments);

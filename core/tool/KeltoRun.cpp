@@ -69,13 +69,16 @@ int launch(const Kelto& kelto, const std::vector<ResolvedVariable>& variables,
            std::optional<CapturePlan> plan) {
     MaterializedRun run = kelto.materializer.materialize(variables, getpid());
     Environment environment = childEnvironment(kelto.environment, variables, run);
+    bool defaultPipeSignal = kelto.pipeIgnoredAtStart.has_value() && !*kelto.pipeIgnoredAtStart;
     if (plan) {
+        if (kelto.pipeIgnoredAtStart)
+            plan->defaultPipeSignal = !*kelto.pipeIgnoredAtStart;
         plan->cleanup = [run] { run.remove(); };
         return CaptureRun::run(path, command, environment, signals, std::move(*plan));
     }
     int status = 0;
     try {
-        status = runDirect(path, command, environment, signals);
+        status = runDirect(path, command, environment, signals, defaultPipeSignal);
     } catch (...) {
         run.remove();
         throw;

@@ -1,5 +1,7 @@
 #include "core/tool/OutputGate.h"
 
+#include "core/tool/Utf8.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstring>
@@ -23,46 +25,6 @@ std::string_view noticeWords(OutputGate::Role role) {
         return "on the combined output";
     }
     return "";
-}
-
-bool isUtf8AllowingCutOffEnd(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t n = bytes.size(), i = 0;
-    while (i < n) {
-        unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0)
-                low = 0xA0;
-            if (c == 0xED)
-                high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0)
-                low = 0x90;
-            if (c == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            if (i + k >= n)
-                return true;
-            unsigned char d = p[i + k];
-            if (d < (k == 1 ? low : 0x80) || d > (k == 1 ? high : 0xBF))
-                return false;
-        }
-        i += length;
-    }
-    return true;
 }
 
 bool looksBinary(std::string_view bytes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/tool/StreamMasker.h"
+#include "core/tool/Utf8.h"
 
 #include <functional>
 #include <optional>
@@ -66,7 +67,6 @@ double monotonicSeconds();
 // Binary output holds a NUL byte and is not UTF-8 text; NUL-separated text (env -0, find
 // -print0) is still text and is masked. One character cut off at the end is allowed.
 bool looksBinary(std::string_view bytes);
-bool isUtf8AllowingCutOffEnd(std::string_view bytes);
 // Whether a line is a JSON-RPC 2.0 message: a JSON object whose "jsonrpc" member is "2.0".
 bool isJsonRpcLine(std::string_view line);
 

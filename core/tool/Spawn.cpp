@@ -1,5 +1,7 @@
 #include "core/tool/Spawn.h"
 
+#include "core/platform/ProcessSpawn.h"
+
 #include "core/tool/KeltoError.h"
 #include "core/tool/SignalCapture.h"
 
@@ -17,20 +19,6 @@
 namespace orrindel {
 namespace {
 
-struct SpawnAttributes {
-    posix_spawnattr_t value;
-    SpawnAttributes() { posix_spawnattr_init(&value); }
-    ~SpawnAttributes() { posix_spawnattr_destroy(&value); }
-};
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-    std::vector<char*> result;
-    for (auto& s : strings)
-        result.push_back(s.data());
-    result.push_back(nullptr);
-    return result;
-}
-
 KeltoError lostTrack(const std::string& word, int error) {
     return KeltoError("lost track of " + word + ": " + std::strerror(error), 1);
 }
@@ -39,7 +27,9 @@ int pidfdOpen(pid_t pid) {
     return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 }
 
-void forward(int signal, pid_t child, bool foreground) {
+} // namespace
+
+void forwardSignal(int signal, pid_t child, bool foreground) {
     if (!foreground) {
         kill(-child, signal);
         return;
@@ -48,8 +38,6 @@ void forward(int signal, pid_t child, bool foreground) {
     if (signal == SIGTERM || signal == SIGHUP)
         kill(child, signal);
 }
-
-} // namespace
 
 bool runsInForeground() {
     int tty = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
@@ -65,36 +53,19 @@ bool runsInForeground() {
 pid_t spawnCommand(const std::string& path, const std::vector<std::string>& arguments,
                    const Environment& environment, bool foreground,
                    const posix_spawn_file_actions_t* fileActions, bool defaultPipeSignal) {
-    SpawnAttributes attributes;
-    sigset_t defaults;
-    sigemptyset(&defaults);
+    SpawnSettings settings;
+    sigemptyset(&settings.defaultSignals);
     for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP})
-        sigaddset(&defaults, signal);
+        sigaddset(&settings.defaultSignals, signal);
     if (defaultPipeSignal)
-        sigaddset(&defaults, SIGPIPE);
-    sigset_t emptyMask;
-    sigemptyset(&emptyMask);
-    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-    if (!foreground) {
-        flags |= POSIX_SPAWN_SETPGROUP;
-        posix_spawnattr_setpgroup(&attributes.value, 0);
-    }
-    posix_spawnattr_setsigdefault(&attributes.value, &defaults);
-    posix_spawnattr_setsigmask(&attributes.value, &emptyMask);
-    posix_spawnattr_setflags(&attributes.value, flags);
-
-    std::vector<std::string> argv = arguments;
-    std::vector<std::string> envp;
-    for (const auto& [name, value] : environment)
-        envp.push_back(name + "=" + value);
-    auto argvPointers = pointers(argv);
-    auto envpPointers = pointers(envp);
-    pid_t pid = 0;
-    int result = posix_spawn(&pid, path.c_str(), fileActions, &attributes.value,
-                             argvPointers.data(), envpPointers.data());
-    if (result != 0)
-        throw KeltoError("can't start " + arguments.front() + ": " + std::strerror(result), 126);
-    return pid;
+        sigaddset(&settings.defaultSignals, SIGPIPE);
+    settings.group = foreground ? SpawnSettings::Group::inherit : SpawnSettings::Group::newGroup;
+    settings.fileActions = fileActions;
+    auto spawned = spawnProcess(path, arguments, environment, settings);
+    if (spawned.error != 0)
+        throw KeltoError("can't start " + arguments.front() + ": " + std::strerror(spawned.error),
+                         126);
+    return spawned.pid;
 }
 
 int waitForExit(pid_t pid, const std::string& commandWord) {
@@ -116,11 +87,12 @@ int exitStatus(int waitStatus) {
 }
 
 int runDirect(const std::string& path, const std::vector<std::string>& arguments,
-              const Environment& environment, SignalCapture& signals) {
+              const Environment& environment, SignalCapture& signals, bool defaultPipeSignal) {
     if (auto signal = signals.pendingSignal())
         return 128 + *signal;
     bool foreground = runsInForeground();
-    pid_t child = spawnCommand(path, arguments, environment, foreground, nullptr, false);
+    pid_t child =
+        spawnCommand(path, arguments, environment, foreground, nullptr, defaultPipeSignal);
     const std::string& word = arguments.front();
 
     int pidfd = pidfdOpen(child);
@@ -151,7 +123,7 @@ int runDirect(const std::string& path, const std::vector<std::string>& arguments
             polling = true;
         } else if (n == 1 && event.data.fd == signals.signalDescriptor()) {
             while (auto signal = signals.pendingSignal())
-                forward(*signal, child, foreground);
+                forwardSignal(*signal, child, foreground);
         } else if (n == 1 && event.data.fd == pidfd) {
             break;
         }

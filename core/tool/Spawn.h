@@ -21,6 +21,11 @@ pid_t spawnCommand(const std::string& path, const std::vector<std::string>& argu
                    const Environment& environment, bool foreground,
                    const posix_spawn_file_actions_t* fileActions, bool defaultPipeSignal);
 
+// Passes a watched signal on to the child: in the foreground the terminal already sent Ctrl-C
+// and Ctrl-\ to it, so only SIGTERM and SIGHUP go, to the child alone; otherwise every one goes
+// to the child's whole process group.
+void forwardSignal(int signal, pid_t child, bool foreground);
+
 // The raw wait status; throws KeltoError "lost track of …" (1).
 int waitForExit(pid_t pid, const std::string& commandWord);
 
@@ -29,7 +34,10 @@ int exitStatus(int waitStatus);
 
 // Spawns the command with the caller's own descriptors, forwards watched signals while it runs
 // and returns its exit status; a signal that came before the start ends the run without a child.
+// `defaultPipeSignal`: the command gets SIGPIPE at its default disposition rather than this
+// process's.
 int runDirect(const std::string& path, const std::vector<std::string>& arguments,
-              const Environment& environment, SignalCapture& signals);
+              const Environment& environment, SignalCapture& signals,
+              bool defaultPipeSignal = false);
 
 } // namespace orrindel

@@ -64,4 +64,20 @@ std::string lossyUtf8(std::string_view bytes) {
     return text;
 }
 
+bool isUtf8AllowingCutOffEnd(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        std::size_t invalid = 1;
+        std::size_t length = validLength(bytes, i, invalid);
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        // A valid lead whose sequence runs to the end is a character still to be completed.
+        auto lead = static_cast<unsigned char>(bytes[i]);
+        return lead >= 0xC2 && lead <= 0xF4 && i + invalid == bytes.size();
+    }
+    return true;
+}
+
 } // namespace orrindel

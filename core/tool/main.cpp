@@ -3,6 +3,7 @@
 #include "core/tool/KeltoParser.h"
 #include "core/tool/Report.h"
 #include "core/tool/ShellCompletion.h"
+#include "core/tool/WriteAll.h"
 
 #include <cerrno>
 #include <climits>
@@ -17,17 +18,6 @@ namespace {
 
 using namespace orrindel;
 
-void writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
 // A run reads the terminal signals from a signalfd, which only works while they are blocked in
 // every thread; threads inherit the mask, so block them before any library can start one.
 void blockRunSignals() {
@@ -36,6 +26,18 @@ void blockRunSignals() {
     for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP})
         sigaddset(&set, signal);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+// A parent that ignored SIGCHLD passed that on, and then the kernel reaps the command itself, so
+// its status is lost; the command's status is what the tool ends with.
+void reapOwnChildren() {
+    struct sigaction current {};
+    if (sigaction(SIGCHLD, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+        struct sigaction standard {};
+        standard.sa_handler = SIG_DFL;
+        sigemptyset(&standard.sa_mask);
+        sigaction(SIGCHLD, &standard, nullptr);
+    }
 }
 
 // The library installed next to the executable itself.
@@ -77,8 +79,10 @@ int runTool(int argc, char** argv) {
         writeAll(1, ShellCompletion::script(completion->shell));
         return 0;
     }
-    if (std::holds_alternative<invocation::Run>(invocation))
+    if (std::holds_alternative<invocation::Run>(invocation)) {
         blockRunSignals();
+        reapOwnChildren();
+    }
     return runToolWithKeyring(argc, argv);
 }
 

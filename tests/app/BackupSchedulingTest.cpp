@@ -164,12 +164,11 @@ TEST_F(BackupScheduling, TickWhileBusyStartsNoRun) {
     turnedOnAndStarted();
     changeAt(0);
     // A verification holds the controller busy across the due time.
+    // Folder scans never open a file, so only the verification waits here.
     std::atomic<bool> release{false};
-    std::atomic<int> calls{0};
-    ops_->beforeFolderSummary = [&release, &calls](const Path&) {
-        if (calls++ == 0)
-            while (!release)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ops_->beforeOpenFile = [&release](const Path&) {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     bool verified = false;
     controller().verifyNewest(password, [&](Result<void>) { verified = true; });

@@ -1,5 +1,4 @@
 #include "app/BackupController.h"
-#include "app/CoreBackupOperations.h"
 #include "core/backup/BackupCrypto.h"
 #include "core/store/InMemoryStore.h"
 
@@ -29,12 +28,10 @@ TEST(ControllerDefaults, StartedLoopBacksUpAChangeLeftPending) {
     const std::filesystem::path folder = dir.filePath("Backups").toStdString();
     std::filesystem::create_directory(folder);
 
-    BackupController controller(
-        BackupController::Setup{.store = store,
-                                .settings = &settings,
-                                .defaultFolder = folder,
-                                .rounds = BackupCrypto::minRounds,
-                                .operations = std::make_shared<CoreBackupOperations>()});
+    BackupController controller(BackupController::Setup{.store = store,
+                                                        .settings = &settings,
+                                                        .defaultFolder = folder,
+                                                        .rounds = BackupCrypto::minRounds});
     EXPECT_FALSE(controller.macName().empty());
     EXPECT_EQ(controller.keyState(), BackupKeyState::absent);
 
@@ -55,7 +52,19 @@ TEST(ControllerDefaults, StartedLoopBacksUpAChangeLeftPending) {
     settings.setValue("backupPendingSince", QDateTime::fromSecsSinceEpoch(0));
     controller.start();
     EXPECT_TRUE(runUntil([&] { return !controller.isPending(); }));
-    EXPECT_TRUE(runUntil([&] { return controller.backupCount() == 2; }));
+    EXPECT_TRUE(runUntil([&] { return controller.backupCount() == 2 && !controller.busy(); }));
+
+    // Without a version the snapshot says "?"; it names this computer.
+    std::filesystem::path file;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        file = entry.path();
+    std::optional<Result<BackupController::OpenedBackup>> opened;
+    controller.openBackup(file, "a long enough password", store,
+                          [&](Result<BackupController::OpenedBackup> r) { opened.emplace(r); });
+    ASSERT_TRUE(runUntil([&] { return opened.has_value(); }));
+    ASSERT_TRUE(opened->ok()) << errorMessage(opened->error());
+    EXPECT_EQ(opened->get().snapshot.appVersion, "?");
+    EXPECT_EQ(opened->get().snapshot.macName, controller.macName());
 }
 
 } // namespace

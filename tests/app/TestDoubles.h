@@ -226,8 +226,9 @@ class CheckingOperations : public CoreBackupOperations {
     std::atomic<int> snapshots{0};
     // Thrown by writeNew when set.
     std::function<void()> failWrite;
-    // Called before a folder summary; may block to keep an action running.
+    // Called before a folder summary or opening a file; may block to keep an action running.
     std::function<void(const Path&)> beforeFolderSummary;
+    std::function<void(const Path&)> beforeOpenFile;
 
     BackupKeyRecord makeKeyRecord(std::string_view password, std::uint32_t rounds) override {
         violations_.check();
@@ -263,6 +264,8 @@ class CheckingOperations : public CoreBackupOperations {
     }
     Bytes openFile(const Path& file, std::string_view password) override {
         violations_.check();
+        if (beforeOpenFile)
+            beforeOpenFile(file);
         return CoreBackupOperations::openFile(file, password);
     }
     BackupHeader readHeader(const Path& file) override {

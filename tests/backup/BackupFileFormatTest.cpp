@@ -1,5 +1,6 @@
 #include "core/backup/BackupCrypto.h"
 #include "core/backup/BackupError.h"
+#include "core/backup/Hpke.h"
 
 #include "tests/backup/BackupTestSupport.h"
 
@@ -106,6 +107,28 @@ TEST_F(BackupFileFormat, ExactLayout) {
     EXPECT_EQ(BackupCrypto::open(file, password), plaintext);
 }
 
+// Opened with plain HPKE, outside the backup code: the info is "Orrindel backup v1", the
+// authenticated data is exactly the 105 header bytes, and the message is the context's first.
+TEST_F(BackupFileFormat, CiphertextIsHpkeOverTheHeaderBytes) {
+    const Bytes plaintext = toBytes("snapshot json");
+    const Bytes file = sealed(plaintext);
+    const auto key = BackupCrypto::deriveKey(password, record().salt, record().rounds);
+    const Bytes enc(file.begin() + 73, file.begin() + 105);
+    const Bytes ciphertext(file.begin() + 113, file.end());
+    auto recipient = [&](std::string_view info) {
+        return hpke::setupBaseRecipient(enc, key, toBytes(std::string(info)));
+    };
+    const auto opened =
+        recipient("Orrindel backup v1").open(Bytes(file.begin(), file.begin() + 105), ciphertext);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(*opened, plaintext);
+    EXPECT_FALSE(
+        recipient("Orrindel backup v1").open(Bytes(file.begin(), file.begin() + 113), ciphertext));
+    EXPECT_FALSE(recipient("Orrindel backup v1").open({}, ciphertext));
+    EXPECT_FALSE(
+        recipient("Orrindel backup v2").open(Bytes(file.begin(), file.begin() + 105), ciphertext));
+}
+
 TEST_F(BackupFileFormat, EachFileHasItsOwnEphemeralKey) {
     const Bytes a = BackupCrypto::seal({}, record());
     const Bytes b = BackupCrypto::seal({}, record());
@@ -129,6 +152,15 @@ TEST_F(BackupFileFormat, ChangedKeyFieldsSayWrongPasswordChangedSealSaysDamaged)
         Bytes changed = file;
         changed[f.offset] ^= 0x01;
         EXPECT_EQ(openError(changed), f.expected) << "offset " << f.offset;
+        try {
+            BackupCrypto::open(changed, password);
+        } catch (const BackupError& e) {
+            EXPECT_STREQ(e.what(), f.expected == Case::wrongPassword
+                                       ? "That password doesn't open this backup."
+                                       : "This backup is damaged or incomplete, so it can't be "
+                                         "opened.")
+                << "offset " << f.offset;
+        }
     }
     EXPECT_EQ(errorOf([&] { BackupCrypto::open(file, "open sesame!"); }), Case::wrongPassword);
 }

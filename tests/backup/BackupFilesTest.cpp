@@ -160,6 +160,9 @@ TEST(BackupFiles_ReadBack, DifferentBytesAreNotVerifiedAndTheFileStays) {
         const fs::path target = dir / (base + ".orrindel-backup");
         const auto e = errorOf([&] { BackupFiles::writeNew(payload, dir.path(), base, options); });
         EXPECT_EQ(e, BackupFilesError::notVerified(target.string()));
+        EXPECT_EQ(e.message(), "Orrindel wrote the backup but could not confirm it by reading it "
+                               "back. It was left at " +
+                                   target.string() + ". Do not rely on it; make a new backup.");
         EXPECT_EQ(contentOf(target), payload);
 
         options.readBackOverride = [](const fs::path&) -> std::optional<Bytes> {

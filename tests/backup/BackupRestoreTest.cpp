@@ -98,6 +98,32 @@ TEST_P(BackupRestoreTest, ItemsThatArrivedMeanwhileAreSkippedAndKept) {
     EXPECT_EQ(valueOf(other), toBytes("here"));
 }
 
+// Another computer adds the item between the restore's read and its add: the add is refused
+// and the item that arrived stays as it is.
+TEST_P(BackupRestoreTest, ItemArrivingJustBeforeTheAddIsSkippedNotOverwritten) {
+    const auto backup = make.secret("shared", "TOKEN", "backup");
+    auto arriving = backup.item();
+    arriving.value = toBytes("arrived");
+    auto intercepting = std::make_shared<InterceptingStore>(store);
+    bool arrived = false;
+    intercepting->afterRawItem = [&](const std::string&, const std::string& account,
+                                     std::optional<RawItem>& found) {
+        if (account == "TOKEN" && !found && !arrived) {
+            arrived = true;
+            store->addRawItem(arriving);
+        }
+    };
+    const SafeStore through{intercepting, [] { return fixedDate; }};
+    const auto snapshot = snapshotOf({backup});
+    const auto comparison = BackupRestore::compare(snapshot, *store);
+    const Outcome outcome = BackupRestore::restore({backup.id()}, snapshot, through, comparison);
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(outcome.skipped, Strings{backup.id()});
+    EXPECT_TRUE(outcome.restored.empty());
+    EXPECT_EQ(valueOf(backup), toBytes("arrived"));
+    EXPECT_TRUE(store->rawItems(store->trashService()).empty());
+}
+
 TEST_P(BackupRestoreTest, DifferentItemIsReplacedAfterKeepingTheCurrentValue) {
     const auto backup = make.secret("shared", "TOKEN", "from backup");
     auto current = backup.item();

@@ -1,4 +1,5 @@
 #include "core/backup/BackupSnapshot.h"
+#include "core/platform/Sha256.h"
 #include "core/store/InMemoryStore.h"
 #include "core/store/StoreError.h"
 
@@ -60,6 +61,16 @@ TEST(BackupSnapshot_Json, MatchesTheGoldenFileByteForByte) {
     ASSERT_FALSE(golden.empty()) << goldenPath;
     EXPECT_EQ(json, golden);
     EXPECT_EQ(BackupSnapshot::decode(toBytes(golden)), snapshot);
+
+    // The digest is of the records' JSON alone: the array that ends the golden object.
+    const std::string key = "\"records\":";
+    const auto at = golden.find(key);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(golden.back(), '}');
+    const std::string records = golden.substr(at + key.size(), golden.size() - 1 - at - key.size());
+    EXPECT_EQ(snapshot.contentDigest(), sha256HexString(sha256(toBytes(records))));
+    EXPECT_EQ(snapshot.contentDigest(),
+              "44cdc430e8c11596f1ba8aaa7eee9a57c97fc476dc4b2a207845f93b6bad2c3b");
 }
 
 TEST(BackupSnapshot_Make, EveryProjectAndRecentlyDeletedButNeverTheKey) {

@@ -2,7 +2,7 @@
 #include "core/store/SafeStore.h"
 #include "core/store/StoreError.h"
 #include "core/store/TrashError.h"
-#include "core/store/Uuid.h"
+#include "core/platform/Uuid.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <pthread.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -251,4 +253,20 @@ TEST(CaptureRun, FormatSeconds) {
     EXPECT_EQ(formatSeconds(10.0), "10 s");
     EXPECT_EQ(formatSeconds(2.5), "2.5 s");
     EXPECT_EQ(formatSeconds(0.3), "0.3 s");
+}
+
+TEST(CaptureRun, SignalWhileOutputIsStillDrainingEndsTheRunAtOnce) {
+    pthread_t loop = pthread_self();
+    std::thread interrupter([loop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        pthread_kill(loop, SIGINT);
+    });
+    auto start = std::chrono::steady_clock::now();
+    auto r = runShell("(sleep 2; echo \"$TOKEN\") & echo first; exit 0");
+    auto took = std::chrono::steady_clock::now() - start;
+    interrupter.join();
+    EXPECT_EQ(r.status, 130);
+    EXPECT_LT(took, std::chrono::seconds(3));
+    EXPECT_EQ(r.cleanups, 1);
+    EXPECT_EQ(r.out.find(secret), std::string::npos);
 }

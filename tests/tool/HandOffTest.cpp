@@ -16,11 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 struct ProjectFolderHarness : ToolHarness {
     fs::path project;
     std::vector<fs::path> trashed;
@@ -55,7 +50,7 @@ TEST(ExportExample, WritesNamesOnlyAndRefusesToReplaceWithoutBeingAsked) {
     EXPECT_EQ(fs::status(example).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                   fs::perms::others_read);
-    std::string text = readFile(example);
+    std::string text = readWhole(example);
     EXPECT_NE(text.find("TOKEN"), std::string::npos);
     EXPECT_EQ(text.find("token-value-123"), std::string::npos);
 
@@ -67,8 +62,8 @@ TEST(ExportExample, WritesNamesOnlyAndRefusesToReplaceWithoutBeingAsked) {
     std::ofstream(example) << "old";
     EXPECT_EQ(h.runIn({"export", "--example", "--replace"}), 0) << h.err;
     ASSERT_EQ(h.trashed.size(), 1u);
-    EXPECT_EQ(readFile(h.trashed[0]), "old");
-    EXPECT_NE(readFile(example).find("TOKEN"), std::string::npos);
+    EXPECT_EQ(readWhole(h.trashed[0]), "old");
+    EXPECT_NE(readWhole(example).find("TOKEN"), std::string::npos);
 }
 
 TEST(ExportExample, AnExplicitFileIsUsedAndOneKeyIsCountedAlone) {
@@ -91,7 +86,7 @@ TEST(ExportExample, TheDefaultTrashIsTheUsersTrash) {
     Kelto tool = h.kelto();
     tool.currentDirectory = h.project;
     EXPECT_EQ(tool.run({"export", "--example", "--replace"}), 0) << h.err;
-    EXPECT_EQ(readFile(h.folder.path / "data" / "Trash" / "files" / ".env.example"), "old");
+    EXPECT_EQ(readWhole(h.folder.path / "data" / "Trash" / "files" / ".env.example"), "old");
 }
 
 TEST(HandOff, ExportAndImportGiveTheApplicationTheRequest) {
@@ -293,7 +288,7 @@ TEST(AppHandOff, AnotherExecutableListeningNeverGetsTheLink) {
     EXPECT_FALSE(handOff.send("orrindel://import?secret-path"));
     int status = 0;
     waitpid(pid, &status, 0);
-    EXPECT_EQ(readFile(ready), "b''");
+    EXPECT_EQ(readWhole(ready), "b''");
 }
 
 TEST(AppHandOff, AnApplicationThatCannotStartFailsEarly) {

@@ -18,24 +18,6 @@ namespace {
 const std::string project = "kelto-e2e";
 const std::string keyBytes("line1\n\0bytes\xff", 13);
 
-// Seeds the project in the test namespace of the session's keyring; false outside a session.
-bool seedKeyring() {
-    try {
-        auto store = KeychainStore::make(KeltoProcess::environment());
-        try {
-            store->createProject(project);
-        } catch (const StoreError& error) {
-            if (error.kind() != StoreError::Case::projectExists)
-                throw;
-        }
-        store->saveSecret(textSecret(project, "TOKEN", "token-value-123"));
-        store->saveSecret(fileSecret(project, "KEY", keyBytes, "key.pem"));
-        return true;
-    } catch (const StoreError&) {
-        return false;
-    }
-}
-
 std::string runRoot() {
     return runtimeFolder(KeltoProcess::environment()).string();
 }
@@ -64,7 +46,8 @@ bool waitFor(const fs::path& path, std::chrono::milliseconds limit = 5s) {
 class KeltoExecutable : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!seedKeyring())
+        if (!seedKeyring(project, {textSecret(project, "TOKEN", "token-value-123"),
+                                   fileSecret(project, "KEY", keyBytes, "key.pem")}))
             GTEST_SKIP() << "no keyring session";
     }
 };
@@ -76,21 +59,12 @@ struct PtyRun {
     std::string output;
 
     explicit PtyRun(const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv = {"kelto"};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<std::string> envp;
-        for (const auto& [name, value] : KeltoProcess::environment())
-            envp.push_back(name + "=" + value);
-        std::vector<char*> a, e;
-        for (auto& s : argv)
-            a.push_back(s.data());
-        a.push_back(nullptr);
-        for (auto& s : envp)
-            e.push_back(s.data());
-        e.push_back(nullptr);
+        std::vector<std::string> words = {"kelto"};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        ExecVectors exec(std::move(words), KeltoProcess::environment());
         pid = forkpty(&master, nullptr, nullptr, nullptr);
         if (pid == 0) {
-            execve(KELTO_EXECUTABLE, a.data(), e.data());
+            execve(KELTO_EXECUTABLE, exec.argv.data(), exec.envp.data());
             _exit(127);
         }
     }
@@ -133,6 +107,17 @@ struct PtyRun {
     }
 };
 
+// Starts `kelto import` in a project folder holding a .env.
+void startImport(KeltoProcess& p) {
+    fs::path folder = p.folder.path / "web-import";
+    fs::create_directory(folder);
+    std::ofstream(folder / ".env") << "A=1\n";
+    p.start({"import"}, [folder] {
+        if (chdir(folder.c_str()) != 0)
+            _exit(120);
+    });
+}
+
 } // namespace
 
 TEST_F(KeltoExecutable, RunsWithTheKeyringsSecrets) {
@@ -147,6 +132,7 @@ TEST_F(KeltoExecutable, RunsWithTheKeyringsSecrets) {
     KeltoProcess statuses;
     EXPECT_EQ(statuses.run({project, "sh", "-c", "exit 3"}), 3);
     EXPECT_EQ(statuses.run({project, "sh", "-c", "kill -KILL $$"}), 137);
+    EXPECT_TRUE(runFoldersOf(statuses.pid).empty());
     EXPECT_EQ(statuses.run({project, "nosuchcmd"}), 127);
     EXPECT_EQ(statuses.run({project, "/tmp"}), 126);
     EXPECT_EQ(statuses.run({project, "--require", "A,B", "true"}), 3);
@@ -180,7 +166,7 @@ TEST_F(KeltoExecutable, TermWithoutATerminalReachesTheCommandsGroup) {
     auto sent = std::chrono::steady_clock::now();
     kill(p.pid, SIGTERM);
     EXPECT_EQ(p.wait(5s), 7);
-    EXPECT_LT(std::chrono::steady_clock::now() - sent, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 1s);
     EXPECT_TRUE(runFoldersOf(p.pid).empty());
 }
 
@@ -227,15 +213,83 @@ TEST(KeltoExecutableFrontEnd, UsageAndHelp) {
 
 TEST_F(KeltoExecutable, ImportFailsWhenTheApplicationCannotTakeIt) {
     KeltoProcess p;
-    fs::path folder = p.folder.path / "web-import";
-    fs::create_directory(folder);
-    std::ofstream(folder / ".env") << "A=1\n";
     auto started = std::chrono::steady_clock::now();
-    p.start({"import"}, [folder] {
-        if (chdir(folder.c_str()) != 0)
-            _exit(120);
-    });
+    startImport(p);
     EXPECT_EQ(p.wait(20s), 5) << p.err();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
     EXPECT_EQ(p.err(), "kelto: couldn't open Orrindel\n");
+}
+
+TEST_F(KeltoExecutable, ImportNeverHandsTheLinkToAnotherProgramListening) {
+    KeltoProcess p;
+    // A runtime folder of its own, so no other test's kelto meets this listener.
+    fs::path runtime = p.folder.path / "runtime";
+    fs::create_directory(runtime);
+    p.extraEnvironment["XDG_RUNTIME_DIR"] = runtime.string();
+    ASSERT_FALSE(ensurePrivateFolder(runtime / "orrindel").has_value());
+    fs::path socket = runtime / "orrindel" / "test.socket";
+    fs::path ready = p.folder.path / "ready";
+    std::string script = "import socket,sys\n"
+                         "s=socket.socket(socket.AF_UNIX);s.bind(sys.argv[1]);s.listen(4)\n"
+                         "open(sys.argv[2],'w').close()\n"
+                         "s.settimeout(15);data=b''\n"
+                         "try:\n  c,_=s.accept();c.settimeout(2);data=c.recv(4096)\n"
+                         "except Exception: pass\n"
+                         "open(sys.argv[2],'w').write(repr(data))\n";
+    pid_t listener = fork();
+    if (listener == 0) {
+        execlp("python3", "python3", "-c", script.c_str(), socket.c_str(), ready.c_str(), nullptr);
+        _exit(127);
+    }
+    ASSERT_TRUE(waitFor(ready));
+    auto started = std::chrono::steady_clock::now();
+    startImport(p);
+    EXPECT_EQ(p.wait(20s), 5) << p.err();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
+    EXPECT_EQ(p.err(), "kelto: couldn't open Orrindel\n");
+    // The listener was connected to and heard nothing: it ends on its own once kelto hangs up.
+    bool ended = false;
+    for (int i = 0; i < 500 && !ended; ++i) {
+        ended = waitpid(listener, nullptr, WNOHANG) == listener;
+        if (!ended)
+            std::this_thread::sleep_for(10ms);
+    }
+    if (!ended) {
+        kill(listener, SIGKILL);
+        waitpid(listener, nullptr, 0);
+    }
+    EXPECT_EQ(readWhole(ready), "b''");
+}
+
+// The keyring libraries ignore SIGPIPE in the whole tool; the command still starts with the
+// disposition kelto was started with, so `kelto web yes | head -1` ends quietly as `yes` would.
+TEST_F(KeltoExecutable, TheCommandGetsSigpipeAsKeltoWasStartedWithIt) {
+    struct Case {
+        bool masked;
+        bool ignoredAtStart;
+        int expected;
+    };
+    for (Case c : {Case{false, false, 141}, Case{true, false, 141}, Case{false, true, 0},
+                   Case{true, true, 0}}) {
+        KeltoProcess p;
+        if (c.masked)
+            p.extraEnvironment["ORRINDEL_MASK"] = "1";
+        p.start({project, "sh", "-c", "kill -PIPE $$; exit 0"},
+                [ignore = c.ignoredAtStart] { signal(SIGPIPE, ignore ? SIG_IGN : SIG_DFL); });
+        EXPECT_EQ(p.wait(), c.expected) << "masked " << c.masked << ", ignored at start "
+                                        << c.ignoredAtStart << ": " << p.err();
+    }
+}
+
+// A parent that ignores SIGCHLD would have the kernel reap the command before kelto reads its
+// status; the command's own status still comes back.
+TEST_F(KeltoExecutable, TheStatusPassesOnWhenKeltoWasStartedIgnoringSigchld) {
+    for (bool masked : {false, true}) {
+        KeltoProcess p;
+        if (masked)
+            p.extraEnvironment["ORRINDEL_MASK"] = "1";
+        p.start({project, "sh", "-c", "exit 3"}, [] { signal(SIGCHLD, SIG_IGN); });
+        EXPECT_EQ(p.wait(), 3) << "masked " << masked << ": " << p.err();
+        EXPECT_TRUE(runFoldersOf(p.pid).empty());
+    }
 }

@@ -14,22 +14,6 @@ const std::string project = "mask-e2e";
 const std::string secret = "s3cr3t-value-123";
 const std::string placeholder = "<concealed by orrindel: TOKEN>";
 
-bool seedKeyring() {
-    try {
-        auto store = KeychainStore::make(KeltoProcess::environment());
-        try {
-            store->createProject(project);
-        } catch (const StoreError& error) {
-            if (error.kind() != StoreError::Case::projectExists)
-                throw;
-        }
-        store->saveSecret(textSecret(project, "TOKEN", secret));
-        return true;
-    } catch (const StoreError&) {
-        return false;
-    }
-}
-
 // The built kelto with extra variables; standard output into `out` (or a pipe read through
 // `cat`, as an agent reads it), standard error into `err` or into the same file.
 struct MaskedProcess {
@@ -41,21 +25,12 @@ struct MaskedProcess {
 
     int run(const std::vector<std::string>& arguments,
             const std::map<std::string, std::string>& extra, bool combined, bool throughCat) {
-        std::vector<std::string> argv = {"kelto"};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> words = {"kelto"};
+        words.insert(words.end(), arguments.begin(), arguments.end());
         auto env = KeltoProcess::environment();
         for (const auto& [name, value] : extra)
             env[name] = value;
-        std::vector<std::string> envp;
-        for (const auto& [name, value] : env)
-            envp.push_back(name + "=" + value);
-        std::vector<char*> a, e;
-        for (auto& s : argv)
-            a.push_back(s.data());
-        a.push_back(nullptr);
-        for (auto& s : envp)
-            e.push_back(s.data());
-        e.push_back(nullptr);
+        ExecVectors exec(std::move(words), env);
         std::string outPath = (folder.path / "out").string();
         std::string errPath = (folder.path / "err").string();
         int ends[2] = {-1, -1};
@@ -81,7 +56,7 @@ struct MaskedProcess {
             int r = combined ? o : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(o, 1);
             dup2(r, 2);
-            execve(KELTO_EXECUTABLE, a.data(), e.data());
+            execve(KELTO_EXECUTABLE, exec.argv.data(), exec.envp.data());
             _exit(127);
         }
         if (throughCat)
@@ -108,7 +83,7 @@ struct MaskedProcess {
 class KeltoMaskingExecutable : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!seedKeyring())
+        if (!seedKeyring(project, {textSecret(project, "TOKEN", secret)}))
             GTEST_SKIP() << "no keyring session";
     }
 };

@@ -17,13 +17,6 @@ namespace {
 const std::string secret = "s3cr3t-value-123";
 const std::string placeholder = "<concealed by orrindel: TOKEN>";
 
-std::string readAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // `kelto` over a store whose project "web" holds TOKEN, with its output going to real
 // descriptors: files in a private folder.
 struct MaskingHarness {
@@ -58,7 +51,7 @@ struct MaskingHarness {
         int status = run(std::move(arguments), fd, err);
         close(fd);
         close(err);
-        return {status, readAll(folder.path / "o")};
+        return {status, readWhole(folder.path / "o")};
     }
 };
 
@@ -93,7 +86,7 @@ TEST(KeltoMasking, AgentReadingThroughAPipeAndNoMask) {
     close(ends[0]);
     close(err);
     EXPECT_EQ(piped, placeholder + "\n");
-    EXPECT_EQ(readAll(h.folder.path / "err"),
+    EXPECT_EQ(readWhole(h.folder.path / "err"),
               "kelto: concealed secret values in this output (agent detected: CLAUDECODE). Use "
               "--no-mask for raw output.\n");
 
@@ -137,8 +130,8 @@ TEST(KeltoMasking, NulSeparatedEnvironmentIsMaskedAndBinaryPassesExactly) {
     EXPECT_EQ(h.run({"web", "sh", "-c", "printf '\\377\\0b'"}, out, err), 0);
     close(out);
     close(err);
-    EXPECT_EQ(readAll(h.folder.path / "bin"), std::string("\377\0b", 3));
-    EXPECT_EQ(readAll(h.folder.path / "err"), "kelto: binary output on stdout, not masked\n");
+    EXPECT_EQ(readWhole(h.folder.path / "bin"), std::string("\377\0b", 3));
+    EXPECT_EQ(readWhole(h.folder.path / "err"), "kelto: binary output on stdout, not masked\n");
 }
 
 TEST(KeltoMasking, RunFolderIsRemovedAfterACapturedRun) {

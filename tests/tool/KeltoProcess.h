@@ -2,6 +2,8 @@
 
 #include "ToolHarness.h"
 
+#include "core/store/KeychainStore.h"
+
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -18,16 +20,33 @@ extern char** environ;
 
 namespace orrindel::test {
 
-inline std::string readWhole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+// An argument vector and an environment for execve, kept alive with the strings they point to.
+struct ExecVectors {
+    std::vector<std::string> arguments;
+    std::vector<std::string> entries;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+
+    ExecVectors(std::vector<std::string> words, const std::map<std::string, std::string>& env)
+        : arguments(std::move(words)) {
+        for (const auto& [name, value] : env)
+            entries.push_back(name + "=" + value);
+        for (auto& s : arguments)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+        for (auto& s : entries)
+            envp.push_back(s.data());
+        envp.push_back(nullptr);
+    }
+};
 
 // The built kelto with the test namespace, its output collected in files.
 struct KeltoProcess {
     TemporaryFolder folder;
     pid_t pid = -1;
     int status = -1;
+    // Set in kelto's environment on top of the test namespace's.
+    std::map<std::string, std::string> extraEnvironment;
 
     static std::map<std::string, std::string> environment() {
         std::map<std::string, std::string> env;
@@ -45,18 +64,12 @@ struct KeltoProcess {
 
     // `beforeExec` runs in the child (for example setsid) just before the executable starts.
     void start(const std::vector<std::string>& arguments, std::function<void()> beforeExec = {}) {
-        std::vector<std::string> argv = {"kelto"};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<std::string> envp;
-        for (const auto& [name, value] : environment())
-            envp.push_back(name + "=" + value);
-        std::vector<char*> a, e;
-        for (auto& s : argv)
-            a.push_back(s.data());
-        a.push_back(nullptr);
-        for (auto& s : envp)
-            e.push_back(s.data());
-        e.push_back(nullptr);
+        std::vector<std::string> words = {"kelto"};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        auto variables = environment();
+        for (const auto& [name, value] : extraEnvironment)
+            variables[name] = value;
+        ExecVectors exec(std::move(words), variables);
         std::string out = (folder.path / "out").string(), err = (folder.path / "err").string();
         pid = fork();
         if (pid == 0) {
@@ -66,7 +79,7 @@ struct KeltoProcess {
             dup2(r, 2);
             if (beforeExec)
                 beforeExec();
-            execve(KELTO_EXECUTABLE, a.data(), e.data());
+            execve(KELTO_EXECUTABLE, exec.argv.data(), exec.envp.data());
             _exit(127);
         }
     }
@@ -93,5 +106,24 @@ struct KeltoProcess {
     std::string out() const { return readWhole(folder.path / "out"); }
     std::string err() const { return readWhole(folder.path / "err"); }
 };
+
+// Makes the project in the test namespace of the session's keyring (or keeps it) and saves the
+// secrets; false outside a keyring session.
+inline bool seedKeyring(const std::string& project, const std::vector<Secret>& secrets) {
+    try {
+        auto store = KeychainStore::make(KeltoProcess::environment());
+        try {
+            store->createProject(project);
+        } catch (const StoreError& error) {
+            if (error.kind() != StoreError::Case::projectExists)
+                throw;
+        }
+        for (const auto& secret : secrets)
+            store->saveSecret(secret);
+        return true;
+    } catch (const StoreError&) {
+        return false;
+    }
+}
 
 } // namespace orrindel::test

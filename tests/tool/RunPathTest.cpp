@@ -15,11 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::vector<std::string> entries(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code ignored;
@@ -86,8 +81,8 @@ TEST(RunPath, FileSecretsArriveAsPrivateFilesThatAreRemovedAfterwards) {
                          "\"$KEY\")\")\"; } > '" +
                          info.string() + "'";
     EXPECT_EQ(h.run({"web", "sh", "-c", script}), 0) << h.err;
-    EXPECT_EQ(readFile(copy), std::string("line1\n\0bytes\xff", 13));
-    std::istringstream lines(readFile(info));
+    EXPECT_EQ(readWhole(copy), std::string("line1\n\0bytes\xff", 13));
+    std::istringstream lines(readWhole(info));
     std::string path, token, fileMode, folderMode, runMode;
     lines >> path >> token >> fileMode >> folderMode >> runMode;
     std::regex form(h.runRoot() + "/" + std::to_string(getpid()) + "-[0-9A-F]{8}/KEY/key\\.pem");
@@ -161,8 +156,8 @@ TEST(RunPath, ResolvedVariablesReplaceInheritedOnesAndInvalidUtf8IsReplaced) {
     EXPECT_EQ(h.run({"web", "sh", "-c",
                      "printf '%s|%s|%s' \"$HOME\" \"$KEEP\" \"$ODD\" > '" + out.string() + "'"}),
               0);
-    EXPECT_EQ(readFile(out), "/from-secret|kept|a\xEF\xBF\xBD"
-                             "b");
+    EXPECT_EQ(readWhole(out), "/from-secret|kept|a\xEF\xBF\xBD"
+                              "b");
 }
 
 TEST(RunPath, ASignalBeforeTheStartEndsTheRunWithoutAChild) {
@@ -207,7 +202,7 @@ TEST(RunPath, TheChildStartsWithACleanSignalState) {
                      "grep -E '^Sig(Blk|Ign)' /proc/self/status > '" + out.string() + "'"}),
               0);
     sigaction(SIGINT, &before, nullptr);
-    std::string status = readFile(out);
+    std::string status = readWhole(out);
     EXPECT_NE(status.find("SigBlk:\t0000000000000000"), std::string::npos) << status;
     auto ign = status.find("SigIgn:\t");
     ASSERT_NE(ign, std::string::npos);

@@ -4,8 +4,10 @@
 #include "core/platform/PrivateFolder.h"
 #include "core/store/KeychainStore.h"
 #include "core/tool/Kelto.h"
+#include "core/tool/WriteAll.h"
 
 #include <cerrno>
+#include <csignal>
 #include <string_view>
 #include <unistd.h>
 
@@ -15,18 +17,10 @@ namespace {
 
 using namespace orrindel;
 
-void writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
 int runWithKeyring(int argc, char** argv) {
+    // Read before the keyring libraries start: GIO ignores SIGPIPE in the whole process.
+    struct sigaction pipeAtStart {};
+    sigaction(SIGPIPE, nullptr, &pipeAtStart);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     Environment environment = environmentFrom(environ);
     auto store = KeychainStore::make(environment);
@@ -35,6 +29,8 @@ int runWithKeyring(int argc, char** argv) {
         *store, environment, FileMaterializer(temporary),
         [](std::string_view text) { writeAll(1, text); },
         [](std::string_view text) { writeAll(2, text); });
+    kelto.pipeIgnoredAtStart =
+        pipeAtStart.sa_handler == SIG_IGN && (pipeAtStart.sa_flags & SA_SIGINFO) == 0;
     AppHandOff handOff{.socketFolder = temporary,
                        .namespaceName = handOffNamespace(environment),
                        .executable = ownExecutable(),
