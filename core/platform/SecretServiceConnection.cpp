@@ -37,6 +37,8 @@ void onReply(GObject* source, GAsyncResult* result, gpointer data) {
         reply.value = ownVariant(value);
     } else {
         reply.status = SecretServiceErrors::fromCall(error);
+        reply.objectMissing = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT) ||
+                              g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD);
         g_error_free(error);
     }
     --slot->batch->remaining;

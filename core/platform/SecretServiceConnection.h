@@ -22,6 +22,8 @@ struct DBusCall {
 struct DBusReply {
     KeychainStatus status;
     VariantPtr value;
+    // The call failed because its object does not exist, for instance an item deleted meanwhile.
+    bool objectMissing = false;
 };
 
 // A private connection to the session bus with one open "plain" session of the Secret

@@ -133,6 +133,8 @@ SecretServiceKeychain::~SecretServiceKeychain() = default;
 
 void SecretServiceKeychain::beforeItemChange(const std::string&, std::size_t) {}
 
+void SecretServiceKeychain::afterSearch(const std::vector<std::string>&) {}
+
 KeychainResult<SecretServiceKeychain::Connection> SecretServiceKeychain::connection() {
     std::lock_guard lock(connectionMutex_);
     if (connection_ && !connection_->isClosed())
@@ -229,24 +231,29 @@ SecretServiceKeychain::readItems(SecretServiceConnection& connection,
              "(a{o(oayays)})"});
     }
     auto replies = connection.callAll(std::move(calls));
-    for (auto& reply : replies)
-        if (!reply.status.ok())
-            return {reply.status};
+    // An item that another program deleted since the search is no longer there to be read.
+    for (std::size_t i = 0; i < replies.size(); ++i)
+        if (!replies[i].status.ok() && !(i < paths.size() && replies[i].objectMissing))
+            return {replies[i].status};
 
+    std::vector<SecretServiceItem> found;
     for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (!replies[i].status.ok())
+            continue;
         items[i].path = paths[i];
         if (read.details)
             Variants::readProperties(replies[i].value.get(), items[i]);
         else
             Variants::readAttributes(replies[i].value.get(), items[i]);
+        found.push_back(std::move(items[i]));
     }
     if (read.values) {
         auto values = Variants::readSecrets(replies.back().value.get());
-        for (auto& item : items)
+        for (auto& item : found)
             if (auto it = values.find(item.path); it != values.end())
                 item.value = std::move(it->second);
     }
-    return {KeychainStatus::success(), std::move(items)};
+    return {KeychainStatus::success(), std::move(found)};
 }
 
 KeychainResult<std::vector<SecretServiceItem>>
@@ -256,6 +263,7 @@ SecretServiceKeychain::find(const KeychainQuery& query, KeychainRead read) {
             auto paths = findPaths(connection, query);
             if (!paths.status.ok())
                 return {paths.status};
+            afterSearch(paths.value);
             return readItems(connection, paths.value, read);
         });
 }
@@ -425,8 +433,11 @@ KeychainStatus SecretServiceKeychain::remove(const KeychainQuery& query) {
     if (fileLock.error())
         return KeychainStatus::failure(*fileLock.error());
 
-    auto found = withConnection<std::vector<std::string>>(
-        [&](SecretServiceConnection& connection) { return findPaths(connection, query); });
+    auto found = withConnection<std::vector<std::string>>([&](SecretServiceConnection& connection) {
+        auto paths = findPaths(connection, query);
+        afterSearch(paths.value);
+        return paths;
+    });
     if (!found.status.ok())
         return found.status;
     if (found.value.empty())
@@ -435,18 +446,23 @@ KeychainStatus SecretServiceKeychain::remove(const KeychainQuery& query) {
     auto connection = this->connection();
     if (!connection.status.ok())
         return connection.status;
+    std::size_t deleted = 0;
     for (const auto& path : found.value) {
         auto reply = connection.value->call({path, itemInterface, "Delete", nullptr, "(o)"});
+        // Another program deleted it since the search.
+        if (reply.objectMissing)
+            continue;
         if (!reply.status.ok()) {
             forget(connection.value);
             return reply.status;
         }
+        ++deleted;
         const gchar* prompt = nullptr;
         g_variant_get(reply.value.get(), "(&o)", &prompt);
         if (auto status = refusePrompt(*connection.value, prompt); !status.ok())
             return status;
     }
-    return KeychainStatus::success();
+    return deleted > 0 ? KeychainStatus::success() : KeychainStatus::itemNotFound();
 }
 
 } // namespace orrindel

@@ -34,6 +34,9 @@ class SecretServiceKeychain : public Keychain {
     // Called under the locks just before each item of an update is changed: a seam for tests
     // that make a change fail half-way.
     virtual void beforeItemChange(const std::string& path, std::size_t index);
+    // Called after each search, before the items found are read: a seam for tests in which
+    // another program deletes items meanwhile.
+    virtual void afterSearch(const std::vector<std::string>& paths);
 
   private:
     using Connection = std::shared_ptr<SecretServiceConnection>;

@@ -1,6 +1,7 @@
 #include "tests/platform/ChildProcess.h"
 #include "tests/platform/TestKeychain.h"
 
+#include "core/platform/SecretServiceConnection.h"
 #include "core/store/StoreError.h"
 #include "tests/support/StoreContract.h"
 
@@ -274,6 +275,61 @@ TEST_F(KeychainStoreTest, ARenameThatFailsHalfWayIsUndone) {
     EXPECT_EQ(store->rawItems(store->service("next")).size(), 0u);
     // Two of the three items are left, both still in the old project.
     EXPECT_EQ(store->rawItems(store->service("app")).size(), 2u);
+}
+
+// Deletes the first item found by each of the first `times` searches, as another program might
+// between a search and what follows it.
+class DeletingAfterSearch : public SecretServiceKeychain {
+  public:
+    DeletingAfterSearch(const KeychainScope& scope, int times)
+        : SecretServiceKeychain(scope,
+                                runtimeFolder(testing::processEnvironment()) / "keyring.lock"),
+          times_(times) {}
+
+  protected:
+    void afterSearch(const std::vector<std::string>& paths) override {
+        if (paths.empty() || times_-- <= 0)
+            return;
+        auto other = SecretServiceConnection::open();
+        ASSERT_TRUE(other.status.ok()) << other.status.text;
+        auto reply = other.value->call(
+            {paths.front(), "org.freedesktop.Secret.Item", "Delete", nullptr, "(o)"});
+        ASSERT_TRUE(reply.status.ok()) << reply.status.text;
+    }
+
+  private:
+    int times_;
+};
+
+TEST_F(KeychainStoreTest, ItemsDeletedWhileBeingReadAreLeftOut) {
+    const auto service = store->trashService();
+    std::vector<RawItem> added;
+    for (std::string account : {"A", "B", "C"}) {
+        added.push_back({service, account, "l", toBytes(account), toBytes("{}")});
+        store->addRawItem(added.back());
+    }
+    KeychainStore reading(std::make_unique<DeletingAfterSearch>(store->scope(), 2),
+                          "orrindel-test.", false);
+
+    auto items = reading.rawItems(service);
+    ASSERT_EQ(items.size(), 2u);
+    for (const auto& item : items)
+        EXPECT_THAT(added, ::testing::Contains(item));
+    EXPECT_EQ(reading.accounts(service).size(), 1u);
+    EXPECT_EQ(store->accounts(service).size(), 1u);
+}
+
+TEST_F(KeychainStoreTest, AnItemDeletedBeforeItsDeleteIsNotFound) {
+    const auto service = store->trashService();
+    store->addRawItem({service, "A", std::nullopt, toBytes("a"), std::nullopt});
+    KeychainStore deleting(std::make_unique<DeletingAfterSearch>(store->scope(), 1),
+                           "orrindel-test.", false);
+    try {
+        deleting.deleteRawItem(service, "A");
+        ADD_FAILURE() << "the delete succeeded";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(error, StoreError::secretNotFound("A")) << error.message();
+    }
 }
 
 struct NamespaceCase {
