@@ -4,20 +4,13 @@
 #include "core/store/StoreError.h"
 #include "core/store/StringOrder.h"
 
-#include <algorithm>
 #include <map>
 
 namespace orrindel {
 namespace {
 
-void checkProject(SecretStore& store, const std::string& project) {
-    auto projects = store.listProjects();
-    bool known = std::any_of(projects.begin(), projects.end(),
-                             [&](const std::string& p) { return namesEqual(p, project); });
-    if (!known)
-        throw StoreError::projectNotFound(project);
-}
-
+// One read per project: reading a project's secrets fails with projectNotFound when it does not
+// exist, which spares a listing of every project on each run.
 std::vector<Secret> readSecrets(SecretStore& store, const std::string& project) {
     return store.secrets(project);
 }
@@ -38,15 +31,19 @@ std::vector<ResolvedVariable> values(std::map<std::string, ResolvedVariable, Nam
 } // namespace
 
 std::vector<ResolvedVariable> Resolver::resolve(const std::string& project) const {
-    checkProject(store_, project);
+    const bool isShared = namesEqual(project, Project::shared);
+    // The project first, so that an unknown one fails before anything of "shared" is read.
+    std::vector<Secret> own;
+    if (!isShared)
+        own = readSecrets(store_, project);
     std::map<std::string, ResolvedVariable, NameLess> byName;
     for (auto& secret : readSecrets(store_, std::string(Project::shared))) {
         std::string name = secret.name;
         byName.insert_or_assign(
             name, variable(std::move(secret), ResolvedVariable::Source::shared, false));
     }
-    if (!namesEqual(project, Project::shared)) {
-        for (auto& secret : readSecrets(store_, project)) {
+    if (!isShared) {
+        for (auto& secret : own) {
             std::string name = secret.name;
             bool overrides = byName.contains(name);
             byName.insert_or_assign(
@@ -57,7 +54,6 @@ std::vector<ResolvedVariable> Resolver::resolve(const std::string& project) cons
 }
 
 std::vector<ResolvedVariable> Resolver::projectVariables(const std::string& project) const {
-    checkProject(store_, project);
     std::map<std::string, ResolvedVariable, NameLess> byName;
     for (auto& secret : readSecrets(store_, project)) {
         std::string name = secret.name;
