@@ -5,7 +5,6 @@
 #include "core/store/StoreError.h"
 #include "tests/support/StoreContract.h"
 
-#include <gio/gio.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -246,13 +245,13 @@ class FailingHalfWay : public SecretServiceKeychain {
     void beforeItemChange(const std::string& path, std::size_t index) override {
         if (index != 1)
             return;
-        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        GVariant* reply = g_dbus_connection_call_sync(
-            bus, "org.freedesktop.secrets", path.c_str(), "org.freedesktop.Secret.Item", "Delete",
-            nullptr, G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-        if (reply)
-            g_variant_unref(reply);
-        g_object_unref(bus);
+        // A connection of our own that the keyring has admitted: a bare first call could be
+        // refused as from an unknown client.
+        auto other = SecretServiceConnection::open();
+        ASSERT_TRUE(other.status.ok()) << other.status.text;
+        auto reply =
+            other.value->call({path, "org.freedesktop.Secret.Item", "Delete", nullptr, "(o)"});
+        ASSERT_TRUE(reply.status.ok()) << reply.status.text;
     }
 };
 
