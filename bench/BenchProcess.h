@@ -3,16 +3,38 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
 
 namespace orrindel::bench {
+
+// Whether this process already runs inside the private keyring session of scripts/with-keyring.sh.
+inline bool insideTestSession() {
+    const char* inSession = std::getenv("ORRINDEL_IN_TEST_SESSION");
+    return inSession && std::string(inSession) == "1";
+}
+
+// Never measure on the user's own keyring: starts this same program again inside a private
+// session. Returns only when that fails.
+inline int runInsideTestSession() {
+    std::string script = ORRINDEL_SOURCE_DIR "/scripts/with-keyring.sh";
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return 1;
+    self[length] = '\0';
+    execl(script.c_str(), script.c_str(), self, static_cast<char*>(nullptr));
+    std::perror(script.c_str());
+    return 1;
+}
 
 // Starts a program with its output on /dev/null and waits for it; milliseconds it took.
 inline double timedRun(const std::vector<std::string>& arguments, char** environment = environ) {

@@ -13,19 +13,8 @@ using namespace orrindel;
 using namespace orrindel::bench;
 
 int main() {
-    const char* inSession = std::getenv("ORRINDEL_IN_TEST_SESSION");
-    if (!inSession || std::string(inSession) != "1") {
-        // Never measure on the user's own keyring: run inside a private session.
-        std::string script = ORRINDEL_SOURCE_DIR "/scripts/with-keyring.sh";
-        char self[4096];
-        ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (length <= 0)
-            return 1;
-        self[length] = '\0';
-        execl(script.c_str(), script.c_str(), self, static_cast<char*>(nullptr));
-        std::perror(script.c_str());
-        return 1;
-    }
+    if (!insideTestSession())
+        return runInsideTestSession();
     setenv("ORRINDEL_NAMESPACE", "test", 1);
     std::map<std::string, std::string> environment;
     for (char** e = environ; *e; ++e) {

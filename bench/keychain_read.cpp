@@ -1,5 +1,7 @@
 // Reading a project and "shared" from the keyring, against `secret-tool search --all` over the
 // same items in the same run, and how the time grows with the number of secrets.
+#include "BenchProcess.h"
+
 #include "core/platform/PrivateFolder.h"
 #include "core/platform/SecretServiceKeychain.h"
 #include "core/store/KeychainStore.h"
@@ -136,19 +138,8 @@ Measurement measure(int count, int run) {
 } // namespace
 
 int main(int, char**) {
-    const char* inSession = std::getenv("ORRINDEL_IN_TEST_SESSION");
-    if (!inSession || std::string(inSession) != "1") {
-        // Never measure on the user's own keyring: run inside a private session.
-        std::string script = ORRINDEL_SOURCE_DIR "/scripts/with-keyring.sh";
-        char self[4096];
-        ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (length <= 0)
-            return 1;
-        self[length] = '\0';
-        execl(script.c_str(), script.c_str(), self, static_cast<char*>(nullptr));
-        std::perror(script.c_str());
-        return 1;
-    }
+    if (!bench::insideTestSession())
+        return bench::runInsideTestSession();
 
     std::printf("keyring read of a project plus \"shared\" (%d secrets), median of %d, each "
                 "with a new store and connection\n",

@@ -214,7 +214,6 @@ long statusKiB(const std::string& field) {
     return 0;
 }
 
-
 void promptLatency(const std::vector<MaskPattern>& patterns, const std::filesystem::path& folder) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
