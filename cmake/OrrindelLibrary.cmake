@@ -14,11 +14,16 @@ function(orrindel_library name folder)
     endif()
 endfunction()
 
-# One test executable per folder of tests; each test case is registered with CTest. OWN_MAIN: the
-# folder brings its own main (for one that needs an event loop) instead of GoogleTest's.
+# One test executable per folder of tests (plus any MORE_FOLDERS); each test case is registered
+# with CTest. OWN_MAIN: the folder brings its own main (for one that needs an event loop) instead
+# of GoogleTest's.
 function(orrindel_tests name folder)
-    cmake_parse_arguments(T "OWN_MAIN" "" "LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "OWN_MAIN" "" "LIBS;LABELS;MORE_FOLDERS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${folder}/*.cpp")
+    foreach(more ${T_MORE_FOLDERS})
+        file(GLOB found CONFIGURE_DEPENDS "${more}/*.cpp")
+        list(APPEND sources ${found})
+    endforeach()
     if(NOT sources)
         return()
     endif()
