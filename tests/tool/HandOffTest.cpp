@@ -282,7 +282,9 @@ TEST(AppHandOff, AnotherExecutableListeningNeverGetsTheLink) {
                ready.c_str(), nullptr);
         _exit(127);
     }
-    for (int i = 0; i < 200 && !fs::exists(ready); ++i)
+    // The interpreter can take long to start on a busy machine: wait for its readiness file.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(ready) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(fs::exists(ready));
     EXPECT_FALSE(handOff.send("orrindel://import?secret-path"));

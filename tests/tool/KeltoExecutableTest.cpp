@@ -33,7 +33,7 @@ std::vector<std::string> runFoldersOf(pid_t pid) {
     return found;
 }
 
-bool waitFor(const fs::path& path, std::chrono::milliseconds limit = 5s) {
+bool waitFor(const fs::path& path, std::chrono::milliseconds limit = 60s) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (!fs::exists(path)) {
         if (std::chrono::steady_clock::now() > deadline)
