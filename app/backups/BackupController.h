@@ -121,6 +121,9 @@ class BackupController : public QObject, public ChangeRecorder {
     std::optional<Date> lastFailureAt() const { return lastFailureAt_; }
     std::int64_t changeCount() const { return changeCount_; }
 
+    // The store the controller was made with: the application's one store.
+    const std::shared_ptr<SecretStore>& store() const { return store_; }
+
     // Installed by the application model: true while key changes must wait.
     void setRefusesKeyChanges(std::function<bool()> refuses);
 

@@ -1,6 +1,6 @@
 #include "app/model/BackgroundRunner.h"
 #include "app/model/Scheduler.h"
-#include "app/shell/SettingsFile.h"
+#include "app/shell/AppEnvironment.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -85,15 +85,12 @@ TEST(BackgroundWork, TimersFireOnceAndCancelWhenDropped) {
 }
 
 TEST(BackgroundWork, SettingsFileFollowsTheConfigFolder) {
-    const char* old = getenv("XDG_CONFIG_HOME");
-    const std::string saved = old ? old : "";
-    setenv("XDG_CONFIG_HOME", "/tmp/orrindel-config-test", 1);
-    EXPECT_EQ(settingsFilePath(false), "/tmp/orrindel-config-test/Orrindel/Orrindel.ini");
-    EXPECT_EQ(settingsFilePath(true), "/tmp/orrindel-config-test/Orrindel/Orrindel-test.ini");
-    if (old)
-        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
+    const AppEnvironment::Environment environment = {
+        {"XDG_CONFIG_HOME", "/tmp/orrindel-config-test"}, {"HOME", "/home/someone"}};
+    EXPECT_EQ(AppEnvironment::settingsFile(environment, false),
+              "/tmp/orrindel-config-test/Orrindel/Orrindel.ini");
+    EXPECT_EQ(AppEnvironment::settingsFile(environment, true),
+              "/tmp/orrindel-config-test/Orrindel/Orrindel-test.ini");
 }
 
 } // namespace
