@@ -5,6 +5,7 @@
 #include "core/files/FileUndo.h"
 #include "core/files/MarkedBlockErrors.h"
 #include "tests/files/TempFolder.h"
+#include "tests/support/OrdinaryUser.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -121,11 +122,18 @@ TEST_F(FileEditTest, PlanRefusesFilesItWillNotTouch) {
 }
 
 TEST_F(FileEditTest, PlanRefusesAReadOnlyFile) {
-    if (::getuid() == 0)
-        GTEST_SKIP() << "root may write any file";
-    writeText(file, "x\n");
-    ::chmod(file.c_str(), 0444);
-    EXPECT_THROW(planAppend(), MarkedBlock::NotWritable);
+    EXPECT_TRUE(test::holdsForAnOrdinaryUser([]() -> std::string {
+        TempFolder folder;
+        const auto file = folder / "rc";
+        writeText(file, "x\n");
+        ::chmod(file.c_str(), 0444);
+        try {
+            FileEdit::plan(file, "Edited", std::nullopt, appending("added\n"));
+        } catch (const MarkedBlock::NotWritable&) {
+            return "";
+        }
+        return "an edit of a read-only file was planned";
+    }));
 }
 
 TEST_F(FileEditTest, EditErrorsReachTheCallerUnchanged) {
