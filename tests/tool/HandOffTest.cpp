@@ -1,3 +1,4 @@
+#include "ForeignListener.h"
 #include "ToolHarness.h"
 
 #include "core/platform/AppHandOff.h"
@@ -265,32 +266,16 @@ TEST(AppHandOff, NoAnswerInTimeIsAFailure) {
 
 TEST(AppHandOff, AnotherExecutableListeningNeverGetsTheLink) {
     TemporaryFolder t;
-    auto handOff = handOffIn(t.path, ownExecutable());
+    // The listener runs in this test program; the hand-off trusts only another executable.
+    auto handOff = handOffIn(t.path, "/usr/bin/env");
+    handOff.timeLimit = std::chrono::seconds(15);
     fs::create_directory(handOff.socketFolder);
     fs::permissions(handOff.socketFolder, fs::perms::owner_all);
-    std::string script = "import socket,sys,time\n"
-                         "s=socket.socket(socket.AF_UNIX);s.bind(sys.argv[1]);s.listen(1)\n"
-                         "open(sys.argv[2],'w').close()\n"
-                         "c,_=s.accept();c.settimeout(2)\n"
-                         "data=b''\n"
-                         "try:\n  data=c.recv(100)\nexcept Exception: pass\n"
-                         "open(sys.argv[2],'w').write(repr(data))\n";
-    fs::path ready = t.path / "ready";
-    pid_t pid = fork();
-    if (pid == 0) {
-        execlp("python3", "python3", "-c", script.c_str(), handOff.socketPath().c_str(),
-               ready.c_str(), nullptr);
-        _exit(127);
-    }
-    // The interpreter can take long to start on a busy machine: wait for its readiness file.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(ready) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(fs::exists(ready));
+    ForeignListener listener(handOff.socketPath());
+    ASSERT_TRUE(listener.listening());
     EXPECT_FALSE(handOff.send("orrindel://import?secret-path"));
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_EQ(readWhole(ready), "b''");
+    EXPECT_TRUE(listener.connected());
+    EXPECT_EQ(listener.received(), "");
 }
 
 TEST(AppHandOff, AnApplicationThatCannotStartFailsEarly) {
