@@ -1,7 +1,7 @@
 #include "app/shell/views/OrrindelApp.h"
 
-#include "app/BackupController.h"
-#include "app/SettingsFile.h"
+#include "app/backups/BackupController.h"
+#include "app/shell/AppEnvironment.h"
 #include "app/shell/LinkListener.h"
 #include "app/shell/StandInModel.h"
 #include "app/shell/views/SceneWindow.h"
@@ -49,7 +49,9 @@ OrrindelApp::OrrindelApp(Setup setup)
                                 this);
     store_ = setup.store ? std::move(setup.store)
                          : std::shared_ptr<SecretStore>(KeychainStore::make(environment_));
-    settings_ = openSettings(testNamespace_);
+    settings_ = std::make_unique<QSettings>(
+        QString::fromStdString(AppEnvironment::settingsFile(environment_, testNamespace_).string()),
+        QSettings::IniFormat);
     model_ = std::make_shared<StandInModel>();
     BackupController::Setup backupSetup;
     backupSetup.store = store_;
