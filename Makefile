@@ -1,4 +1,4 @@
-.PHONY: run test deps build bench clean
+.PHONY: run test deps build bench clean gallery
 
 JOBS := $(shell nproc)
 
@@ -14,6 +14,12 @@ run: build
 
 test: deps
 	scripts/run-tests.sh
+
+# Pictures of every view in light and dark: build/gallery/index.html.
+gallery: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build -j $(JOBS) --target orrindel_gallery
+	./build/tests/orrindel_gallery build/gallery
 
 bench: build
 	bench/run build

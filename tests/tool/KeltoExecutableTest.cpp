@@ -144,6 +144,25 @@ TEST_F(KeltoExecutable, RunsWithTheKeyringsSecrets) {
         statuses.err().starts_with("kelto: no project \"nosuch-project-e2e\". Projects: shared"));
 }
 
+// Relative folders would put the secret files wherever kelto starts and hand the command paths
+// that break once it changes folder.
+TEST_F(KeltoExecutable, RelativeRuntimeAndTemporaryFoldersAreIgnored) {
+    KeltoProcess p;
+    fs::path work = p.folder.path / "work";
+    fs::create_directory(work);
+    p.extraEnvironment["XDG_RUNTIME_DIR"] = "run";
+    p.extraEnvironment["TMPDIR"] = "tmp";
+    p.start({project, "sh", "-c", "echo \"$KEY\""}, [work] {
+        if (chdir(work.c_str()) != 0)
+            _exit(120);
+    });
+    EXPECT_EQ(p.wait(), 0) << p.err();
+    std::regex form("/tmp/orrindel-" + std::to_string(getuid()) + "/" + std::to_string(p.pid) +
+                    "-[0-9A-F]{8}/KEY/key\\.pem\n");
+    EXPECT_TRUE(std::regex_match(p.out(), form)) << p.out();
+    EXPECT_TRUE(fs::is_empty(work));
+}
+
 TEST_F(KeltoExecutable, AStaleFolderOfAnEndedProcessIsSwept) {
     pid_t dead = fork();
     if (dead == 0)
