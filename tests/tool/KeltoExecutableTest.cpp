@@ -229,6 +229,31 @@ TEST_F(KeltoExecutable, CtrlCReachesTheCommandOnce) {
     EXPECT_NE(run.output.find("COUNT=1"), std::string::npos) << run.output;
 }
 
+// Nothing of kelto's own may take the number of a standard descriptor that was closed at start:
+// the listing and the messages go nowhere, and the command gets the descriptor closed.
+TEST_F(KeltoExecutable, ClosedStandardDescriptorsStayClosed) {
+    KeltoProcess listing;
+    listing.start({"list"}, [] { close(1); });
+    EXPECT_EQ(listing.wait(), 0);
+    EXPECT_EQ(listing.err(), "");
+
+    KeltoProcess failing;
+    failing.start({"nosuch-project-e2e", "true"}, [] { close(2); });
+    EXPECT_EQ(failing.wait(), 2);
+    EXPECT_EQ(failing.out(), "");
+
+    KeltoProcess masked;
+    masked.extraEnvironment["ORRINDEL_MASK"] = "1";
+    masked.start(
+        {project, "sh", "-c", "echo \"$TOKEN\" >&2; [ -e /proc/self/fd/1 ] || echo closed >&2"},
+        [] { close(1); });
+    EXPECT_EQ(masked.wait(), 0) << masked.err();
+    EXPECT_EQ(masked.err(), "kelto: can't tell where stdout goes, so it isn't masked.\n"
+                            "<concealed by orrindel: TOKEN>\nclosed\n"
+                            "kelto: concealed secret values in this output (ORRINDEL_MASK=1 is "
+                            "set). Use --no-mask for raw output.\n");
+}
+
 TEST(KeltoExecutableFrontEnd, UsageAndHelp) {
     KeltoProcess p;
     EXPECT_EQ(p.run({}), 2);
