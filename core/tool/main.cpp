@@ -9,6 +9,7 @@
 #include <climits>
 #include <csignal>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <string>
 #include <string_view>
@@ -40,6 +41,25 @@ void reapOwnChildren() {
     }
 }
 
+// Standard descriptors closed at start, as one bit each (1 << number). Each closed one is held on
+// /dev/null so that none of the tool's own descriptors (the keyring's socket, the signal queue)
+// takes its number and receives the listing or the notices; the stand-in is closed again at exec,
+// so the command starts with the descriptor closed as before.
+unsigned holdClosedStandardDescriptors() {
+    unsigned closed = 0;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        closed |= 1u << fd;
+        int held = open("/dev/null", (fd == 0 ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
+        if (held >= 0 && held != fd) {
+            dup3(held, fd, O_CLOEXEC);
+            close(held);
+        }
+    }
+    return closed;
+}
+
 // The library installed next to the executable itself.
 std::string libraryBeside(const char* name) {
     char buffer[PATH_MAX];
@@ -48,22 +68,23 @@ std::string libraryBeside(const char* name) {
     return self.substr(0, self.rfind('/') + 1) + name;
 }
 
-int runToolWithKeyring(int argc, char** argv) {
+int runToolWithKeyring(int argc, char** argv, unsigned closedAtStart) {
     std::string path = libraryBeside("liborrindel_kelto.so");
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         writeAll(2, "kelto: can't load " + path + " (" + dlerror() + ")\n");
         return 1;
     }
-    auto entry = reinterpret_cast<int (*)(int, char**)>(dlsym(library, "orrindel_kelto_main"));
+    auto entry =
+        reinterpret_cast<int (*)(int, char**, unsigned)>(dlsym(library, "orrindel_kelto_main"));
     if (!entry) {
         writeAll(2, "kelto: " + path + " isn't the tool's library\n");
         return 1;
     }
-    return entry(argc, argv);
+    return entry(argc, argv, closedAtStart);
 }
 
-int runTool(int argc, char** argv) {
+int runTool(int argc, char** argv, unsigned closedAtStart) {
     KeltoInvocation invocation;
     try {
         invocation = KeltoParser::parse(std::vector<std::string>(argv + 1, argv + argc));
@@ -83,17 +104,18 @@ int runTool(int argc, char** argv) {
         blockRunSignals();
         reapOwnChildren();
     }
-    return runToolWithKeyring(argc, argv);
+    return runToolWithKeyring(argc, argv, closedAtStart);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    unsigned closedAtStart = holdClosedStandardDescriptors();
     std::string_view name = argc > 0 ? argv[0] : "";
     if (auto slash = name.rfind('/'); slash != std::string_view::npos)
         name.remove_prefix(slash + 1);
     if (name == "kelto")
-        return runTool(argc, argv);
+        return runTool(argc, argv, closedAtStart);
     writeAll(2, "orrindel: the application isn't part of this build; run it as kelto.\n");
     return 1;
 }
