@@ -11,9 +11,17 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace orrindel::kit {
+namespace {
+
+constexpr int kEditorSidePadding = 5;
+
+} // namespace
 
 double FieldBox::monospacedAscenderInset() {
     static const double inset =
@@ -29,7 +37,14 @@ FieldBox::FieldBox(QWidget* field, QMargins insets, QWidget* parent)
     layout->addWidget(field_);
     if (auto* line = qobject_cast<QLineEdit*>(field_))
         line->setFrame(false);
+    // An editor's first line starts right at the box's top inset; at the sides it keeps the few
+    // pixels of padding that a line of text needs.
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(field_))
+        plain->document()->setDocumentMargin(0);
+    if (auto* rich = qobject_cast<QTextEdit*>(field_))
+        rich->document()->setDocumentMargin(0);
     if (auto* editor = qobject_cast<QAbstractScrollArea*>(field_)) {
+        layout->setContentsMargins(insets + QMargins(kEditorSidePadding, 0, kEditorSidePadding, 0));
         editor->setFrameShape(QFrame::NoFrame);
         editor->viewport()->setAutoFillBackground(false);
         editor->setAutoFillBackground(false);
