@@ -1,6 +1,7 @@
 #include "kit/FieldBox.h"
 
 #include "kit/Environment.h"
+#include "kit/RoundedShape.h"
 #include "kit/SemanticColor.h"
 #include "kit/Tokens.h"
 
@@ -10,7 +11,6 @@
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -76,15 +76,9 @@ void FieldBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF shape(rect());
-    QPainterPath box;
-    box.addRoundedRect(shape, Radius::control, Radius::control);
-    painter.fillPath(box, SemanticColor::controlBackground(palette()));
-    const qreal width = borderWidth();
-    const qreal inset = width / 2;
-    QPainterPath border;
-    border.addRoundedRect(shape.adjusted(inset, inset, -inset, -inset), Radius::control - inset,
-                          Radius::control - inset);
-    painter.strokePath(border, QPen(borderColor(), width));
+    RoundedShape::fill(painter, shape, Radius::control,
+                       SemanticColor::controlBackground(palette()));
+    RoundedShape::strokeInside(painter, shape, Radius::control, borderColor(), borderWidth());
 }
 
 FieldBox* fieldBox(QWidget* field, QWidget* parent) {
