@@ -4,7 +4,7 @@
 #include "app/SettingsFile.h"
 #include "app/shell/LinkListener.h"
 #include "app/shell/StandInModel.h"
-#include "app/shell/views/SceneWindow.h"
+#include "app/shell/views/Scenes.h"
 #include "core/platform/PrivateFolder.h"
 #include "core/store/KeychainStore.h"
 #include "kit/AccentStore.h"
@@ -24,13 +24,6 @@ namespace {
 bool isTest(const Environment& environment) {
     auto found = environment.find("ORRINDEL_NAMESPACE");
     return found != environment.end() && found->second == "test";
-}
-
-std::unique_ptr<QWidget> emptyContent(QSize size = {}) {
-    auto content = std::make_unique<QWidget>();
-    if (size.isValid())
-        content->setMinimumSize(size);
-    return content;
 }
 
 } // namespace
@@ -89,23 +82,9 @@ void OrrindelApp::declareWindows() {
         connect(quit, &QShortcut::activated, delegate_, &AppDelegate::requestQuit);
         return std::unique_ptr<QWidget>(std::move(window));
     };
-    windows_->declare("main", [dressed] {
-        return dressed(
-            std::make_unique<SceneWindow>(SceneWindow::Shape{.title = QStringLiteral("Orrindel"),
-                                                             .minimumSize = QSize(860, 500),
-                                                             .defaultSize = QSize(1040, 680)},
-                                          emptyContent()));
-    });
-    windows_->declare("setup", [dressed] {
-        return dressed(std::make_unique<SceneWindow>(
-            SceneWindow::Shape{.title = QStringLiteral("Set Up Orrindel"), .centred = true},
-            emptyContent(QSize(640, 600))));
-    });
-    windows_->declare("settings", [dressed] {
-        return dressed(
-            std::make_unique<SceneWindow>(SceneWindow::Shape{.title = QStringLiteral("Settings")},
-                                          emptyContent(QSize(560, 400))));
-    });
+    windows_->declare("main", [dressed] { return dressed(makeMainWindow()); });
+    windows_->declare("setup", [dressed] { return dressed(makeSetupWindow()); });
+    windows_->declare("settings", [dressed] { return dressed(makeSettingsWindow()); });
 }
 
 void OrrindelApp::start() {
