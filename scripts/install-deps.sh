@@ -12,6 +12,7 @@ packages=(
     fonts-dejavu-core
     gnome-keyring dbus
     zsh fish
+    python3-cryptography
 )
 
 missing=()
