@@ -12,6 +12,7 @@ packages=(
     fonts-dejavu-core
     gnome-keyring dbus
     zsh fish
+    python3-cryptography
 )
 # The literal matcher that masks long output: hyperscan where Debian builds it (amd64). Elsewhere
 # the vectorscan fork brings the same headers; the tool does not load that library, whose x86

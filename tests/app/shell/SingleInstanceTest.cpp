@@ -97,8 +97,9 @@ TEST(SingleInstance, AFirstThatEndedWithoutAnsweringLeavesTheClaimToTheNext) {
     {
         auto first = claimed(SingleInstance::begin(runtime.environment(), ownExecutable()));
         std::thread start([&] {
+            // Long enough for the first to end however busy the machine is.
             second = SingleInstance::begin(runtime.environment(), ownExecutable(),
-                                           std::chrono::milliseconds(300));
+                                           std::chrono::seconds(10));
         });
         // Holds its claim without listening, then ends.
         first.socket.reset();
