@@ -59,10 +59,13 @@ bool render(const gallery::Scene& scene, bool dark, const QString& path) {
         return false;
     theme.apply(widget.get());
     if (!widget->testAttribute(Qt::WA_Resized)) {
-        widget->adjustSize();
-        // Wrapped text is as tall as the width it got, not as its first guess.
+        // The size the content asks for (adjustSize would make any window at least 200 by 100);
+        // wrapped text is as tall as the width it gets, not as its first guess.
+        QSize size =
+            widget->sizeHint().expandedTo(widget->minimumSize()).boundedTo(widget->maximumSize());
         if (widget->hasHeightForWidth())
-            widget->resize(widget->width(), widget->heightForWidth(widget->width()));
+            size.setHeight(widget->heightForWidth(size.width()));
+        widget->resize(size);
     }
     widget->show();
     settle();
