@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/main/NameSheet.h"
 #include "app/model/AppModel.h"
 
 #include <QPointer>
@@ -15,7 +16,6 @@ class QStackedWidget;
 namespace orrindel {
 
 class DetailColumn;
-class NameSheet;
 class ProjectSidebar;
 class SecretList;
 

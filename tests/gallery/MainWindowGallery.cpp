@@ -51,8 +51,8 @@ class ModelWindow : public QWidget {
             metadata.tags = std::move(tags);
         metadata.note = std::move(note);
         std::string value = "value";
-        store->addSecret({project, name, std::vector<std::uint8_t>(value.begin(), value.end()),
-                          metadata});
+        store->addSecret(
+            {project, name, std::vector<std::uint8_t>(value.begin(), value.end()), metadata});
     }
     AppModel& model() { return *model_; }
     MainWindow& open() {
