@@ -13,6 +13,7 @@ packages=(
     fonts-dejavu-core
     gnome-keyring dbus
     zsh fish
+    python3-cryptography
 )
 
 missing=()

@@ -185,11 +185,11 @@ bool AppHandOff::send(const std::string& link) const {
         }
         if (errno != ENOENT && errno != ECONNREFUSED)
             return false;
-        if (started < 0) {
+        if (started < 0 && startWhenAbsent) {
             started = startApplication(*this);
             if (started < 0)
                 return false;
-        } else if (waitpid(started, nullptr, WNOHANG) == started) {
+        } else if (started >= 0 && waitpid(started, nullptr, WNOHANG) == started) {
             return false; // the application ended without listening
         }
         if (millisecondsUntil(deadline) == 0)

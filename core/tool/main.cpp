@@ -1,6 +1,9 @@
 // The one executable. Started as `kelto` it is the command-line tool; it links nothing beyond the
-// C++ runtime, and loads the part that reads the keyring only for invocations that need it.
+// C++ runtime, and loads the part that reads the keyring only for invocations that need it. Under
+// any other name it loads the desktop application, so the tool never pulls in Qt. Under
+// any other name it loads the desktop application, so the tool never pulls in Qt.
 #include "core/tool/KeltoParser.h"
+#include "core/tool/ProgramName.h"
 #include "core/tool/Report.h"
 #include "core/tool/ShellCompletion.h"
 #include "core/tool/WriteAll.h"
@@ -68,20 +71,36 @@ std::string libraryBeside(const char* name) {
     return self.substr(0, self.rfind('/') + 1) + name;
 }
 
-int runToolWithKeyring(int argc, char** argv, unsigned closedAtStart) {
-    std::string path = libraryBeside("liborrindel_kelto.so");
+// The entry point `symbol` of the library beside the executable, or null after saying why; `who`
+// starts the message.
+void* entryBeside(const char* file, const char* symbol, std::string_view who,
+                  std::string_view what) {
+    std::string path = libraryBeside(file);
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
-        writeAll(2, "kelto: can't load " + path + " (" + dlerror() + ")\n");
-        return 1;
+        writeAll(2, std::string(who) + ": can't load " + path + " (" + dlerror() + ")\n");
+        return nullptr;
     }
-    auto entry =
-        reinterpret_cast<int (*)(int, char**, unsigned)>(dlsym(library, "orrindel_kelto_main"));
-    if (!entry) {
-        writeAll(2, "kelto: " + path + " isn't the tool's library\n");
+    void* entry = dlsym(library, symbol);
+    if (!entry)
+        writeAll(2, std::string(who) + ": " + path + " isn't " + std::string(what) + "\n");
+    return entry;
+}
+
+int runToolWithKeyring(int argc, char** argv, unsigned closedAtStart) {
+    void* entry =
+        entryBeside("liborrindel_kelto.so", "orrindel_kelto_main", "kelto", "the tool's library");
+    if (!entry)
         return 1;
-    }
-    return entry(argc, argv, closedAtStart);
+    return reinterpret_cast<int (*)(int, char**, unsigned)>(entry)(argc, argv, closedAtStart);
+}
+
+int runApplication(int argc, char** argv) {
+    void* entry = entryBeside("liborrindel_application.so", "orrindel_application_main", "orrindel",
+                              "the application's library");
+    if (!entry)
+        return 1;
+    return reinterpret_cast<int (*)(int, char**)>(entry)(argc, argv);
 }
 
 int runTool(int argc, char** argv, unsigned closedAtStart) {
@@ -111,11 +130,7 @@ int runTool(int argc, char** argv, unsigned closedAtStart) {
 
 int main(int argc, char** argv) {
     unsigned closedAtStart = holdClosedStandardDescriptors();
-    std::string_view name = argc > 0 ? argv[0] : "";
-    if (auto slash = name.rfind('/'); slash != std::string_view::npos)
-        name.remove_prefix(slash + 1);
-    if (name == "kelto")
+    if (startsTheTool(argc > 0 ? argv[0] : ""))
         return runTool(argc, argv, closedAtStart);
-    writeAll(2, "orrindel: the application isn't part of this build; run it as kelto.\n");
-    return 1;
+    return runApplication(argc, argv);
 }

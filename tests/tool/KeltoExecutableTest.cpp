@@ -266,6 +266,14 @@ TEST(KeltoExecutableFrontEnd, UsageAndHelp) {
 
 TEST_F(KeltoExecutable, ImportFailsWhenTheApplicationCannotTakeIt) {
     KeltoProcess p;
+    // The application it starts finds no display and ends; a runtime folder of its own keeps
+    // any other test's application out.
+    fs::path runtime = p.folder.path / "runtime";
+    fs::create_directory(runtime);
+    p.extraEnvironment = {{"XDG_RUNTIME_DIR", runtime.string()},
+                          {"DISPLAY", ""},
+                          {"WAYLAND_DISPLAY", ""},
+                          {"QT_QPA_PLATFORM", ""}};
     auto started = std::chrono::steady_clock::now();
     startImport(p);
     EXPECT_EQ(p.wait(20s), 5) << p.err();
