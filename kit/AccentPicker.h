@@ -15,6 +15,7 @@ class AccentStore;
 // The kit's round swatch: the accent's fill in a circle (a colour wheel for the system accent)
 // with a ring in the accent's fill around it when selected.
 class AccentCircle : public QAbstractButton {
+    Q_OBJECT
   public:
     explicit AccentCircle(Accent accent, QWidget* parent = nullptr);
 
@@ -32,6 +33,7 @@ class AccentCircle : public QAbstractButton {
 // accent in effect is selected (so the theme's fallback when the stored id names no preset);
 // a click stores the swatch's id, and the theme recolours every window.
 class AccentPicker : public QWidget {
+    Q_OBJECT
   public:
     // Makes the swatch for one accent; the picker sets its tooltip, name and checked state.
     using Swatch = std::function<QAbstractButton*(const Accent& accent)>;

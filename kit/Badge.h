@@ -6,6 +6,7 @@ namespace orrindel::kit {
 
 // A short status text on a faint capsule of its kind's colour; the text keeps the primary colour.
 class Badge : public QWidget {
+    Q_OBJECT
   public:
     enum class Kind { neutral, accent, success, warning, danger };
 

@@ -11,6 +11,7 @@ namespace orrindel::kit {
 // One short text (a tag) on a capsule: accent-filled when selected, with a remove button when
 // the caller gives a remove action. It always takes its full width; it is never squeezed.
 class Chip : public QWidget {
+    Q_OBJECT
   public:
     Chip(QString text, bool selected, std::function<void()> onRemove = {},
          QWidget* parent = nullptr);

@@ -8,6 +8,7 @@ namespace orrindel::kit {
 // Texts as chips on one line: as many of the first ones as fit the width, then "+N" for the rest.
 // The line is one element for accessibility, read as "label: a, b, c".
 class ChipLine : public QWidget {
+    Q_OBJECT
   public:
     ChipLine(QStringList items, QString label, QWidget* parent = nullptr);
 

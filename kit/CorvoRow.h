@@ -15,6 +15,7 @@ class SymbolView;
 // a title, an optional subtitle (one shortened line for a path, else wrapped), then trailing
 // controls. Rows with symbols line their text up after an 18-pixel column.
 class CorvoRow : public QWidget {
+    Q_OBJECT
   public:
     CorvoRow(const QString& title, const std::optional<QString>& subtitle = std::nullopt,
              bool subtitleIsPath = false, const std::optional<QString>& systemImage = std::nullopt,

@@ -12,6 +12,7 @@ namespace orrindel::kit {
 // A titled group of a settings-style screen: the title, the content (items 12 pixels apart) and
 // a footer; a missing title or footer takes no space.
 class CorvoSection : public QWidget {
+    Q_OBJECT
   public:
     CorvoSection(const std::optional<QString>& title, const std::optional<QString>& footer,
                  QWidget* parent = nullptr);

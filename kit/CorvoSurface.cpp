@@ -1,13 +1,11 @@
 #include "kit/CorvoSurface.h"
 
-#include "kit/Environment.h"
-#include "kit/KitColor.h"
+#include "kit/RoundedShape.h"
 #include "kit/SemanticColor.h"
 #include "kit/Tokens.h"
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace orrindel::kit {
@@ -15,12 +13,11 @@ namespace orrindel::kit {
 CorvoSurface::CorvoSurface(double radius, QWidget* parent) : QWidget(parent), radius_(radius) {}
 
 QColor CorvoSurface::borderColor() const {
-    return increasedContrastOf(this) ? withOpacity(SemanticColor::primary(palette()), 0.45)
-                                     : SemanticColor::separator(palette());
+    return RoundedShape::hairline(this).color;
 }
 
 double CorvoSurface::borderWidth() const {
-    return increasedContrastOf(this) ? 1.0 : 0.5;
+    return RoundedShape::hairline(this).width;
 }
 
 void CorvoSurface::paintEvent(QPaintEvent*) {
@@ -28,25 +25,14 @@ void CorvoSurface::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     // One pixel at the bottom is left for the shadow.
     const QRectF shape = QRectF(rect()).adjusted(0, 0, 0, -1);
-    QPainterPath path;
-    path.addRoundedRect(shape, radius_, radius_);
-
-    QPainterPath shadow;
-    shadow.addRoundedRect(shape.translated(0, 0.5).adjusted(-0.5, 0, 0.5, 0.5), radius_, radius_);
-    painter.fillPath(shadow, QColor(0, 0, 0, 10));
-
-    painter.fillPath(path, SemanticColor::controlBackground(palette()));
+    RoundedShape::fill(painter, shape.translated(0, 0.5).adjusted(-0.5, 0, 0.5, 0.5), radius_,
+                       QColor(0, 0, 0, 10));
+    RoundedShape::fill(painter, shape, radius_, SemanticColor::controlBackground(palette()));
     QLinearGradient sheen(shape.topLeft(), shape.bottomLeft());
     sheen.setColorAt(0, QColor(255, 255, 255, 10));
     sheen.setColorAt(1, QColor(255, 255, 255, 0));
-    painter.fillPath(path, sheen);
-
-    const double width = borderWidth();
-    const qreal inset = width / 2;
-    QPainterPath border;
-    border.addRoundedRect(shape.adjusted(inset, inset, -inset, -inset), radius_ - inset,
-                          radius_ - inset);
-    painter.strokePath(border, QPen(borderColor(), width));
+    RoundedShape::fill(painter, shape, radius_, sheen);
+    RoundedShape::strokeInside(painter, shape, radius_, borderColor(), borderWidth());
 }
 
 CorvoCard::CorvoCard(double padding, QWidget* parent) : CorvoSurface(Radius::card, parent) {

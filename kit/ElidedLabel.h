@@ -7,6 +7,7 @@ namespace orrindel::kit {
 // A one-line label that shortens its text in the middle when it is too narrow; the whole text
 // stays in the tooltip. Selectable when asked to, so a path can still be copied.
 class ElidedLabel : public QLabel {
+    Q_OBJECT
   public:
     explicit ElidedLabel(QString text, QWidget* parent = nullptr);
 

@@ -15,6 +15,7 @@ class SymbolView;
 // Fills an empty area: a large symbol in the accent's text colour, a title, an optional message
 // and an optional primary button (shown only when both its title and its action are given).
 class EmptyState : public QWidget {
+    Q_OBJECT
   public:
     EmptyState(const QString& title, const QString& systemImage,
                const std::optional<QString>& message = std::nullopt,

@@ -1,6 +1,7 @@
 #include "kit/FieldBox.h"
 
 #include "kit/Environment.h"
+#include "kit/RoundedShape.h"
 #include "kit/SemanticColor.h"
 #include "kit/Tokens.h"
 
@@ -10,10 +11,17 @@
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace orrindel::kit {
+namespace {
+
+constexpr int kEditorSidePadding = 5;
+
+} // namespace
 
 double FieldBox::monospacedAscenderInset() {
     static const double inset =
@@ -29,7 +37,14 @@ FieldBox::FieldBox(QWidget* field, QMargins insets, QWidget* parent)
     layout->addWidget(field_);
     if (auto* line = qobject_cast<QLineEdit*>(field_))
         line->setFrame(false);
+    // An editor's first line starts right at the box's top inset; at the sides it keeps the few
+    // pixels of padding that a line of text needs.
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(field_))
+        plain->document()->setDocumentMargin(0);
+    if (auto* rich = qobject_cast<QTextEdit*>(field_))
+        rich->document()->setDocumentMargin(0);
     if (auto* editor = qobject_cast<QAbstractScrollArea*>(field_)) {
+        layout->setContentsMargins(insets + QMargins(kEditorSidePadding, 0, kEditorSidePadding, 0));
         editor->setFrameShape(QFrame::NoFrame);
         editor->viewport()->setAutoFillBackground(false);
         editor->setAutoFillBackground(false);
@@ -61,15 +76,9 @@ void FieldBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF shape(rect());
-    QPainterPath box;
-    box.addRoundedRect(shape, Radius::control, Radius::control);
-    painter.fillPath(box, SemanticColor::controlBackground(palette()));
-    const qreal width = borderWidth();
-    const qreal inset = width / 2;
-    QPainterPath border;
-    border.addRoundedRect(shape.adjusted(inset, inset, -inset, -inset), Radius::control - inset,
-                          Radius::control - inset);
-    painter.strokePath(border, QPen(borderColor(), width));
+    RoundedShape::fill(painter, shape, Radius::control,
+                       SemanticColor::controlBackground(palette()));
+    RoundedShape::strokeInside(painter, shape, Radius::control, borderColor(), borderWidth());
 }
 
 FieldBox* fieldBox(QWidget* field, QWidget* parent) {

@@ -9,6 +9,7 @@ namespace orrindel::kit {
 // into a 2-pixel line of the accent's fill while the field has keyboard focus. The border is
 // drawn inside the box, so focus never changes its size.
 class FieldBox : public QWidget {
+    Q_OBJECT
   public:
     // Single-line fields: 8 pixels on every edge.
     static QMargins fieldInsets() { return {8, 8, 8, 8}; }

@@ -1,12 +1,11 @@
 #include "kit/GlassButton.h"
 
 #include "kit/Environment.h"
-#include "kit/KitColor.h"
+#include "kit/RoundedShape.h"
 #include "kit/SemanticColor.h"
 #include "kit/Tokens.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace orrindel::kit {
 
@@ -28,12 +27,11 @@ QColor GlassButton::foregroundColor() const {
 }
 
 QColor GlassButton::borderColor() const {
-    return increasedContrastOf(this) ? withOpacity(SemanticColor::primary(palette()), 0.45)
-                                     : SemanticColor::separator(palette());
+    return RoundedShape::hairline(this).color;
 }
 
 double GlassButton::borderWidth() const {
-    return increasedContrastOf(this) ? 1.0 : 0.5;
+    return RoundedShape::hairline(this).width;
 }
 
 QSize GlassButton::sizeHint() const {
@@ -47,21 +45,14 @@ void GlassButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(opacity());
     const QRectF shape(rect());
-    QPainterPath path;
-    path.addRoundedRect(shape, Radius::control, Radius::control);
-    painter.fillPath(path, prominent_ ? accentOf(this).fill().resolve(this)
-                                      : SemanticColor::material(palette()));
-    // The border stays inside the shape.
-    const double width = borderWidth();
-    const qreal inset = width / 2;
-    QPainterPath border;
-    border.addRoundedRect(shape.adjusted(inset, inset, -inset, -inset), Radius::control - inset,
-                          Radius::control - inset);
-    painter.strokePath(border, QPen(borderColor(), width));
+    const QColor fill =
+        prominent_ ? accentOf(this).fill().resolve(this) : SemanticColor::material(palette());
+    RoundedShape::fill(painter, shape, Radius::control, fill);
+    RoundedShape::strokeInside(painter, shape, Radius::control, borderColor(), borderWidth());
     if (hasFocus()) {
         QColor ring = palette().color(QPalette::Highlight);
         ring.setAlphaF(0.6f);
-        painter.strokePath(border, QPen(ring, 1.5));
+        RoundedShape::strokeInside(painter, shape, Radius::control, ring, 1.5);
     }
     painter.setPen(foregroundColor());
     painter.drawText(rect(), Qt::AlignCenter, text());

@@ -7,6 +7,7 @@ namespace orrindel::kit {
 // A button on a rounded shape of radius 7: filled with the accent (prominent) or on a
 // translucent material with a hairline border. The whole shape, padding included, takes clicks.
 class GlassButton : public QAbstractButton {
+    Q_OBJECT
   public:
     GlassButton(const QString& text, bool prominent, QWidget* parent = nullptr);
 

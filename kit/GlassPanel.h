@@ -8,6 +8,7 @@ namespace orrindel::kit {
 // (stronger with increased contrast). There is no glass effect on this desktop, so this is the
 // panel's only look.
 class GlassPanel : public QWidget {
+    Q_OBJECT
   public:
     explicit GlassPanel(QWidget* parent = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "kit/CorvoButtonStyle.h"
 #include "kit/KitColor.h"
+#include "kit/RoundedShape.h"
 #include "kit/StatusColor.h"
 #include "kit/SymbolView.h"
 #include "kit/Tokens.h"
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 
 namespace orrindel::kit {
@@ -87,9 +87,7 @@ QColor InlineBanner::kindColor() const {
 void InlineBanner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), Radius::card, Radius::card);
-    painter.fillPath(shape, withOpacity(kindColor(), 0.1));
+    RoundedShape::fill(painter, QRectF(rect()), Radius::card, withOpacity(kindColor(), 0.1));
 }
 
 } // namespace orrindel::kit

@@ -15,6 +15,7 @@ class SymbolView;
 // A notice inside a form or sheet: the kind's symbol in its colour, the message, and an optional
 // small button, on a faint rounded background of the kind's colour.
 class InlineBanner : public QWidget {
+    Q_OBJECT
   public:
     enum class Kind { info, warning, error };
 

@@ -2,9 +2,9 @@
 
 #include "kit/Environment.h"
 #include "kit/KitColor.h"
+#include "kit/RoundedShape.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace orrindel::kit {
 
@@ -15,9 +15,8 @@ QRectF RowHighlight::shape(const QRect& row) {
 void RowHighlight::paint(QPainter& painter, const QRect& row, const QWidget* view) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(shape(row), kRadius, kRadius);
-    painter.fillPath(path, withOpacity(accentOf(view).wash().resolve(view), 0.2));
+    RoundedShape::fill(painter, shape(row), kRadius,
+                       withOpacity(accentOf(view).wash().resolve(view), 0.2));
     painter.restore();
 }
 

@@ -24,6 +24,7 @@ void hideNativeSelection(QStyleOptionViewItem& option);
 // A delegate that draws selected rows with the kit's highlight and never the view's own; list
 // delegates can derive from it and paint their rows on top.
 class RowHighlightDelegate : public QStyledItemDelegate {
+    Q_OBJECT
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
 

@@ -10,6 +10,7 @@ namespace orrindel::kit {
 // A borderless button that fills its cell of a sidebar footer: the label sits at the left
 // (20 pixels in), and the whole cell answers clicks.
 class SidebarFooterButton : public QAbstractButton {
+    Q_OBJECT
   public:
     explicit SidebarFooterButton(const QString& text, QWidget* parent = nullptr);
     SidebarFooterButton(const QIcon& icon, const QString& text, QWidget* parent = nullptr);
@@ -26,6 +27,7 @@ class SidebarFooterButton : public QAbstractButton {
 // The bar at the bottom of a sidebar: a divider, then one row 36 pixels high of footer buttons,
 // on the bar material.
 class SidebarFooter : public QWidget {
+    Q_OBJECT
   public:
     static constexpr int kRowHeight = 36;
 

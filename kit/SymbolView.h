@@ -10,6 +10,7 @@ namespace orrindel::kit {
 // A symbol drawn in a colour worked out when it paints (for example the accent's text colour),
 // so it follows the accent and the appearance.
 class SymbolView : public QWidget {
+    Q_OBJECT
   public:
     using Color = std::function<QColor(const QWidget*)>;
 

@@ -59,10 +59,13 @@ bool render(const gallery::Scene& scene, bool dark, const QString& path) {
         return false;
     theme.apply(widget.get());
     if (!widget->testAttribute(Qt::WA_Resized)) {
-        widget->adjustSize();
-        // Wrapped text is as tall as the width it got, not as its first guess.
+        // The size the content asks for (adjustSize would make any window at least 200 by 100);
+        // wrapped text is as tall as the width it gets, not as its first guess.
+        QSize size =
+            widget->sizeHint().expandedTo(widget->minimumSize()).boundedTo(widget->maximumSize());
         if (widget->hasHeightForWidth())
-            widget->resize(widget->width(), widget->heightForWidth(widget->width()));
+            size.setHeight(widget->heightForWidth(size.width()));
+        widget->resize(size);
     }
     widget->show();
     settle();
@@ -148,6 +151,7 @@ int main(int argc, char** argv) {
     // The same pixels on every machine: no display, Fusion, a font and icon theme from the
     // packages the setup installs.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietHandler);
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
@@ -156,7 +160,6 @@ int main(int argc, char** argv) {
                                                          QStringLiteral("icons"),
                                                          QStandardPaths::LocateDirectory));
     QIcon::setThemeName(QStringLiteral("Adwaita"));
-    qInstallMessageHandler(quietHandler);
 
     const QStringList args = QApplication::arguments().mid(1);
     if (args.isEmpty() || args.first().startsWith(QLatin1Char('-')))
