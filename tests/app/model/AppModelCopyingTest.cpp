@@ -9,13 +9,6 @@ using testsupport::StoreOp;
 
 class AppModelCopying : public ModelFixture {
   public:
-    SecretSummary summary(const std::string& id) const {
-        for (const auto& s : model->allSummaries())
-            if (s.id() == id)
-                return s;
-        ADD_FAILURE() << "no summary " << id;
-        return {};
-    }
     std::optional<bool> copyValue(const SecretSummary& s) {
         std::optional<bool> copied;
         model->copyValue(s, [&](bool ok) { copied = ok; });

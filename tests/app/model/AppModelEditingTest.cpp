@@ -20,13 +20,6 @@ class AppModelEditing : public ModelFixture {
             metadata.modified = Date{200};
         memory->addSecret({project, name, toBytes(value), metadata});
     }
-    SecretSummary summary(const std::string& id) const {
-        for (const auto& s : model->allSummaries())
-            if (s.id() == id)
-                return s;
-        ADD_FAILURE() << "no summary " << id;
-        return {};
-    }
     Secret stored(const std::string& project, const std::string& name) {
         auto secret = memory->secret(project, name);
         EXPECT_TRUE(secret) << project << "/" << name;

@@ -112,6 +112,14 @@ class ModelFixture : public ::testing::Test {
         metadata.note = std::move(note);
         memory->addSecret({project, name, toBytes("value of " + name), metadata});
     }
+    // The loaded summary with the id.
+    SecretSummary summary(const std::string& id) const {
+        for (const auto& s : model->allSummaries())
+            if (s.id() == id)
+                return s;
+        ADD_FAILURE() << "no summary " << id;
+        return {};
+    }
     bool projectExists(const std::string& project) {
         auto projects = memory->listProjects();
         return std::find(projects.begin(), projects.end(), project) != projects.end();
