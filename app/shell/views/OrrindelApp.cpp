@@ -1,7 +1,7 @@
 #include "app/shell/views/OrrindelApp.h"
 
-#include "app/BackupController.h"
-#include "app/SettingsFile.h"
+#include "app/backups/BackupController.h"
+#include "app/shell/AppEnvironment.h"
 #include "app/shell/LinkListener.h"
 #include "app/shell/StandInModel.h"
 #include "app/shell/views/Scenes.h"
@@ -44,7 +44,9 @@ OrrindelApp::OrrindelApp(Setup setup)
                                 this);
     store_ = setup.store ? std::move(setup.store)
                          : std::shared_ptr<SecretStore>(KeychainStore::make(environment_));
-    settings_ = openSettings(testNamespace_);
+    settings_ = std::make_unique<QSettings>(
+        QString::fromStdString(AppEnvironment::settingsFile(environment_, testNamespace_).string()),
+        QSettings::IniFormat);
     accentStore_ = std::make_unique<kit::AccentStore>(*settings_);
     theme_ = std::make_unique<kit::CorvoTheme>(*accentStore_, kit::Accent::starlight());
     model_ = std::make_shared<StandInModel>();
