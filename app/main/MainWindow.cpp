@@ -7,10 +7,12 @@
 #include "app/main/SecretList.h"
 #include "app/main/SheetMarker.h"
 #include "kit/InlineBanner.h"
+#include "kit/SemanticColor.h"
+#include "kit/SidebarFooter.h"
 #include "kit/Symbol.h"
 
-#include "kit/SidebarFooter.h"
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
@@ -35,8 +37,8 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     search_->setPlaceholderText(QStringLiteral("Search All Projects"));
     search_->setAccessibleName(QStringLiteral("Search All Projects"));
     search_->setClearButtonEnabled(true);
-    search_->addAction(kit::symbolIcon(QStringLiteral("magnifyingglass")),
-                       QLineEdit::LeadingPosition);
+    searchIcon_ = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
+    updateSymbols();
     search_->setText(QString::fromStdString(model_.search()));
     connect(search_, &QLineEdit::textEdited, this,
             [this](const QString& text) { model_.setSearch(text.toStdString()); });
@@ -93,6 +95,18 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
 
 MainWindow::~MainWindow() {
     delete newProject_.data();
+}
+
+void MainWindow::updateSymbols() {
+    searchIcon_->setIcon(kit::symbolPixmap(QStringLiteral("magnifyingglass"), 16,
+                                           kit::SemanticColor::secondary(palette()),
+                                           devicePixelRatioF()));
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange)
+        updateSymbols();
+    QWidget::changeEvent(event);
 }
 
 void MainWindow::updateBars() {

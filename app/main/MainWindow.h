@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QSplitter;
@@ -38,12 +39,17 @@ class MainWindow : public QWidget {
     // The New Project sheet while it is up.
     NameSheet* newProjectSheet() const { return newProject_; }
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
     void followNewProject();
+    void updateSymbols();
     void updateBars();
 
     AppModel& model_;
     QLineEdit* search_;
+    QAction* searchIcon_ = nullptr;
     QWidget* syncBar_;
     ProjectSidebar* sidebar_;
     SecretList* list_;

@@ -21,6 +21,7 @@ ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
     list_->setItemDelegate(new SidebarRowDelegate(list_));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setFrameShape(QFrame::NoFrame);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setUniformItemSizes(false);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setAccessibleName(QStringLiteral("Sidebar"));

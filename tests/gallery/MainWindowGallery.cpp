@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -138,8 +139,12 @@ const gallery::Registrar scenes{{
          auto& window = w->open();
          w->model().setSearch("secret_1");
          window.searchField()->setText("secret_1");
+         // Once the rows are laid out on screen.
          auto* list = window.secretList()->list();
-         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+         QTimer::singleShot(0, list, [list] {
+             list->scrollTo(list->model()->index(list->model()->rowCount() / 2, 0),
+                            QAbstractItemView::PositionAtTop);
+         });
          return std::unique_ptr<QWidget>(std::move(w));
      }},
 }};
