@@ -17,9 +17,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A batch of thousands of calls takes the keyring longer than one; each call adds this much to
-// the batch's time limit.
-constexpr auto timePerCallInBatch = std::chrono::milliseconds(5);
 // How long a new connection waits to be admitted before the missing default collection is believed.
 constexpr int aliasAttempts = 50;
 constexpr auto aliasRetryPause = std::chrono::milliseconds(10);
@@ -81,15 +78,22 @@ DBusReply checkSignature(DBusReply reply, const DBusCall& call) {
 
 enum class WaitEnd { done, timedOut, interrupted, failed };
 
-// Runs the bus until `done`, the deadline or the interruption; `error` holds the errno of a
-// failed connection.
-template <typename Done>
-WaitEnd runUntil(sd_bus* bus, Done done, Clock::time_point deadline, int interruption, int& error) {
+// Runs the bus until no answer is outstanding, the interruption, or a silence as long as the
+// limit: a keyring busy with thousands of calls (ours or other programs') keeps answering,
+// however long the whole batch takes. `error` holds the errno of a failed connection.
+WaitEnd runUntil(sd_bus* bus, const std::size_t& remaining, Clock::duration limit, int interruption,
+                 int& error) {
+    auto deadline = Clock::now() + limit;
+    std::size_t waitingFor = remaining;
     for (;;) {
         for (;;) {
             int processed = sd_bus_process(bus, nullptr);
-            if (done())
+            if (remaining == 0)
                 return WaitEnd::done;
+            if (remaining < waitingFor) {
+                waitingFor = remaining;
+                deadline = Clock::now() + limit;
+            }
             if (processed < 0) {
                 error = -processed;
                 return WaitEnd::failed;
@@ -229,10 +233,11 @@ std::vector<DBusReply> SecretServiceConnection::callAll(std::vector<DBusCall> ca
     std::vector<DBusReply> replies(calls.size());
     if (calls.empty())
         return replies;
-    auto limit = wait_.callTimeout + timePerCallInBatch * (calls.size() - 1);
-    auto deadline = Clock::now() + limit;
+    // Each call may wait as long as the whole batch; the batch ends at a silence of one call's
+    // limit.
     auto limitUsec = static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(limit).count());
+        std::chrono::duration_cast<std::chrono::microseconds>(wait_.callTimeout).count());
+    std::uint64_t callLimitUsec = limitUsec * calls.size();
 
     Batch batch{&replies, calls.size()};
     std::vector<Slot> slots(calls.size());
@@ -252,7 +257,8 @@ std::vector<DBusReply> SecretServiceConnection::callAll(std::vector<DBusCall> ca
             r = call.arguments(message.get());
         sd_bus_slot* slot = nullptr;
         if (r >= 0)
-            r = sd_bus_call_async(bus_.get(), &slot, message.get(), onReply, &slots[i], limitUsec);
+            r = sd_bus_call_async(bus_.get(), &slot, message.get(), onReply, &slots[i],
+                                  callLimitUsec);
         if (r < 0) {
             replies[i].status = SecretServiceErrors::fromErrno(-r);
             --batch.remaining;
@@ -262,8 +268,7 @@ std::vector<DBusReply> SecretServiceConnection::callAll(std::vector<DBusCall> ca
     }
 
     int error = 0;
-    auto end = runUntil(
-        bus_.get(), [&] { return batch.remaining == 0; }, deadline, wait_.interruption, error);
+    auto end = runUntil(bus_.get(), batch.remaining, wait_.callTimeout, wait_.interruption, error);
     if (end != WaitEnd::done) {
         KeychainStatus status = end == WaitEnd::timedOut ? SecretServiceErrors::timedOut()
                                 : end == WaitEnd::interrupted
