@@ -1,4 +1,4 @@
-.PHONY: run test deps build bench clean
+.PHONY: run test deps build bench clean gallery
 
 JOBS := $(shell nproc)
 
@@ -10,10 +10,21 @@ build: deps
 	cmake --build build -j $(JOBS)
 
 run: build
-	./build/kelto help
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+		echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): showing kelto help instead of the application."; \
+		./build/kelto help; \
+	else \
+		./build/orrindel; \
+	fi
 
 test: deps
 	scripts/run-tests.sh
+
+# Pictures of every view in light and dark: build/gallery/index.html.
+gallery: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build -j $(JOBS) --target orrindel_gallery
+	./build/tests/orrindel_gallery build/gallery
 
 bench: build
 	bench/run build

@@ -2,11 +2,8 @@
 
 #include "app/BackupFolders.h"
 #include "core/backup/BackupFilesError.h"
+#include "core/backup/PasswordBytes.h"
 #include "core/store/StoreError.h"
-#include "core/store/StringOrder.h"
-#include "core/store/Unicode.h"
-
-#include <openssl/crypto.h>
 
 namespace orrindel {
 namespace {
@@ -17,10 +14,7 @@ constexpr std::size_t minimumPasswordLength = 12;
 
 // Counted as the user sees characters, not as bytes.
 bool isLongEnough(std::string_view password) {
-    std::string normalized = nfc(password);
-    const bool longEnough = unicode::graphemeCount(normalized) >= minimumPasswordLength;
-    OPENSSL_cleanse(normalized.data(), normalized.size());
-    return longEnough;
+    return passwordLength(password) >= minimumPasswordLength;
 }
 
 const std::string& keyAccount() {
@@ -87,7 +81,7 @@ void BackupController::turnOn(std::string typed, std::string confirmation, Path 
     if (refusesKeyChanges_())
         return refuse(Case::waitingForSync);
     const bool longEnough = isLongEnough(password->text());
-    if (!namesEqual(password->text(), repeated->text()))
+    if (!samePassword(password->text(), repeated->text()))
         return refuse(longEnough ? Case::passwordsDiffer : Case::passwordTooShort);
     if (refusesKeyChanges_())
         return refuse(Case::waitingForSync);

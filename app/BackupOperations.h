@@ -44,7 +44,7 @@ class BackupOperations {
 
     virtual Snapshot snapshot(SecretStore& store, const std::string& computerName,
                               const std::string& appVersion, Date now) = 0;
-    // The snapshot an opened backup holds; throws BackupSnapshotDecodingError.
+    // The snapshot an opened backup holds; bytes that are not one throw BackupError damaged.
     virtual BackupSnapshot decodeSnapshot(const Bytes& opened) = 0;
     virtual BackupComparison compare(const BackupSnapshot& snapshot, SecretStore& store) = 0;
     virtual BackupRestore::Outcome restore(const std::set<std::string>& selected,

@@ -1,5 +1,7 @@
 #include "app/CoreBackupOperations.h"
 
+#include "core/backup/BackupError.h"
+
 #include <sys/stat.h>
 
 namespace orrindel {
@@ -23,7 +25,12 @@ BackupOperations::Snapshot CoreBackupOperations::snapshot(SecretStore& store,
 }
 
 BackupSnapshot CoreBackupOperations::decodeSnapshot(const Bytes& opened) {
-    return BackupSnapshot::decode(opened);
+    // A file that decrypts but holds no snapshot is damaged like any other unreadable backup.
+    try {
+        return BackupSnapshot::decode(opened);
+    } catch (const BackupSnapshotDecodingError&) {
+        throw BackupError(BackupError::Case::damaged);
+    }
 }
 
 BackupComparison CoreBackupOperations::compare(const BackupSnapshot& snapshot, SecretStore& store) {

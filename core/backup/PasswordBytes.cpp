@@ -2,12 +2,14 @@
 
 #include "core/store/Unicode.h"
 
+#include <unicode/ubrk.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
 
 namespace orrindel {
 namespace {
@@ -64,6 +66,40 @@ SecureBytes passwordBytes(std::string_view password) {
     if (U_FAILURE(status))
         return asIs(password);
     return SecureBytes(utf8.span().first(static_cast<std::size_t>(utf8Length)));
+}
+
+bool samePassword(std::string_view a, std::string_view b) {
+    const SecureBytes first = passwordBytes(a);
+    const SecureBytes second = passwordBytes(b);
+    return first.size() == second.size() &&
+           CRYPTO_memcmp(first.data(), second.data(), first.size()) == 0;
+}
+
+std::size_t passwordLength(std::string_view password) {
+    const SecureBytes normalized = passwordBytes(password);
+    if (normalized.empty())
+        return 0;
+    if (normalized.size() > INT_MAX / 2)
+        return normalized.size();
+    // The break iterator reads our own wiped UTF-16 buffer in place; the UTF-8 form would make
+    // ICU decode the text into buffers of its own.
+    UErrorCode status = U_ZERO_ERROR;
+    Utf16Buffer units(normalized.size());
+    int32_t length = 0;
+    u_strFromUTF8WithSub(units.data(), static_cast<int32_t>(units.capacity), &length,
+                         reinterpret_cast<const char*>(normalized.data()),
+                         static_cast<int32_t>(normalized.size()), 0xFFFD, nullptr, &status);
+    if (U_FAILURE(status))
+        return normalized.size();
+    std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> characters(
+        ubrk_open(UBRK_CHARACTER, "", units.data(), length, &status), &ubrk_close);
+    if (U_FAILURE(status) || !characters)
+        return static_cast<std::size_t>(length);
+    std::size_t count = 0;
+    ubrk_first(characters.get());
+    while (ubrk_next(characters.get()) != UBRK_DONE)
+        ++count;
+    return count;
 }
 
 } // namespace orrindel

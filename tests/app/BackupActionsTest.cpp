@@ -117,6 +117,26 @@ TEST_F(BackupActions, OpenWithoutAKeyHereReportsAWrongPassword) {
     EXPECT_TRUE(isWrongPassword(open(file, "neither of the two").error()));
 }
 
+TEST_F(BackupActions, ABackupThatDecryptsButHoldsNoSnapshotIsDamaged) {
+    make();
+    ASSERT_TRUE(turnOn().ok());
+    const auto item = store_->rawItem(store_->backupKeyService(), "current");
+    ASSERT_TRUE(item.has_value());
+    const auto record = BackupKeyRecord::decode(toString(item->value));
+    ASSERT_TRUE(record.has_value());
+    for (const char* plaintext : {"[]", "{\"records\":[]}", "not json"}) {
+        const Path file = root_ / "hollow.orrindel-backup";
+        std::filesystem::remove(file);
+        CoreBackupOperations().writeTo(CoreBackupOperations().seal(toBytes(plaintext), *record),
+                                       file);
+        const auto opened = open(file, password);
+        ASSERT_FALSE(opened.ok()) << plaintext;
+        EXPECT_EQ(errorMessage(opened.error()),
+                  "This backup is damaged or incomplete, so it can't be opened.")
+            << plaintext;
+    }
+}
+
 TEST_F(BackupActions, OpenCompareAndRestore) {
     make();
     addSecretItem("API_KEY", "secret");

@@ -1,5 +1,6 @@
 #include "core/backup/PasswordBytes.h"
 #include "core/store/StringOrder.h"
+#include "core/store/Unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -28,4 +29,26 @@ TEST(PasswordBytes, NfcFormOfEveryKindOfPassword) {
         const std::string expected = nfc(password);
         EXPECT_EQ(std::string(bytes.span().begin(), bytes.span().end()), expected) << password;
     }
+}
+
+// Comparing and counting go through the same wiped buffers; their answers must be those of the
+// general helpers on the normalised text.
+TEST(PasswordBytes, ComparingAndCountingAgreeWithTheGeneralHelpers) {
+    const std::string passwords[] = {
+        "",
+        "correct horse battery",
+        "caf\u00e9 caf\u00e9 caf\u00e9",
+        "cafe\u0301 cafe\u0301 cafe\u0301",
+        "\U0001F1E9\U0001F1EA\U0001F468\u200D\U0001F469\u200D\U0001F467 flags and family",
+        "\u0958\u0958",
+        "not utf-8 \xff\xfe",
+    };
+    for (const std::string& a : passwords) {
+        EXPECT_EQ(passwordLength(a), unicode::graphemeCount(nfc(a))) << a;
+        for (const std::string& b : passwords)
+            EXPECT_EQ(samePassword(a, b), namesEqual(a, b)) << a << " / " << b;
+    }
+    EXPECT_TRUE(samePassword("cafe\u0301", "caf\u00e9"));
+    EXPECT_EQ(passwordLength("cafe\u0301"), 4u);
+    EXPECT_EQ(passwordLength("\U0001F1E9\U0001F1EA"), 1u);
 }

@@ -3,6 +3,7 @@
 #include "core/files/FileEdit.h"
 #include "core/files/FileUndo.h"
 #include "tests/files/TempFolder.h"
+#include "tests/support/OrdinaryUser.h"
 
 #include <array>
 #include <cstdio>
@@ -134,13 +135,15 @@ TEST_F(AgentInstructionsTest, StatusOfOddFiles) {
     EXPECT_EQ(AgentInstructions::status(claude),
               Status{Status::Unreadable{"it isn't a regular file"}});
 
-    if (::getuid() != 0) {
-        fs::remove(claude);
-        writeText(claude, "x");
-        ::chmod(claude.c_str(), 0);
-        EXPECT_EQ(AgentInstructions::status(claude),
-                  Status{Status::Unreadable{"Permission denied"}});
-    }
+    EXPECT_TRUE(test::holdsForAnOrdinaryUser([]() -> std::string {
+        TempFolder other;
+        const auto file = other / "CLAUDE.md";
+        writeText(file, "x");
+        ::chmod(file.c_str(), 0);
+        return AgentInstructions::status(file) == Status{Status::Unreadable{"Permission denied"}}
+                   ? ""
+                   : "an unreadable file did not read as refused with \"Permission denied\"";
+    }));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/files/EnvFile.h"
 #include "tests/files/TempFolder.h"
+#include "tests/support/OrdinaryUser.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -76,10 +77,17 @@ TEST(EnvFile, RefusesBadInput) {
 }
 
 TEST(EnvFile, UnreadableFile) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
-    test::TempFolder dir;
-    auto file = dir.write(".env", "A=1");
-    std::filesystem::permissions(file, std::filesystem::perms::none);
-    EXPECT_EQ(problemReading(file).kind(), EnvFile::Problem::Case::unreadable);
+    EXPECT_TRUE(test::holdsForAnOrdinaryUser([]() -> std::string {
+        test::TempFolder dir;
+        auto file = dir.write(".env", "A=1");
+        std::filesystem::permissions(file, std::filesystem::perms::none);
+        try {
+            EnvFile::read(file);
+        } catch (const EnvFile::Problem& problem) {
+            return problem.kind() == EnvFile::Problem::Case::unreadable
+                       ? ""
+                       : "an unreadable file gave another problem: " + problem.message(".env");
+        }
+        return "an unreadable file was read";
+    }));
 }

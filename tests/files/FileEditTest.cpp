@@ -2,8 +2,10 @@
 
 #include "core/files/FileEncodingError.h"
 #include "core/files/FileErrors.h"
+#include "core/files/FileUndo.h"
 #include "core/files/MarkedBlockErrors.h"
 #include "tests/files/TempFolder.h"
+#include "tests/support/OrdinaryUser.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -120,11 +122,18 @@ TEST_F(FileEditTest, PlanRefusesFilesItWillNotTouch) {
 }
 
 TEST_F(FileEditTest, PlanRefusesAReadOnlyFile) {
-    if (::getuid() == 0)
-        GTEST_SKIP() << "root may write any file";
-    writeText(file, "x\n");
-    ::chmod(file.c_str(), 0444);
-    EXPECT_THROW(planAppend(), MarkedBlock::NotWritable);
+    EXPECT_TRUE(test::holdsForAnOrdinaryUser([]() -> std::string {
+        TempFolder folder;
+        const auto file = folder / "rc";
+        writeText(file, "x\n");
+        ::chmod(file.c_str(), 0444);
+        try {
+            FileEdit::plan(file, "Edited", std::nullopt, appending("added\n"));
+        } catch (const MarkedBlock::NotWritable&) {
+            return "";
+        }
+        return "an edit of a read-only file was planned";
+    }));
 }
 
 TEST_F(FileEditTest, EditErrorsReachTheCallerUnchanged) {
@@ -149,6 +158,21 @@ TEST_F(FileEditTest, ApplyWritesInPlaceAndRecordsBeforeAndWritten) {
     EXPECT_EQ(*history.writtenCopy(*result.entry), toBytes("old\nadded\n"));
     EXPECT_EQ(result.entry->path, file.string());
     EXPECT_EQ(history.entries().size(), 1u);
+}
+
+TEST_F(FileEditTest, FileInAFolderNamedInAnotherEncodingIsEditedAndUndone) {
+    const fs::path odd = folder / "caf\xe9" / "rc";
+    fs::create_directory(odd.parent_path());
+    writeText(odd, "old\n");
+    const auto result =
+        FileEdit::apply(FileEdit::plan(odd, "Edited", std::nullopt, appending("added\n")), history);
+    ASSERT_TRUE(result.entry);
+    EXPECT_EQ(*readText(odd), "old\nadded\n");
+    const auto listed = history.entries();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].path, odd.string());
+    FileEdit::apply(FileUndo::plan(listed[0], history), history);
+    EXPECT_EQ(*readText(odd), "old\n");
 }
 
 TEST_F(FileEditTest, UnchangedPlanDoesNothing) {

@@ -1,7 +1,9 @@
 #include "ToolHarness.h"
+#include "tests/support/OrdinaryUser.h"
 
 #include "core/platform/FileError.h"
 #include "core/tool/FileMaterializer.h"
+#include "core/tool/KeltoError.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -105,10 +107,43 @@ TEST(FileMaterializer, AFailedFileLeavesNoSecretBehind) {
     EXPECT_TRUE(fs::is_empty(materializer.root()));
 }
 
+TEST(FileMaterializer, AFileSecretWhoseNameIsNoFileNameIsRefusedByName) {
+    TemporaryFolder folder;
+    FileMaterializer materializer((folder.path / "orrindel").string());
+    for (std::string name : {"../../x", "a/b", ".", "..", ""}) {
+        try {
+            materializer.materialize(
+                {fileVariable("FIRST", "secret", "a"), fileVariable(name, "secret", "b")}, 9);
+            ADD_FAILURE() << name << " materialized";
+        } catch (const KeltoError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "the file secret \"" + name +
+                          "\" can't be written: its name can't be a file name");
+            EXPECT_EQ(error.exitCode, 1);
+        }
+        EXPECT_TRUE(fs::is_empty(materializer.root())) << name;
+    }
+}
+
 TEST(FileMaterializer, ProcessLiveness) {
     EXPECT_TRUE(processIsAlive(getpid()));
     EXPECT_TRUE(processIsAlive(1));
     EXPECT_FALSE(processIsAlive(0x7FFFFFFF));
+}
+
+// Signal 0 can't reach another user's process (EPERM), and that process still counts as alive.
+TEST(FileMaterializer, AnotherUsersProcessIsAlive) {
+    // As root the check runs as nobody, and this process is the other user's; else process 1 is.
+    pid_t other = geteuid() == 0 ? getpid() : 1;
+    struct stat owner {};
+    if (geteuid() != 0 && (stat("/proc/1", &owner) != 0 || owner.st_uid == geteuid()))
+        GTEST_SKIP() << "process 1 belongs to this user";
+    EXPECT_TRUE(holdsForAnOrdinaryUser([other]() -> std::string {
+        errno = 0;
+        if (kill(other, 0) == 0 || errno != EPERM)
+            return "signal 0 to another user's process did not fail with EPERM";
+        return processIsAlive(other) ? "" : "another user's process counted as gone";
+    }));
 }
 
 namespace {
@@ -135,21 +170,7 @@ bool lockedRunIsRemoved() {
 } // namespace
 
 TEST(FileMaterializer, AFolderMadeReadOnlyByTheCommandIsStillRemoved) {
-    if (getuid() != 0) {
-        EXPECT_TRUE(lockedRunIsRemoved());
-        return;
-    }
-    // Permissions do not hold back root, so the check runs as an ordinary user.
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(2);
-        _exit(lockedRunIsRemoved() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 2)
-        GTEST_SKIP() << "can't become an ordinary user";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(holdsForAnOrdinaryUser([]() -> std::string {
+        return lockedRunIsRemoved() ? "" : "a locked run folder was left behind";
+    }));
 }

@@ -1,13 +1,16 @@
+#include "ForeignListener.h"
 #include "ToolHarness.h"
 
 #include "core/platform/AppHandOff.h"
 #include "core/tool/HandOffRequest.h"
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 
 using namespace orrindel;
@@ -265,32 +268,73 @@ TEST(AppHandOff, NoAnswerInTimeIsAFailure) {
 
 TEST(AppHandOff, AnotherExecutableListeningNeverGetsTheLink) {
     TemporaryFolder t;
+    // The listener runs in this test program; the hand-off trusts only another executable.
+    auto handOff = handOffIn(t.path, "/usr/bin/env");
+    handOff.timeLimit = std::chrono::seconds(15);
+    fs::create_directory(handOff.socketFolder);
+    fs::permissions(handOff.socketFolder, fs::perms::owner_all);
+    ForeignListener listener(handOff.socketPath());
+    ASSERT_TRUE(listener.listening());
+    EXPECT_FALSE(handOff.send("orrindel://import?secret-path"));
+    EXPECT_TRUE(listener.connected());
+    EXPECT_EQ(listener.received(), "");
+}
+
+// A listener that never accepts: its backlog is filled up to the point where one more connection
+// would have to wait.
+struct FullListener {
+    int fd = -1;
+    std::vector<int> waiting;
+    bool full = false;
+
+    explicit FullListener(const std::string& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, path.size());
+        auto* raw = reinterpret_cast<sockaddr*>(&address);
+        fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (bind(fd, raw, sizeof address) != 0 || listen(fd, 0) != 0)
+            return;
+        for (int k = 0; k < 256 && !full; ++k) {
+            int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (connect(client, raw, sizeof address) == 0) {
+                waiting.push_back(client);
+            } else {
+                full = errno == EAGAIN;
+                close(client);
+            }
+        }
+    }
+    ~FullListener() {
+        for (int client : waiting)
+            close(client);
+        close(fd);
+    }
+};
+
+TEST(AppHandOff, AListenerWithAFullBacklogCannotHoldTheHandOff) {
+    TemporaryFolder t;
     auto handOff = handOffIn(t.path, ownExecutable());
     fs::create_directory(handOff.socketFolder);
     fs::permissions(handOff.socketFolder, fs::perms::owner_all);
-    std::string script = "import socket,sys,time\n"
-                         "s=socket.socket(socket.AF_UNIX);s.bind(sys.argv[1]);s.listen(1)\n"
-                         "open(sys.argv[2],'w').close()\n"
-                         "c,_=s.accept();c.settimeout(2)\n"
-                         "data=b''\n"
-                         "try:\n  data=c.recv(100)\nexcept Exception: pass\n"
-                         "open(sys.argv[2],'w').write(repr(data))\n";
-    fs::path ready = t.path / "ready";
-    pid_t pid = fork();
-    if (pid == 0) {
-        execlp("python3", "python3", "-c", script.c_str(), handOff.socketPath().c_str(),
-               ready.c_str(), nullptr);
-        _exit(127);
-    }
-    // The interpreter can take long to start on a busy machine: wait for its readiness file.
+    FullListener listener(handOff.socketPath());
+    ASSERT_TRUE(listener.full);
+    // In a child, so that a hand-off that blocks can still be ended.
+    pid_t child = fork();
+    if (child == 0)
+        _exit(handOff.send("orrindel://import?x") ? 1 : 0);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(ready) && std::chrono::steady_clock::now() < deadline)
+    int status = -1;
+    while (waitpid(child, &status, WNOHANG) != child) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            FAIL() << "the hand-off was still waiting for the connection after a minute";
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(fs::exists(ready));
-    EXPECT_FALSE(handOff.send("orrindel://import?secret-path"));
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_EQ(readWhole(ready), "b''");
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the hand-off succeeded";
 }
 
 TEST(AppHandOff, AnApplicationThatCannotStartFailsEarly) {

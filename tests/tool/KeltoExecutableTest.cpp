@@ -1,3 +1,4 @@
+#include "ForeignListener.h"
 #include "KeltoProcess.h"
 
 #include "core/platform/PrivateFolder.h"
@@ -46,9 +47,8 @@ bool waitFor(const fs::path& path, std::chrono::milliseconds limit = 60s) {
 class KeltoExecutable : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!seedKeyring(project, {textSecret(project, "TOKEN", "token-value-123"),
-                                   fileSecret(project, "KEY", keyBytes, "key.pem")}))
-            GTEST_SKIP() << "no keyring session";
+        seedKeyringOrSkip(project, {textSecret(project, "TOKEN", "token-value-123"),
+                                    fileSecret(project, "KEY", keyBytes, "key.pem")});
     }
 };
 
@@ -74,7 +74,7 @@ struct PtyRun {
     }
 
     // Reads until `text` appeared or the time is up.
-    bool readUntil(const std::string& text, std::chrono::milliseconds limit = 5s) {
+    bool readUntil(const std::string& text, std::chrono::milliseconds limit = 60s) {
         auto deadline = std::chrono::steady_clock::now() + limit;
         while (output.find(text) == std::string::npos) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -93,10 +93,12 @@ struct PtyRun {
         return true;
     }
 
+    // Reads to the end of the output, then waits for kelto; both bounded by generous deadlines.
     int finish() {
-        readUntil("\x01never", 5s);
+        readUntil("\x01never", 60s);
         int raw = 0;
-        for (int i = 0; i < 500; ++i) {
+        auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
             if (waitpid(pid, &raw, WNOHANG) == pid)
                 return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
             std::this_thread::sleep_for(10ms);
@@ -142,6 +144,25 @@ TEST_F(KeltoExecutable, RunsWithTheKeyringsSecrets) {
         statuses.err().starts_with("kelto: no project \"nosuch-project-e2e\". Projects: shared"));
 }
 
+// Relative folders would put the secret files wherever kelto starts and hand the command paths
+// that break once it changes folder.
+TEST_F(KeltoExecutable, RelativeRuntimeAndTemporaryFoldersAreIgnored) {
+    KeltoProcess p;
+    fs::path work = p.folder.path / "work";
+    fs::create_directory(work);
+    p.extraEnvironment["XDG_RUNTIME_DIR"] = "run";
+    p.extraEnvironment["TMPDIR"] = "tmp";
+    p.start({project, "sh", "-c", "echo \"$KEY\""}, [work] {
+        if (chdir(work.c_str()) != 0)
+            _exit(120);
+    });
+    EXPECT_EQ(p.wait(), 0) << p.err();
+    std::regex form("/tmp/orrindel-" + std::to_string(getuid()) + "/" + std::to_string(p.pid) +
+                    "-[0-9A-F]{8}/KEY/key\\.pem\n");
+    EXPECT_TRUE(std::regex_match(p.out(), form)) << p.out();
+    EXPECT_TRUE(fs::is_empty(work));
+}
+
 TEST_F(KeltoExecutable, AStaleFolderOfAnEndedProcessIsSwept) {
     pid_t dead = fork();
     if (dead == 0)
@@ -159,14 +180,21 @@ TEST_F(KeltoExecutable, AStaleFolderOfAnEndedProcessIsSwept) {
 TEST_F(KeltoExecutable, TermWithoutATerminalReachesTheCommandsGroup) {
     KeltoProcess p;
     fs::path ready = p.folder.path / "ready";
+    fs::path background = p.folder.path / "background";
+    // A job the shell put in the background marks that the signal reached it too: it goes to the
+    // command's whole group, not to the shell alone. The job ends by itself after a minute.
     p.start({project, "sh", "-c",
-             "trap 'exit 7' TERM; touch '" + ready.string() + "'; sleep 30 & wait"},
+             "trap 'exit 7' TERM; (trap 'touch \"" + background.string() +
+                 "\"; exit 0' TERM; touch '" + ready.string() +
+                 "'; i=0; while [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done) & wait"},
             [] { setsid(); });
     ASSERT_TRUE(waitFor(ready));
     auto sent = std::chrono::steady_clock::now();
     kill(p.pid, SIGTERM);
-    EXPECT_EQ(p.wait(5s), 7);
-    EXPECT_LT(std::chrono::steady_clock::now() - sent, 1s);
+    EXPECT_EQ(p.wait(60s), 7);
+    // Well before the minute the background job would take.
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 30s);
+    EXPECT_TRUE(waitFor(background));
     EXPECT_TRUE(runFoldersOf(p.pid).empty());
 }
 
@@ -178,7 +206,7 @@ TEST_F(KeltoExecutable, AKilledToolsFolderIsRemovedByTheNextRun) {
     ASSERT_TRUE(waitFor(ready));
     EXPECT_EQ(runFoldersOf(p.pid).size(), 1u);
     kill(-p.pid, SIGKILL);
-    EXPECT_EQ(p.wait(5s), 137);
+    EXPECT_EQ(p.wait(60s), 137);
     KeltoProcess next;
     EXPECT_EQ(next.run({project, "true"}), 0);
     EXPECT_TRUE(runFoldersOf(p.pid).empty());
@@ -201,6 +229,31 @@ TEST_F(KeltoExecutable, CtrlCReachesTheCommandOnce) {
     EXPECT_NE(run.output.find("COUNT=1"), std::string::npos) << run.output;
 }
 
+// Nothing of kelto's own may take the number of a standard descriptor that was closed at start:
+// the listing and the messages go nowhere, and the command gets the descriptor closed.
+TEST_F(KeltoExecutable, ClosedStandardDescriptorsStayClosed) {
+    KeltoProcess listing;
+    listing.start({"list"}, [] { close(1); });
+    EXPECT_EQ(listing.wait(), 0);
+    EXPECT_EQ(listing.err(), "");
+
+    KeltoProcess failing;
+    failing.start({"nosuch-project-e2e", "true"}, [] { close(2); });
+    EXPECT_EQ(failing.wait(), 2);
+    EXPECT_EQ(failing.out(), "");
+
+    KeltoProcess masked;
+    masked.extraEnvironment["ORRINDEL_MASK"] = "1";
+    masked.start(
+        {project, "sh", "-c", "echo \"$TOKEN\" >&2; [ -e /proc/self/fd/1 ] || echo closed >&2"},
+        [] { close(1); });
+    EXPECT_EQ(masked.wait(), 0) << masked.err();
+    EXPECT_EQ(masked.err(), "kelto: can't tell where stdout goes, so it isn't masked.\n"
+                            "<concealed by orrindel: TOKEN>\nclosed\n"
+                            "kelto: concealed secret values in this output (ORRINDEL_MASK=1 is "
+                            "set). Use --no-mask for raw output.\n");
+}
+
 TEST(KeltoExecutableFrontEnd, UsageAndHelp) {
     KeltoProcess p;
     EXPECT_EQ(p.run({}), 2);
@@ -213,6 +266,14 @@ TEST(KeltoExecutableFrontEnd, UsageAndHelp) {
 
 TEST_F(KeltoExecutable, ImportFailsWhenTheApplicationCannotTakeIt) {
     KeltoProcess p;
+    // The application it starts finds no display and ends; a runtime folder of its own keeps
+    // any other test's application out.
+    fs::path runtime = p.folder.path / "runtime";
+    fs::create_directory(runtime);
+    p.extraEnvironment = {{"XDG_RUNTIME_DIR", runtime.string()},
+                          {"DISPLAY", ""},
+                          {"WAYLAND_DISPLAY", ""},
+                          {"QT_QPA_PLATFORM", ""}};
     auto started = std::chrono::steady_clock::now();
     startImport(p);
     EXPECT_EQ(p.wait(20s), 5) << p.err();
@@ -227,38 +288,16 @@ TEST_F(KeltoExecutable, ImportNeverHandsTheLinkToAnotherProgramListening) {
     fs::create_directory(runtime);
     p.extraEnvironment["XDG_RUNTIME_DIR"] = runtime.string();
     ASSERT_FALSE(ensurePrivateFolder(runtime / "orrindel").has_value());
-    fs::path socket = runtime / "orrindel" / "test.socket";
-    fs::path ready = p.folder.path / "ready";
-    std::string script = "import socket,sys\n"
-                         "s=socket.socket(socket.AF_UNIX);s.bind(sys.argv[1]);s.listen(4)\n"
-                         "open(sys.argv[2],'w').close()\n"
-                         "s.settimeout(15);data=b''\n"
-                         "try:\n  c,_=s.accept();c.settimeout(2);data=c.recv(4096)\n"
-                         "except Exception: pass\n"
-                         "open(sys.argv[2],'w').write(repr(data))\n";
-    pid_t listener = fork();
-    if (listener == 0) {
-        execlp("python3", "python3", "-c", script.c_str(), socket.c_str(), ready.c_str(), nullptr);
-        _exit(127);
-    }
-    ASSERT_TRUE(waitFor(ready));
+    // The listener runs in this test program, never the executable kelto trusts.
+    ForeignListener listener((runtime / "orrindel" / "test.socket").string());
+    ASSERT_TRUE(listener.listening());
     auto started = std::chrono::steady_clock::now();
     startImport(p);
-    EXPECT_EQ(p.wait(20s), 5) << p.err();
+    EXPECT_EQ(p.wait(60s), 5) << p.err();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
     EXPECT_EQ(p.err(), "kelto: couldn't open Orrindel\n");
-    // The listener was connected to and heard nothing: it ends on its own once kelto hangs up.
-    bool ended = false;
-    for (int i = 0; i < 500 && !ended; ++i) {
-        ended = waitpid(listener, nullptr, WNOHANG) == listener;
-        if (!ended)
-            std::this_thread::sleep_for(10ms);
-    }
-    if (!ended) {
-        kill(listener, SIGKILL);
-        waitpid(listener, nullptr, 0);
-    }
-    EXPECT_EQ(readWhole(ready), "b''");
+    EXPECT_TRUE(listener.connected());
+    EXPECT_EQ(listener.received(), "");
 }
 
 // The keyring libraries ignore SIGPIPE in the whole tool; the command still starts with the

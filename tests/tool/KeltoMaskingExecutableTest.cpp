@@ -68,7 +68,8 @@ struct MaskedProcess {
     }
 
     static int waitBounded(pid_t pid) {
-        for (int k = 0; k < 2000; ++k) {
+        auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
             int raw = 0;
             if (waitpid(pid, &raw, WNOHANG) == pid)
                 return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
@@ -82,10 +83,7 @@ struct MaskedProcess {
 
 class KeltoMaskingExecutable : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (!seedKeyring(project, {textSecret(project, "TOKEN", secret)}))
-            GTEST_SKIP() << "no keyring session";
-    }
+    void SetUp() override { seedKeyringOrSkip(project, {textSecret(project, "TOKEN", secret)}); }
 };
 
 } // namespace

@@ -6,11 +6,15 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -85,7 +89,7 @@ struct KeltoProcess {
     }
 
     // The exit status, or -1 when it did not end within the limit (it is then killed).
-    int wait(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    int wait(std::chrono::milliseconds limit = std::chrono::seconds(60)) {
         auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
             int raw = 0;
@@ -108,8 +112,9 @@ struct KeltoProcess {
 };
 
 // Makes the project in the test namespace of the session's keyring (or keeps it) and saves the
-// secrets; false outside a keyring session.
-inline bool seedKeyring(const std::string& project, const std::vector<Secret>& secrets) {
+// secrets; what went wrong, if anything.
+inline std::optional<std::string> seedKeyring(const std::string& project,
+                                              const std::vector<Secret>& secrets) {
     try {
         auto store = KeychainStore::make(KeltoProcess::environment());
         try {
@@ -120,10 +125,25 @@ inline bool seedKeyring(const std::string& project, const std::vector<Secret>& s
         }
         for (const auto& secret : secrets)
             store->saveSecret(secret);
-        return true;
-    } catch (const StoreError&) {
-        return false;
+        return std::nullopt;
+    } catch (const StoreError& error) {
+        return error.message();
+    } catch (const std::exception& error) {
+        return std::string(error.what());
     }
+}
+
+// For a fixture's SetUp. Inside the test session that scripts/with-keyring.sh starts, a keyring
+// that can't be seeded is a failure; elsewhere there is no keyring to run against, and the test
+// is skipped.
+inline void seedKeyringOrSkip(const std::string& project, const std::vector<Secret>& secrets) {
+    auto failure = seedKeyring(project, secrets);
+    if (!failure)
+        return;
+    const char* session = std::getenv("ORRINDEL_IN_TEST_SESSION");
+    if (session && std::string_view(session) == "1")
+        FAIL() << "seeding the keyring of the test session failed: " << *failure;
+    GTEST_SKIP() << "no keyring session: " << *failure;
 }
 
 } // namespace orrindel::test

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+class QPainter;
+class QRectF;
+
+// Symbols by the design's names ("doc.on.doc", "checkmark", ...): the desktop's icon theme by
+// freedesktop name where one fits, else the kit's own SVG of that name. Symbols are drawn as
+// silhouettes in one colour, like text.
+namespace orrindel::kit {
+
+QIcon symbolIcon(const QString& name);
+
+// The symbol `name` at `size` device-independent pixels, in `color`.
+QPixmap symbolPixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio);
+
+// Draws the symbol centred in `rect`.
+void drawSymbol(QPainter& painter, const QString& name, const QRectF& rect, const QColor& color);
+
+} // namespace orrindel::kit

@@ -1,0 +1,45 @@
+#include "tests/gallery/Gallery.h"
+
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orrindel::gallery {
+namespace {
+
+std::vector<Scene>& registry() {
+    static std::vector<Scene> all;
+    return all;
+}
+
+} // namespace
+
+Registrar::Registrar(std::vector<Scene> scenes) {
+    registry().insert(registry().end(), scenes.begin(), scenes.end());
+}
+
+std::vector<Scene> scenes() {
+    std::vector<Scene> sorted = registry();
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Scene& a, const Scene& b) { return a.view < b.view; });
+    return sorted;
+}
+
+std::unique_ptr<QWidget> stage(QWidget* content, int width) {
+    return stage({content}, width);
+}
+
+std::unique_ptr<QWidget> stage(std::initializer_list<QWidget*> contents, int width) {
+    auto backdrop = std::make_unique<QWidget>();
+    backdrop->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(backdrop.get());
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+    for (QWidget* content : contents)
+        layout->addWidget(content);
+    if (width > 0)
+        backdrop->setFixedWidth(width);
+    return backdrop;
+}
+
+} // namespace orrindel::gallery
