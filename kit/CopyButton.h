@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Scheduler.h"
+#include "app/model/Scheduler.h"
 
 #include <QToolButton>
 

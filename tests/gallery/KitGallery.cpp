@@ -1,7 +1,7 @@
 // The kit's controls in each of their states: buttons, the copy button, badges, chips, the
 // accent picker and starting focus.
 
-#include "app/Scheduler.h"
+#include "app/model/Scheduler.h"
 #include "kit/Accent.h"
 #include "kit/AccentPicker.h"
 #include "kit/Badge.h"
