@@ -10,7 +10,12 @@ build: deps
 	cmake --build build -j $(JOBS)
 
 run: build
-	./build/kelto help
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+		echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): showing kelto help instead of the application."; \
+		./build/kelto help; \
+	else \
+		./build/orrindel; \
+	fi
 
 test: deps
 	scripts/run-tests.sh

@@ -3,8 +3,8 @@
 #include "core/files/FileErrors.h"
 #include "core/platform/Sha256.h"
 #include "core/platform/UniqueFd.h"
-#include "core/store/IsoDate.h"
 #include "core/platform/Uuid.h"
+#include "core/store/IsoDate.h"
 
 #include <algorithm>
 #include <array>
@@ -95,6 +95,43 @@ std::pair<std::int64_t, std::int64_t> birthTime(const fs::path& folder) {
     if (sx.stx_mask & STATX_BTIME)
         return {sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec};
     return {sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec};
+}
+
+// A recording that was killed leaves a folder with copies and no description; it never lists
+// and nothing else removes it. Only folders of ours with the entry shape, holding nothing but
+// the copies (and at most an empty "entry.json"), untouched for this long, count as abandoned.
+constexpr std::int64_t abandonedAfterSeconds = 10 * 60;
+
+bool isAbandonedEntry(const fs::path& folder, std::int64_t now) {
+    struct statx sx {};
+    if (::statx(AT_FDCWD, folder.c_str(), AT_SYMLINK_NOFOLLOW,
+                STATX_TYPE | STATX_UID | STATX_MTIME | STATX_CTIME, &sx) != 0 ||
+        !S_ISDIR(sx.stx_mode) || sx.stx_uid != ::getuid())
+        return false;
+    const std::int64_t touched = std::max(sx.stx_mtime.tv_sec, sx.stx_ctime.tv_sec);
+    if (now - touched < abandonedAfterSeconds)
+        return false;
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    if (error)
+        return false;
+    for (const auto& item : it) {
+        const std::string name = item.path().filename().string();
+        struct stat st {};
+        if (::lstat(item.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return false;
+        if (name == "entry.json" && st.st_size != 0)
+            return false;
+        if (name != "entry.json" && name != "before" && name != "written")
+            return false;
+    }
+    return true;
+}
+
+void removeAbandonedEntry(const fs::path& folder) {
+    for (const char* name : {"before", "written", "entry.json"})
+        ::unlink((folder / name).c_str());
+    ::rmdir(folder.c_str());
 }
 
 } // namespace
@@ -298,9 +335,18 @@ std::vector<FileHistoryEntry> FileHistory::entries() const {
     fs::directory_iterator it(root, error);
     if (error)
         return {};
+    bool privateRoot = true;
+    try {
+        checkPrivateFolders();
+    } catch (const UnsafeLocation&) {
+        privateRoot = false;
+    }
+    const auto now = static_cast<std::int64_t>(clock().unixSeconds());
     for (const auto& item : it) {
         const std::string name = item.path().filename().string();
         auto entry = readEntryJson(root / name);
+        if (!entry && privateRoot && isEntryId(name) && isAbandonedEntry(root / name, now))
+            removeAbandonedEntry(root / name);
         if (!entry || entry->id != name)
             continue;
         listed.push_back({std::move(*entry), birthTime(root / name)});

@@ -1,11 +1,44 @@
 #include "core/files/FileHistoryEntry.h"
 
+#include "core/backup/Base64.h"
+#include "core/files/Utf8Text.h"
 #include "core/store/IsoDate.h"
 #include "core/store/JsonRead.h"
+#include "core/store/Unicode.h"
 
 #include <stdexcept>
 
 namespace orrindel {
+namespace {
+
+// A path whose bytes are not UTF-8 (a folder named in another encoding) can't be a JSON string
+// as it is: the key holds the readable text and key + "Bytes" the exact bytes.
+void putPath(nlohmann::json& j, const std::string& key, const std::string& path) {
+    if (unicode::isValidUtf8(path)) {
+        j[key] = path;
+        return;
+    }
+    j[key] = decodeUtf8Replacing(path);
+    j[key + "Bytes"] = base64::encode(toBytes(path));
+}
+
+// False when the exact bytes are there but unreadable.
+bool readExactPath(const nlohmann::json& j, const std::string& key,
+                   jsonread::Slot<std::string>& path) {
+    const std::string exactKey = key + "Bytes";
+    jsonread::Slot<std::string> exact;
+    if (!jsonread::readString(j, exactKey.c_str(), exact))
+        return false;
+    if (!exact)
+        return true;
+    const auto bytes = base64::decode(*exact);
+    if (!bytes)
+        return false;
+    path = toString(*bytes);
+    return true;
+}
+
+} // namespace
 
 std::string FileHistoryEntry::toJson() const {
     nlohmann::json j = nlohmann::json::object();
@@ -18,10 +51,10 @@ std::string FileHistoryEntry::toJson() const {
     j["date"] = *stamp;
     j["id"] = id;
     if (importedFrom)
-        j["importedFrom"] = *importedFrom;
+        putPath(j, "importedFrom", *importedFrom);
     if (markers)
         j["markers"] = {{"end", markers->end}, {"start", markers->start}};
-    j["path"] = path;
+    putPath(j, "path", path);
     if (writtenSHA256)
         j["writtenSHA256"] = *writtenSHA256;
     return j.dump(2);
@@ -36,7 +69,8 @@ std::optional<FileHistoryEntry> FileHistoryEntry::fromJson(std::string_view text
         !jsonread::readString(j, "action", action) || !jsonread::readString(j, "date", date) ||
         !jsonread::readString(j, "beforeSHA256", before) ||
         !jsonread::readString(j, "writtenSHA256", written) ||
-        !jsonread::readString(j, "importedFrom", imported))
+        !jsonread::readString(j, "importedFrom", imported) || !readExactPath(j, "path", path) ||
+        !readExactPath(j, "importedFrom", imported))
         return std::nullopt;
     if (!id || !path || !action || !date)
         return std::nullopt;

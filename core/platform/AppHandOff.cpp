@@ -3,6 +3,7 @@
 #include "core/platform/PrivateFolder.h"
 #include "core/platform/ProcessSpawn.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -46,7 +47,10 @@ int millisecondsUntil(Clock::time_point deadline) {
     return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
-int connectTo(const std::string& path) {
+// Connects without ever blocking past the deadline. A listener whose backlog is full would hold a
+// blocking connect for as long as it likes; without blocking, a Unix socket reports that as
+// EAGAIN, and the connection is tried again until the deadline (then ETIMEDOUT).
+int connectTo(const std::string& path, Clock::time_point deadline) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path) {
@@ -54,16 +58,42 @@ int connectTo(const std::string& path) {
         return -1;
     }
     path.copy(address.sun_path, path.size());
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return -1;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        int error = errno;
-        close(fd);
-        errno = error;
-        return -1;
+    int error = 0;
+    while (true) {
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ||
+            errno == EISCONN)
+            return fd;
+        error = errno;
+        if (error == EINTR)
+            continue;
+        if (error == EINPROGRESS) {
+            pollfd p{fd, POLLOUT, 0};
+            int ready = poll(&p, 1, millisecondsUntil(deadline));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            socklen_t length = sizeof error;
+            if (ready == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 &&
+                error == 0)
+                return fd;
+            if (ready == 0)
+                error = ETIMEDOUT;
+            break;
+        }
+        if (error != EAGAIN)
+            break;
+        int left = millisecondsUntil(deadline);
+        if (left == 0) {
+            error = ETIMEDOUT;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, 20)));
     }
-    return fd;
+    close(fd);
+    errno = error;
+    return -1;
 }
 
 bool isSameApplication(int fd, const std::string& executable) {
@@ -105,7 +135,7 @@ bool receiveOk(int fd, Clock::time_point deadline) {
             return false;
         char buffer[64];
         ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n <= 0)
             return false;
@@ -146,7 +176,7 @@ bool AppHandOff::send(const std::string& link) const {
         return false;
     pid_t started = -1;
     while (true) {
-        Fd connection(connectTo(socketPath()));
+        Fd connection(connectTo(socketPath(), deadline));
         if (connection.value >= 0) {
             if (!isSameApplication(connection.value, executable))
                 return false;
@@ -155,11 +185,11 @@ bool AppHandOff::send(const std::string& link) const {
         }
         if (errno != ENOENT && errno != ECONNREFUSED)
             return false;
-        if (started < 0) {
+        if (started < 0 && startWhenAbsent) {
             started = startApplication(*this);
             if (started < 0)
                 return false;
-        } else if (waitpid(started, nullptr, WNOHANG) == started) {
+        } else if (started >= 0 && waitpid(started, nullptr, WNOHANG) == started) {
             return false; // the application ended without listening
         }
         if (millisecondsUntil(deadline) == 0)

@@ -17,6 +17,9 @@ struct AppHandOff {
     std::string applicationName = "orrindel";
     std::map<std::string, std::string> environment;
     std::chrono::milliseconds timeLimit{15000};
+    // Off: nobody listening yet is waited for (an application that is still starting), never
+    // started.
+    bool startWhenAbsent = true;
 
     // The socket of the namespace inside `socketFolder`.
     std::string socketPath() const;

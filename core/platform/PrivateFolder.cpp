@@ -7,14 +7,24 @@
 
 namespace orrindel {
 
+namespace {
+
+// A relative folder would follow the current folder around: secret files would land wherever the
+// tool happens to start, and the command would get paths that break once it changes folder.
+std::optional<std::filesystem::path>
+absoluteFolder(const std::map<std::string, std::string>& environment, const char* name) {
+    auto found = environment.find(name);
+    if (found == environment.end() || !found->second.starts_with('/'))
+        return std::nullopt;
+    return std::filesystem::path(found->second);
+}
+
+} // namespace
+
 std::filesystem::path runtimeFolder(const std::map<std::string, std::string>& environment) {
-    auto runtime = environment.find("XDG_RUNTIME_DIR");
-    if (runtime != environment.end() && !runtime->second.empty())
-        return std::filesystem::path(runtime->second) / "orrindel";
-    auto tmp = environment.find("TMPDIR");
-    std::filesystem::path base = tmp != environment.end() && !tmp->second.empty()
-                                     ? std::filesystem::path(tmp->second)
-                                     : std::filesystem::path("/tmp");
+    if (auto runtime = absoluteFolder(environment, "XDG_RUNTIME_DIR"))
+        return *runtime / "orrindel";
+    auto base = absoluteFolder(environment, "TMPDIR").value_or("/tmp");
     return base / ("orrindel-" + std::to_string(::getuid()));
 }
 

@@ -8,7 +8,8 @@
 namespace orrindel {
 
 // The user's private folder for run-time files: "$XDG_RUNTIME_DIR/orrindel", or, where only a
-// temporary folder shared between users exists, "$TMPDIR/orrindel-<uid>" (else under /tmp).
+// temporary folder shared between users exists, "$TMPDIR/orrindel-<uid>" (else under /tmp). A
+// variable that isn't an absolute path counts as unset, so the folder is always absolute.
 std::filesystem::path runtimeFolder(const std::map<std::string, std::string>& environment);
 
 // Creates the folder with mode 0700 when missing. Nothing when it is a real folder owned by

@@ -2,6 +2,7 @@
 
 #include "core/platform/FileError.h"
 #include "core/platform/RemoveTree.h"
+#include "core/tool/KeltoError.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -183,7 +184,9 @@ MaterializedRun FileMaterializer::materialize(const std::vector<ResolvedVariable
             // Names come from the keyring; one that could leave the run folder is never used.
             if (variable.name.find('/') != std::string::npos || variable.name == "." ||
                 variable.name == ".." || variable.name.empty())
-                throw FileError("create the folder", folder, EINVAL);
+                throw KeltoError("the file secret \"" + variable.name +
+                                     "\" can't be written: its name can't be a file name",
+                                 1);
             makeFolder(folder);
             std::string path = folder + "/" + safeFileName(variable.metadata.filename);
             writeSecretFile(path, variable.value);

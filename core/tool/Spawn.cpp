@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/epoll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -21,6 +22,26 @@ namespace {
 
 KeltoError lostTrack(const std::string& word, int error) {
     return KeltoError("lost track of " + word + ": " + std::strerror(error), 1);
+}
+
+// The kernel refuses an environment entry ("name=value" and its NUL) longer than 32 pages, however
+// much room the whole environment has; "Argument list too long" alone would not say which.
+std::optional<std::string> oversizedVariables(const Environment& environment) {
+    const std::size_t limit = 32 * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<std::string> names;
+    for (const auto& [name, value] : environment) {
+        if (name.size() + value.size() + 2 > limit)
+            names.push_back(name);
+    }
+    if (names.empty())
+        return std::nullopt;
+    std::string list;
+    for (const auto& name : names)
+        list += (list.empty() ? "" : ", ") + name;
+    return std::string(names.size() == 1 ? "the variable " + list + " is"
+                                         : "the variables " + list + " are") +
+           " too large for the environment (the kernel takes at most " +
+           std::to_string(limit / 1024) + " KiB for one variable)";
 }
 
 int pidfdOpen(pid_t pid) {
@@ -62,9 +83,14 @@ pid_t spawnCommand(const std::string& path, const std::vector<std::string>& argu
     settings.group = foreground ? SpawnSettings::Group::inherit : SpawnSettings::Group::newGroup;
     settings.fileActions = fileActions;
     auto spawned = spawnProcess(path, arguments, environment, settings);
-    if (spawned.error != 0)
-        throw KeltoError("can't start " + arguments.front() + ": " + std::strerror(spawned.error),
+    if (spawned.error != 0) {
+        std::optional<std::string> reason;
+        if (spawned.error == E2BIG)
+            reason = oversizedVariables(environment);
+        throw KeltoError("can't start " + arguments.front() + ": " +
+                             reason.value_or(std::strerror(spawned.error)),
                          126);
+    }
     return spawned.pid;
 }
 

@@ -1,6 +1,9 @@
 // The one executable. Started as `kelto` it is the command-line tool; it links nothing beyond the
-// C++ runtime, and loads the part that reads the keyring only for invocations that need it.
+// C++ runtime, and loads the part that reads the keyring only for invocations that need it. Under
+// any other name it loads the desktop application, so the tool never pulls in Qt. Under
+// any other name it loads the desktop application, so the tool never pulls in Qt.
 #include "core/tool/KeltoParser.h"
+#include "core/tool/ProgramName.h"
 #include "core/tool/Report.h"
 #include "core/tool/ShellCompletion.h"
 #include "core/tool/WriteAll.h"
@@ -9,6 +12,7 @@
 #include <climits>
 #include <csignal>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <string>
 #include <string_view>
@@ -40,6 +44,25 @@ void reapOwnChildren() {
     }
 }
 
+// Standard descriptors closed at start, as one bit each (1 << number). Each closed one is held on
+// /dev/null so that none of the tool's own descriptors (the keyring's socket, the signal queue)
+// takes its number and receives the listing or the notices; the stand-in is closed again at exec,
+// so the command starts with the descriptor closed as before.
+unsigned holdClosedStandardDescriptors() {
+    unsigned closed = 0;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        closed |= 1u << fd;
+        int held = open("/dev/null", (fd == 0 ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
+        if (held >= 0 && held != fd) {
+            dup3(held, fd, O_CLOEXEC);
+            close(held);
+        }
+    }
+    return closed;
+}
+
 // The library installed next to the executable itself.
 std::string libraryBeside(const char* name) {
     char buffer[PATH_MAX];
@@ -48,22 +71,39 @@ std::string libraryBeside(const char* name) {
     return self.substr(0, self.rfind('/') + 1) + name;
 }
 
-int runToolWithKeyring(int argc, char** argv) {
-    std::string path = libraryBeside("liborrindel_kelto.so");
+// The entry point `symbol` of the library beside the executable, or null after saying why; `who`
+// starts the message.
+void* entryBeside(const char* file, const char* symbol, std::string_view who,
+                  std::string_view what) {
+    std::string path = libraryBeside(file);
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
-        writeAll(2, "kelto: can't load " + path + " (" + dlerror() + ")\n");
-        return 1;
+        writeAll(2, std::string(who) + ": can't load " + path + " (" + dlerror() + ")\n");
+        return nullptr;
     }
-    auto entry = reinterpret_cast<int (*)(int, char**)>(dlsym(library, "orrindel_kelto_main"));
-    if (!entry) {
-        writeAll(2, "kelto: " + path + " isn't the tool's library\n");
-        return 1;
-    }
-    return entry(argc, argv);
+    void* entry = dlsym(library, symbol);
+    if (!entry)
+        writeAll(2, std::string(who) + ": " + path + " isn't " + std::string(what) + "\n");
+    return entry;
 }
 
-int runTool(int argc, char** argv) {
+int runToolWithKeyring(int argc, char** argv, unsigned closedAtStart) {
+    void* entry =
+        entryBeside("liborrindel_kelto.so", "orrindel_kelto_main", "kelto", "the tool's library");
+    if (!entry)
+        return 1;
+    return reinterpret_cast<int (*)(int, char**, unsigned)>(entry)(argc, argv, closedAtStart);
+}
+
+int runApplication(int argc, char** argv) {
+    void* entry = entryBeside("liborrindel_application.so", "orrindel_application_main", "orrindel",
+                              "the application's library");
+    if (!entry)
+        return 1;
+    return reinterpret_cast<int (*)(int, char**)>(entry)(argc, argv);
+}
+
+int runTool(int argc, char** argv, unsigned closedAtStart) {
     KeltoInvocation invocation;
     try {
         invocation = KeltoParser::parse(std::vector<std::string>(argv + 1, argv + argc));
@@ -83,17 +123,14 @@ int runTool(int argc, char** argv) {
         blockRunSignals();
         reapOwnChildren();
     }
-    return runToolWithKeyring(argc, argv);
+    return runToolWithKeyring(argc, argv, closedAtStart);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string_view name = argc > 0 ? argv[0] : "";
-    if (auto slash = name.rfind('/'); slash != std::string_view::npos)
-        name.remove_prefix(slash + 1);
-    if (name == "kelto")
-        return runTool(argc, argv);
-    writeAll(2, "orrindel: the application isn't part of this build; run it as kelto.\n");
-    return 1;
+    unsigned closedAtStart = holdClosedStandardDescriptors();
+    if (startsTheTool(argc > 0 ? argv[0] : ""))
+        return runTool(argc, argv, closedAtStart);
+    return runApplication(argc, argv);
 }

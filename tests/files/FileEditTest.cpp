@@ -2,6 +2,7 @@
 
 #include "core/files/FileEncodingError.h"
 #include "core/files/FileErrors.h"
+#include "core/files/FileUndo.h"
 #include "core/files/MarkedBlockErrors.h"
 #include "tests/files/TempFolder.h"
 #include "tests/support/OrdinaryUser.h"
@@ -157,6 +158,21 @@ TEST_F(FileEditTest, ApplyWritesInPlaceAndRecordsBeforeAndWritten) {
     EXPECT_EQ(*history.writtenCopy(*result.entry), toBytes("old\nadded\n"));
     EXPECT_EQ(result.entry->path, file.string());
     EXPECT_EQ(history.entries().size(), 1u);
+}
+
+TEST_F(FileEditTest, FileInAFolderNamedInAnotherEncodingIsEditedAndUndone) {
+    const fs::path odd = folder / "caf\xe9" / "rc";
+    fs::create_directory(odd.parent_path());
+    writeText(odd, "old\n");
+    const auto result =
+        FileEdit::apply(FileEdit::plan(odd, "Edited", std::nullopt, appending("added\n")), history);
+    ASSERT_TRUE(result.entry);
+    EXPECT_EQ(*readText(odd), "old\nadded\n");
+    const auto listed = history.entries();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].path, odd.string());
+    FileEdit::apply(FileUndo::plan(listed[0], history), history);
+    EXPECT_EQ(*readText(odd), "old\n");
 }
 
 TEST_F(FileEditTest, UnchangedPlanDoesNothing) {

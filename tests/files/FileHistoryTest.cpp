@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace orrindel {
@@ -210,6 +211,75 @@ TEST_F(FileHistoryTest, DiscardRemovesOnlyPlainEntries) {
     std::filesystem::copy_file(history.root / other.id / "entry.json",
                                history.root / moved.id / "entry.json");
     EXPECT_THROW(history.discard(moved.id), FileHistory::UnsafeEntry);
+}
+
+// A recording killed after its copies and before its description leaves a folder that no listing
+// shows; reading the history removes it once it is clearly abandoned, and nothing else.
+TEST_F(FileHistoryTest, ReadingRemovesAbandonedRecordingsOnly) {
+    const auto kept = recordBoth();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        history.writeFile = [](const std::filesystem::path& file, const Bytes& bytes) {
+            if (file.filename() == "entry.json")
+                ::_exit(0);
+            FileHistory::writeNewFile(file, bytes);
+        };
+        recordBoth();
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto killed = history.root / "2025-01-31T14:05:09Z-00000000-0000-4000-8000-000000000002";
+    ASSERT_TRUE(std::filesystem::exists(killed / "before"));
+    ASSERT_TRUE(std::filesystem::exists(killed / "written"));
+
+    // Folders that are not a killed recording of ours.
+    const std::string prefix = "2025-01-31T14:05:09Z-00000000-0000-4000-8000-0000000000";
+    writeText(history.root / (prefix + "E1") / "notes", "x");
+    writeText(history.root / (prefix + "E2") / "entry.json", "{ damaged");
+    writeText(history.root / "not-an-entry" / "before", "x");
+    std::filesystem::create_directory(history.root / (prefix + "E3"));
+
+    // A recording that may still be under way is left alone.
+    EXPECT_EQ(history.entries(), std::vector<FileHistoryEntry>{kept});
+    EXPECT_TRUE(std::filesystem::exists(killed));
+
+    history.clock = [] { return Date::fromUnix(static_cast<double>(::time(nullptr)) + 3600); };
+    EXPECT_EQ(history.entries(), std::vector<FileHistoryEntry>{kept});
+    EXPECT_FALSE(std::filesystem::exists(killed));
+    EXPECT_FALSE(std::filesystem::exists(history.root / (prefix + "E3")));
+    EXPECT_TRUE(std::filesystem::exists(history.root / (prefix + "E1") / "notes"));
+    EXPECT_TRUE(std::filesystem::exists(history.root / (prefix + "E2") / "entry.json"));
+    EXPECT_TRUE(std::filesystem::exists(history.root / "not-an-entry" / "before"));
+    EXPECT_EQ(readText(history.root / kept.id / "before"), "old\n");
+}
+
+// A file in a folder whose name is not UTF-8 keeps its exact path: the description holds a
+// readable text and the bytes beside it.
+TEST_F(FileHistoryTest, PathsThatAreNotUtf8AreKeptByteForByte) {
+    const std::string path = "/home/ada/caf\xe9/.zshrc";
+    const std::string from = "/home/ada/\xff.bak";
+    const auto entry = history.record(path, "Edited", toBytes("old\n"), toBytes("new\n"),
+                                      std::nullopt, from, at("2025-01-31T14:05:09Z"));
+    EXPECT_EQ(entry.path, path);
+    EXPECT_EQ(history.entries(), std::vector<FileHistoryEntry>{entry});
+
+    const auto json = nlohmann::json::parse(*readText(history.root / entry.id / "entry.json"));
+    EXPECT_EQ(json["path"], "/home/ada/caf\uFFFD/.zshrc");
+    EXPECT_EQ(json["importedFrom"], "/home/ada/\uFFFD.bak");
+    ASSERT_TRUE(json.contains("pathBytes"));
+    ASSERT_TRUE(json.contains("importedFromBytes"));
+
+    // Damaged exact bytes make the entry unreadable rather than point at another file.
+    auto damaged = json;
+    damaged["pathBytes"] = "***";
+    EXPECT_EQ(FileHistoryEntry::fromJson(damaged.dump()), std::nullopt);
+    // UTF-8 paths are written as before, with no second key.
+    const auto plain = recordBoth();
+    EXPECT_FALSE(nlohmann::json::parse(*readText(history.root / plain.id / "entry.json"))
+                     .contains("pathBytes"));
 }
 
 TEST_F(FileHistoryTest, CopiesNeedAValidId) {

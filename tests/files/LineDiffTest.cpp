@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 namespace orrindel {
 namespace {
 
@@ -80,6 +84,113 @@ TEST(LineDiff, OnlyChangesAreReported) {
     auto d = diff("a\nb\nc\n", "a\nc\nd\n");
     EXPECT_EQ(d, (std::vector<DiffLine>{
                      {K::context, "a"}, {K::removed, "b"}, {K::context, "c"}, {K::added, "d"}}));
+}
+
+// The published search, keeping the V array of every D and walking back through them: the
+// script every diff must match.
+std::string publishedScript(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    const long n = static_cast<long>(a.size());
+    const long m = static_cast<long>(b.size());
+    const long max = n + m;
+    const long offset = max + 1;
+    std::vector<long> v(2 * max + 3, 0);
+    std::vector<std::vector<long>> trace;
+    auto at = [&](std::vector<long>& arr, long k) -> long& { return arr[k + offset]; };
+    bool done = false;
+    for (long d = 0; d <= max && !done; ++d) {
+        trace.push_back(v);
+        for (long k = -d; k <= d; k += 2) {
+            long x = (k == -d || (k != d && at(v, k - 1) < at(v, k + 1))) ? at(v, k + 1)
+                                                                          : at(v, k - 1) + 1;
+            long y = x - k;
+            while (x < n && y < m && a[x] == b[y]) {
+                ++x;
+                ++y;
+            }
+            at(v, k) = x;
+            if (x >= n && y >= m) {
+                done = true;
+                break;
+            }
+        }
+    }
+    std::vector<bool> deleted(a.size()), inserted(b.size());
+    long x = n, y = m;
+    for (long d = static_cast<long>(trace.size()) - 1; d > 0; --d) {
+        std::vector<long>& vd = trace[d];
+        const long k = x - y;
+        const long prevK = (k == -d || (k != d && at(vd, k - 1) < at(vd, k + 1))) ? k + 1 : k - 1;
+        const long prevX = at(vd, prevK);
+        const long prevY = prevX - prevK;
+        while (x > prevX && y > prevY) {
+            --x;
+            --y;
+        }
+        if (x == prevX)
+            inserted[prevY] = true;
+        else
+            deleted[prevX] = true;
+        x = prevX;
+        y = prevY;
+    }
+    // The walk of the diff: removed lines first, then added ones, then one unchanged line.
+    std::string walk;
+    std::size_t i = 0, j = 0;
+    while (true) {
+        for (; i < a.size() && deleted[i]; ++i)
+            walk += '-';
+        if (i >= a.size() && j >= b.size())
+            break;
+        if (j < b.size() && inserted[j]) {
+            walk += '+';
+            ++j;
+            continue;
+        }
+        walk += ' ';
+        ++i;
+        ++j;
+    }
+    return walk;
+}
+
+std::string scriptOf(const std::vector<DiffLine>& rows) {
+    std::string walk;
+    for (const auto& row : rows)
+        if (row.kind != K::note && row.kind != K::gap)
+            walk += row.kind == K::removed ? '-' : row.kind == K::added ? '+' : ' ';
+    return walk;
+}
+
+// The search runs in linear memory; its script must be the published one, line for line, for
+// texts of every shape: few distinct lines (many equally short scripts), insertions only,
+// deletions only, total rewrites.
+TEST(LineDiff, ScriptIsThePublishedOneForEveryShapeOfText) {
+    std::mt19937 random(20261214);
+    const std::vector<std::string> alphabets[] = {{"a\n", "b\n"},
+                                                  {"a\n", "b\n", "c\n", "d\n", "e\n"},
+                                                  {"x\n", "y\n", "x\r\n", "\xEF\xBB\xBFx\n"}};
+    for (int round = 0; round < 3000; ++round) {
+        const auto& alphabet = alphabets[round % 3];
+        auto text = [&](std::size_t lines, std::size_t offset) {
+            std::vector<std::string> out;
+            for (std::size_t i = 0; i < lines; ++i)
+                out.push_back(alphabet[(random() + offset) % alphabet.size()]);
+            return out;
+        };
+        const auto a = text(random() % 40, 0);
+        auto b = round % 7 == 0 ? a : text(random() % 40, round % 11 == 0 ? 1 : 0);
+        if (round % 7 == 0 && !b.empty())
+            b.erase(b.begin() + static_cast<long>(random() % b.size()));
+        std::string from, to;
+        for (const auto& line : a)
+            from += line;
+        for (const auto& line : b)
+            to += line;
+        const auto rows = diff(from, to, 1'000'000);
+        if (rows.empty())
+            continue;
+        ASSERT_EQ(scriptOf(rows), publishedScript(a, b)) << from << "\n---\n" << to;
+    }
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include <fstream>
 #include <pthread.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -269,4 +271,107 @@ TEST(CaptureRun, SignalWhileOutputIsStillDrainingEndsTheRunAtOnce) {
     EXPECT_LT(took, std::chrono::seconds(3));
     EXPECT_EQ(r.cleanups, 1);
     EXPECT_EQ(r.out.find(secret), std::string::npos);
+}
+
+// Lost output never hides a failure: a non-zero status of the command passes on unchanged.
+TEST(CaptureRun, LossNeverChangesANonZeroStatus) {
+    auto cutOff = runShell("(sleep 3; echo late) & echo \"$TOKEN\"; exit 3",
+                           [](CapturePlan& plan) { plan.drainDeadline = 0.3; });
+    EXPECT_EQ(cutOff.status, 3);
+    EXPECT_EQ(cutOff.err, "kelto: output after the command ended was cut off after 0.3 s\n" +
+                              concealedNotice + "\n");
+
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    close(ends[0]);
+    TempFile err;
+    CapturePlan plan = planFor(ends[1], err.fd());
+    int status = 0;
+    {
+        std::lock_guard lock(runLock());
+        SignalCapture signals;
+        status = CaptureRun::run("/bin/sh", {"sh", "-c", "echo hello; exit 3"}, childEnvironment(),
+                                 signals, plan);
+        signals.restore();
+    }
+    close(ends[1]);
+    EXPECT_EQ(status, 3); // not 141, though the reader went away
+}
+
+namespace {
+
+// The number after "field:" in a /proc file of lines such as "VmRSS:  1234 kB"; -1 when absent.
+long numberIn(const std::string& file, const std::string& field) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.starts_with(field + ":"))
+            return std::stol(line.substr(field.size() + 1));
+    }
+    return -1;
+}
+
+} // namespace
+
+// A reader that stops reading holds the command back instead of making the tool keep everything:
+// the tool's peak memory stays near the 4 MiB pause mark while 64 MiB pass through.
+TEST(CaptureRun, AStoppedReaderKeepsTheToolsMemoryBounded) {
+    constexpr long total = 64L << 20;
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    TempFile err;
+    long before = numberIn("/proc/self/status", "VmRSS");
+    pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        CapturePlan plan = planFor(ends[1], err.fd());
+        std::lock_guard lock(runLock());
+        SignalCapture signals;
+        int status = CaptureRun::run(
+            "/bin/sh",
+            {"sh", "-c",
+             "head -c " + std::to_string(total) + " /dev/zero | tr '\\0' a; echo \"$TOKEN\""},
+            childEnvironment(), signals, plan);
+        signals.restore();
+        _exit(status);
+    }
+    close(ends[1]);
+    // Stopped: read nothing until the tool has read nothing more for a second.
+    std::string io = "/proc/" + std::to_string(child) + "/io";
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    long lastRead = -1;
+    auto lastChange = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < deadline) {
+        long read = numberIn(io, "rchar");
+        auto now = std::chrono::steady_clock::now();
+        if (read != lastRead) {
+            lastRead = read;
+            lastChange = now;
+        } else if (now - lastChange > std::chrono::seconds(1)) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::string tail;
+    char buffer[65536];
+    long count = 0;
+    while (true) {
+        ssize_t n = read(ends[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        count += n;
+        tail = (tail + std::string(buffer, static_cast<std::size_t>(n)));
+        if (tail.size() > 4096)
+            tail.erase(0, tail.size() - 4096);
+    }
+    close(ends[0]);
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(count, total + static_cast<long>(placeholder.size()) + 1);
+    EXPECT_TRUE(tail.ends_with(std::string(100, 'a') + placeholder + "\n"));
+    // ru_maxrss is in KiB; the child started with this process's pages.
+    EXPECT_LT(usage.ru_maxrss - before, 24L << 10)
+        << "peak " << usage.ru_maxrss << " KiB against " << before << " KiB at the start";
 }

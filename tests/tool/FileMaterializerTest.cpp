@@ -3,6 +3,7 @@
 
 #include "core/platform/FileError.h"
 #include "core/tool/FileMaterializer.h"
+#include "core/tool/KeltoError.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -104,6 +105,24 @@ TEST(FileMaterializer, AFailedFileLeavesNoSecretBehind) {
             << error.what();
     }
     EXPECT_TRUE(fs::is_empty(materializer.root()));
+}
+
+TEST(FileMaterializer, AFileSecretWhoseNameIsNoFileNameIsRefusedByName) {
+    TemporaryFolder folder;
+    FileMaterializer materializer((folder.path / "orrindel").string());
+    for (std::string name : {"../../x", "a/b", ".", "..", ""}) {
+        try {
+            materializer.materialize(
+                {fileVariable("FIRST", "secret", "a"), fileVariable(name, "secret", "b")}, 9);
+            ADD_FAILURE() << name << " materialized";
+        } catch (const KeltoError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "the file secret \"" + name +
+                          "\" can't be written: its name can't be a file name");
+            EXPECT_EQ(error.exitCode, 1);
+        }
+        EXPECT_TRUE(fs::is_empty(materializer.root())) << name;
+    }
 }
 
 TEST(FileMaterializer, ProcessLiveness) {

@@ -5,10 +5,12 @@
 #include "core/tool/HandOffRequest.h"
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 
 using namespace orrindel;
@@ -31,7 +33,7 @@ struct ProjectFolderHarness : ToolHarness {
         err.clear();
         Kelto tool = kelto();
         tool.currentDirectory = project;
-        tool.trash = [this](const fs::path& file) {
+        tool.trash = [this](const fs::path& file, const fs::path&) {
             fs::path to = folder.path / ("trashed-" + std::to_string(trashed.size()));
             fs::rename(file, to);
             trashed.push_back(to);
@@ -276,6 +278,63 @@ TEST(AppHandOff, AnotherExecutableListeningNeverGetsTheLink) {
     EXPECT_FALSE(handOff.send("orrindel://import?secret-path"));
     EXPECT_TRUE(listener.connected());
     EXPECT_EQ(listener.received(), "");
+}
+
+// A listener that never accepts: its backlog is filled up to the point where one more connection
+// would have to wait.
+struct FullListener {
+    int fd = -1;
+    std::vector<int> waiting;
+    bool full = false;
+
+    explicit FullListener(const std::string& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, path.size());
+        auto* raw = reinterpret_cast<sockaddr*>(&address);
+        fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (bind(fd, raw, sizeof address) != 0 || listen(fd, 0) != 0)
+            return;
+        for (int k = 0; k < 256 && !full; ++k) {
+            int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (connect(client, raw, sizeof address) == 0) {
+                waiting.push_back(client);
+            } else {
+                full = errno == EAGAIN;
+                close(client);
+            }
+        }
+    }
+    ~FullListener() {
+        for (int client : waiting)
+            close(client);
+        close(fd);
+    }
+};
+
+TEST(AppHandOff, AListenerWithAFullBacklogCannotHoldTheHandOff) {
+    TemporaryFolder t;
+    auto handOff = handOffIn(t.path, ownExecutable());
+    fs::create_directory(handOff.socketFolder);
+    fs::permissions(handOff.socketFolder, fs::perms::owner_all);
+    FullListener listener(handOff.socketPath());
+    ASSERT_TRUE(listener.full);
+    // In a child, so that a hand-off that blocks can still be ended.
+    pid_t child = fork();
+    if (child == 0)
+        _exit(handOff.send("orrindel://import?x") ? 1 : 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = -1;
+    while (waitpid(child, &status, WNOHANG) != child) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            FAIL() << "the hand-off was still waiting for the connection after a minute";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the hand-off succeeded";
 }
 
 TEST(AppHandOff, AnApplicationThatCannotStartFailsEarly) {

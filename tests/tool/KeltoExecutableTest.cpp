@@ -144,6 +144,25 @@ TEST_F(KeltoExecutable, RunsWithTheKeyringsSecrets) {
         statuses.err().starts_with("kelto: no project \"nosuch-project-e2e\". Projects: shared"));
 }
 
+// Relative folders would put the secret files wherever kelto starts and hand the command paths
+// that break once it changes folder.
+TEST_F(KeltoExecutable, RelativeRuntimeAndTemporaryFoldersAreIgnored) {
+    KeltoProcess p;
+    fs::path work = p.folder.path / "work";
+    fs::create_directory(work);
+    p.extraEnvironment["XDG_RUNTIME_DIR"] = "run";
+    p.extraEnvironment["TMPDIR"] = "tmp";
+    p.start({project, "sh", "-c", "echo \"$KEY\""}, [work] {
+        if (chdir(work.c_str()) != 0)
+            _exit(120);
+    });
+    EXPECT_EQ(p.wait(), 0) << p.err();
+    std::regex form("/tmp/orrindel-" + std::to_string(getuid()) + "/" + std::to_string(p.pid) +
+                    "-[0-9A-F]{8}/KEY/key\\.pem\n");
+    EXPECT_TRUE(std::regex_match(p.out(), form)) << p.out();
+    EXPECT_TRUE(fs::is_empty(work));
+}
+
 TEST_F(KeltoExecutable, AStaleFolderOfAnEndedProcessIsSwept) {
     pid_t dead = fork();
     if (dead == 0)
@@ -210,6 +229,31 @@ TEST_F(KeltoExecutable, CtrlCReachesTheCommandOnce) {
     EXPECT_NE(run.output.find("COUNT=1"), std::string::npos) << run.output;
 }
 
+// Nothing of kelto's own may take the number of a standard descriptor that was closed at start:
+// the listing and the messages go nowhere, and the command gets the descriptor closed.
+TEST_F(KeltoExecutable, ClosedStandardDescriptorsStayClosed) {
+    KeltoProcess listing;
+    listing.start({"list"}, [] { close(1); });
+    EXPECT_EQ(listing.wait(), 0);
+    EXPECT_EQ(listing.err(), "");
+
+    KeltoProcess failing;
+    failing.start({"nosuch-project-e2e", "true"}, [] { close(2); });
+    EXPECT_EQ(failing.wait(), 2);
+    EXPECT_EQ(failing.out(), "");
+
+    KeltoProcess masked;
+    masked.extraEnvironment["ORRINDEL_MASK"] = "1";
+    masked.start(
+        {project, "sh", "-c", "echo \"$TOKEN\" >&2; [ -e /proc/self/fd/1 ] || echo closed >&2"},
+        [] { close(1); });
+    EXPECT_EQ(masked.wait(), 0) << masked.err();
+    EXPECT_EQ(masked.err(), "kelto: can't tell where stdout goes, so it isn't masked.\n"
+                            "<concealed by orrindel: TOKEN>\nclosed\n"
+                            "kelto: concealed secret values in this output (ORRINDEL_MASK=1 is "
+                            "set). Use --no-mask for raw output.\n");
+}
+
 TEST(KeltoExecutableFrontEnd, UsageAndHelp) {
     KeltoProcess p;
     EXPECT_EQ(p.run({}), 2);
@@ -222,6 +266,14 @@ TEST(KeltoExecutableFrontEnd, UsageAndHelp) {
 
 TEST_F(KeltoExecutable, ImportFailsWhenTheApplicationCannotTakeIt) {
     KeltoProcess p;
+    // The application it starts finds no display and ends; a runtime folder of its own keeps
+    // any other test's application out.
+    fs::path runtime = p.folder.path / "runtime";
+    fs::create_directory(runtime);
+    p.extraEnvironment = {{"XDG_RUNTIME_DIR", runtime.string()},
+                          {"DISPLAY", ""},
+                          {"WAYLAND_DISPLAY", ""},
+                          {"QT_QPA_PLATFORM", ""}};
     auto started = std::chrono::steady_clock::now();
     startImport(p);
     EXPECT_EQ(p.wait(20s), 5) << p.err();

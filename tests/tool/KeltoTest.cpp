@@ -96,6 +96,23 @@ TEST(Kelto, ListsVariablesWithOriginAndMaskNotes) {
     EXPECT_EQ(h.out, "API_KEY  text\nDB_URL   text\n");
 }
 
+TEST(Kelto, ListingsShowNamesThatAreNotVariableNamesEscaped) {
+    ToolHarness h;
+    h.store.foreign = {textSecret("web", "LINE\nFEED", "a long value"),
+                       textSecret("web", "TAB\tBACK\\SLASH\x01", "a long value"),
+                       textSecret("web", "A=B", "a long value")};
+    EXPECT_EQ(h.run({"list", "web"}), 0);
+    EXPECT_EQ(h.out, "A=B                   text\n"
+                     "KEY                   file\n"
+                     "LINE\\nFEED            text\n"
+                     "TAB\\tBACK\\\\SLASH\\x01  text\n"
+                     "TOKEN                 text\n");
+    EXPECT_EQ(h.run({"list", "web", "--json"}), 0);
+    EXPECT_NE(h.out.find(R"("name":"LINE\nFEED")"), std::string::npos) << h.out;
+    EXPECT_NE(h.out.find(R"("name":"TAB\tBACK\\SLASH\u0001")"), std::string::npos) << h.out;
+    EXPECT_EQ(std::count(h.out.begin(), h.out.end(), '\n'), 1);
+}
+
 TEST(Kelto, MaskNotesFollowTheHideChoice) {
     ResolvedVariable v{.name = "A", .value = toBytes("abc")};
     v.metadata.hideInAgentOutput = true;

@@ -209,3 +209,54 @@ TEST(RunPath, TheChildStartsWithACleanSignalState) {
     unsigned long long ignored = std::stoull(status.substr(ign + 8, 16), nullptr, 16);
     EXPECT_EQ(ignored & (1ull << (SIGINT - 1)), 0u) << status;
 }
+
+// Keyring items can carry any account; only variable names reach the command.
+TEST(RunPath, NamesThatAreNotVariableNamesAreLeftOut) {
+    ToolHarness h;
+    h.store.foreign = {textSecret("web", "PATH=/elsewhere:", "x"), textSecret("web", "A=B", "y"),
+                       textSecret("web", "LINE\nFEED", "z"),
+                       fileSecret("web", "../../out", "file value", "f")};
+    fs::path env = h.folder.path / "env";
+    EXPECT_EQ(h.run({"web", "sh", "-c", "env > '" + env.string() + "'"}), 0) << h.err;
+    EXPECT_EQ(h.err, "kelto: left out 4 secrets whose names aren't valid variable names; "
+                     "Orrindel shows them.\n");
+    std::string seen = "\n" + readWhole(env);
+    EXPECT_NE(seen.find("\nPATH=/usr/bin:/bin\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("\nTOKEN=token-value-123\n"), std::string::npos) << seen;
+    for (const char* absent : {"elsewhere", "A=B", "FEED", "file value", "../"})
+        EXPECT_EQ(seen.find(absent), std::string::npos) << absent << " in " << seen;
+    EXPECT_TRUE(entries(h.runRoot()).empty());
+    EXPECT_FALSE(fs::exists(h.folder.path / "out"));
+
+    h.store.foreign = {textSecret("web", "lower", "x")};
+    EXPECT_EQ(h.run({"web", "true"}), 0);
+    EXPECT_EQ(
+        h.err,
+        "kelto: left out 1 secret whose name isn't a valid variable name; Orrindel shows it.\n");
+    h.store.foreign.clear();
+    EXPECT_EQ(h.run({"web", "true"}), 0);
+    EXPECT_EQ(h.err, "");
+}
+
+// The run folder holds the file secret KEY: a command that can't start leaves none of it behind.
+TEST(RunPath, ACommandThatFailsToStartLeavesNoRunFolder) {
+    ToolHarness h;
+    fs::path garbage = h.folder.path / "garbage";
+    std::ofstream(garbage) << "neither a script nor a program\n";
+    fs::permissions(garbage, fs::perms::owner_all);
+    EXPECT_EQ(h.run({"web", garbage.string()}), 126);
+    EXPECT_EQ(h.err, "kelto: can't start " + garbage.string() + ": Exec format error\n");
+    EXPECT_TRUE(entries(h.runRoot()).empty());
+
+    h.store.addSecret(textSecret("web", "HUGE", std::string(10'000'000, 'x')));
+    for (const char* mask : {"0", "1"}) {
+        h.environment["ORRINDEL_MASK"] = mask;
+        EXPECT_EQ(h.run({"web", "true"}), 126) << "masked " << mask;
+        // 32 pages: 128 KiB with the usual 4 KiB pages.
+        EXPECT_EQ(h.err, "kelto: can't start true: the variable HUGE is too large for the "
+                         "environment (the kernel takes at most " +
+                             std::to_string(32 * sysconf(_SC_PAGESIZE) / 1024) +
+                             " KiB for one variable)\n");
+        EXPECT_TRUE(entries(h.runRoot()).empty());
+    }
+}

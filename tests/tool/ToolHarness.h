@@ -44,10 +44,25 @@ inline Secret fileSecret(std::string project, std::string name, std::string valu
     return secret;
 }
 
+// An in-memory store whose projects also hold items that no store would save, as a keyring
+// does when another program made them.
+struct StoreWithForeignItems : InMemoryStore {
+    std::vector<Secret> foreign;
+
+    std::vector<Secret> secrets(const std::string& project) override {
+        auto found = InMemoryStore::secrets(project);
+        for (const auto& secret : foreign) {
+            if (secret.project == project)
+                found.push_back(secret);
+        }
+        return found;
+    }
+};
+
 // The tool over an in-memory store holding an empty "shared" and a project "web" with TOKEN and
 // the file secret KEY, writing into strings and a private run root.
 struct ToolHarness {
-    InMemoryStore store;
+    StoreWithForeignItems store;
     TemporaryFolder folder;
     std::string out;
     std::string err;

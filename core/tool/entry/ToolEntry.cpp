@@ -17,7 +17,7 @@ namespace {
 
 using namespace orrindel;
 
-int runWithKeyring(int argc, char** argv) {
+int runWithKeyring(int argc, char** argv, unsigned closedAtStart) {
     // Read before the keyring libraries start: GIO ignores SIGPIPE in the whole process.
     struct sigaction pipeAtStart {};
     sigaction(SIGPIPE, nullptr, &pipeAtStart);
@@ -29,6 +29,8 @@ int runWithKeyring(int argc, char** argv) {
         *store, environment, FileMaterializer(temporary),
         [](std::string_view text) { writeAll(1, text); },
         [](std::string_view text) { writeAll(2, text); });
+    // A closed output stays closed for the masking decision, though /dev/null holds its number.
+    kelto.outputFDs = {(closedAtStart & 2u) ? -1 : 1, (closedAtStart & 4u) ? -1 : 2};
     kelto.pipeIgnoredAtStart =
         pipeAtStart.sa_handler == SIG_IGN && (pipeAtStart.sa_flags & SA_SIGINFO) == 0;
     AppHandOff handOff{.socketFolder = temporary,
@@ -46,10 +48,11 @@ int runWithKeyring(int argc, char** argv) {
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int orrindel_kelto_main(int argc, char** argv) {
+extern "C" __attribute__((visibility("default"))) int orrindel_kelto_main(int argc, char** argv,
+                                                                          unsigned closedAtStart) {
     // The tool reports its own failures; these are the ones of setting it up.
     try {
-        return runWithKeyring(argc, argv);
+        return runWithKeyring(argc, argv, closedAtStart);
     } catch (const StoreError& error) {
         auto failure = error.kind() == StoreError::Case::unavailable
                            ? Kelto::keyringUnavailable(error.text())

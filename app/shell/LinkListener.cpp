@@ -1,0 +1,132 @@
+#include "app/shell/LinkListener.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace orrindel {
+
+UniqueFd listenAt(const std::filesystem::path& path, std::string& error) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string& text = path.native();
+    if (text.size() >= sizeof address.sun_path) {
+        error = "the socket path " + text + " is too long";
+        return {};
+    }
+    text.copy(address.sun_path, text.size());
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd) {
+        error = std::string("couldn't make a socket: ") + std::strerror(errno);
+        return {};
+    }
+    // The caller holds the namespace's claim, so whatever lies here is left from an earlier run.
+    if (::unlink(text.c_str()) != 0 && errno != ENOENT) {
+        error = "couldn't remove " + text + ": " + std::strerror(errno);
+        return {};
+    }
+    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd.get(), SOMAXCONN) != 0) {
+        error = "couldn't listen on " + text + ": " + std::strerror(errno);
+        return {};
+    }
+    return fd;
+}
+
+// One peer: reads its line, hands it on, answers, and ends.
+class LinkListener::Connection : public QObject {
+  public:
+    Connection(UniqueFd fd, const Take& take, QObject* parent)
+        : QObject(parent), fd_(std::move(fd)), take_(take),
+          notifier_(new QSocketNotifier(fd_.get(), QSocketNotifier::Read, this)) {
+        connect(notifier_, &QSocketNotifier::activated, this, &Connection::readAvailable);
+        QTimer::singleShot(connectionTimeLimitMs, this, &Connection::end);
+    }
+
+  private:
+    void readAvailable() {
+        char buffer[4096];
+        while (true) {
+            ssize_t n = ::recv(fd_.get(), buffer, sizeof buffer, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            if (n <= 0)
+                return end();
+            line_.append(buffer, static_cast<std::size_t>(n));
+            if (auto feed = line_.find('\n'); feed != std::string::npos)
+                return answer(line_.substr(0, feed));
+            if (line_.size() > maxLineBytes)
+                return end();
+        }
+    }
+
+    void answer(const std::string& line) {
+        // Whatever `take` does (it may open windows), this connection reads nothing more.
+        notifier_->setEnabled(false);
+        take_(line);
+        static constexpr char ok[] = "ok\n";
+        // A fresh socket's buffer always has room for three bytes.
+        while (::send(fd_.get(), ok, sizeof ok - 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
+               errno == EINTR) {
+        }
+        end();
+    }
+
+    void end() {
+        notifier_->setEnabled(false);
+        fd_.reset();
+        deleteLater();
+    }
+
+    UniqueFd fd_;
+    const Take& take_;
+    QSocketNotifier* notifier_;
+    std::string line_;
+};
+
+LinkListener::LinkListener(UniqueFd socket, std::filesystem::path path, Take take, QObject* parent)
+    : QObject(parent), socket_(std::move(socket)), path_(std::move(path)), take_(std::move(take)) {
+    struct stat bound {};
+    if (::lstat(path_.c_str(), &bound) == 0) {
+        device_ = bound.st_dev;
+        inode_ = bound.st_ino;
+    }
+    notifier_ = new QSocketNotifier(socket_.get(), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &LinkListener::acceptPending);
+    // Peers that connected before the event loop ran are waiting in the backlog.
+    QTimer::singleShot(0, this, &LinkListener::acceptPending);
+}
+
+LinkListener::~LinkListener() {
+    notifier_->setEnabled(false);
+    struct stat now {};
+    if (::lstat(path_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_)
+        ::unlink(path_.c_str());
+}
+
+void LinkListener::acceptPending() {
+    while (true) {
+        UniqueFd peer(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!peer) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        ucred credentials{};
+        socklen_t length = sizeof credentials;
+        if (::getsockopt(peer.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+            credentials.uid != ::getuid())
+            continue;
+        new Connection(std::move(peer), take_, this);
+    }
+}
+
+} // namespace orrindel

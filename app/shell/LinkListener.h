@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/platform/UniqueFd.h"
+
+#include <QObject>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+
+class QSocketNotifier;
+
+namespace orrindel {
+
+// A listening Unix stream socket bound at `path`, non-blocking. Only for the holder of the
+// namespace's claim: a socket file an earlier run left behind is replaced. On failure the
+// descriptor is empty and `error` holds the sentence.
+UniqueFd listenAt(const std::filesystem::path& path, std::string& error);
+
+// The application's end of the hand-off socket. A peer (the tool, or a second start of the
+// application) writes one line and a line feed; `take` gets the line, and only after it has
+// returned does the peer get "ok" and a line feed. Peers of another user are closed unanswered.
+// Runs on the thread of its event loop.
+class LinkListener : public QObject {
+    Q_OBJECT
+
+  public:
+    using Take = std::function<void(const std::string& line)>;
+
+    LinkListener(UniqueFd socket, std::filesystem::path path, Take take, QObject* parent = nullptr);
+    // Removes the socket file, unless something else has been bound there since.
+    ~LinkListener() override;
+
+    // A line longer than this, or one that doesn't arrive within connectionTimeLimitMs, ends
+    // the connection unanswered.
+    static constexpr std::size_t maxLineBytes = 64 * 1024;
+    static constexpr int connectionTimeLimitMs = 30'000;
+
+  private:
+    class Connection;
+
+    void acceptPending();
+
+    UniqueFd socket_;
+    std::filesystem::path path_;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    Take take_;
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+} // namespace orrindel

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/shell/AppDelegate.h"
+#include "app/shell/LaunchWork.h"
+#include "app/shell/SingleInstance.h"
+#include "app/shell/views/WindowManager.h"
+#include "core/store/SecretStore.h"
+#include "core/tool/Environment.h"
+
+#include <QObject>
+
+#include <memory>
+
+class QSettings;
+
+namespace orrindel {
+
+class BackupController;
+class LinkListener;
+
+// The desktop application: its long-lived objects, made once in a fixed order, its three
+// windows, the launch work that the first window to appear runs, and the hand-off socket whose
+// lines go to the delegate. Main thread only.
+class OrrindelApp : public QObject {
+    Q_OBJECT
+
+  public:
+    struct Setup {
+        Environment environment;
+        // The namespace's claim and its listening socket.
+        SingleInstance::Claimed claim;
+        // Absent: the keyring store of the environment.
+        std::shared_ptr<SecretStore> store;
+        // The launch work's steps as built, for a test to hold one or note the order.
+        std::function<LaunchWork::Steps(LaunchWork::Steps)> adjustLaunchWork;
+    };
+
+    explicit OrrindelApp(Setup setup);
+    ~OrrindelApp() override;
+
+    // Shows the main window; whichever window appears first starts the launch work.
+    void start();
+
+    AppDelegate& delegate() { return *delegate_; }
+    WindowManager& windows() { return *windows_; }
+    bool isTestNamespace() const { return testNamespace_; }
+    bool launchWorkFinished() const { return launchWork_ && launchWork_->finished(); }
+
+  private:
+    LaunchWork::Steps launchSteps();
+    void runLaunchWork();
+    void runLaunchChecks();
+    void take(const std::string& line);
+    void declareWindows();
+    void applicationStateChanged(Qt::ApplicationState state);
+
+    Environment environment_;
+    bool testNamespace_;
+    SingleInstance::Claimed claim_;
+    AppDelegate* delegate_;
+    bool ranLaunchChecks_ = false;
+    std::shared_ptr<SecretStore> store_;
+    std::unique_ptr<QSettings> settings_;
+    std::shared_ptr<ShellModel> model_;
+    std::unique_ptr<BackupController> backups_;
+    WindowManager* windows_;
+    std::unique_ptr<LaunchWork> launchWork_;
+    bool launchWorkClaimed_ = false;
+    std::function<LaunchWork::Steps(LaunchWork::Steps)> adjustLaunchWork_;
+    LinkListener* listener_ = nullptr;
+};
+
+} // namespace orrindel

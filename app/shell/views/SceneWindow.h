@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace orrindel {
+
+// One of the application's top-level windows: its title, its content, and how it is sized.
+class SceneWindow : public QWidget {
+    Q_OBJECT
+
+  public:
+    struct Shape {
+        QString title;
+        // Absent: the content's own minimum.
+        std::optional<QSize> minimumSize;
+        // Absent: sized to the content.
+        std::optional<QSize> defaultSize;
+        // Placed in the middle of the screen the first time it is shown.
+        bool centred = false;
+    };
+
+    SceneWindow(Shape shape, std::unique_ptr<QWidget> content);
+
+    QWidget* content() const { return content_; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    QWidget* content_;
+    bool centred_;
+    bool placed_ = false;
+};
+
+} // namespace orrindel

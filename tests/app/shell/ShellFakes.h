@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/shell/AppDelegate.h"
+#include "app/shell/ShellModel.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orrindel::testing {
+
+// A model that records what the shell hands it.
+struct FakeShellModel : ShellModel {
+    bool onboarding = false;
+    bool unsaved = false;
+    std::vector<std::string> handled; // "import <link>" or "export <link>"
+
+    bool showsOnboarding() const override { return onboarding; }
+    bool hasUnsavedInput() const override { return unsaved; }
+    void handleImportLink(const std::string& link) override { handled.push_back("import " + link); }
+    void handleExportLink(const std::string& link) override { handled.push_back("export " + link); }
+};
+
+// Runs the event loop until `done` holds or the (generous) deadline passes.
+inline bool spinUntil(const std::function<bool()>& done, int milliseconds = 30'000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+} // namespace orrindel::testing

@@ -1,0 +1,167 @@
+// The built executable as the application, with the tool handing it links, as a user runs them.
+#include "tests/app/shell/process/AppProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace orrindel;
+using namespace orrindel::test;
+
+namespace {
+
+const std::string executable = ORRINDEL_EXECUTABLE;
+
+std::string exeOf(pid_t pid) {
+    std::error_code error;
+    return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
+}
+
+std::string environmentOf(pid_t pid) {
+    return readWhole("/proc/" + std::to_string(pid) + "/environ");
+}
+
+class AppProcess : public ::testing::Test {
+  protected:
+    AppSession session;
+
+    void SetUp() override {
+        if (!session.environment.contains("DBUS_SESSION_BUS_ADDRESS"))
+            GTEST_SKIP() << "needs the test session's keyring (scripts/with-keyring.sh)";
+        std::ofstream(session.work() / "f.env") << "A=1\n";
+    }
+
+    // Starts the application directly and waits until it listens.
+    Process& startApplication(std::optional<Environment> env = std::nullopt,
+                              const std::string& ns = "test") {
+        Process& app = session.start(executable, "orrindel", {}, env);
+        EXPECT_TRUE(waitUntil([&] { return listenerOf(session.socket(ns)) == app.pid; }))
+            << app.errors();
+        return app;
+    }
+
+    Process& kelto(const std::vector<std::string>& arguments,
+                   std::optional<Environment> env = std::nullopt) {
+        return session.start(executable, "kelto", arguments, env);
+    }
+};
+
+} // namespace
+
+TEST_F(AppProcess, TheNameChoosesTheToolOrTheApplication) {
+    Environment noDisplay = session.environment;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        noDisplay.erase(name);
+    struct Case {
+        std::string name;
+        bool tool;
+    } cases[] = {{"kelto", true},  {"./kelto", true}, {"/usr/local/bin/kelto", true},
+                 {"Kelto", false}, {"kelto2", false}, {"orrindel", false}};
+    for (const auto& c : cases) {
+        Process& p = session.start(executable, c.name, {"help"}, noDisplay);
+        ASSERT_TRUE(p.wait()) << c.name;
+        if (c.tool) {
+            EXPECT_EQ(*p.status, 0) << c.name;
+            EXPECT_TRUE(p.output().starts_with("usage: kelto")) << c.name;
+        } else {
+            EXPECT_EQ(*p.status, 1) << c.name;
+            EXPECT_EQ(p.errors(), "orrindel: no display to open the windows on (DISPLAY and "
+                                  "WAYLAND_DISPLAY are unset).\n")
+                << c.name;
+        }
+    }
+}
+
+TEST_F(AppProcess, TheRunningApplicationTakesImportAndExportThenEndsCleanly) {
+    Process& app = startApplication();
+    Process& import = kelto({"import", "shared", "f.env"});
+    ASSERT_EQ(import.wait(20s), 0) << import.errors();
+    EXPECT_EQ(import.output(), "Opened in Orrindel: review and click Import.\n");
+    Process& exported = kelto({"export", "shared", "out.env"});
+    ASSERT_EQ(exported.wait(20s), 0) << exported.errors();
+    EXPECT_EQ(exported.output(), "Opened in Orrindel: review and click Export.\n");
+    EXPECT_EQ(listenerOf(session.socket()), app.pid) << "no second application";
+
+    ::kill(app.pid, SIGTERM);
+    EXPECT_EQ(app.wait(), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(session.socket())));
+}
+
+TEST_F(AppProcess, TheToolStartsTheApplicationInItsNamespaceWhenNoneRuns) {
+    auto begun = std::chrono::steady_clock::now();
+    Process& import = kelto({"import", "shared", "f.env"});
+    ASSERT_EQ(import.wait(20s), 0) << import.errors();
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, 15s);
+    EXPECT_EQ(import.output(), "Opened in Orrindel: review and click Import.\n");
+    auto app = listenerOf(session.socket());
+    ASSERT_TRUE(app);
+    EXPECT_EQ(exeOf(*app), fs::canonical(executable).string());
+    EXPECT_NE(environmentOf(*app).find(std::string("ORRINDEL_NAMESPACE=test") + '\0'),
+              std::string::npos);
+
+    Process& again = kelto({"import", "shared", "f.env"});
+    ASSERT_EQ(again.wait(20s), 0) << again.errors();
+    EXPECT_EQ(listenerOf(session.socket()), app) << "the running one took the second link";
+}
+
+TEST_F(AppProcess, AnApplicationThatCannotStartIsStatusFive) {
+    Environment noDisplay = session.environment;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        noDisplay.erase(name);
+    auto begun = std::chrono::steady_clock::now();
+    Process& import = kelto({"import", "shared", "f.env"}, noDisplay);
+    ASSERT_EQ(import.wait(20s), 5) << import.errors();
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, 16s);
+    EXPECT_EQ(import.errors(), "kelto: couldn't open Orrindel\n");
+    EXPECT_FALSE(listenerOf(session.socket()));
+}
+
+TEST_F(AppProcess, ASecondStartLeavesOneApplication) {
+    Process& first = startApplication();
+    Process& second = session.start(executable, "orrindel", {});
+    EXPECT_EQ(second.wait(), 0) << second.errors();
+    EXPECT_TRUE(first.running());
+    EXPECT_EQ(listenerOf(session.socket()), first.pid);
+}
+
+TEST_F(AppProcess, TwoStartsAtOnceLeaveOneApplication) {
+    Process& a = session.start(executable, "orrindel", {});
+    Process& b = session.start(executable, "orrindel", {});
+    // One of them hands over to the other and ends.
+    ASSERT_TRUE(waitUntil([&] { return !a.running() || !b.running(); }));
+    Process& ended = a.running() ? b : a;
+    Process& stays = a.running() ? a : b;
+    EXPECT_EQ(ended.status, 0) << ended.errors();
+    EXPECT_TRUE(waitUntil([&] { return listenerOf(session.socket()) == stays.pid; }));
+    EXPECT_TRUE(stays.running());
+}
+
+TEST_F(AppProcess, TheTestAndTheDefaultNamespaceNeverMeet) {
+    Environment defaults = session.environment;
+    defaults.erase("ORRINDEL_NAMESPACE");
+    Process& standard = startApplication(defaults, "default");
+
+    // The test namespace's tool does not reach the default application: it starts its own.
+    Process& testImport = kelto({"import", "shared", "f.env"});
+    ASSERT_EQ(testImport.wait(20s), 0) << testImport.errors();
+    auto testApp = listenerOf(session.socket("test"));
+    ASSERT_TRUE(testApp);
+    EXPECT_NE(*testApp, standard.pid);
+    EXPECT_EQ(listenerOf(session.socket("default")), standard.pid);
+
+    // The default namespace's tool reaches the default application only.
+    Process& defaultImport = kelto({"import", "shared", "f.env"}, defaults);
+    ASSERT_EQ(defaultImport.wait(20s), 0) << defaultImport.errors();
+    EXPECT_EQ(listenerOf(session.socket("default")), standard.pid);
+    EXPECT_EQ(listenerOf(session.socket("test")), testApp);
+    EXPECT_TRUE(standard.running());
+}
+
+TEST_F(AppProcess, TheToolLoadsNoQt) {
+    Environment traced = session.environment;
+    traced["LD_DEBUG"] = "libs";
+    Process& list = kelto({"list"}, traced);
+    ASSERT_EQ(list.wait(), 0) << list.errors();
+    EXPECT_NE(list.errors().find("liborrindel_kelto.so"), std::string::npos);
+    EXPECT_EQ(list.errors().find("libQt"), std::string::npos);
+}
