@@ -12,7 +12,16 @@ packages=(
     fonts-dejavu-core
     gnome-keyring dbus
     zsh fish
+    python3-cryptography
 )
+# The literal matcher that masks long output: hyperscan where Debian builds it (amd64). Elsewhere
+# the vectorscan fork brings the same headers; the tool does not load that library, whose x86
+# builds have missed literal matches, and masks with its own automaton instead.
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+    packages+=(libhyperscan-dev)
+else
+    packages+=(libvectorscan-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -89,8 +89,14 @@ UniqueFd createLocked(int folderFd, std::string_view name, std::string& created,
         }
         // Between creating and locking, another writer's clean-up may take the file for
         // abandoned; it is then no longer at its name, and a new one is made.
-        if (lockWaiting(fd.get()) != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != EINVAL)
+        if (lockWaiting(fd.get()) != 0 && errno != ENOLCK && errno != EOPNOTSUPP &&
+            errno != EINVAL) {
+            const int error = errno;
+            if (stillNamed(folderFd, candidate, fd.get()))
+                ::unlinkat(folderFd, candidate.c_str(), 0);
+            errno = error;
             return UniqueFd();
+        }
         if (stillNamed(folderFd, candidate, fd.get())) {
             created = candidate;
             return fd;

@@ -1,12 +1,14 @@
 #include "app/shell/views/OrrindelApp.h"
 
-#include "app/BackupController.h"
-#include "app/SettingsFile.h"
+#include "app/backups/BackupController.h"
+#include "app/shell/AppEnvironment.h"
 #include "app/shell/LinkListener.h"
 #include "app/shell/StandInModel.h"
-#include "app/shell/views/SceneWindow.h"
+#include "app/shell/views/Scenes.h"
 #include "core/platform/PrivateFolder.h"
 #include "core/store/KeychainStore.h"
+#include "kit/AccentStore.h"
+#include "kit/CorvoTheme.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -22,13 +24,6 @@ namespace {
 bool isTest(const Environment& environment) {
     auto found = environment.find("ORRINDEL_NAMESPACE");
     return found != environment.end() && found->second == "test";
-}
-
-std::unique_ptr<QWidget> emptyContent(QSize size = {}) {
-    auto content = std::make_unique<QWidget>();
-    if (size.isValid())
-        content->setMinimumSize(size);
-    return content;
 }
 
 } // namespace
@@ -49,7 +44,11 @@ OrrindelApp::OrrindelApp(Setup setup)
                                 this);
     store_ = setup.store ? std::move(setup.store)
                          : std::shared_ptr<SecretStore>(KeychainStore::make(environment_));
-    settings_ = openSettings(testNamespace_);
+    settings_ = std::make_unique<QSettings>(
+        QString::fromStdString(AppEnvironment::settingsFile(environment_, testNamespace_).string()),
+        QSettings::IniFormat);
+    accentStore_ = std::make_unique<kit::AccentStore>(*settings_);
+    theme_ = std::make_unique<kit::CorvoTheme>(*accentStore_, kit::Accent::starlight());
     model_ = std::make_shared<StandInModel>();
     BackupController::Setup backupSetup;
     backupSetup.store = store_;
@@ -77,29 +76,17 @@ OrrindelApp::~OrrindelApp() {
 }
 
 void OrrindelApp::declareWindows() {
-    auto withQuit = [this](std::unique_ptr<SceneWindow> window) {
+    // Every window wears the kit's theme and answers the quit shortcut.
+    auto dressed = [this](std::unique_ptr<SceneWindow> window) {
+        theme_->apply(window.get());
         auto* quit = new QShortcut(QKeySequence::Quit, window.get());
         quit->setContext(Qt::WindowShortcut);
         connect(quit, &QShortcut::activated, delegate_, &AppDelegate::requestQuit);
         return std::unique_ptr<QWidget>(std::move(window));
     };
-    windows_->declare("main", [withQuit] {
-        return withQuit(
-            std::make_unique<SceneWindow>(SceneWindow::Shape{.title = QStringLiteral("Orrindel"),
-                                                             .minimumSize = QSize(860, 500),
-                                                             .defaultSize = QSize(1040, 680)},
-                                          emptyContent()));
-    });
-    windows_->declare("setup", [withQuit] {
-        return withQuit(std::make_unique<SceneWindow>(
-            SceneWindow::Shape{.title = QStringLiteral("Set Up Orrindel"), .centred = true},
-            emptyContent(QSize(640, 600))));
-    });
-    windows_->declare("settings", [withQuit] {
-        return withQuit(
-            std::make_unique<SceneWindow>(SceneWindow::Shape{.title = QStringLiteral("Settings")},
-                                          emptyContent(QSize(560, 400))));
-    });
+    windows_->declare("main", [dressed] { return dressed(makeMainWindow()); });
+    windows_->declare("setup", [dressed] { return dressed(makeSetupWindow()); });
+    windows_->declare("settings", [dressed] { return dressed(makeSettingsWindow()); });
 }
 
 void OrrindelApp::start() {

@@ -18,6 +18,11 @@ namespace orrindel {
 class BackupController;
 class LinkListener;
 
+namespace kit {
+class AccentStore;
+class CorvoTheme;
+} // namespace kit
+
 // The desktop application: its long-lived objects, made once in a fixed order, its three
 // windows, the launch work that the first window to appear runs, and the hand-off socket whose
 // lines go to the delegate. Main thread only.
@@ -61,6 +66,8 @@ class OrrindelApp : public QObject {
     bool ranLaunchChecks_ = false;
     std::shared_ptr<SecretStore> store_;
     std::unique_ptr<QSettings> settings_;
+    std::unique_ptr<kit::AccentStore> accentStore_;
+    std::unique_ptr<kit::CorvoTheme> theme_;
     std::shared_ptr<ShellModel> model_;
     std::unique_ptr<BackupController> backups_;
     WindowManager* windows_;

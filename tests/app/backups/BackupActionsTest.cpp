@@ -91,6 +91,30 @@ TEST_F(BackupActions, NewestBackupMadeWithAnEarlierPassword) {
               std::string::npos);
 }
 
+// Opening a file of an earlier key with its password proves that password, not the current
+// key: nothing is marked confirmed.
+TEST_F(BackupActions, OpeningAnEarlierKeysBackupConfirmsNothing) {
+    make();
+    ASSERT_TRUE(turnOn().ok());
+    const Path oldFile = onlyBackupIn(folder_);
+    clock_.advance(5);
+    ASSERT_TRUE(change(password, "a brand new password").ok());
+    const auto current = controller().keyFingerprint();
+    settings_->remove("confirmedBackupKeyFingerprint");
+    make();
+    ASSERT_EQ(controller().keyState(), BackupKeyState::unconfirmed);
+
+    ASSERT_TRUE(open(oldFile, password).ok());
+    EXPECT_FALSE(settings_->contains("confirmedBackupKeyFingerprint"));
+    EXPECT_EQ(controller().keyFingerprint(), current);
+    EXPECT_EQ(controller().keyState(), BackupKeyState::unconfirmed);
+
+    // The current key's own file does confirm it.
+    std::filesystem::remove(oldFile);
+    ASSERT_TRUE(open(onlyBackupIn(folder_), "a brand new password").ok());
+    EXPECT_EQ(controller().keyState(), BackupKeyState::confirmed);
+}
+
 TEST_F(BackupActions, OpenAnotherKeysBackupWithAWrongPassword) {
     make();
     ASSERT_TRUE(turnOn().ok());

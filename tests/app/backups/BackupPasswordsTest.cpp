@@ -4,6 +4,8 @@
 #include "app/backups/ChangeRecorder.h"
 #include "core/store/StoreError.h"
 
+#include <fstream>
+
 namespace orrindel::testing {
 namespace {
 
@@ -129,6 +131,85 @@ TEST_F(BackupPasswords, FailedKeyWriteNamesTheLeftTestFile) {
     EXPECT_EQ(messageOf(result),
               "The keyring isn't available (locked). A test backup made with the password you "
               "typed was left in the backup folder; it can be ignored or deleted by hand.");
+}
+
+// Corrupts a backup file just before it is opened.
+void flipLastByte(const std::filesystem::path& file) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(-1, std::ios::end);
+    const char last = static_cast<char>(f.get());
+    f.seekp(-1, std::ios::end);
+    f.put(static_cast<char>(last ^ 1));
+}
+
+// The key is kept only once the test backup, written with it, opened again with the typed
+// password.
+TEST_F(BackupPasswords, TurningOnOpensTheTestBackupBeforeKeepingTheKey) {
+    make();
+    std::vector<Path> opened;
+    ops_->beforeOpenFile = [&](const Path& file) {
+        opened.push_back(file);
+        flipLastByte(file);
+    };
+    const auto result = turnOn();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(messageOf(result), "This backup is damaged or incomplete, so it can't be opened.");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].parent_path(), folder_);
+    EXPECT_FALSE(keyItem().has_value());
+    EXPECT_FALSE(controller().isOn());
+}
+
+TEST_F(BackupPasswords, ChangingOpensTheTestBackupBeforeReplacingTheKey) {
+    make();
+    ASSERT_TRUE(turnOn().ok());
+    const auto before = keyItem();
+    ops_->beforeOpenFile = [&](const Path& file) { flipLastByte(file); };
+    clock_.advance(5);
+    const auto result = change(password, "a brand new password");
+    EXPECT_EQ(caseOf(result), Case::testFileLeft);
+    EXPECT_EQ(keyItem(), before);
+    ops_->beforeOpenFile = nullptr;
+    EXPECT_TRUE(confirm(password).ok());
+}
+
+// A key item that reads back other than written is no key: the action says so.
+TEST_F(BackupPasswords, TurningOnAndChangingReadTheKeyItemBack) {
+    make();
+    bool written = false;
+    checked_->afterAddRawItem = [&](const RawItem&) { written = true; };
+    checked_->afterRawItem = [&](const std::string& service, const std::string&,
+                                 std::optional<RawItem>& found) {
+        if (written && service == store_->backupKeyService())
+            found.reset();
+    };
+    const auto on = turnOn();
+    EXPECT_EQ(caseOf(on), Case::turnOnFileLeft);
+    EXPECT_EQ(messageOf(on).rfind("Orrindel saved the backup key but couldn't read it back.", 0),
+              0u);
+    EXPECT_FALSE(controller().isOn());
+
+    checked_->afterRawItem = nullptr;
+    make();
+    ASSERT_TRUE(controller().isOn());
+    bool updated = false;
+    checked_->beforeUpdateRawItem = [&](const RawItem&) {
+        violations_.check();
+        updated = true;
+    };
+    checked_->afterRawItem = [&](const std::string& service, const std::string&,
+                                 std::optional<RawItem>& found) {
+        if (updated && service == store_->backupKeyService())
+            found.reset();
+    };
+    const auto before = controller().keyFingerprint();
+    clock_.advance(5);
+    const auto changed = change(password, "a brand new password");
+    EXPECT_EQ(caseOf(changed), Case::testFileLeft);
+    EXPECT_EQ(
+        messageOf(changed).rfind("Orrindel saved the backup key but couldn't read it back.", 0),
+        0u);
+    EXPECT_EQ(controller().keyFingerprint(), before);
 }
 
 TEST_F(BackupPasswords, TurnOnFinishedWaitsForTheTurnOn) {

@@ -96,6 +96,27 @@ TEST_F(BackupRuns, ChangePendingForMoreThanADayIsWarnedAbout) {
                                       "are still waiting to be backed up.");
 }
 
+// Failing runs keep the time the waiting changes started, so the day-old warning comes while
+// backups keep failing.
+TEST_F(BackupRuns, FailingRunsKeepTheTimeChangesStartedWaiting) {
+    make();
+    ASSERT_TRUE(turnOn().ok());
+    ops_->failWrite = [] { throw BackupFilesError::folderUnavailable("/home/ada/Backups"); };
+    clock_.advance(10);
+    addSecretItem("NEW", "value");
+    controller().noteChange();
+    for (int hour = 1; hour <= 24; ++hour) {
+        clock_.set(at(10 + hour * 3600.0));
+        EXPECT_FALSE(scheduledRun().ok());
+    }
+    clock_.set(at(10 + 86'401));
+    EXPECT_FALSE(scheduledRun().ok());
+    EXPECT_EQ(controller().problem(), BackupProblem::stale);
+    EXPECT_EQ(controller().warning(),
+              "Backups haven't worked for a day: Orrindel can't use /home/ada/Backups as a "
+              "backup folder. Nothing was written.");
+}
+
 TEST_F(BackupRuns, KeyringUnreadableAtLaunch) {
     make();
     ASSERT_TRUE(turnOn().ok());

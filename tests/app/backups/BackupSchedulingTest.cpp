@@ -102,6 +102,30 @@ TEST_F(BackupScheduling, ThreeFailuresHoldRunsForFiveMinutes) {
     EXPECT_FALSE(controller().isPending());
 }
 
+// Three failures in a row hold every run for five minutes, the hourly check's too.
+TEST_F(BackupScheduling, HourlyCheckWaitsOutTheBackOff) {
+    turnedOnAndStarted();
+    int attempts = 0;
+    ops_->failWrite = [&attempts] {
+        ++attempts;
+        throw BackupFilesError::folderUnavailable("/nowhere");
+    };
+    runUntil(3500);
+    addSecretItem("ARRIVED", "from elsewhere");
+    for (double t : {3500.0, 3510.0, 3520.0}) {
+        clock_.set(at(t));
+        controller().backUpNow(false, {});
+        settle();
+    }
+    ASSERT_EQ(attempts, 3);
+    ASSERT_EQ(controller().failuresInARow(), 3);
+    // The hourly check falls at 3600, inside the back-off that lasts until 3820.
+    runUntil(3819);
+    EXPECT_EQ(attempts, 3);
+    runUntil(3900);
+    EXPECT_EQ(attempts, 4);
+}
+
 TEST_F(BackupScheduling, HourlyCheckWritesOnlyWhenSomethingChanged) {
     turnedOnAndStarted();
     const auto lastBackup = controller().lastBackupAt();
