@@ -133,11 +133,15 @@ void engineBenchmarks(const std::vector<MaskPattern>& patterns, std::mt19937& ra
     auto start = Steady::now();
     std::size_t lines = memchrScan(text);
     double scan = seconds(start);
+    start = Steady::now();
     auto automaton =
         StreamMasker::Automaton::build(patterns, StreamMasker::defaultDenseBudget, false);
+    double built = seconds(start);
     auto [masked, produced] = maskBuffer(automaton, text);
     std::printf("engine: %zu patterns, 256 MiB log text (%zu lines)\n", patterns.size(), lines);
     std::printf("  memchr scan                     %7.3f s  %8.0f MiB/s\n", scan, 256 / scan);
+    std::printf("  automaton built in %.1f ms (%zu states, %d in the dense table)\n", built * 1000,
+                automaton->stateCount(), automaton->denseCount);
     std::printf("  automaton masker (4 KiB slices) %7.3f s  %8.0f MiB/s  ratio %.1fx  (%zu bytes "
                 "out)\n",
                 masked, 256 / masked, masked / scan, produced);

@@ -26,7 +26,10 @@ namespace orrindel {
 // and moves to them once they are ready; the automaton still tells what to hold back.
 class StreamMasker {
   public:
-    static constexpr std::size_t defaultDenseBudget = 4194304;
+    // Table entries for the shallowest states (a megabyte): a run's thousand patterns have some
+    // forty thousand states, and a table for all of them took longer to fill than most runs
+    // take to mask, for no faster scanning.
+    static constexpr std::size_t defaultDenseBudget = 262144;
     static constexpr std::size_t longestNames = 64;
     // How much of a stream the automaton masks before the literals are compiled.
     static constexpr std::uint64_t compileAfter = 4194304;

@@ -151,6 +151,7 @@ int main(int argc, char** argv) {
     // The same pixels on every machine: no display, Fusion, a font and icon theme from the
     // packages the setup installs.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietHandler);
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
@@ -159,7 +160,6 @@ int main(int argc, char** argv) {
                                                          QStringLiteral("icons"),
                                                          QStandardPaths::LocateDirectory));
     QIcon::setThemeName(QStringLiteral("Adwaita"));
-    qInstallMessageHandler(quietHandler);
 
     const QStringList args = QApplication::arguments().mid(1);
     if (args.isEmpty() || args.first().startsWith(QLatin1Char('-')))
