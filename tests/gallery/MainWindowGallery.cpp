@@ -27,6 +27,8 @@ class ModelWindow : public QWidget {
   public:
     ModelWindow() {
         settings_ = std::make_unique<SettingsStore>(folder_.filePath("settings.ini"));
+        // Setup ran here before: changes are not paused.
+        settings_->setText("onboardingState", "notNeeded");
         AppModel::Setup setup;
         setup.store = store;
         setup.history = FileHistory::atHome(

@@ -57,6 +57,7 @@ TEST(SortOptionsTest, ChoosingAnotherKeyStartsAtItsOwnDirection) {
 
 class SortMenuTest : public testing::ModelFixture {
   protected:
+    SortMenuTest() { setupDoneBefore(); }
     QAction* item(QMenu& menu, const QString& text) {
         for (QAction* action : menu.actions()) {
             if (action->text() == text && !action->isSeparator())
