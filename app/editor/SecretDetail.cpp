@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,6 +73,32 @@ class KindTile : public QWidget {
         kit::RoundedShape::fill(painter, QRectF(rect()), 10,
                                 kit::SemanticColor::quaternaryFill(palette()));
     }
+};
+
+// An icon button whose symbol follows the appearance: it is drawn in the colour of the moment.
+class SymbolButton : public QToolButton {
+  public:
+    void setSymbol(const QString& name) {
+        if (name == symbol_)
+            return;
+        symbol_ = name;
+        drawnIn_ = QColor();
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        const QColor color = palette().color(QPalette::ButtonText);
+        if (color != drawnIn_) {
+            drawnIn_ = color;
+            setIcon(QIcon(kit::symbolPixmap(symbol_, 16, color, devicePixelRatioF())));
+        }
+        QToolButton::paintEvent(event);
+    }
+
+  private:
+    QString symbol_;
+    QColor drawnIn_;
 };
 
 QLabel* secondaryCaption(const QString& text) {
@@ -165,6 +192,7 @@ SecretDetail::SecretDetail(AppModel& model, SecretSummary summary, QWidget* pare
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     auto* form = new QVBoxLayout(content);
     form->setContentsMargins(20, 8, 20, 20);
@@ -272,9 +300,9 @@ QWidget* SecretDetail::buildValueGroup() {
     QTextOption trailing = revealedView_->document()->defaultTextOption();
     trailing.setAlignment(Qt::AlignRight);
     revealedView_->document()->setDefaultTextOption(trailing);
-    reveal_ = new QToolButton;
+    reveal_ = new SymbolButton;
     reveal_->setAutoRaise(true);
-    kit::CorvoButtonStyle::apply(reveal_, kit::CorvoButtonStyle::Role::tertiary);
+    reveal_->setIconSize(QSize(16, 16));
     connect(reveal_, &QToolButton::clicked, this, &SecretDetail::toggleReveal);
     copy_ = new kit::CopyButton(
         QString::fromStdString(copyConcealedHelp()),
@@ -700,8 +728,8 @@ void SecretDetail::refreshValueRows() {
         setTextIfChanged(newValueEditor_, QString());
 
     const QString revealName = isRevealed_ ? QStringLiteral("Hide") : QStringLiteral("Reveal");
-    reveal_->setIcon(
-        kit::symbolIcon(isRevealed_ ? QStringLiteral("eye.slash") : QStringLiteral("eye")));
+    static_cast<SymbolButton*>(reveal_)->setSymbol(isRevealed_ ? QStringLiteral("eye.slash")
+                                                               : QStringLiteral("eye"));
     reveal_->setAccessibleName(revealName);
     reveal_->setEnabled(untouched);
     reveal_->setToolTip(untouched ? revealName : QString::fromUtf8(kChangeValueFirst));

@@ -29,6 +29,8 @@ namespace orrindel::testing {
 
 class EditorFixture : public ModelFixture {
   protected:
+    EditorFixture() { setupDoneBefore(); }
+
     MainWindow& window() {
         if (!window_) {
             window_ = std::make_unique<MainWindow>(loadedModel());
