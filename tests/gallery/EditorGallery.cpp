@@ -31,6 +31,8 @@ class EditorScene : public QWidget {
   public:
     EditorScene() {
         settings_ = std::make_unique<SettingsStore>(folder_.filePath("settings.ini"));
+        // Setup ran before on this computer, so changes are not paused.
+        settings_->setText("onboardingState", "notNeeded");
         AppModel::Setup setup;
         setup.store = store;
         setup.history = FileHistory::atHome(
