@@ -3,8 +3,10 @@
 #include "app/backups/BackupControllerError.h"
 #include "app/editor/AddSecretPresenter.h"
 #include "app/editor/SecretDetail.h"
+#include "app/main/BackupWarningBar.h"
 #include "app/main/DetailColumn.h"
 #include "app/main/NameSheet.h"
+#include "app/main/OpenBackupSettingsButton.h"
 #include "app/main/ProjectSidebar.h"
 #include "app/main/SecretList.h"
 #include "app/main/SheetMarker.h"
@@ -26,7 +28,9 @@ namespace orrindel {
 
 MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     : QWidget(parent), model_(model), search_(new QLineEdit(this)), syncBar_(nullptr),
-      sidebar_(new ProjectSidebar(model)), list_(new SecretList(model)),
+      backupButton_(new OpenBackupSettingsButton(model, {})),
+      backupBar_(new BackupWarningBar(backupButton_)), sidebar_(new ProjectSidebar(model)),
+      list_(new SecretList(model)),
       detail_(new DetailColumn(
           model, detail ? std::move(detail) : [&model](const SecretSummary& s) {
               return static_cast<QWidget*>(new SecretDetail(model, s));
@@ -76,6 +80,7 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(syncBar_);
+    layout->addWidget(backupBar_);
     layout->addLayout(top);
     layout->addWidget(split, 1);
 
@@ -91,16 +96,23 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
             QTimer::singleShot(0, this, [this] { followNewProject(); });
         else if (field == F::awaitingSync)
             updateBars();
+        else if (field == F::backups)
+            backupBar_->follow(model_.backups());
         else if (field == F::search && search_->text().toStdString() != model_.search())
             search_->setText(QString::fromStdString(model_.search()));
     });
     updateBars();
+    backupBar_->follow(model_.backups());
     followNewProject();
     new AddSecretPresenter(model_, this);
 }
 
 MainWindow::~MainWindow() {
     delete newProject_.data();
+}
+
+void MainWindow::setOpenSettings(std::function<void()> openSettings) {
+    backupButton_->setOpenSettings(std::move(openSettings));
 }
 
 void MainWindow::updateSymbols() {

@@ -1,5 +1,6 @@
 #include "app/main/SecretList.h"
 
+#include "app/main/CenteredHolder.h"
 #include "app/main/ListHeader.h"
 #include "app/main/ListTexts.h"
 #include "app/main/SecretListModel.h"
@@ -143,7 +144,7 @@ void SecretList::changeEvent(QEvent* event) {
 }
 
 kit::EmptyState* SecretList::emptyState() const {
-    return stack_->currentWidget() == empty_ ? empty_ : nullptr;
+    return emptyHolder_ && stack_->currentWidget() == emptyHolder_ ? empty_ : nullptr;
 }
 
 bool SecretList::blocked() const {
@@ -213,9 +214,9 @@ void SecretList::updateEmptyState() {
     }
     key = title + (withButton ? QStringLiteral("+") : QString());
     if (!empty_ || key != emptyKey_) {
-        if (empty_) {
-            stack_->removeWidget(empty_);
-            empty_->deleteLater();
+        if (emptyHolder_) {
+            stack_->removeWidget(emptyHolder_);
+            emptyHolder_->deleteLater();
         }
         const QString symbol =
             model_.searchText().empty() ? QStringLiteral("key") : QStringLiteral("magnifyingglass");
@@ -226,13 +227,14 @@ void SecretList::updateEmptyState() {
             empty_ = new kit::EmptyState(title, symbol);
         }
         emptyKey_ = key;
-        stack_->addWidget(empty_);
+        emptyHolder_ = centeredHolder(empty_);
+        stack_->addWidget(emptyHolder_);
     }
     if (auto* button = empty_->actionButton()) {
         button->setEnabled(model_.selectedProject() && !blocked());
         button->setAccessibleName(QStringLiteral("New Secret"));
     }
-    stack_->setCurrentWidget(empty_);
+    stack_->setCurrentWidget(emptyHolder_);
 }
 
 void SecretList::showSelection() {

@@ -82,6 +82,7 @@ class SecretList : public QWidget {
     QStackedWidget* stack_;
     QListView* list_;
     kit::EmptyState* empty_ = nullptr;
+    QWidget* emptyHolder_ = nullptr;
     QString emptyKey_;
     bool showing_ = false;
     SecretRowMenu::MoveRequest move_;

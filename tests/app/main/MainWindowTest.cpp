@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -353,6 +354,116 @@ TEST_F(MainWindowTest, RowMenuOffersCopyValueOnlyForText) {
     ASSERT_EQ(menu->actions()[1]->text(), "Copy Value");
     EXPECT_FALSE(menu->actions()[1]->isEnabled());
     // Without a way to move, "Move to" is there but unavailable.
+    EXPECT_FALSE(menu->actions()[2]->isEnabled());
+    delete menu;
+}
+
+TEST_F(MainWindowTest, ProjectMenuRenamesAndAsksBeforeDeleting) {
+    addSecret("my-app", "A");
+    addSecret("my-app", "B");
+    window();
+    auto* sidebar = window().sidebar();
+    std::vector<std::string> deleted;
+    sidebar->setDeleteProject([&](const std::string& project) { deleted.push_back(project); });
+    auto rowOf = [&](const std::string& project) {
+        return sidebar->rows()->index(sidebar->rows()->rowOf(SidebarItem::project(project)));
+    };
+    auto texts = [](QMenu* menu) {
+        QStringList out;
+        for (QAction* action : menu->actions())
+            out << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return out;
+    };
+
+    // "shared" has nothing but export items; here there are none yet, so no menu at all.
+    EXPECT_EQ(sidebar->contextMenuFor(rowOf("shared")), nullptr);
+    EXPECT_EQ(sidebar->contextMenuFor(sidebar->rows()->index(0)), nullptr); // the header
+    QMenu* menu = sidebar->contextMenuFor(rowOf("my-app"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(texts(menu), (QStringList{"Rename\u2026", "Delete\u2026"}));
+
+    menu->actions()[1]->trigger();
+    delete menu;
+    QMessageBox* box = sidebar->deleteConfirmation();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Delete my-app?");
+    QAbstractButton* remove = nullptr;
+    for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == QMessageBox::DestructiveRole)
+            remove = button;
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->text(), "Delete my-app and its 2 secrets");
+    // Escape cancels; nothing is deleted.
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_TRUE(deleted.empty());
+    QTRY_VERIFY_WITH_TIMEOUT(sidebar->deleteConfirmation() == nullptr, 20000);
+
+    sidebar->confirmDelete("my-app");
+    for (QAbstractButton* button : sidebar->deleteConfirmation()->buttons())
+        if (sidebar->deleteConfirmation()->buttonRole(button) == QMessageBox::DestructiveRole)
+            button->click();
+    EXPECT_EQ(deleted, std::vector<std::string>{"my-app"});
+
+    // Rename: the sheet starts with the name, covers the detail pane, and closes before the
+    // model renames.
+    menu = sidebar->contextMenuFor(rowOf("my-app"));
+    menu->actions()[0]->trigger();
+    delete menu;
+    NameSheet* sheet = sidebar->renameSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowTitle(), "Rename Project");
+    EXPECT_EQ(sheet->actionButton()->text(), "Rename");
+    EXPECT_EQ(sheet->field()->text(), "my-app");
+    EXPECT_EQ(model->sheetsOverDetail().size(), 1u);
+    EXPECT_TRUE(model->typedInputSheets().empty());
+    sheet->field()->selectAll();
+    QTest::keyClicks(sheet->field(), "web");
+    QTest::keyClick(sheet->field(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(projectExists("web"), 20000);
+    EXPECT_FALSE(projectExists("my-app"));
+    QTRY_VERIFY_WITH_TIMEOUT(sidebar->renameSheet() == nullptr, 20000);
+    EXPECT_TRUE(model->sheetsOverDetail().empty());
+}
+
+TEST_F(MainWindowTest, ProjectMenuWaitsWhilePausedOrDirty) {
+    addSecret("my-app", "A");
+    window();
+    auto* sidebar = window().sidebar();
+    sidebar->setExportItems([](QMenu& menu, const std::string& project) {
+        menu.addAction(QString::fromStdString("Export " + project));
+    });
+    auto rowOf = [&](const std::string& project) {
+        return sidebar->rows()->index(sidebar->rows()->rowOf(SidebarItem::project(project)));
+    };
+    QMenu* menu = sidebar->contextMenuFor(rowOf("shared"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "Export shared");
+    delete menu;
+
+    menu = sidebar->contextMenuFor(rowOf("my-app"));
+    ASSERT_EQ(menu->actions().size(), 4);
+    EXPECT_TRUE(menu->actions()[1]->isSeparator());
+    EXPECT_TRUE(menu->actions()[2]->isEnabled());
+    delete menu;
+
+    model->setDetailHasUnsavedChanges(true);
+    menu = sidebar->contextMenuFor(rowOf("my-app"));
+    EXPECT_FALSE(menu->actions()[2]->isEnabled());
+    EXPECT_FALSE(menu->actions()[3]->isEnabled());
+    delete menu;
+    model->setDetailHasUnsavedChanges(false);
+
+    // A rename sheet submitted while paused stays open with the waiting message.
+    sidebar->rename("my-app");
+    model->setAwaitingSync(true);
+    NameSheet* sheet = sidebar->renameSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->submit();
+    EXPECT_TRUE(sheet->failure().startsWith("This computer is waiting for your secrets"))
+        << sheet->failure().toStdString();
+    EXPECT_EQ(sidebar->renameSheet(), sheet);
+    menu = sidebar->contextMenuFor(rowOf("my-app"));
     EXPECT_FALSE(menu->actions()[2]->isEnabled());
     delete menu;
 }
