@@ -1,6 +1,7 @@
 #include "app/filechanges/views/FileReviewPresenter.h"
 
 #include "app/filechanges/views/FilePreviewSheet.h"
+#include "app/filechanges/views/FileReviewSheets.h"
 #include "app/filechanges/views/PathCheckSheet.h"
 #include "app/model/AppModel.h"
 
@@ -67,43 +68,17 @@ void FileReviewPresenter::sync() {
 }
 
 void FileReviewPresenter::open(const QString& identity) {
-    QWidget* parent = host_->window();
-    QDialog* sheet = nullptr;
-    if (identity == QStringLiteral("checking-path")) {
-        sheet = new PathCheckSheet(
-            [model = model_] {
-                if (model)
-                    model->cancelPathCheck();
-            },
-            parent);
-    } else {
-        const PendingFileEdit& edit = model_->pendingFileEdits().front();
-        const QUuid id = edit.id;
-        sheet = new FilePreviewSheet(
-            edit.plan, QString::fromStdString(edit.confirmTitle),
-            [model = model_, id] {
-                if (model)
-                    model->confirmPendingFileEdit(id);
-            },
-            [model = model_, id] {
-                if (model)
-                    model->skipPendingFileEdit(id);
-            },
-            parent);
-    }
-    sheet->setAttribute(Qt::WA_DeleteOnClose, false);
+    QDialog* sheet = makeFileReviewSheet(*model_, host_->window());
+    if (!sheet)
+        return;
     sheet->setWindowModality(Qt::WindowModal);
     connect(sheet, &QDialog::finished, this, [this, sheet] { closed(sheet); });
     sheet_ = sheet;
     shown_ = identity;
-    if (identity == QStringLiteral("checking-path"))
-        model_->pathCheckSheetOnScreen = true;
     sheet->open();
 }
 
 void FileReviewPresenter::closed(QDialog* sheet) {
-    if (qobject_cast<PathCheckSheet*>(sheet) && model_)
-        model_->pathCheckSheetOnScreen = false;
     if (sheet_ == sheet) {
         sheet_ = nullptr;
         shown_.clear();
@@ -112,7 +87,7 @@ void FileReviewPresenter::closed(QDialog* sheet) {
     QTimer::singleShot(0, this, [this] {
         if (!model_)
             return;
-        model_->showFileEditSummary();
+        fileReviewSheetGone(*model_);
         scheduleSync();
     });
 }

@@ -8,6 +8,7 @@
 #include "app/filechanges/views/FileChangesListModel.h"
 #include "app/filechanges/views/FilePreviewSheet.h"
 #include "app/filechanges/views/FileReviewPresenter.h"
+#include "app/filechanges/views/FileReviewSheets.h"
 #include "app/filechanges/views/PathCheckSheet.h"
 #include "kit/EmptyState.h"
 #include "tests/app/filechanges/FileChangesFixture.h"
@@ -77,7 +78,8 @@ TEST(FilePreviewSheetTest, ANewFileSaysSoAndAnInvisibleChangeIsNamed) {
 
     // The note follows the plan's own test.
     const auto plan = planFor(accountHome() / "x", "a\n", "a");
-    FilePreviewSheet visible(plan, QStringLiteral("Undo"), [] {}, [] {});
+    FilePreviewSheet visible(
+        plan, QStringLiteral("Undo"), [] {}, [] {});
     EXPECT_EQ(visible.invisibleNote() != nullptr, plan.differsOnlyInvisibly());
 }
 
@@ -268,6 +270,33 @@ TEST_F(FileChangesViewTest, ThePathCheckSheetComesLateAndCancelsTheCheck) {
     }
     released.notify_all();
     model.reset();
+}
+
+} // namespace
+} // namespace orrindel::testing
+
+namespace orrindel::testing {
+namespace {
+
+TEST_F(FileChangesViewTest, WindowsLeaveTheReviewOfAnUndoToSettings) {
+    makeModel();
+    addedInstructions();
+    model->undoFileChange(model->fileHistory().front());
+    EXPECT_FALSE(fileReviewRequest(*model));
+    model->skipPendingFileEdit();
+    model->showFileEditSummary();
+    write(inHome(".codex/AGENTS.md"), "# Theirs\n");
+    model->setSettingsAlert(std::nullopt);
+    model->addAgentInstructions();
+    ASSERT_TRUE(fileReviewRequest(*model));
+    QWidget window;
+    std::unique_ptr<QDialog> sheet(makeFileReviewSheet(*model, &window));
+    auto* preview = qobject_cast<FilePreviewSheet*>(sheet.get());
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->confirmButton()->text(), QStringLiteral("Add Instructions"));
+    preview->confirmButton()->click();
+    fileReviewSheetGone(*model);
+    EXPECT_EQ(model->alert()->message, "Claude Code: already up to date\nCodex: added");
 }
 
 } // namespace
