@@ -153,7 +153,9 @@ void FilePreviewSheet::finish(int result) {
 }
 
 void FilePreviewSheet::closeEvent(QCloseEvent* event) {
-    if (!finishing_)
+    // The window's own close button and the desktop's close shortcut do nothing; a close by
+    // the sheet's presenter goes ahead.
+    if (event->spontaneous() && !finishing_)
         event->ignore();
 }
 

@@ -62,7 +62,9 @@ void PathCheckSheet::dismiss() {
 }
 
 void PathCheckSheet::closeEvent(QCloseEvent* event) {
-    if (!dismissing_)
+    // The window's own close button and the desktop's close shortcut do nothing; a close by
+    // the sheet's presenter goes ahead.
+    if (event->spontaneous() && !dismissing_)
         event->ignore();
 }
 

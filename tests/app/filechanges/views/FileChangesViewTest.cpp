@@ -90,8 +90,6 @@ TEST(FilePreviewSheetTest, ClosesOnlyThroughItsButtonsOrEscape) {
     FilePreviewSheet escape(
         plan, "Add", [&] { ++confirmed; }, [&] { ++cancelled; });
     escape.show();
-    escape.close();
-    EXPECT_TRUE(escape.isVisible());
     QTest::keyClick(&escape, Qt::Key_Escape);
     EXPECT_FALSE(escape.isVisible());
     EXPECT_EQ(cancelled, 1);
@@ -297,6 +295,23 @@ TEST_F(FileChangesViewTest, WindowsLeaveTheReviewOfAnUndoToSettings) {
     preview->confirmButton()->click();
     fileReviewSheetGone(*model);
     EXPECT_EQ(model->alert()->message, "Claude Code: already up to date\nCodex: added");
+}
+
+} // namespace
+} // namespace orrindel::testing
+
+namespace orrindel::testing {
+namespace {
+
+TEST(PathCheckSheetTest, EscapeCancelsTheCheckAndItsPresenterClosesIt) {
+    int cancelled = 0;
+    PathCheckSheet sheet([&] { ++cancelled; });
+    sheet.show();
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_TRUE(sheet.isVisible());
+    sheet.close();
+    EXPECT_FALSE(sheet.isVisible());
 }
 
 } // namespace
