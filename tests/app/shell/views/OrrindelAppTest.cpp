@@ -46,8 +46,6 @@ struct AppHarness {
     Environment environment;
     std::vector<std::string> steps;
     std::vector<bool> replies;
-    // The model's decision after the load, standing in for a first start.
-    bool showSetupAfterReload = false;
     std::shared_ptr<InMemoryStore> store = std::make_shared<InMemoryStore>();
     std::unique_ptr<OrrindelApp> app;
 
@@ -83,11 +81,7 @@ struct AppHarness {
                 [this](LaunchWork::Steps s) {
                     s.reload = [this, reload = s.reload](LaunchWork::Next next) {
                         steps.push_back("reload");
-                        reload([this, next = std::move(next)] {
-                            if (showSetupAfterReload)
-                                app->model().setShowsOnboarding(true);
-                            next();
-                        });
+                        reload(std::move(next));
                     };
                     return s;
                 },
@@ -158,11 +152,11 @@ TEST(OrrindelApp, ALinkBringsTheMainWindowForward) {
     EXPECT_TRUE(h.app->windows().window("main")->isVisible());
 }
 
-TEST(OrrindelApp, ALoadThatLeavesTheSetupShownOpensTheSetupWindow) {
+TEST(OrrindelApp, AFirstStartOnAnEmptyStoreOpensTheSetupWindowInsteadOfTheMainWindow) {
     AppHarness h(false);
-    h.showSetupAfterReload = true;
     h.app->start();
     ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
+    EXPECT_TRUE(h.app->model().showsOnboarding());
     QWidget* setup = h.app->windows().window("setup");
     ASSERT_TRUE(setup);
     EXPECT_TRUE(setup->isVisible());
