@@ -14,6 +14,7 @@
 #include "kit/SidebarFooter.h"
 #include "tests/app/support/ModelFixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -466,6 +467,52 @@ TEST_F(MainWindowTest, ProjectMenuWaitsWhilePausedOrDirty) {
     menu = sidebar->contextMenuFor(rowOf("my-app"));
     EXPECT_FALSE(menu->actions()[2]->isEnabled());
     delete menu;
+}
+
+TEST_F(MainWindowTest, TabReachesEveryControlAndEachHasAName) {
+    addSecret("my-app", "API_KEY", {"prod"});
+    addSecret("my-app", "DB_URL");
+    window();
+    model->setSidebarSelection(SidebarItem::project("my-app"));
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), 20000));
+    QTest::keyClick(&window(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget(), window().searchField());
+
+    std::vector<QWidget*> reached;
+    for (int step = 0; step < 40; ++step) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        if (std::find(reached.begin(), reached.end(), focused) != reached.end())
+            break;
+        reached.push_back(focused);
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    auto reachedWidget = [&](QWidget* widget) {
+        return std::find(reached.begin(), reached.end(), widget) != reached.end();
+    };
+    EXPECT_TRUE(reachedWidget(window().sidebar()->list()));
+    EXPECT_TRUE(reachedWidget(window().sidebar()->newProjectButton()));
+    EXPECT_TRUE(reachedWidget(window().secretList()->sortButton()));
+    EXPECT_TRUE(reachedWidget(window().secretList()->addSecretButton()));
+    EXPECT_TRUE(reachedWidget(window().secretList()->header()->chips()[1]));
+    EXPECT_TRUE(reachedWidget(window().secretList()->list()));
+
+    for (QWidget* widget : reached) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty())
+            << widget->metaObject()->className();
+    }
+
+    // The rows answer the arrow keys; Shift extends the selection.
+    auto* list = window().secretList()->list();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(model->selectedSecretIDs(), std::set<std::string>{"my-app/API_KEY"});
+    QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(window().detail()->placeholderTitle(), "2 Secrets Selected");
 }
 
 TEST(ListTextsTest, CountsAndDeleteActionUseTheSingularForOne) {
