@@ -23,6 +23,7 @@ const std::pair<const char*, const char*> kThemeNames[] = {
     {"trash", "user-trash"},
     {"plus", "list-add"},
     {"folder", "folder"},
+    {"folder.badge.plus", "folder-new"},
     {"gearshape", "preferences-system"},
     {"key", "dialog-password"},
     {"lock", "changes-prevent"},

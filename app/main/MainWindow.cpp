@@ -6,6 +6,7 @@
 #include "app/main/ProjectSidebar.h"
 #include "app/main/SecretList.h"
 #include "app/main/SheetMarker.h"
+#include "app/transfer/views/ImportPresenter.h"
 #include "kit/InlineBanner.h"
 #include "kit/Symbol.h"
 
@@ -89,6 +90,7 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     });
     updateBars();
     followNewProject();
+    importPresenter_ = new ImportPresenter(model_, this);
 }
 
 MainWindow::~MainWindow() {

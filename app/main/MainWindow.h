@@ -16,6 +16,7 @@ class QStackedWidget;
 namespace orrindel {
 
 class DetailColumn;
+class ImportPresenter;
 class ProjectSidebar;
 class SecretList;
 
@@ -37,6 +38,7 @@ class MainWindow : public QWidget {
     QWidget* syncBar() const { return syncBar_; }
     // The New Project sheet while it is up.
     NameSheet* newProjectSheet() const { return newProject_; }
+    ImportPresenter* importPresenter() const { return importPresenter_; }
 
   private:
     void followNewProject();
@@ -49,6 +51,7 @@ class MainWindow : public QWidget {
     SecretList* list_;
     DetailColumn* detail_;
     QPointer<NameSheet> newProject_;
+    ImportPresenter* importPresenter_ = nullptr;
 };
 
 } // namespace orrindel

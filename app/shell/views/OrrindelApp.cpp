@@ -5,6 +5,7 @@
 #include "app/shell/Activation.h"
 #include "app/shell/AppModelShell.h"
 #include "app/shell/LinkListener.h"
+#include "app/shell/views/DialogPanels.h"
 #include "app/shell/views/QuitConfirmation.h"
 #include "app/shell/views/Scenes.h"
 #include "core/store/KeychainStore.h"
@@ -43,6 +44,7 @@ OrrindelApp::OrrindelApp(Setup setup)
         .defaults = appEnvironment_.defaults.get(),
         .home = appEnvironment_.home,
         .testNamespace = appEnvironment_.isTestNamespace,
+        .panels = std::make_shared<DialogPanels>(),
     });
     shell_ = std::make_shared<AppModelShell>(*model_);
     BackupController::Setup backupSetup;
