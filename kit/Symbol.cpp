@@ -24,11 +24,13 @@ const std::pair<const char*, const char*> kThemeNames[] = {
     {"trash", "user-trash"},
     {"plus", "list-add"},
     {"folder", "folder"},
-    {"folder.badge.plus", "folder-new"},
     {"gearshape", "preferences-system"},
     {"key", "dialog-password"},
     {"lock", "changes-prevent"},
     {"tray", "mail-inbox"},
+    {"person.2", "system-users"},
+    {"folder.badge.plus", "folder-new"},
+    {"doc", "text-x-generic"},
 };
 
 QString themeNameFor(const QString& name) {
