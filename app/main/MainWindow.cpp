@@ -10,6 +10,7 @@
 #include "app/main/ProjectSidebar.h"
 #include "app/main/SecretList.h"
 #include "app/main/SheetMarker.h"
+#include "app/transfer/views/ImportPresenter.h"
 #include "kit/InlineBanner.h"
 #include "kit/SemanticColor.h"
 #include "kit/SidebarFooter.h"
@@ -105,6 +106,7 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     backupBar_->follow(model_.backups());
     followNewProject();
     new AddSecretPresenter(model_, this);
+    importPresenter_ = new ImportPresenter(model_, this);
 }
 
 MainWindow::~MainWindow() {

@@ -19,6 +19,7 @@ namespace orrindel {
 class BackupWarningBar;
 class OpenBackupSettingsButton;
 class DetailColumn;
+class ImportPresenter;
 class ProjectSidebar;
 class SecretList;
 
@@ -43,6 +44,7 @@ class MainWindow : public QWidget {
     void setOpenSettings(std::function<void()> openSettings);
     // The New Project sheet while it is up.
     NameSheet* newProjectSheet() const { return newProject_; }
+    ImportPresenter* importPresenter() const { return importPresenter_; }
 
   protected:
     void changeEvent(QEvent* event) override;
@@ -62,6 +64,7 @@ class MainWindow : public QWidget {
     SecretList* list_;
     DetailColumn* detail_;
     QPointer<NameSheet> newProject_;
+    ImportPresenter* importPresenter_ = nullptr;
 };
 
 } // namespace orrindel

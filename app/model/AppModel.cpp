@@ -14,7 +14,8 @@ AppModel::AppModel(Setup setup, QObject* parent)
       scheduler_(setup.scheduler ? std::move(setup.scheduler) : std::make_shared<TimerScheduler>()),
       authenticator_(std::move(setup.authenticator)), clipboard_(std::move(setup.clipboard)),
       announcer_(setup.announcer ? std::move(setup.announcer)
-                                 : std::make_shared<SilentAnnouncer>()) {
+                                 : std::make_shared<SilentAnnouncer>()),
+      panels_(setup.panels ? std::move(setup.panels) : std::make_shared<NoPanels>()) {
     createEditingServices(std::move(setup.deadlineScheduler));
     authenticateFresh_ = [authenticator = authenticator_](const std::string& reason,
                                                           std::function<void(bool)> done) {
@@ -38,6 +39,7 @@ AppModel::AppModel(Setup setup, QObject* parent)
     };
     gitRunner_ = GitProcess::makeRunner();
     now_ = [clock = clock_] { return clock->now(); };
+    linkNamespace = setup.testNamespace ? "test" : "default";
     if (!setup.testNamespace)
         shellPathRunner = ShellPath::processRunner();
     std::error_code noExecutable;

@@ -9,6 +9,7 @@
 #include "app/model/Clipboard.h"
 #include "app/model/LoadResult.h"
 #include "app/model/Navigation.h"
+#include "app/model/Panels.h"
 #include "app/model/Scheduler.h"
 #include "app/model/SecretEdit.h"
 #include "app/model/SettingsStore.h"
@@ -22,9 +23,11 @@
 #include "app/onboarding/SetupKind.h"
 #include "app/shell/ConcealedClipboard.h"
 #include "app/shell/Unlocker.h"
+#include "app/transfer/ImportOutcome.h"
 #include "core/files/FileHistory.h"
 #include "core/files/FileHistoryEntry.h"
 #include "core/files/GitRunner.h"
+#include "core/files/ImportResult.h"
 #include "core/files/Shell.h"
 #include "core/files/ShellPath.h"
 #include "core/store/Date.h"
@@ -173,6 +176,8 @@ class AppModel : public QObject {
         std::shared_ptr<Clipboard> clipboard;
         // Empty: nothing is announced.
         std::shared_ptr<Announcer> announcer;
+        // Empty: every open and save panel is cancelled at once.
+        std::shared_ptr<Panels> panels;
         // Deadlines of the idle lock and of clearing a copied value, on the boot-time clock
         // that `clock` reads. Empty: timers on CLOCK_BOOTTIME.
         std::shared_ptr<Scheduler> deadlineScheduler;
@@ -193,6 +198,7 @@ class AppModel : public QObject {
     Authenticator* authenticator() const { return authenticator_.get(); }
     Clipboard* clipboard() const { return clipboard_.get(); }
     Announcer& announcer() const { return *announcer_; }
+    Panels& panels() const { return *panels_; }
 
     // The application's backup controller, attached right after the model is made; absent in
     // tests that do without one.
@@ -526,6 +532,29 @@ class AppModel : public QObject {
     // The application's executable, which the link leads to; none when it can't be found.
     std::optional<std::filesystem::path> executable;
 
+    // --- Import of .env keys (app/transfer/AppModel+Import.cpp) --------------------------
+    // The namespace the tool's links must name: "test" in the test namespace, else "default".
+    std::string linkNamespace;
+    // An orrindel://import link from `kelto import`: opens the Import sheet on its project and
+    // file, or refuses with an alert.
+    void handleImportLink(const std::string& link);
+    // Creates the project when it is missing and may be created, then imports. None when the
+    // project neither exists nor could be created (an alert says why). `expectedOverwrites`
+    // are the names the preview offered to replace.
+    std::optional<ImportOutcome>
+    importKeys(const std::vector<ImportEntry>& entries, const std::string& project,
+               std::optional<std::set<std::string>> expectedOverwrites = std::nullopt);
+    // Writes the keys one at a time; never replaces a file secret, an unreadable secret or a
+    // secret the preview didn't offer to replace. A replaced value goes to Recently Deleted.
+    ImportOutcome importEntries(const std::vector<ImportEntry>& entries, const std::string& project,
+                                std::optional<std::set<std::string>> expectedOverwrites);
+    // One sentence per name that was left alone: files, then unreadable, then appeared.
+    static std::vector<std::string> importSkippedNotes(const std::vector<std::string>& files,
+                                                       const std::vector<std::string>& unreadable,
+                                                       const std::vector<std::string>& appeared);
+    // Why an import or export can't open now, ending in `action` ("run kelto import again").
+    std::string pausedExportMessage(const std::string& action) const;
+
     // --- Search, filtering and sorting (AppModel+Search.cpp) -----------------------------
     // The search field without spaces and tabs at both ends.
     std::string searchText() const;
@@ -705,6 +734,7 @@ class AppModel : public QObject {
     std::shared_ptr<Authenticator> authenticator_;
     std::shared_ptr<Clipboard> clipboard_;
     std::shared_ptr<Announcer> announcer_;
+    std::shared_ptr<Panels> panels_;
     QPointer<BackupController> backups_;
 
     // Replaceable functions.

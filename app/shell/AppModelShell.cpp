@@ -14,10 +14,13 @@ bool AppModelShell::hasUnsavedInput() const {
     return model_ && model_->hasUnsavedInput();
 }
 
-// The import and export previews come with their sheets; until then a link is taken and the
-// window it belongs to is brought forward.
-void AppModelShell::handleImportLink(const std::string&) {}
+void AppModelShell::handleImportLink(const std::string& link) {
+    if (model_)
+        model_->handleImportLink(link);
+}
 
+// The export preview comes with its sheet; until then a link is taken and the window it belongs
+// to is brought forward.
 void AppModelShell::handleExportLink(const std::string&) {}
 
 } // namespace orrindel

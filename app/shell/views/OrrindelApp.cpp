@@ -5,6 +5,7 @@
 #include "app/shell/Activation.h"
 #include "app/shell/AppModelShell.h"
 #include "app/shell/LinkListener.h"
+#include "app/shell/views/DialogPanels.h"
 #include "app/shell/views/PasswordAuthenticator.h"
 #include "app/shell/views/QuitConfirmation.h"
 #include "app/shell/views/Scenes.h"
@@ -52,6 +53,7 @@ OrrindelApp::OrrindelApp(Setup setup)
                                                    std::make_shared<PasswordChecker>()),
         .clipboard =
             setup.clipboard ? std::move(setup.clipboard) : std::make_shared<SystemClipboard>(),
+        .panels = std::make_shared<DialogPanels>(),
     });
     shell_ = std::make_shared<AppModelShell>(*model_);
     BackupController::Setup backupSetup;

@@ -9,6 +9,7 @@
 #include "app/model/AppClock.h"
 #include "app/model/Authenticator.h"
 #include "app/model/Clipboard.h"
+#include "app/model/Panels.h"
 #include "app/model/Scheduler.h"
 #include "app/model/UndoRegistrar.h"
 
@@ -196,6 +197,35 @@ class RecordingAnnouncer : public Announcer {
   public:
     std::vector<std::string> announcements;
     void announce(const std::string& text) override { announcements.push_back(text); }
+};
+
+// Panels a test scripts: each request is recorded; it is answered at once with the next queued
+// answer, or, with `holdAnswers` or no answer queued, kept until `finish`.
+class ScriptedPanels : public Panels {
+  public:
+    std::vector<PanelRequest> requests;
+    std::vector<std::optional<std::filesystem::path>> answers;
+    bool holdAnswers = false;
+
+    void run(const PanelRequest& request, Done done) override {
+        requests.push_back(request);
+        if (holdAnswers || answers.empty()) {
+            waiting_.push_back(std::move(done));
+            return;
+        }
+        auto answer = answers.front();
+        answers.erase(answers.begin());
+        done(answer);
+    }
+    int waiting() const { return static_cast<int>(waiting_.size()); }
+    void finish(std::optional<std::filesystem::path> chosen) {
+        auto done = std::move(waiting_.front());
+        waiting_.erase(waiting_.begin());
+        done(std::move(chosen));
+    }
+
+  private:
+    std::vector<Done> waiting_;
 };
 
 } // namespace orrindel::fakes

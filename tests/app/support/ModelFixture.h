@@ -46,6 +46,7 @@ class ModelFixture : public ::testing::Test {
           authenticator(std::make_shared<fakes::FakeAuthenticator>()),
           clipboard(std::make_shared<fakes::FakeClipboard>()),
           announcer(std::make_shared<fakes::RecordingAnnouncer>()),
+          panels(std::make_shared<fakes::ScriptedPanels>()),
           deadlines(std::make_shared<fakes::FakeDeadlines>(*clock)) {
         settings = std::make_unique<SettingsStore>(settingsFile());
     }
@@ -70,6 +71,7 @@ class ModelFixture : public ::testing::Test {
         s.authenticator = authenticator;
         s.clipboard = clipboard;
         s.announcer = announcer;
+        s.panels = panels;
         s.deadlineScheduler = deadlines;
         return s;
     }
@@ -136,6 +138,7 @@ class ModelFixture : public ::testing::Test {
     std::shared_ptr<fakes::FakeAuthenticator> authenticator;
     std::shared_ptr<fakes::FakeClipboard> clipboard;
     std::shared_ptr<fakes::RecordingAnnouncer> announcer;
+    std::shared_ptr<fakes::ScriptedPanels> panels;
     std::shared_ptr<fakes::FakeDeadlines> deadlines;
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<AppModel> model;

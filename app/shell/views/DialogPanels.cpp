@@ -1,0 +1,52 @@
+#include "app/shell/views/DialogPanels.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QStringList>
+
+namespace orrindel {
+
+void DialogPanels::run(const PanelRequest& request, Done done) {
+    QWidget* window = QApplication::activeWindow();
+    auto* dialog = new QFileDialog(window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
+    if (request.kind == PanelRequest::Kind::save) {
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        if (!request.fileName.empty())
+            dialog->selectFile(QString::fromStdString(request.fileName));
+    } else if (request.chooseFolders && !request.chooseFiles) {
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    }
+    if (request.showHiddenFiles)
+        dialog->setFilter(dialog->filter() | QDir::Hidden);
+    if (!request.extensions.empty()) {
+        QStringList patterns;
+        for (const auto& extension : request.extensions)
+            patterns << QStringLiteral("*.") + QString::fromStdString(extension);
+        dialog->setNameFilter(patterns.join(QLatin1Char(' ')));
+    }
+    if (!request.startFolder.empty())
+        dialog->setDirectory(QString::fromStdString(request.startFolder.string()));
+    if (!request.prompt.empty())
+        dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(request.prompt));
+    if (window)
+        dialog->setWindowModality(Qt::WindowModal);
+    // Delivered once: `finished` comes for OK, Cancel and closing the dialog alike.
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int r) {
+        const QStringList chosen = dialog->selectedFiles();
+        if (r != QDialog::Accepted || chosen.isEmpty()) {
+            done(std::nullopt);
+            return;
+        }
+        done(std::filesystem::path(chosen.front().toStdString()));
+    });
+    dialog->open();
+}
+
+} // namespace orrindel

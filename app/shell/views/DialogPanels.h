@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/model/Panels.h"
+
+namespace orrindel {
+
+// The open and save panels as Qt's own (non-native) file dialogs, so they look and behave the
+// same on every desktop. A panel is window-modal over the active window, or a window of its own
+// when no window is active.
+class DialogPanels : public Panels {
+  public:
+    void run(const PanelRequest& request, Done done) override;
+};
+
+} // namespace orrindel

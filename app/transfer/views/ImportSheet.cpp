@@ -1,0 +1,187 @@
+#include "app/transfer/views/ImportSheet.h"
+
+#include "app/model/AppModel.h"
+#include "app/transfer/views/ImportPreviewModel.h"
+#include "kit/CorvoButtonStyle.h"
+#include "kit/StatusColor.h"
+#include "kit/Symbol.h"
+#include "kit/TextTone.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orrindel {
+
+using kit::CorvoButtonStyle;
+
+ImportSheet::ImportSheet(AppModel& model, std::string project,
+                         std::optional<std::filesystem::path> file, QWidget* parent)
+    : QDialog(parent), model_(model),
+      session_(new ImportSession(model, std::move(project), std::move(file), this)),
+      rows_(new ImportPreviewModel(this)), previewBox_(new QWidget), picker_(new QComboBox),
+      from_(new QLabel), createsRow_(new QWidget), creates_(new QLabel), createsIcon_(new QLabel),
+      list_(new QListView), empty_(new QLabel), failure_(new QLabel),
+      choose_(
+          CorvoButtonStyle::make(QStringLiteral("Choose File"), CorvoButtonStyle::Role::secondary)),
+      paste_(CorvoButtonStyle::make(QStringLiteral("Paste"), CorvoButtonStyle::Role::secondary)),
+      cancel_(CorvoButtonStyle::make(QStringLiteral("Cancel"), CorvoButtonStyle::Role::secondary)),
+      import_(CorvoButtonStyle::make(QStringLiteral("Import"), CorvoButtonStyle::Role::primary)) {
+    setWindowTitle(QStringLiteral("Import .env"));
+    setModal(true);
+    setFixedWidth(560);
+
+    auto* title = new QLabel(QStringLiteral("Import .env"));
+    kit::setTextStyle(title, kit::TextStyle::body, QFont::Bold);
+
+    picker_->setAccessibleName(QStringLiteral("Into project"));
+    auto* pickerRow = new QHBoxLayout;
+    pickerRow->addWidget(new QLabel(QStringLiteral("Into project")));
+    pickerRow->addWidget(picker_, 1);
+    kit::setTextStyle(from_, kit::TextStyle::caption);
+    kit::setTone(from_, kit::Tone::secondary);
+    from_->setWordWrap(true);
+    from_->setTextFormat(Qt::PlainText);
+    auto* createsLayout = new QHBoxLayout(createsRow_);
+    createsLayout->setContentsMargins(0, 0, 0, 0);
+    createsLayout->addWidget(createsIcon_);
+    createsLayout->addWidget(creates_, 1);
+    kit::setTextStyle(creates_, kit::TextStyle::subheadline);
+    creates_->setTextFormat(Qt::PlainText);
+    list_->setModel(rows_);
+    list_->setFixedHeight(280);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setWordWrap(true);
+    list_->setAccessibleName(QStringLiteral("Preview"));
+    auto* previewLayout = new QVBoxLayout(previewBox_);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    previewLayout->setSpacing(12);
+    previewLayout->addLayout(pickerRow);
+    previewLayout->addWidget(from_);
+    previewLayout->addWidget(createsRow_);
+    previewLayout->addWidget(list_);
+
+    empty_->setText(QString::fromUtf8(ImportSession::emptyPrompt.data(),
+                                      static_cast<int>(ImportSession::emptyPrompt.size())));
+    empty_->setWordWrap(true);
+    kit::setTone(empty_, kit::Tone::secondary);
+    failure_->setWordWrap(true);
+    failure_->setTextFormat(Qt::PlainText);
+    failure_->setAccessibleName(QStringLiteral("Failure"));
+    kit::setTextStyle(failure_, kit::TextStyle::caption);
+
+    cancel_->setAutoDefault(false);
+    choose_->setAutoDefault(false);
+    paste_->setAutoDefault(false);
+    import_->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(choose_);
+    buttons->addWidget(paste_);
+    buttons->addStretch(1);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(import_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(12);
+    layout->addWidget(title);
+    layout->addWidget(previewBox_);
+    layout->addWidget(empty_);
+    layout->addWidget(failure_);
+    layout->addLayout(buttons);
+
+    connect(choose_, &QPushButton::clicked, session_, &ImportSession::chooseFile);
+    connect(paste_, &QPushButton::clicked, session_, &ImportSession::pasteFromClipboard);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(import_, &QPushButton::clicked, session_, qOverload<>(&ImportSession::runImport));
+    auto* paste = new QShortcut(QKeySequence::Paste, this);
+    connect(paste, &QShortcut::activated, session_, &ImportSession::pasteFromClipboard);
+    connect(picker_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (fillingPicker_ || index < 0)
+            return;
+        session_->setTarget(picker_->itemData(index).toString().toStdString());
+    });
+    connect(session_, &ImportSession::changed, this, &ImportSheet::refresh);
+    connect(session_, &ImportSession::dismissRequested, this, &QDialog::accept);
+    connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
+        if (field == AppModel::Field::allSummaries || field == AppModel::Field::projects)
+            refresh();
+    });
+    refresh();
+}
+
+void ImportSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (appeared_)
+        return;
+    appeared_ = true;
+    setFocus(Qt::OtherFocusReason);
+    session_->appear();
+}
+
+void ImportSheet::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        refresh();
+}
+
+void ImportSheet::fillPicker() {
+    fillingPicker_ = true;
+    picker_->clear();
+    const auto& projects = model_.projects();
+    for (const auto& name : session_->pickerProjects()) {
+        const bool isNew = std::find(projects.begin(), projects.end(), name) == projects.end();
+        picker_->addItem(QString::fromStdString(name) + (isNew ? QStringLiteral(" (new)") : ""),
+                         QString::fromStdString(name));
+    }
+    picker_->setCurrentIndex(picker_->findData(QString::fromStdString(session_->target())));
+    fillingPicker_ = false;
+}
+
+void ImportSheet::refresh() {
+    const bool hasPreview = session_->result().has_value();
+    previewBox_->setVisible(hasPreview);
+    empty_->setVisible(!hasPreview);
+    if (hasPreview) {
+        fillPicker();
+        from_->setText(QStringLiteral("From ") + QString::fromStdString(session_->source()));
+        const bool creates = session_->createsProject();
+        createsRow_->setVisible(creates);
+        creates_->setText(QStringLiteral("Creates project ") +
+                          QString::fromStdString(session_->target()));
+        createsIcon_->setPixmap(kit::symbolPixmap(QStringLiteral("folder.badge.plus"), 14,
+                                                  palette().color(QPalette::WindowText),
+                                                  devicePixelRatioF()));
+        rows_->setSections(session_->previewSections());
+    }
+    const auto& failure = session_->failure();
+    failure_->setVisible(failure.has_value());
+    failure_->setText(failure ? QString::fromStdString(*failure) : QString());
+    QPalette tinted = failure_->palette();
+    tinted.setColor(QPalette::WindowText, kit::StatusColor::dangerText().resolve(palette()));
+    failure_->setPalette(tinted);
+    import_->setEnabled(session_->canImport());
+    adjustSize();
+}
+
+QString ImportSheet::fromText() const {
+    return from_->isVisibleTo(this) ? from_->text() : QString();
+}
+
+QString ImportSheet::failureText() const {
+    return failure_->isVisibleTo(this) ? failure_->text() : QString();
+}
+
+QString ImportSheet::createsText() const {
+    return createsRow_->isVisibleTo(this) ? creates_->text() : QString();
+}
+
+} // namespace orrindel

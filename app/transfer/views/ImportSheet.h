@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/transfer/ImportSession.h"
+
+#include <QDialog>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QListView;
+class QPushButton;
+
+namespace orrindel {
+
+class AppModel;
+class ImportPreviewModel;
+
+// The sheet "Import .env": brings in .env text from a file or the clipboard, previews what an
+// import would do to the chosen project, and imports. It draws its ImportSession, which holds
+// every rule.
+class ImportSheet : public QDialog {
+    Q_OBJECT
+  public:
+    ImportSheet(AppModel& model, std::string project, std::optional<std::filesystem::path> file,
+                QWidget* parent = nullptr);
+
+    ImportSession& session() { return *session_; }
+    QComboBox* projectPicker() const { return picker_; }
+    QListView* preview() const { return list_; }
+    QPushButton* chooseButton() const { return choose_; }
+    QPushButton* pasteButton() const { return paste_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* importButton() const { return import_; }
+    // The texts shown now; empty when hidden.
+    QString fromText() const;
+    QString failureText() const;
+    QString createsText() const;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void refresh();
+    void fillPicker();
+
+    AppModel& model_;
+    ImportSession* session_;
+    ImportPreviewModel* rows_;
+    QWidget* previewBox_;
+    QComboBox* picker_;
+    QLabel* from_;
+    QWidget* createsRow_;
+    QLabel* creates_;
+    QLabel* createsIcon_;
+    QListView* list_;
+    QLabel* empty_;
+    QLabel* failure_;
+    QPushButton* choose_;
+    QPushButton* paste_;
+    QPushButton* cancel_;
+    QPushButton* import_;
+    bool appeared_ = false;
+    bool fillingPicker_ = false;
+};
+
+} // namespace orrindel
