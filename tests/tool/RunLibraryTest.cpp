@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace orrindel;
 using namespace orrindel::test;
 using namespace std::chrono_literals;
@@ -16,8 +18,15 @@ namespace {
 // A run of plain ASCII names and values maps neither ICU nor OpenSSL nor GLib's I/O library:
 // the command reads the libraries of its parent, the running tool.
 TEST(RunLibrary, AnAsciiRunLoadsNoUnicodeOrCryptoLibrary) {
-    ASSERT_TRUE(seedKeyring("kelto-lean", {textSecret("kelto-lean", "TOKEN", "plain-value")}))
-        << "seeding the session's keyring failed";
+    try {
+        auto store = KeychainStore::make(KeltoProcess::environment());
+        auto projects = store->listProjects();
+        if (std::ranges::find(projects, "kelto-lean") == projects.end())
+            store->createProject("kelto-lean");
+        store->saveSecret(textSecret("kelto-lean", "TOKEN", "plain-value"));
+    } catch (const StoreError& error) {
+        FAIL() << "seeding the session's keyring failed: " << error.message();
+    }
     KeltoProcess kelto;
     ASSERT_EQ(kelto.run({"kelto-lean", "sh", "-c", "cat /proc/$PPID/maps"}), 0) << kelto.err();
     std::string maps = kelto.out();
