@@ -1,19 +1,24 @@
 // Masking benchmarks, each measured side by side with its baseline in the same run:
-//   1. the masker engine alone on an in-memory buffer against a plain memchr scan;
+//   1. the automaton and the literal matcher (hyperscan) on an in-memory buffer, against a plain
+//      memchr scan and against the library scanning alone; how long the automaton takes to build
+//      and the literals to compile;
 //   2. linear time on adversarial input (the automaton kept deep on every byte);
 //   3. masked throughput of `kelto` (in process, over an in-memory store with 200 secrets in
-//      every form) running `cat FILE` against `cat FILE | cat > out`;
+//      every form) running `cat FILE` against `cat FILE | cat > out`, on files in memory, median
+//      of three rounds, with the processor time and context switches of each;
 //   4. the delay of a prompt without a line feed;
 //   5. memory held while the destination's reader has stopped.
-// Usage: bench_masking [megabytes of log text, default 1024]
+// Usage: bench_masking [megabytes of log text, default 1024] [memory|prompt|engine|throughput]
 #include "core/store/InMemoryStore.h"
 #include "core/tool/CaptureRun.h"
 #include "core/tool/Kelto.h"
+#include "core/tool/LiteralDatabase.h"
 #include "core/tool/MaskForms.h"
 #include "core/tool/MaskPatterns.h"
 #include "core/tool/SignalCapture.h"
 #include "core/tool/StreamMasker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -95,16 +101,16 @@ std::size_t memchrScan(const std::string& text) {
     return lines;
 }
 
-std::pair<double, std::size_t> maskBuffer(const std::vector<MaskPattern>& patterns,
-                                          const std::string& text) {
-    StreamMasker masker(patterns);
+std::pair<double, std::size_t> maskBuffer(std::shared_ptr<const StreamMasker::Automaton> automaton,
+                                          const std::string& text, std::size_t slice = 4096) {
+    StreamMasker masker(std::move(automaton));
     std::string out;
     out.reserve(65536 * 2);
     std::size_t produced = 0;
     auto start = Steady::now();
-    for (std::size_t at = 0; at < text.size(); at += 4096) {
+    for (std::size_t at = 0; at < text.size(); at += slice) {
         out.clear();
-        masker.mask(std::string_view(text).substr(at, 4096), out);
+        masker.mask(std::string_view(text).substr(at, slice), out);
         produced += out.size();
     }
     out.clear();
@@ -113,16 +119,57 @@ std::pair<double, std::size_t> maskBuffer(const std::vector<MaskPattern>& patter
     return {seconds(start), produced};
 }
 
+// The literal database alone, streaming the text in 4 KiB slices.
+double literalScan(const std::string& text, std::shared_ptr<const LiteralDatabase> database) {
+    auto stream = LiteralDatabase::Stream::open(std::move(database));
+    std::vector<LiteralDatabase::Match> matches;
+    auto start = Steady::now();
+    for (std::size_t at = 0; at < text.size(); at += 4096) {
+        matches.clear();
+        stream->scan(std::string_view(text).substr(at, 4096), matches);
+    }
+    return seconds(start);
+}
+
 void engineBenchmarks(const std::vector<MaskPattern>& patterns, std::mt19937& random) {
     std::string text = logText(256u << 20, patterns, random);
     auto start = Steady::now();
     std::size_t lines = memchrScan(text);
     double scan = seconds(start);
-    auto [masked, produced] = maskBuffer(patterns, text);
+    start = Steady::now();
+    auto automaton =
+        StreamMasker::Automaton::build(patterns, StreamMasker::defaultDenseBudget, false);
+    double built = seconds(start);
+    auto [masked, produced] = maskBuffer(automaton, text);
     std::printf("engine: %zu patterns, 256 MiB log text (%zu lines)\n", patterns.size(), lines);
-    std::printf("  memchr scan          %8.3f s  %8.0f MiB/s\n", scan, 256 / scan);
-    std::printf("  masker (4 KiB slices) %7.3f s  %8.0f MiB/s  ratio %.1fx  (%zu bytes out)\n",
+    std::printf("  memchr scan                     %7.3f s  %8.0f MiB/s\n", scan, 256 / scan);
+    std::printf("  automaton built in %.1f ms (%zu states, %d in the dense table)\n", built * 1000,
+                automaton->stateCount(), automaton->denseCount);
+    std::printf("  automaton masker (4 KiB slices) %7.3f s  %8.0f MiB/s  ratio %.1fx  (%zu bytes "
+                "out)\n",
                 masked, 256 / masked, masked / scan, produced);
+    auto withLiterals = StreamMasker::Automaton::build(patterns, StreamMasker::defaultDenseBudget);
+    start = Steady::now();
+    auto database = withLiterals->literals->wait();
+    double compiled = seconds(start);
+    if (!database) {
+        std::printf("  literal masker: hyperscan is not available\n");
+    } else {
+        double alone = literalScan(text, database);
+        auto [fast, fastProduced] = maskBuffer(withLiterals, text);
+        std::printf("  hyperscan stream scan alone     %7.3f s  %8.0f MiB/s  ratio %.1fx\n", alone,
+                    256 / alone, alone / scan);
+        std::printf("  literal masker (4 KiB slices)   %7.3f s  %8.0f MiB/s  ratio %.1fx, %.2fx "
+                    "the automaton (%zu bytes out%s)\n",
+                    fast, 256 / fast, fast / scan, fast / masked, fastProduced,
+                    fastProduced == produced ? ", the same" : ", DIFFERENT");
+        auto large = maskBuffer(withLiterals, text, 65536).first;
+        std::printf("  literal masker (64 KiB slices)  %7.3f s  %8.0f MiB/s  ratio %.1fx, %.2fx "
+                    "the automaton\n",
+                    large, 256 / large, large / scan, large / masked);
+        std::printf("  compiling the literals (first time in this process) %.0f ms\n",
+                    compiled * 1000);
+    }
 
     // Adversarial: a pattern of 4,000 'a' then 'b' keeps the automaton deep on every byte.
     std::vector<MaskPattern> deep = {MaskPattern{toBytes(std::string(4000, 'a') + "b"), {"A"}},
@@ -130,11 +177,38 @@ void engineBenchmarks(const std::vector<MaskPattern>& patterns, std::mt19937& ra
     double perByte[2];
     for (int k = 0; k < 2; ++k) {
         std::string input((64u << 20) << k, 'a');
-        perByte[k] = maskBuffer(deep, input).first / static_cast<double>(input.size());
+        perByte[k] =
+            maskBuffer(StreamMasker::Automaton::build(deep, StreamMasker::defaultDenseBudget),
+                       input)
+                .first /
+            static_cast<double>(input.size());
     }
     std::printf("  adversarial 64 MiB / 128 MiB of 'a': %.2f / %.2f ns per byte (ratio %.2f, "
                 "1.00 is linear)\n",
                 perByte[0] * 1e9, perByte[1] * 1e9, perByte[1] / perByte[0]);
+}
+
+// Context switches of this process and of its waited-for children.
+long contextSwitches() {
+    long total = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        total += usage.ru_nvcsw + usage.ru_nivcsw;
+    }
+    return total;
+}
+
+// Processor time of this process and of its waited-for children, in seconds.
+double cpuSeconds() {
+    double total = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        total += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
 }
 
 int runShell(const std::string& script) {
@@ -162,10 +236,6 @@ void throughputBenchmark(const std::vector<ResolvedVariable>& variables,
     auto size = std::filesystem::file_size(input);
     runShell("cat '" + input.string() + "' > /dev/null");
 
-    auto start = Steady::now();
-    runShell("cat '" + input.string() + "' | cat > '" + output.string() + "'");
-    double plain = seconds(start);
-
     InMemoryStore store;
     store.createProject("bench");
     for (const auto& v : variables)
@@ -174,22 +244,53 @@ void throughputBenchmark(const std::vector<ResolvedVariable>& variables,
     Kelto kelto(
         store, environment, FileMaterializer((folder / "runs").string()), [](std::string_view) {},
         [](std::string_view) {});
-    int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    int err = open((folder / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    kelto.outputFDs = {out, err};
-    start = Steady::now();
-    int status = kelto.run({"bench", "cat", input.string()});
-    double masked = seconds(start);
-    close(out);
-    close(err);
+    // Rounds in turn, so that both share the machine's state; the median of each.
+    std::vector<double> plainTimes, maskedTimes, plainCpu, maskedCpu, plainSwitches, maskedSwitches;
+    int status = 0;
+    for (int round = 0; round < 3; ++round) {
+        double cpu = cpuSeconds();
+        long switches = contextSwitches();
+        auto start = Steady::now();
+        runShell("cat '" + input.string() + "' | cat > '" + output.string() + "'");
+        plainTimes.push_back(seconds(start));
+        plainCpu.push_back(cpuSeconds() - cpu);
+        plainSwitches.push_back(static_cast<double>(contextSwitches() - switches));
+        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        int err =
+            open((folder / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        kelto.outputFDs = {out, err};
+        cpu = cpuSeconds();
+        switches = contextSwitches();
+        start = Steady::now();
+        status = kelto.run({"bench", "cat", input.string()});
+        maskedTimes.push_back(seconds(start));
+        maskedCpu.push_back(cpuSeconds() - cpu);
+        maskedSwitches.push_back(static_cast<double>(contextSwitches() - switches));
+        close(out);
+        close(err);
+    }
+    std::sort(plainTimes.begin(), plainTimes.end());
+    std::sort(maskedTimes.begin(), maskedTimes.end());
+    std::sort(plainCpu.begin(), plainCpu.end());
+    std::sort(maskedCpu.begin(), maskedCpu.end());
+    std::sort(plainSwitches.begin(), plainSwitches.end());
+    std::sort(maskedSwitches.begin(), maskedSwitches.end());
+    double plain = plainTimes[1];
+    double masked = maskedTimes[1];
     auto maskedSize = std::filesystem::file_size(output);
     double mib = static_cast<double>(size) / (1 << 20);
-    std::printf("throughput: %.0f MiB of log text, 200 secrets (%zu patterns), status %d\n", mib,
-                patterns.size(), status);
-    std::printf("  cat FILE | cat > out          %7.3f s  %8.0f MiB/s\n", plain, mib / plain);
-    std::printf("  kelto (masked) cat FILE > out %7.3f s  %8.0f MiB/s  ratio %.2fx (target <= "
-                "1.5x), %llu bytes out\n",
-                masked, mib / masked, masked / plain, static_cast<unsigned long long>(maskedSize));
+    std::printf("throughput: %.0f MiB of log text, 200 secrets (%zu patterns), status %d, median "
+                "of 3 rounds\n",
+                mib, patterns.size(), status);
+    std::printf(
+        "  cat FILE | cat > out          %7.3f s  %8.0f MiB/s  (processor time %.3f s, %.0f "
+        "context switches)\n",
+        plain, mib / plain, plainCpu[1], plainSwitches[1]);
+    std::printf(
+        "  kelto (masked) cat FILE > out %7.3f s  %8.0f MiB/s  ratio %.2fx (target <= "
+        "1.3x), %llu bytes out  (processor time %.3f s, ratio %.2fx, %.0f context switches)\n",
+        masked, mib / masked, masked / plain, static_cast<unsigned long long>(maskedSize),
+        maskedCpu[1], maskedCpu[1] / plainCpu[1], maskedSwitches[1]);
     std::filesystem::remove(input);
     std::filesystem::remove(output);
 }
@@ -308,14 +409,22 @@ int main(int argc, char** argv) {
     std::mt19937 random(2026);
     auto variables = secrets(random);
     auto patterns = MaskPatterns::build(variables).patterns;
-    char pattern[] = "/tmp/orrindel-bench-XXXXXX";
-    std::filesystem::path folder = mkdtemp(pattern);
+    // Files in memory where the system has room for them, so that both sides of the pipe
+    // comparison measure the processor rather than a disk shared with other work.
+    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/orrindel-bench-XXXXXX"
+                                                        : "/tmp/orrindel-bench-XXXXXX";
+    std::filesystem::path folder = mkdtemp(pattern.data());
 
     // Memory first, while the heap is still small.
-    boundedMemory(patterns, folder);
-    promptLatency(patterns, folder);
-    engineBenchmarks(patterns, random);
-    throughputBenchmark(variables, patterns, megabytes, random, folder);
+    std::string only = argc > 2 ? argv[2] : "";
+    if (only.empty() || only == "memory")
+        boundedMemory(patterns, folder);
+    if (only.empty() || only == "prompt")
+        promptLatency(patterns, folder);
+    if (only.empty() || only == "engine")
+        engineBenchmarks(patterns, random);
+    if (only.empty() || only == "throughput")
+        throughputBenchmark(variables, patterns, megabytes, random, folder);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -1,11 +1,11 @@
 #include "kit/CorvoButtonStyle.h"
 
 #include "kit/Environment.h"
+#include "kit/RoundedShape.h"
 #include "kit/StatusColor.h"
 
 #include <QEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -49,9 +49,8 @@ void paintProminent(QAbstractButton* button, const QStyleOptionButton& option, c
     if (!button->isEnabled())
         painter.setOpacity(0.4);
     const QRectF shape = QRectF(button->rect()).adjusted(2, 2, -2, -2);
-    QPainterPath path;
-    path.addRoundedRect(shape, kProminentRadius, kProminentRadius);
-    painter.fillPath(path, button->isDown() ? fill.darker(115) : fill);
+    RoundedShape::fill(painter, shape, kProminentRadius,
+                       button->isDown() ? fill.darker(115) : fill);
     if (button->hasFocus()) {
         QColor ring = button->palette().color(QPalette::Highlight);
         ring.setAlphaF(0.5f);

@@ -1,5 +1,6 @@
 #include "kit/Environment.h"
 
+#include <QCoreApplication>
 #include <QVariant>
 #include <QWidget>
 
@@ -31,9 +32,18 @@ Accent accentOf(const QWidget* widget) {
     return value.canConvert<Accent>() ? value.value<Accent>() : Accent::system();
 }
 
+QEvent::Type accentChangeEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
 void setAccent(QWidget* widget, const Accent& accent) {
     widget->setProperty(kAccent, QVariant::fromValue(accent));
     repaintTree(widget);
+    QEvent changed(accentChangeEvent());
+    QCoreApplication::sendEvent(widget, &changed);
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        QCoreApplication::sendEvent(child, &changed);
 }
 
 bool increasedContrastOf(const QWidget* widget) {

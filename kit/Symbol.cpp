@@ -16,7 +16,7 @@ const std::pair<const char*, const char*> kThemeNames[] = {
     {"doc.on.doc", "edit-copy"},
     {"checkmark", "object-select"},
     {"xmark", "window-close"},
-    {"info.circle.fill", "dialog-information"},
+    {"info.circle.fill", "help-about"},
     {"exclamationmark.triangle.fill", "dialog-warning"},
     {"xmark.octagon.fill", "dialog-error"},
     {"magnifyingglass", "edit-find"},
@@ -58,11 +58,18 @@ QPixmap symbolPixmap(const QString& name, int size, const QColor& color, qreal d
         return pixmap;
     if (pixmap.size() != QSize(device, device))
         pixmap = pixmap.scaled(device, device, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    pixmap = tinted(std::move(pixmap), color);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}
+
+QPixmap tinted(QPixmap pixmap, const QColor& color) {
+    if (pixmap.isNull())
+        return pixmap;
     QPainter painter(&pixmap);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(pixmap.rect(), color);
     painter.end();
-    pixmap.setDevicePixelRatio(devicePixelRatio);
     return pixmap;
 }
 

@@ -18,6 +18,9 @@ QIcon symbolIcon(const QString& name);
 // The symbol `name` at `size` device-independent pixels, in `color`.
 QPixmap symbolPixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio);
 
+// A copy of `pixmap` with every visible pixel in `color`, keeping its alpha.
+QPixmap tinted(QPixmap pixmap, const QColor& color);
+
 // Draws the symbol centred in `rect`.
 void drawSymbol(QPainter& painter, const QString& name, const QRectF& rect, const QColor& color);
 

@@ -8,11 +8,21 @@ packages=(
     libicu-dev nlohmann-json3-dev libssl-dev openssl
     libgtest-dev libgmock-dev
     libsecret-1-dev libglib2.0-dev libsecret-tools libsystemd-dev
+    libpam0g-dev
     qt6-base-dev qt6-qpa-plugins libqt6svg6 adwaita-icon-theme
     fonts-dejavu-core
     gnome-keyring dbus
     zsh fish
+    python3-cryptography
 )
+# The literal matcher that masks long output: hyperscan where Debian builds it (amd64). Elsewhere
+# the vectorscan fork brings the same headers; the tool does not load that library, whose x86
+# builds have missed literal matches, and masks with its own automaton instead.
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+    packages+=(libhyperscan-dev)
+else
+    packages+=(libvectorscan-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

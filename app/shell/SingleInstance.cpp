@@ -5,6 +5,8 @@
 #include "core/platform/PrivateFolder.h"
 #include "core/tool/HandOffRequest.h"
 
+#include <thread>
+
 namespace orrindel {
 
 HandOffPlace HandOffPlace::of(const Environment& environment) {
@@ -37,22 +39,27 @@ SingleInstance::Outcome SingleInstance::begin(const Environment& environment,
     HandOffPlace place = HandOffPlace::of(environment);
     if (auto problem = ensurePrivateFolder(place.folder))
         return Failed{*problem};
-    InstanceLock lock = InstanceLock::tryClaim(place.lockFile());
-    if (lock.error())
-        return Failed{*lock.error()};
-    if (lock.held())
-        return claim(place, std::move(lock));
-    AppHandOff handOff{.socketFolder = place.folder.string(),
-                       .namespaceName = place.namespaceName,
-                       .executable = executable,
-                       .timeLimit = timeLimit,
-                       .startWhenAbsent = false};
-    if (handOff.send(std::string(reopenRequest)))
-        return HandedOver{};
-    // The running one may have ended meanwhile, leaving the claim free.
-    lock = InstanceLock::tryClaim(place.lockFile());
-    if (lock.held())
-        return claim(place, std::move(lock));
+    const auto deadline = std::chrono::steady_clock::now() + timeLimit;
+    while (true) {
+        InstanceLock lock = InstanceLock::tryClaim(place.lockFile());
+        if (lock.error())
+            return Failed{*lock.error()};
+        if (lock.held())
+            return claim(place, std::move(lock));
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline -
+                                                                 std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds(0))
+            break;
+        AppHandOff handOff{.socketFolder = place.folder.string(),
+                           .namespaceName = place.namespaceName,
+                           .executable = executable,
+                           .timeLimit = left,
+                           .startWhenAbsent = false};
+        if (handOff.send(std::string(reopenRequest)))
+            return HandedOver{};
+        // The running one ended meanwhile (its claim goes with it) or answers nobody: look again.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     return Failed{"Orrindel is already running in this namespace but didn't answer."};
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/backup/BackupFilesError.h"
 #include "core/backup/CalendarFields.h"
+#include "core/platform/HiddenTemporary.h"
 #include "core/platform/UniqueFd.h"
 
 #include <cerrno>
@@ -225,10 +226,18 @@ Path writeDirect(const Bytes& bytes, const Path& folder, const std::vector<std::
 
 Path writeExclusive(const Bytes& bytes, const Path& folder,
                     const std::vector<std::string>& candidates, const Options& options) {
-    const Path temp = folder / ("." + candidates.front() + "." + uuid(options.random) + ".partial");
-    UniqueFd fd = openRetrying(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    const UniqueFd folderFd = openRetrying(folder, O_RDONLY | O_DIRECTORY);
+    if (!folderFd)
+        throw writeFailure(folder, errno);
+    // Temporaries of writers that were killed go before this one is made.
+    hiddentemporary::removeAbandoned(
+        folderFd.get(), [](std::string_view name) { return name.ends_with(extension); });
+    std::string tempName;
+    UniqueFd fd = hiddentemporary::createLocked(folderFd.get(), candidates.front(), tempName,
+                                                [&] { return uuid(options.random); });
     if (!fd)
         throw writeFailure(folder, errno);
+    const Path temp = folder / tempName;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         throw writeFailure(folder, errno);

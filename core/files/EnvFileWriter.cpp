@@ -1,6 +1,7 @@
 #include "core/files/EnvFileWriter.h"
 
 #include "core/files/EnvFile.h"
+#include "core/platform/HiddenTemporary.h"
 #include "core/platform/UniqueFd.h"
 #include "core/platform/Uuid.h"
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -91,61 +93,164 @@ int renameExclusive(int folderFd, const std::string& from, const std::string& to
     });
 }
 
-std::string temporaryName(const std::string& name) {
-    return "." + name + "." + randomUuid() + ".partial";
+bool isEnvTemporary(std::string_view name) {
+    return EnvFile::isEnvName(std::string(name));
 }
 
-// The hidden file that holds the new text until it takes its name; removed unless kept.
-class Temporary {
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::optional<FileID> idAt(int folderFd, const std::string& name) {
+    struct stat st {};
+    if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return idOf(st);
+}
+
+int renameExchanging(int folderFd, const std::string& a, const std::string& b) {
+    return repeatOnEintr(
+        [&] { return ::renameat2(folderFd, a.c_str(), folderFd, b.c_str(), RENAME_EXCHANGE); });
+}
+
+// The new text, written and flushed before it has any visible name. Where the file system
+// allows, it is created unnamed (O_TMPFILE), so a write that is killed leaves nothing behind;
+// elsewhere it is a hidden temporary that stays locked while this writer lives, and that the
+// next write in the folder removes when its writer died. Removed when it goes away, unless it
+// took its final name.
+class NewFile {
   public:
-    Temporary(int folderFd, std::string name) : folderFd_(folderFd), name_(std::move(name)) {}
-    Temporary(Temporary&& other) noexcept
-        : folderFd_(other.folderFd_), name_(std::exchange(other.name_, {})) {}
-    Temporary& operator=(Temporary&&) = delete;
-    ~Temporary() {
-        if (!name_.empty()) {
-            int saved = errno;
-            ::unlinkat(folderFd_, name_.c_str(), 0);
-            errno = saved;
-        }
+    NewFile(int folderFd, std::string name) : folderFd_(folderFd), name_(std::move(name)) {}
+    NewFile(NewFile&& other) noexcept
+        : folderFd_(other.folderFd_), name_(std::move(other.name_)), fd_(std::move(other.fd_)),
+          hidden_(std::exchange(other.hidden_, {})), kept_(other.kept_) {}
+    NewFile& operator=(NewFile&&) = delete;
+    ~NewFile() {
+        if (hidden_.empty() || kept_)
+            return;
+        int saved = errno;
+        // Only while the hidden name is still this file: after an exchange it may be another.
+        struct stat named {
+        }, open{};
+        if (::fstatat(folderFd_, hidden_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            ::fstat(fd_.get(), &open) == 0 && sameFile(named, open))
+            ::unlinkat(folderFd_, hidden_.c_str(), 0);
+        errno = saved;
     }
 
-    const std::string& name() const { return name_; }
-    void renamed(std::string name) { name_ = std::move(name); }
-    void keep() { name_.clear(); }
+    void create(bool unnamedAllowed) {
+        if (unnamedAllowed) {
+            fd_.reset(repeatOnEintr(
+                [&] { return ::openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); }));
+            // Naming it goes through /proc; without /proc it gets a hidden name from the start.
+            const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+            if (fd_ && ::flock(fd_.get(), LOCK_EX) == 0 &&
+                ::faccessat(AT_FDCWD, self.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0)
+                return;
+            fd_.reset();
+        }
+        fd_ = hiddentemporary::createLocked(folderFd_, name_, hidden_, randomUuid);
+        if (!fd_)
+            throw EnvWriteError::writeFailed(errorText(errno));
+    }
+
+    void write(std::string_view text, mode_t mode) {
+        // Set after creation, so the umask has no say in the file's mode.
+        (void)::fchmod(fd_.get(), mode);
+        std::size_t written = 0;
+        while (written < text.size()) {
+            ssize_t n = ::pwrite(fd_.get(), text.data() + written, text.size() - written,
+                                 static_cast<off_t>(written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw EnvWriteError::writeFailed(errorText(errno));
+            if (n == 0)
+                throw EnvWriteError::writeFailed(errorText(EIO));
+            written += static_cast<std::size_t>(n);
+        }
+        if (repeatOnEintr([&] { return ::fsync(fd_.get()); }) != 0)
+            throw EnvWriteError::writeFailed(errorText(errno));
+    }
+
+    const std::string& hiddenName() const { return hidden_; }
+
+    // Gives the file a name it may not take from another file. 0, or the error number.
+    int takeName(const std::string& name) {
+        int rc;
+        if (hidden_.empty()) {
+            const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+            rc = repeatOnEintr([&] {
+                return ::linkat(AT_FDCWD, self.c_str(), folderFd_, name.c_str(), AT_SYMLINK_FOLLOW);
+            });
+            if (rc != 0 && errno == ENOENT)
+                rc = repeatOnEintr([&] {
+                    return ::linkat(fd_.get(), "", folderFd_, name.c_str(), AT_EMPTY_PATH);
+                });
+        } else {
+            rc = renameExclusive(folderFd_, hidden_, name);
+        }
+        if (rc != 0)
+            return errno;
+        hidden_ = name;
+        return 0;
+    }
+
+    // Gives an unnamed file a hidden name, which an exchange or a rename needs.
+    void takeHiddenName() {
+        if (!hidden_.empty())
+            return;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            int error = takeName(hiddentemporary::nameFor(name_, randomUuid()));
+            if (error == 0)
+                return;
+            if (error != EEXIST)
+                throw EnvWriteError::writeFailed(errorText(error));
+        }
+        throw EnvWriteError::writeFailed(errorText(EEXIST));
+    }
+
+    void renamed(std::string name) { hidden_ = std::move(name); }
+    void keep() { kept_ = true; }
 
   private:
     int folderFd_;
     std::string name_;
+    UniqueFd fd_;
+    std::string hidden_;
+    bool kept_ = false;
 };
 
-Temporary writeTemporary(std::string_view text, int folderFd, const std::string& name,
-                         mode_t mode) {
-    auto tempName = temporaryName(name);
+NewFile writeNewFile(std::string_view text, int folderFd, const std::string& name, mode_t mode,
+                     const Overrides& overrides) {
+    NewFile file(folderFd, name);
+    file.create(overrides.unnamedTemporary.value_or(true));
+    file.write(text, mode);
+    return file;
+}
+
+// The file at the name, opened and locked while it is swapped out, so that no clean-up of
+// abandoned temporaries takes it for one while it stands under the hidden name.
+UniqueFd lockOldFile(int folderFd, const std::string& name, const std::optional<FileID>& expected) {
     UniqueFd fd(repeatOnEintr([&] {
-        return ::openat(folderFd, tempName.c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        return ::openat(folderFd, name.c_str(),
+                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     }));
-    if (!fd)
-        throw EnvWriteError::writeFailed(errorText(errno));
-    Temporary temporary(folderFd, tempName);
-    // Set after creation, so the umask has no say in the file's mode.
-    (void)::fchmod(fd.get(), mode);
-    std::size_t written = 0;
-    while (written < text.size()) {
-        ssize_t n = ::pwrite(fd.get(), text.data() + written, text.size() - written,
-                             static_cast<off_t>(written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw EnvWriteError::writeFailed(errorText(errno));
-        if (n == 0)
-            throw EnvWriteError::writeFailed(errorText(EIO));
-        written += static_cast<std::size_t>(n);
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0 || idOf(st) != expected)
+        return UniqueFd();
+    (void)::flock(fd.get(), LOCK_EX | LOCK_NB);
+    return fd;
+}
+
+[[noreturn]] void throwTrashFailed() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        throw EnvWriteError::trashFailed(e.what());
+    } catch (...) {
+        throw EnvWriteError::trashFailed("Unknown error.");
     }
-    if (repeatOnEintr([&] { return ::fsync(fd.get()); }) != 0)
-        throw EnvWriteError::writeFailed(errorText(errno));
-    return temporary;
 }
 
 } // namespace
@@ -181,65 +286,98 @@ fs::path write(std::string_view text, const EnvDestination& destination, bool re
         throw EnvWriteError::volumeUnsupported(folder.string());
 
     auto now = inspectName(fd.get(), name, folder);
-    std::optional<fs::path> trashPath;
-    auto temporary = [&] {
-        if (!now) {
-            // With replace false a file that was seen and is gone now is no reason to stop.
-            if (replace && destination.existing)
-                throw EnvWriteError::changedSincePreview(name);
-            return writeTemporary(text, fd.get(), name, mode);
-        }
+    if (!now) {
+        // With replace false a file that was seen and is gone now is no reason to stop.
+        if (replace && destination.existing)
+            throw EnvWriteError::changedSincePreview(name);
+    } else {
         if (!replace)
             throw EnvWriteError::exists(name);
         if (destination.existing != now)
             throw EnvWriteError::changedSincePreview(name);
-        return writeTemporary(text, fd.get(), name, mode);
-    }();
+    }
+    hiddentemporary::removeAbandoned(fd.get(), isEnvTemporary);
+    auto file = writeNewFile(text, fd.get(), name, mode, overrides);
 
-    if (now) {
-        std::optional<FileID> again;
-        try {
-            again = inspectName(fd.get(), name, folder);
-        } catch (const EnvWriteError&) {
+    auto committed = [&] {
+        file.keep();
+        (void)repeatOnEintr([&] { return ::fsync(fd.get()); });
+        return folder / name;
+    };
+
+    if (!now) {
+        if (overrides.beforeCommit)
+            overrides.beforeCommit();
+        const int error = file.takeName(name);
+        if (error == 0)
+            return committed();
+        if (error == EEXIST)
+            throw EnvWriteError::exists(name);
+        if (refusesRenameFlags(error))
+            throw EnvWriteError::volumeUnsupported(folder.string());
+        throw EnvWriteError::writeFailed(errorText(error));
+    }
+
+    std::optional<FileID> again;
+    try {
+        again = inspectName(fd.get(), name, folder);
+    } catch (const EnvWriteError&) {
+    }
+    if (again != destination.existing)
+        throw EnvWriteError::changedSincePreview(name);
+    file.takeHiddenName();
+    const std::string hidden = file.hiddenName();
+
+    // Where the file system can swap two names, the new file takes the name in the same step as
+    // the old one leaves it, so there is never a moment without the file; the old one, now
+    // under the hidden name, then goes to the Trash.
+    if (overrides.exchange.value_or(true)) {
+        const UniqueFd old = lockOldFile(fd.get(), name, destination.existing);
+        if (overrides.beforeCommit)
+            overrides.beforeCommit();
+        if (renameExchanging(fd.get(), hidden, name) == 0) {
+            auto swapBack = [&] { return renameExchanging(fd.get(), hidden, name) == 0; };
+            if (idAt(fd.get(), hidden) != destination.existing) {
+                // Another file took the name at the last moment: it gets it back untouched.
+                if (!swapBack())
+                    file.keep();
+                throw EnvWriteError::changedSincePreview(name);
+            }
+            try {
+                trash(folder / hidden, folder / name);
+            } catch (...) {
+                if (!swapBack())
+                    file.keep();
+                throwTrashFailed();
+            }
+            return committed();
         }
-        if (again != destination.existing)
-            throw EnvWriteError::changedSincePreview(name);
-        // The old file goes to the Trash only once the final rename is known to work here, so a
-        // volume that can't rename without replacing never leaves the name empty.
-        auto probeName = temporaryName(name);
-        if (renameExclusive(fd.get(), temporary.name(), probeName) != 0) {
-            if (refusesRenameFlags(errno))
-                throw EnvWriteError::volumeUnsupported(folder.string());
+        if (!refusesRenameFlags(errno))
             throw EnvWriteError::writeFailed(errorText(errno));
-        }
-        temporary.renamed(probeName);
-        try {
-            trashPath = trash(folder / name);
-        } catch (const std::exception& e) {
-            throw EnvWriteError::trashFailed(e.what());
-        } catch (...) {
-            throw EnvWriteError::trashFailed("Unknown error.");
-        }
+    }
+
+    // The old file goes to the Trash only once the final rename is known to work here, so a
+    // volume that can't rename without replacing never leaves the name empty.
+    auto probeName = hiddentemporary::nameFor(name, randomUuid());
+    if (renameExclusive(fd.get(), hidden, probeName) != 0) {
+        if (refusesRenameFlags(errno))
+            throw EnvWriteError::volumeUnsupported(folder.string());
+        throw EnvWriteError::writeFailed(errorText(errno));
+    }
+    file.renamed(probeName);
+    std::optional<fs::path> trashPath;
+    try {
+        trashPath = trash(folder / name, folder / name);
+    } catch (...) {
+        throwTrashFailed();
     }
 
     if (overrides.beforeCommit)
         overrides.beforeCommit();
-    if (renameExclusive(fd.get(), temporary.name(), name) == 0) {
-        temporary.keep();
-        (void)repeatOnEintr([&] { return ::fsync(fd.get()); });
-        return folder / name;
-    }
-    int error = errno;
-    if (trashPath) {
-        auto temporaryPath = folder / temporary.name();
-        temporary.keep();
-        throw EnvWriteError::commitFailedAfterTrash(trashPath->string(), temporaryPath.string());
-    }
-    if (error == EEXIST)
-        throw EnvWriteError::exists(name);
-    if (refusesRenameFlags(error))
-        throw EnvWriteError::volumeUnsupported(folder.string());
-    throw EnvWriteError::writeFailed(errorText(error));
+    if (renameExclusive(fd.get(), probeName, name) == 0)
+        return committed();
+    file.keep();
+    throw EnvWriteError::commitFailedAfterTrash(trashPath->string(), (folder / probeName).string());
 }
 
 } // namespace orrindel::EnvFileWriter

@@ -11,9 +11,11 @@
 
 namespace orrindel::EnvFileWriter {
 
-// Moves the file at a path to the Trash and returns where it is now. Throws an exception whose
-// text says why it could not.
-using Trash = std::function<std::filesystem::path(const std::filesystem::path&)>;
+// Moves the file at a path to the Trash, recorded as coming from the second path (where it stood
+// before a swap put it under a hidden name), and returns where it is now. Throws an exception
+// whose text says why it could not.
+using Trash = std::function<std::filesystem::path(const std::filesystem::path& file,
+                                                  const std::filesystem::path& cameFrom)>;
 
 // Changes to one write, for tests.
 struct Overrides {
@@ -21,16 +23,22 @@ struct Overrides {
     std::optional<bool> volumeCapability;
     // Runs just before the new file takes its name.
     std::function<void()> beforeCommit;
+    // When false, the file system is taken to refuse an unnamed new file.
+    std::optional<bool> unnamedTemporary;
+    // When false, the file system is taken to refuse swapping two names.
+    std::optional<bool> exchange;
 };
 
 // Checks the chosen file and records the folder and what is at the name now. Throws
 // EnvWriteError.
 EnvDestination destination(const std::filesystem::path& file, const Overrides& overrides = {});
 
-// Writes the text (UTF-8) at the destination through a hidden temporary file and a rename that
-// never replaces, refusing when the folder or the file at the name is no longer what the preview
-// showed. With replace, the file the preview showed goes to the Trash first. The new file gets
-// the mode whatever the umask. Returns the written file's path. Throws EnvWriteError.
+// Writes the text (UTF-8) at the destination through a file that has no name, or a hidden name,
+// until it is complete, and never replaces a file it did not see, refusing when the folder or
+// the file at the name is no longer what the preview showed. With replace, the new file and the
+// file the preview showed swap names and the old one goes to the Trash; where the file system
+// can't swap, the old one goes to the Trash first. The new file gets the mode whatever the
+// umask. Returns the written file's path. Throws EnvWriteError.
 std::filesystem::path write(std::string_view text, const EnvDestination& destination, bool replace,
                             mode_t mode, const Trash& trash, const Overrides& overrides = {});
 

@@ -86,9 +86,10 @@ fs::path FreedesktopTrash::dataHome(const char* xdgDataHome, const char* home) {
     return fs::path(home ? home : "") / ".local" / "share";
 }
 
-fs::path FreedesktopTrash::moveToTrash(const fs::path& file) const {
+fs::path FreedesktopTrash::moveToTrash(const fs::path& file, const fs::path& cameFrom) const {
     std::error_code ec;
     auto absolute = fs::absolute(file, ec);
+    auto original = cameFrom.empty() ? absolute : fs::absolute(cameFrom, ec);
     struct stat st {};
     if (::lstat(absolute.c_str(), &st) != 0)
         fail(withErrno("The file can't be found", errno));
@@ -98,9 +99,9 @@ fs::path FreedesktopTrash::moveToTrash(const fs::path& file) const {
     makePrivateFolder(files);
     makePrivateFolder(info);
 
-    auto record = "[Trash Info]\nPath=" + encodePath(absolute.string()) +
+    auto record = "[Trash Info]\nPath=" + encodePath(original.string()) +
                   "\nDeletionDate=" + localTimestamp(clock_()) + "\n";
-    auto name = absolute.filename().string();
+    auto name = original.filename().string();
     for (int attempt = 0; attempt < maxNameAttempts; ++attempt) {
         auto candidate = candidateName(name, attempt);
         auto infoFile = info / (candidate + ".trashinfo");

@@ -26,8 +26,11 @@ class FreedesktopTrash {
 
     const std::filesystem::path& folder() const { return trash_; }
 
-    // Returns the path the file has in the Trash. Throws MoveToTrashError.
-    std::filesystem::path moveToTrash(const std::filesystem::path& file) const;
+    // Returns the path the file has in the Trash. It is recorded as coming from `cameFrom` when
+    // given (a file that was just given a hidden name in place of its own). Throws
+    // MoveToTrashError.
+    std::filesystem::path moveToTrash(const std::filesystem::path& file,
+                                      const std::filesystem::path& cameFrom = {}) const;
 
   private:
     std::filesystem::path trash_;

@@ -21,7 +21,9 @@ Kelto::Trash userTrash(const Environment& environment) {
         return it == environment.end() ? nullptr : it->second.c_str();
     };
     FreedesktopTrash trash(FreedesktopTrash::dataHome(value("XDG_DATA_HOME"), value("HOME")));
-    return [trash](const std::filesystem::path& file) { return trash.moveToTrash(file); };
+    return [trash](const std::filesystem::path& file, const std::filesystem::path& cameFrom) {
+        return trash.moveToTrash(file, cameFrom);
+    };
 }
 
 } // namespace

@@ -30,7 +30,9 @@ struct OutputFDs {
 // The whole command-line tool, with everything it needs from the outside world.
 struct Kelto {
     using Writer = std::function<void(std::string_view)>;
-    using Trash = std::function<std::filesystem::path(const std::filesystem::path&)>;
+    // Moves a file to the Trash, recorded as coming from the second path.
+    using Trash = std::function<std::filesystem::path(const std::filesystem::path&,
+                                                      const std::filesystem::path&)>;
 
     Kelto(SecretStore& store, Environment environment, FileMaterializer materializer, Writer out,
           Writer err);

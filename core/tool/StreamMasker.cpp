@@ -92,12 +92,14 @@ bool keyLess(const auto& a, const auto& b) {
 } // namespace
 
 std::shared_ptr<const StreamMasker::Automaton>
-StreamMasker::Automaton::build(const std::vector<MaskPattern>& patterns, std::size_t denseBudget) {
+StreamMasker::Automaton::build(const std::vector<MaskPattern>& patterns, std::size_t denseBudget,
+                               bool withLiterals) {
     // Trie with child lists, new children at the front.
     std::vector<std::int32_t> child{-1}, next{-1}, depth{0}, out{-1}, parent{-1};
     std::vector<std::uint8_t> lab{0};
     auto result = std::make_shared<Automaton>();
     auto& names = result->outputNames;
+    std::vector<LiteralCompilation::Literal> literals;
     for (const auto& pattern : patterns) {
         if (pattern.bytes.empty())
             continue;
@@ -121,6 +123,10 @@ StreamMasker::Automaton::build(const std::vector<MaskPattern>& patterns, std::si
         if (out[s] < 0) {
             out[s] = static_cast<std::int32_t>(names.size());
             names.push_back(pattern.names);
+            result->outputLength.push_back(depth[s]);
+            result->longest = std::max(result->longest, depth[s]);
+            if (withLiterals)
+                literals.push_back({toString(pattern.bytes), false});
         } else {
             auto& list = names[static_cast<std::size_t>(out[s])];
             for (const auto& name : pattern.names)
@@ -214,7 +220,33 @@ StreamMasker::Automaton::build(const std::vector<MaskPattern>& patterns, std::si
             row[a.classOf[a.label[c]]] = c;
     }
     a.buildSkipFilter(patterns);
+    if (withLiterals && !names.empty()) {
+        literals.push_back({std::string(basicHeader), true});
+        a.literals = std::make_shared<LiteralCompilation>(std::move(literals));
+    }
     return result;
+}
+
+std::int32_t StreamMasker::Automaton::advance(std::int32_t state, const std::uint8_t* p,
+                                              std::size_t n) const {
+    std::size_t i = 0;
+    while (i < n) {
+        if (window > 0) {
+            auto depth = static_cast<std::size_t>(depthOf[static_cast<std::size_t>(state)]);
+            if (depth < static_cast<std::size_t>(window) && i >= depth) {
+                std::size_t candidate = nextCandidate(p, n, i - depth);
+                if (candidate > i) {
+                    state = 0;
+                    i = candidate;
+                    if (i >= n)
+                        break;
+                }
+            }
+        }
+        state = next(state, p[i]);
+        ++i;
+    }
+    return state;
 }
 
 std::uint32_t StreamMasker::Automaton::blockHash(const std::uint8_t* end) const {
@@ -278,7 +310,7 @@ StreamMasker::StreamMasker(const std::vector<MaskPattern>& patterns, std::size_t
     : StreamMasker(Automaton::build(patterns, denseBudget)) {}
 
 StreamMasker::StreamMasker(std::shared_ptr<const Automaton> automaton)
-    : automaton_(std::move(automaton)) {
+    : automaton_(std::move(automaton)), literals_(automaton_->literals) {
     for (const auto& names : automaton_->outputNames) {
         std::vector<std::int32_t> positions;
         for (const auto& name : names) {
@@ -333,9 +365,17 @@ void StreamMasker::mask(std::string_view chunk, std::string& out) {
         emitted_ = bufferStart_ = lineStart_ = chunkStart_ = consumed_;
         return;
     }
+    if (literals_ && !literalStream_)
+        useLiteralsWhenReady();
     chunk_ = chunk;
     chunkStart_ = consumed_;
-    scan(chunk);
+    if (literalStream_) {
+        scanLiterals(chunk);
+    } else {
+        scan(chunk);
+        if (literals_)
+            keepRecent(chunk);
+    }
     std::uint64_t limit = consumed_ - static_cast<std::uint64_t>(a.depthOf[state_]);
     if (tokenStart_ >= 0 && static_cast<std::uint64_t>(tokenStart_) < limit)
         limit = static_cast<std::uint64_t>(tokenStart_);
@@ -403,6 +443,165 @@ void StreamMasker::scan(std::string_view chunk) {
     state_ = state;
     header_ = header;
     consumed_ = base + n;
+}
+
+void StreamMasker::useLiteralsWhenReady() {
+    if (!compileRequested_ && consumed_ >= compileAfter) {
+        compileRequested_ = true;
+        literals_->start();
+    }
+    auto database = literals_->ready();
+    if (!database) {
+        if (literals_->failed())
+            literals_.reset();
+        return;
+    }
+    auto stream = LiteralDatabase::Stream::open(std::move(database));
+    // The literal stream starts where the automaton's partial match or the header's begins;
+    // what it completes there has been recorded already. The buffer holds the partial match,
+    // the last bytes the header.
+    auto depth = static_cast<std::uint64_t>(automaton_->depthOf[static_cast<std::size_t>(state_)]);
+    std::string_view partial =
+        depth >= header_ ? std::string_view(buffer_).substr(consumed_ - depth - bufferStart_)
+                         : std::string_view(recent_).substr(recent_.size() - header_);
+    matches_.clear();
+    if (!stream || !stream->scan(partial, matches_)) {
+        literals_.reset();
+        return;
+    }
+    literalStream_ = std::move(stream);
+    literalsFrom_ = consumed_ - partial.size();
+    tokenChecked_ = consumed_;
+    recent_.clear();
+}
+
+void StreamMasker::keepRecent(std::string_view chunk) {
+    const std::size_t size = basicHeader.size();
+    if (chunk.size() >= size) {
+        recent_.assign(chunk.substr(chunk.size() - size));
+        return;
+    }
+    recent_.append(chunk);
+    if (recent_.size() > size)
+        recent_.erase(0, recent_.size() - size);
+}
+
+void StreamMasker::scanLiterals(std::string_view chunk) {
+    const Automaton& a = *automaton_;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(chunk.data());
+    const std::size_t n = chunk.size();
+    const std::uint64_t base = consumed_;
+    matches_.clear();
+    if (!literalStream_->scan(chunk, matches_)) {
+        // The automaton's and the header's states are current: the automaton takes over here.
+        literalStream_.reset();
+        literals_.reset();
+        scan(chunk);
+        return;
+    }
+    auto byEnd = [](const LiteralDatabase::Match& x, const LiteralDatabase::Match& y) {
+        return std::tie(x.end, x.id) < std::tie(y.end, y.id);
+    };
+    if (!std::is_sorted(matches_.begin(), matches_.end(), byEnd))
+        std::sort(matches_.begin(), matches_.end(), byEnd);
+    const auto headerId = static_cast<std::uint32_t>(a.outputNames.size());
+    for (std::size_t k = 0; k < matches_.size();) {
+        const std::uint64_t end = literalsFrom_ + matches_[k].end;
+        bool header = false;
+        endingHere_.clear();
+        for (; k < matches_.size() && literalsFrom_ + matches_[k].end == end; ++k) {
+            if (matches_[k].id == headerId)
+                header = true;
+            else
+                endingHere_.push_back(static_cast<std::int32_t>(matches_[k].id));
+        }
+        // As the automaton does on a match's last byte: the token first, then the header,
+        // then the match.
+        followToken(end);
+        if (header)
+            headerEndsAt(end - 1);
+        if (!endingHere_.empty())
+            record(end, groupForOutputs(endingHere_));
+    }
+    followToken(base + n);
+
+    // The automaton's and the header's states as if they had read the chunk: both depend only
+    // on the chunk's last bytes.
+    const auto longest = static_cast<std::size_t>(a.longest);
+    state_ = n >= longest ? a.advance(0, p + n - longest, longest) : a.advance(state_, p, n);
+    const std::size_t headerTail = std::min(n, basicHeader.size());
+    std::uint8_t header = n >= basicHeader.size() ? 0 : header_;
+    for (std::size_t i = n - headerTail; i < n; ++i)
+        header = headerTable[header][p[i]];
+    header_ = header;
+    if (const void* lf = memrchr(p, '\n', n))
+        lineStart_ =
+            base + static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(lf) - p) + 1;
+    consumed_ = base + n;
+}
+
+void StreamMasker::followToken(std::uint64_t upTo) {
+    if (tokenStart_ < 0)
+        return;
+    const auto start = static_cast<std::uint64_t>(tokenStart_);
+    for (std::uint64_t at = tokenChecked_; at < upTo; ++at) {
+        if (!tokenBytes[byteAt(at)]) {
+            decodeToken(start, at);
+            tokenStart_ = -1;
+            return;
+        }
+        if (at - start >= longestToken) {
+            tokenStart_ = -1;
+            return;
+        }
+    }
+    tokenChecked_ = upTo;
+}
+
+void StreamMasker::headerEndsAt(std::uint64_t at) {
+    if (tokenStart_ >= 0)
+        return;
+    std::uint64_t lineStart = lineStart_;
+    if (at > chunkStart_) {
+        if (const void* lf = memrchr(chunk_.data(), '\n', at - chunkStart_))
+            lineStart = chunkStart_ +
+                        static_cast<std::uint64_t>(static_cast<const char*>(lf) - chunk_.data()) +
+                        1;
+    }
+    if (at - lineStart <= latestHeaderInLine) {
+        tokenStart_ = static_cast<std::int64_t>(at + 1);
+        tokenChecked_ = at + 1;
+    }
+}
+
+std::int32_t StreamMasker::groupForOutputs(std::vector<std::int32_t>& outputs) {
+    std::sort(outputs.begin(), outputs.end());
+    auto found = outputGroups_.find(outputs);
+    if (found != outputGroups_.end())
+        return found->second;
+    const Automaton& a = *automaton_;
+    // Longest first, as the automaton's dictionary links list them.
+    std::vector<std::int32_t> order = outputs;
+    std::sort(order.begin(), order.end(), [&](std::int32_t x, std::int32_t y) {
+        return a.outputLength[static_cast<std::size_t>(x)] >
+               a.outputLength[static_cast<std::size_t>(y)];
+    });
+    Group group;
+    for (std::int32_t t : order) {
+        std::int32_t length = a.outputLength[static_cast<std::size_t>(t)];
+        group.longest = std::max(group.longest, length);
+        const auto& names = patternNames_[static_cast<std::size_t>(t)];
+        for (std::size_t j = 0; j < names.size(); ++j) {
+            bool known = std::any_of(group.entries.begin(), group.entries.end(),
+                                     [&](const Group::Entry& e) { return e.name == names[j]; });
+            if (!known)
+                group.entries.push_back({names[j], length, static_cast<std::int32_t>(j)});
+        }
+    }
+    auto index = static_cast<std::int32_t>(groupTable_.size());
+    groupTable_.push_back(std::move(group));
+    outputGroups_.emplace(outputs, index);
+    return index;
 }
 
 std::int32_t StreamMasker::groupFor(std::int32_t state) {
@@ -578,13 +777,18 @@ std::string StreamMasker::abandon() {
 }
 
 void StreamMasker::reset() {
+    if (literalStream_ && !literalStream_->reset()) {
+        literalStream_.reset();
+        literals_.reset();
+    }
     state_ = 0;
     header_ = 0;
+    recent_.clear();
     tokenStart_ = -1;
     spans_.clear();
     buffer_.clear();
     chunk_ = {};
-    bufferStart_ = emitted_ = lineStart_ = chunkStart_ = consumed_;
+    bufferStart_ = emitted_ = lineStart_ = chunkStart_ = literalsFrom_ = tokenChecked_ = consumed_;
 }
 
 } // namespace orrindel

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/tool/LiteralCompilation.h"
+#include "core/tool/LiteralDatabase.h"
 #include "core/tool/MaskPattern.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,10 +19,20 @@ namespace orrindel {
 // Replaces every occurrence of every mask pattern in one output stream with a placeholder that
 // names the variables concealed there. The stream arrives in chunks of any size; a secret split
 // across chunks is still found, and only bytes that could still start a secret are held back.
+//
+// Two engines find the patterns with the same results: an Aho-Corasick automaton, ready at once,
+// and the hyperscan library's literal matcher, several times faster on long output but tens of
+// milliseconds to prepare. A stream that grows long has the literals compiled in the background
+// and moves to them once they are ready; the automaton still tells what to hold back.
 class StreamMasker {
   public:
-    static constexpr std::size_t defaultDenseBudget = 4194304;
+    // Table entries for the shallowest states (a megabyte): a run's thousand patterns have some
+    // forty thousand states, and a table for all of them took longer to fill than most runs
+    // take to mask, for no faster scanning.
+    static constexpr std::size_t defaultDenseBudget = 262144;
     static constexpr std::size_t longestNames = 64;
+    // How much of a stream the automaton masks before the literals are compiled.
+    static constexpr std::uint64_t compileAfter = 4194304;
 
     // The read-only multi-pattern automaton: dense rows for the shallowest states, child lists
     // for the rest. Shareable between the maskers of one run.
@@ -52,9 +65,18 @@ class StreamMasker {
         std::size_t nextCandidate(const std::uint8_t* p, std::size_t n, std::size_t from) const;
         void buildSkipFilter(const std::vector<MaskPattern>& patterns);
         std::vector<std::vector<std::string>> outputNames;
+        // The length of each output's byte string, and of the longest.
+        std::vector<std::int32_t> outputLength;
+        std::int32_t longest = 0;
+        // The same byte strings, with the Basic header last, for the faster engine; null when
+        // built without it.
+        std::shared_ptr<LiteralCompilation> literals;
 
         static std::shared_ptr<const Automaton> build(const std::vector<MaskPattern>& patterns,
-                                                      std::size_t denseBudget);
+                                                      std::size_t denseBudget,
+                                                      bool withLiterals = true);
+        // The state after reading `n` bytes from `state`, with no outputs recorded.
+        std::int32_t advance(std::int32_t state, const std::uint8_t* p, std::size_t n) const;
         std::int32_t next(std::int32_t state, std::uint8_t byte) const {
             while (state >= denseCount) {
                 for (std::int32_t c = firstChild[static_cast<std::size_t>(state)]; c >= 0;
@@ -85,6 +107,8 @@ class StreamMasker {
     void reset();
 
     std::uint64_t replacements() const { return replacements_; }
+    // Whether the literal matcher has taken over from the automaton.
+    bool usesLiterals() const { return literalStream_ != nullptr; }
 
   private:
     struct Key {
@@ -110,7 +134,13 @@ class StreamMasker {
     };
 
     void scan(std::string_view chunk);
+    void useLiteralsWhenReady();
+    void keepRecent(std::string_view chunk);
+    void scanLiterals(std::string_view chunk);
+    void followToken(std::uint64_t upTo);
+    void headerEndsAt(std::uint64_t at);
     std::int32_t groupFor(std::int32_t state);
+    std::int32_t groupForOutputs(std::vector<std::int32_t>& outputs);
     void record(std::uint64_t end, std::int32_t group);
     void offer(Span& span, Key key);
     void push(Span span);
@@ -125,6 +155,7 @@ class StreamMasker {
     std::vector<std::string> nameText_;
     std::vector<std::vector<std::int32_t>> patternNames_;
     std::unordered_map<std::int32_t, std::int32_t> groupOf_;
+    std::map<std::vector<std::int32_t>, std::int32_t> outputGroups_;
     std::vector<Group> groupTable_;
     std::uint64_t replacements_ = 0;
 
@@ -141,6 +172,19 @@ class StreamMasker {
     // The chunk being scanned, which follows the held buffer.
     std::string_view chunk_;
     std::uint64_t chunkStart_ = 0;
+
+    // The faster engine: its compilation until it is ready (null once it failed), then the
+    // stream, which started at `literalsFrom_`. A token in progress has been checked up to
+    // `tokenChecked_`.
+    std::shared_ptr<LiteralCompilation> literals_;
+    bool compileRequested_ = false;
+    std::unique_ptr<LiteralDatabase::Stream> literalStream_;
+    std::uint64_t literalsFrom_ = 0;
+    std::uint64_t tokenChecked_ = 0;
+    // The stream's last bytes, as long as the header, while the automaton masks.
+    std::string recent_;
+    std::vector<LiteralDatabase::Match> matches_;
+    std::vector<std::int32_t> endingHere_;
 };
 
 } // namespace orrindel

@@ -1,6 +1,8 @@
 #include "core/backup/BackupFiles.h"
 #include "core/backup/BackupFilesError.h"
 
+#include "core/platform/HiddenTemporary.h"
+#include "core/platform/Uuid.h"
 #include "tests/backup/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,8 @@
 #include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace orrindel;
 using orrindel::testing::TempFolder;
@@ -185,6 +189,40 @@ TEST(BackupFiles_AfterWrite, AnErrorAbandonsTheWrite) {
 
 // A write that fails half way (here: the file size limit of the process) leaves no file under a
 // backup's name and no temporary file, on both the rename and the direct path.
+// A write killed before its temporary takes a name leaves the temporary; the next write in the
+// folder removes it, but never a temporary that a living writer holds or a name of another shape.
+TEST(BackupFiles_Killed, NextWriteRemovesTheAbandonedTemporary) {
+    TempFolder dir;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        BackupFiles::Options options;
+        options.afterWrite = [] { ::_exit(0); };
+        BackupFiles::writeNew(payload, dir.path(), "Orrindel killed", options);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(anyPartial(dir.path()));
+
+    const int folderFd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folderFd, 0);
+    std::string live;
+    UniqueFd held =
+        hiddentemporary::createLocked(folderFd, "Orrindel live.orrindel-backup", live, randomUuid);
+    ASSERT_TRUE(held);
+    const std::string otherShape = ".Orrindel x.orrindel-backup.ABC.partial";
+    touch(dir / otherShape);
+    const std::string otherName = ".notes." + randomUuid() + ".partial";
+    touch(dir / otherName);
+
+    const fs::path written = BackupFiles::writeNew(payload, dir.path(), "Orrindel next");
+    EXPECT_EQ(TempFolder::names(dir.path()),
+              (std::set<std::string>{live, otherShape, otherName, written.filename().string()}));
+    ::close(folderFd);
+}
+
 TEST(BackupFiles_Failure, WriteFailingMidwayLeavesNothing) {
     TempFolder dir;
     const Bytes big(64 * 1024, 0xab);

@@ -32,7 +32,7 @@ template <typename T> std::string toHex(const T& bytes) {
     return toHex(bytes.data(), bytes.size());
 }
 
-// A vector file of the shared folder, or absent when the folder is not there.
+// A vector file of the test data, or absent when it can't be read.
 inline std::optional<nlohmann::json> loadVectors(const std::string& name) {
     const std::filesystem::path path = std::filesystem::path(ORRINDEL_VECTORS_DIR) / name;
     std::ifstream in(path);
@@ -46,5 +46,5 @@ inline std::optional<nlohmann::json> loadVectors(const std::string& name) {
 #define ORRINDEL_LOAD_VECTORS(var, name)                                                           \
     auto var##Loaded = ::orrindel::testing::loadVectors(name);                                     \
     if (!var##Loaded)                                                                              \
-        GTEST_SKIP() << "test vectors not found at " << ORRINDEL_VECTORS_DIR << "/" << name;       \
+        FAIL() << "test vectors not found at " << ORRINDEL_VECTORS_DIR << "/" << name;             \
     const nlohmann::json& var = *var##Loaded

@@ -1,10 +1,15 @@
 #include "core/files/EnvFileWriter.h"
 #include "core/files/FreedesktopTrash.h"
+#include "core/platform/HiddenTemporary.h"
+#include "core/platform/Uuid.h"
 #include "tests/files/TempFolder.h"
 
+#include <algorithm>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace orrindel;
@@ -18,7 +23,9 @@ class EnvFileWriterTest : public ::testing::Test {
     test::TempFolder dir;
     fs::path project = dir / "project";
     FreedesktopTrash trash{dir / "data", [] { return Date::fromUnix(1741217400); }};
-    EnvFileWriter::Trash moveToTrash = [this](const fs::path& p) { return trash.moveToTrash(p); };
+    EnvFileWriter::Trash moveToTrash = [this](const fs::path& p, const fs::path& from) {
+        return trash.moveToTrash(p, from);
+    };
 
     void SetUp() override { fs::create_directory(project); }
 
@@ -215,7 +222,7 @@ TEST_F(EnvFileWriterTest, FolderReplacedByALinkIsRefused) {
 TEST_F(EnvFileWriterTest, FailedTrashLeavesTheOldFileAndNoTemporary) {
     dir.write("project/.env", "old");
     auto d = EnvFileWriter::destination(project / ".env");
-    EnvFileWriter::Trash failing = [](const fs::path&) -> fs::path {
+    EnvFileWriter::Trash failing = [](const fs::path&, const fs::path&) -> fs::path {
         throw MoveToTrashError("The Trash is full.");
     };
     auto e = errorOf([&] { EnvFileWriter::write("new", d, true, 0600, failing); });
@@ -238,7 +245,8 @@ TEST_F(EnvFileWriterTest, NameTakenJustBeforeTheRenameOfANewFile) {
 TEST_F(EnvFileWriterTest, NameTakenAfterTheTrashKeepsBothTexts) {
     dir.write("project/.env", "old");
     auto d = EnvFileWriter::destination(project / ".env");
-    EnvFileWriter::Overrides race{.beforeCommit = [&] { dir.write("project/.env", "theirs"); }};
+    EnvFileWriter::Overrides race{.beforeCommit = [&] { dir.write("project/.env", "theirs"); },
+                                  .exchange = false};
     auto e = errorOf([&] { EnvFileWriter::write("mine", d, true, 0600, moveToTrash, race); });
     ASSERT_EQ(e.kind(), Case::commitFailedAfterTrash);
     auto inTrash = trash.folder() / "files" / ".env";
@@ -257,6 +265,109 @@ TEST_F(EnvFileWriterTest, NameTakenAfterTheTrashKeepsBothTexts) {
     EXPECT_TRUE(name.starts_with("..env."));
     EXPECT_TRUE(name.ends_with(".partial"));
     EXPECT_EQ(name.substr(6, 36).find_first_not_of("0123456789ABCDEF-"), std::string::npos);
+}
+
+// The name never stands empty: the new file takes it in the same step as the old one leaves,
+// and the old one reaches the Trash under its own name. Where the file system can't swap names,
+// the old file goes to the Trash first, as before.
+TEST_F(EnvFileWriterTest, ReplaceSwapsTheFilesBeforeTheOldOneGoesToTheTrash) {
+    for (bool exchange : {true, false}) {
+        dir.write("project/.env", "old");
+        std::optional<std::string> atTheNameWhileTrashing;
+        EnvFileWriter::Trash watching = [&](const fs::path& p, const fs::path& from) {
+            atTheNameWhileTrashing = test::readFile(project / ".env");
+            return trash.moveToTrash(p, from);
+        };
+        auto written = EnvFileWriter::write("new", EnvFileWriter::destination(project / ".env"),
+                                            true, 0600, watching, {.exchange = exchange});
+        EXPECT_EQ(test::readFile(written), "new");
+        EXPECT_EQ(atTheNameWhileTrashing, exchange ? "new" : "old");
+        EXPECT_EQ(namesIn(project), std::vector<std::string>{".env"});
+        const std::string inTrash = exchange ? ".env" : ".env.2";
+        EXPECT_EQ(test::readFile(trash.folder() / "files" / inTrash), "old");
+        EXPECT_NE(test::readFile(trash.folder() / "info" / (inTrash + ".trashinfo"))
+                      .find("\nPath=" + (project / ".env").string() + "\n"),
+                  std::string::npos);
+    }
+}
+
+// A file put at the name just before the swap is not sent to the Trash: it gets its name back.
+TEST_F(EnvFileWriterTest, FileReplacedJustBeforeTheSwapKeepsItsName) {
+    dir.write("project/.env", "old");
+    auto d = EnvFileWriter::destination(project / ".env");
+    EnvFileWriter::Overrides race{.beforeCommit = [&] {
+        dir.write("project/theirs", "theirs");
+        fs::rename(project / "theirs", project / ".env");
+    }};
+    EXPECT_EQ(errorOf([&] { EnvFileWriter::write("mine", d, true, 0600, moveToTrash, race); }),
+              EnvWriteError::changedSincePreview(".env"));
+    EXPECT_EQ(test::readFile(project / ".env"), "theirs");
+    EXPECT_EQ(namesIn(project), std::vector<std::string>{".env"});
+    EXPECT_FALSE(fs::exists(trash.folder() / "files"));
+}
+
+// A write killed at any moment leaves no file with the new text that outlives the next write
+// in the folder: unnamed new files vanish with the process; hidden ones are removed by the next
+// writer once no living writer holds them.
+TEST_F(EnvFileWriterTest, KilledWriteLeavesNoCopyOfTheText) {
+    for (bool unnamed : {true, false}) {
+        for (bool replace : {false, true}) {
+            SCOPED_TRACE(std::string(unnamed ? "unnamed" : "named") +
+                         (replace ? ", replace" : ", new"));
+            fs::remove_all(project);
+            fs::create_directory(project);
+            if (replace)
+                dir.write("project/.env", "OLD=1\n");
+            auto d = EnvFileWriter::destination(project / ".env");
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                EnvFileWriter::write(
+                    "KILLED=secret\n", d, replace, 0600, moveToTrash,
+                    {.beforeCommit = [] { ::_exit(0); }, .unnamedTemporary = unnamed});
+                ::_exit(1);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            if (unnamed && !replace) {
+                EXPECT_TRUE(namesIn(project).empty());
+            }
+
+            // The next write, of another file in the same folder.
+            EnvFileWriter::write("B=2\n", EnvFileWriter::destination(project / ".env.local"), false,
+                                 0600, moveToTrash, {.unnamedTemporary = unnamed});
+            auto expected = std::vector<std::string>{".env.local"};
+            if (replace)
+                expected.insert(expected.begin(), ".env");
+            EXPECT_EQ(namesIn(project), expected);
+            for (const auto& name : namesIn(project))
+                EXPECT_EQ(test::readFile(project / name).find("KILLED"), std::string::npos);
+        }
+    }
+}
+
+// Only abandoned temporaries go: one that a living writer holds, and names of another shape,
+// stay.
+TEST_F(EnvFileWriterTest, CleanUpLeavesLiveTemporariesAndOtherNames) {
+    const int folderFd = ::open(project.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folderFd, 0);
+    std::string live;
+    UniqueFd held = hiddentemporary::createLocked(folderFd, ".env", live, randomUuid);
+    ASSERT_TRUE(held);
+    const std::vector<std::string> others = {
+        ".env.partial", "..env.partial", "..env.1f0c2a9e-0b7d-4e21-9a3c-5d8e7f60a1b2.partial",
+        "..env." + randomUuid() + ".partial.bak", ".notes.txt." + randomUuid() + ".partial"};
+    for (const auto& name : others)
+        dir.write("project/" + name, "x");
+    EnvFileWriter::write("A=1\n", EnvFileWriter::destination(project / ".env"), false, 0600,
+                         moveToTrash, {.unnamedTemporary = false});
+    auto expected = others;
+    expected.push_back(live);
+    expected.push_back(".env");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(project), expected);
+    ::close(folderFd);
 }
 
 TEST(FreedesktopTrash, DataHomeFollowsTheEnvironment) {

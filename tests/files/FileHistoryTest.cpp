@@ -4,9 +4,13 @@
 #include "core/store/IsoDate.h"
 #include "tests/files/TempFolder.h"
 
+#include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace orrindel {
@@ -183,6 +187,36 @@ TEST_F(FileHistoryTest, ListingSkipsWhatItCannotReadAndSortsNewestFirst) {
 
     EXPECT_EQ(history.entries(),
               (std::vector<FileHistoryEntry>{sameSecondLater, sameSecondFirst, older}));
+}
+
+// Entries of the same second list by when their folders were made, newest first, whatever
+// their ids say.
+TEST_F(FileHistoryTest, SameSecondEntriesListByFolderCreationNotById) {
+    auto birth = [&](const FileHistoryEntry& entry) {
+        struct statx sx {};
+        ::statx(AT_FDCWD, (history.root / entry.id).c_str(), AT_SYMLINK_NOFOLLOW,
+                STATX_BTIME | STATX_CTIME, &sx);
+        const auto t = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime;
+        return std::pair<std::int64_t, std::uint32_t>{t.tv_sec, t.tv_nsec};
+    };
+    int next = 99;
+    history.newUuid = [&] {
+        char text[40];
+        std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012d", next--);
+        return std::string(text);
+    };
+    const auto first = recordBoth();
+    // Folder times have a coarse clock: record again until the second folder is newer.
+    auto second = recordBoth();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (birth(second) <= birth(first) && std::chrono::steady_clock::now() < deadline) {
+        history.discard(second.id);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        second = recordBoth();
+    }
+    ASSERT_GT(birth(second), birth(first));
+    ASSERT_LT(second.id, first.id);
+    EXPECT_EQ(history.entries(), (std::vector<FileHistoryEntry>{second, first}));
 }
 
 TEST_F(FileHistoryTest, DiscardRemovesOnlyPlainEntries) {

@@ -204,6 +204,28 @@ TEST_F(FileUndoTest, LegacySideCopiesAreImportedOnce) {
     EXPECT_EQ(FileUndo::LegacyImport::run({file}, history), FileUndo::LegacyImport{});
 }
 
+// A side copy counts as imported only once its copy in File History reads back equal; a copy
+// saved wrong is dropped and the side copy is tried again next time.
+TEST_F(FileUndoTest, LegacyImportVerifiesTheSavedCopy) {
+    writeText(file, "now\n");
+    writeText(folder / "rc.orrindel-bak", "bak\n");
+    history.writeFile = [](const fs::path& path, const Bytes& bytes) {
+        FileHistory::writeNewFile(path, path.filename() == "before" ? toBytes("garbled\n") : bytes);
+    };
+    const auto result = FileUndo::LegacyImport::run({file}, history);
+    EXPECT_TRUE(result.imported.empty());
+    EXPECT_EQ(result.skipped,
+              (std::vector<FileUndo::LegacyImport::Skipped>{
+                  {folder / "rc.orrindel-bak",
+                   "the copy saved in File History didn't match it, so Orrindel will try again "
+                   "next time"}}));
+    EXPECT_TRUE(history.entries().empty());
+
+    history.writeFile = FileHistory::writeNewFile;
+    EXPECT_EQ(FileUndo::LegacyImport::run({file}, history).imported,
+              std::vector<fs::path>{folder / "rc.orrindel-bak"});
+}
+
 TEST_F(FileUndoTest, LegacyImportThroughLinksAndOddSideFiles) {
     const fs::path real = folder / "real/rc";
     writeText(real, "now\n");

@@ -37,6 +37,9 @@ std::unique_ptr<QWidget> stage(std::initializer_list<QWidget*> contents, int wid
     layout->setSpacing(12);
     for (QWidget* content : contents)
         layout->addWidget(content);
+    // Wrapped text asks for a tall minimum; the runner sizes the backdrop to its content instead.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    layout->addStretch();
     if (width > 0)
         backdrop->setFixedWidth(width);
     return backdrop;

@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QImage>
+#include <QStandardPaths>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -57,8 +58,15 @@ bool render(const gallery::Scene& scene, bool dark, const QString& path) {
     if (!widget)
         return false;
     theme.apply(widget.get());
-    if (!widget->testAttribute(Qt::WA_Resized))
-        widget->adjustSize();
+    if (!widget->testAttribute(Qt::WA_Resized)) {
+        // The size the content asks for (adjustSize would make any window at least 200 by 100);
+        // wrapped text is as tall as the width it gets, not as its first guess.
+        QSize size =
+            widget->sizeHint().expandedTo(widget->minimumSize()).boundedTo(widget->maximumSize());
+        if (widget->hasHeightForWidth())
+            size.setHeight(widget->heightForWidth(size.width()));
+        widget->resize(size);
+    }
     widget->show();
     settle();
     const QImage image = widget->grab().toImage();
@@ -124,6 +132,14 @@ bool writeIndex(const QString& folder, const std::vector<Picture>& pictures) {
     return file.flush();
 }
 
+// The offscreen platform reports every window it cannot hint about; that says nothing here.
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QLatin1String("propagateSizeHints")) ||
+        message.contains(QLatin1String("XDG_RUNTIME_DIR")))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 int usage() {
     std::fprintf(stderr, "usage: orrindel_gallery OUTPUT-FOLDER [--only TEXT]\n");
     return 2;
@@ -135,9 +151,14 @@ int main(int argc, char** argv) {
     // The same pixels on every machine: no display, Fusion, a font and icon theme from the
     // packages the setup installs.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietHandler);
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() +
+                               QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                         QStringLiteral("icons"),
+                                                         QStandardPaths::LocateDirectory));
     QIcon::setThemeName(QStringLiteral("Adwaita"));
 
     const QStringList args = QApplication::arguments().mid(1);

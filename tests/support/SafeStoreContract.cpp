@@ -791,6 +791,32 @@ TEST_P(SafeStoreContract, ABatchWhoseSettingsDoNotReadBackKeepsTheProjectEntry) 
     EXPECT_EQ(listed[0].kind, TrashEntry::Kind::project);
 }
 
+TEST_P(SafeStoreContract, ASettingsEntryWhoseSettingsDoNotReadBackIsKept) {
+    makeWebProject();
+    safe.deleteProject("web");
+    std::optional<TrashEntry> projectEntry;
+    for (const auto& e : safe.recentlyDeleted())
+        if (e.kind == TrashEntry::Kind::project)
+            projectEntry = e;
+    ASSERT_TRUE(projectEntry);
+    intercepting->afterRawItem = [&](const std::string& service, const std::string& account,
+                                     std::optional<RawItem>& found) {
+        if (found && service == store->service("web") && account == marker)
+            found->generic = toBytes(encodeProjectMetadata(ProjectMetadata{1.0, std::nullopt}));
+    };
+    try {
+        safe.restore(*projectEntry);
+        ADD_FAILURE() << "the restore reported success";
+    } catch (const TrashError& error) {
+        EXPECT_EQ(error, TrashError::projectRecordNotVerified("web"));
+    }
+    intercepting->afterRawItem = nullptr;
+    bool kept = false;
+    for (const auto& e : safe.recentlyDeleted())
+        kept = kept || (e.kind == TrashEntry::Kind::project && e.id == projectEntry->id);
+    EXPECT_TRUE(kept);
+}
+
 TEST_P(SafeStoreContract, ASecretRestoredWhileItsProjectAppearsElsewhereJoinsThatProject) {
     makeWebProject();
     ProjectDeletion deletion = safe.deleteProject("web");

@@ -33,7 +33,7 @@ struct ProjectFolderHarness : ToolHarness {
         err.clear();
         Kelto tool = kelto();
         tool.currentDirectory = project;
-        tool.trash = [this](const fs::path& file) {
+        tool.trash = [this](const fs::path& file, const fs::path&) {
             fs::path to = folder.path / ("trashed-" + std::to_string(trashed.size()));
             fs::rename(file, to);
             trashed.push_back(to);

@@ -1,63 +1,59 @@
 #include "app/shell/views/OrrindelApp.h"
 
-#include "app/BackupController.h"
-#include "app/SettingsFile.h"
+#include "app/backups/BackupController.h"
+#include "app/model/AppModel.h"
+#include "app/shell/Activation.h"
+#include "app/shell/AppModelShell.h"
 #include "app/shell/LinkListener.h"
-#include "app/shell/StandInModel.h"
-#include "app/shell/views/SceneWindow.h"
-#include "core/platform/PrivateFolder.h"
+#include "app/shell/views/QuitConfirmation.h"
+#include "app/shell/views/Scenes.h"
 #include "core/store/KeychainStore.h"
+#include "kit/AccentStore.h"
+#include "kit/CorvoTheme.h"
 
 #include <QApplication>
 #include <QKeySequence>
 #include <QPointer>
-#include <QSettings>
 #include <QShortcut>
 #include <QTimer>
 
 namespace orrindel {
 
-namespace {
-
-bool isTest(const Environment& environment) {
-    auto found = environment.find("ORRINDEL_NAMESPACE");
-    return found != environment.end() && found->second == "test";
-}
-
-std::unique_ptr<QWidget> emptyContent(QSize size = {}) {
-    auto content = std::make_unique<QWidget>();
-    if (size.isValid())
-        content->setMinimumSize(size);
-    return content;
-}
-
-} // namespace
-
 OrrindelApp::OrrindelApp(Setup setup)
-    : environment_(std::move(setup.environment)), testNamespace_(isTest(environment_)),
-      claim_(std::move(setup.claim)), adjustLaunchWork_(std::move(setup.adjustLaunchWork)) {
-    delegate_ = new AppDelegate(AppDelegate::Setup{
-                                    .confirmQuit = [](ShellModel&) { return false; },
-                                    .reply =
-                                        [](bool quit) {
-                                            if (quit)
-                                                QCoreApplication::quit();
-                                        },
-                                    .activate = {},
-                                    .clearConcealedCopyAtQuit = {},
-                                },
-                                this);
+    : environment_(std::move(setup.environment)), claim_(std::move(setup.claim)),
+      adjustLaunchWork_(std::move(setup.adjustLaunchWork)) {
+    // The long-lived objects, in this order: the delegate, the store, the environment, the
+    // model, and the backup controller that the model is then given.
+    AppDelegate::Reply reply = [](bool quit) {
+        if (quit)
+            QCoreApplication::quit();
+    };
+    delegate_ = new AppDelegate(
+        AppDelegate::Setup{
+            .confirmQuit = [this](ShellModel&) { return confirmQuit(*model_); },
+            .reply = setup.reply ? std::move(setup.reply) : std::move(reply),
+        },
+        this);
     store_ = setup.store ? std::move(setup.store)
                          : std::shared_ptr<SecretStore>(KeychainStore::make(environment_));
-    settings_ = openSettings(testNamespace_);
-    model_ = std::make_shared<StandInModel>();
+    appEnvironment_ = AppEnvironment::make(environment_);
+    model_ = std::make_unique<AppModel>(AppModel::Setup{
+        .store = store_,
+        .history = appEnvironment_.history,
+        .defaults = appEnvironment_.defaults.get(),
+        .home = appEnvironment_.home,
+        .testNamespace = appEnvironment_.isTestNamespace,
+    });
+    shell_ = std::make_shared<AppModelShell>(*model_);
     BackupController::Setup backupSetup;
     backupSetup.store = store_;
-    backupSetup.settings = settings_.get();
-    if (testNamespace_)
-        backupSetup.defaultFolder = runtimeFolder(environment_) / "Orrindel Test Backups";
+    backupSetup.settings = &appEnvironment_.defaults->settings();
+    backupSetup.defaultFolder = appEnvironment_.backupFolder;
     backups_ = std::make_unique<BackupController>(std::move(backupSetup));
+    model_->setBackups(backups_.get());
 
+    accentStore_ = std::make_unique<kit::AccentStore>(appEnvironment_.defaults->settings());
+    theme_ = std::make_unique<kit::CorvoTheme>(*accentStore_, kit::Accent::starlight());
     windows_ = new WindowManager(this);
     declareWindows();
     connect(windows_, &WindowManager::shown, this, [this] {
@@ -77,29 +73,17 @@ OrrindelApp::~OrrindelApp() {
 }
 
 void OrrindelApp::declareWindows() {
-    auto withQuit = [this](std::unique_ptr<SceneWindow> window) {
+    // Every window wears the kit's theme and answers the quit shortcut.
+    auto dressed = [this](std::unique_ptr<SceneWindow> window) {
+        theme_->apply(window.get());
         auto* quit = new QShortcut(QKeySequence::Quit, window.get());
         quit->setContext(Qt::WindowShortcut);
         connect(quit, &QShortcut::activated, delegate_, &AppDelegate::requestQuit);
         return std::unique_ptr<QWidget>(std::move(window));
     };
-    windows_->declare("main", [withQuit] {
-        return withQuit(
-            std::make_unique<SceneWindow>(SceneWindow::Shape{.title = QStringLiteral("Orrindel"),
-                                                             .minimumSize = QSize(860, 500),
-                                                             .defaultSize = QSize(1040, 680)},
-                                          emptyContent()));
-    });
-    windows_->declare("setup", [withQuit] {
-        return withQuit(std::make_unique<SceneWindow>(
-            SceneWindow::Shape{.title = QStringLiteral("Set Up Orrindel"), .centred = true},
-            emptyContent(QSize(640, 600))));
-    });
-    windows_->declare("settings", [withQuit] {
-        return withQuit(
-            std::make_unique<SceneWindow>(SceneWindow::Shape{.title = QStringLiteral("Settings")},
-                                          emptyContent(QSize(560, 400))));
-    });
+    windows_->declare("main", [dressed] { return dressed(makeMainWindow()); });
+    windows_->declare("setup", [dressed] { return dressed(makeSetupWindow()); });
+    windows_->declare("settings", [dressed] { return dressed(makeSettingsWindow()); });
 }
 
 void OrrindelApp::start() {
@@ -110,11 +94,10 @@ LaunchWork::Steps OrrindelApp::launchSteps() {
     using L = LaunchWork;
     QPointer<BackupController> backups = backups_.get();
     return L::Steps{
-        .refreshOnboardingSnapshot = L::now([] {}),
-        .reload = L::now([] {}),
+        .reload = L::now([this] { model_->reload(); }),
         .wireDelegate = L::now([this, backups] {
             delegate_->wire(
-                model_,
+                shell_,
                 AppDelegate::Backups{
                     .isTurningOn = [backups] { return backups && backups->isTurningOn(); },
                     .turnOnFinished =
@@ -127,10 +110,13 @@ LaunchWork::Steps OrrindelApp::launchSteps() {
                 [this](const std::string& id) { windows_->open(id); });
         }),
         .runLaunchChecks = L::now([this] { runLaunchChecks(); }),
-        .noteWhetherActive = L::now([] {}),
-        .updateArrivalPolling = L::now([] {}),
+        .noteWhetherActive = L::now([this] {
+            wasActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
+            model_->appIsActive = wasActive_;
+        }),
+        .updateArrivalPolling = L::now([this] { model_->updateArrivalPolling(); }),
         .startBackups = L::now([this] {
-            if (!testNamespace_)
+            if (!appEnvironment_.isTestNamespace)
                 backups_->start();
         }),
         .observeActivation = L::now([this] {
@@ -144,22 +130,31 @@ LaunchWork::Steps OrrindelApp::launchSteps() {
 }
 
 void OrrindelApp::runLaunchWork() {
-    if (launchWorkClaimed_)
+    if (model_->launchWorkClaimed)
         return;
     auto steps = launchSteps();
     if (adjustLaunchWork_)
         steps = adjustLaunchWork_(std::move(steps));
     launchWork_ = std::make_unique<LaunchWork>(std::move(steps));
-    launchWork_->run(launchWorkClaimed_);
+    launchWork_->run(model_->launchWorkClaimed);
 }
 
 void OrrindelApp::runLaunchChecks() {
-    if (ranLaunchChecks_ || testNamespace_)
+    if (ranLaunchChecks_ || appEnvironment_.isTestNamespace)
         return;
     ranLaunchChecks_ = true;
 }
 
-void OrrindelApp::applicationStateChanged(Qt::ApplicationState) {}
+void OrrindelApp::applicationStateChanged(Qt::ApplicationState state) {
+    bool active = state == Qt::ApplicationActive;
+    if (active == wasActive_)
+        return;
+    wasActive_ = active;
+    if (active)
+        applicationBecameActive(*model_);
+    else
+        applicationResignedActive(*model_);
+}
 
 void OrrindelApp::take(const std::string& line) {
     // Before the launch work has wired the delegate, the window it opens is still to come.

@@ -96,13 +96,13 @@ TEST(SingleInstance, AFirstThatEndedWithoutAnsweringLeavesTheClaimToTheNext) {
     std::optional<SingleInstance::Outcome> second;
     {
         auto first = claimed(SingleInstance::begin(runtime.environment(), ownExecutable()));
-        std::thread start([&] {
-            second = SingleInstance::begin(runtime.environment(), ownExecutable(),
-                                           std::chrono::milliseconds(300));
-        });
         // Holds its claim without listening, then ends.
         first.socket.reset();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::thread start([&] {
+            second = SingleInstance::begin(runtime.environment(), ownExecutable(),
+                                           std::chrono::seconds(30));
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         first = {};
         start.join();
     }
@@ -110,6 +110,17 @@ TEST(SingleInstance, AFirstThatEndedWithoutAnsweringLeavesTheClaimToTheNext) {
     auto* took = std::get_if<SingleInstance::Claimed>(&*second);
     ASSERT_TRUE(took);
     EXPECT_TRUE(took->lock.held());
+}
+
+TEST(SingleInstance, ARunningOneThatNeverAnswersFailsAtTheLimit) {
+    RuntimeFolder runtime;
+    auto first = claimed(SingleInstance::begin(runtime.environment(), ownExecutable()));
+    first.socket.reset();
+    auto outcome = SingleInstance::begin(runtime.environment(), ownExecutable(),
+                                         std::chrono::milliseconds(300));
+    auto* failed = std::get_if<SingleInstance::Failed>(&outcome);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->message, "Orrindel is already running in this namespace but didn't answer.");
 }
 
 TEST(SingleInstance, TheTestAndTheDefaultNamespaceEachHaveTheirOwn) {

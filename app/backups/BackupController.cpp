@@ -1,0 +1,167 @@
+#include "app/backups/BackupController.h"
+
+#include "app/backups/BackupFolders.h"
+#include "app/backups/ComputerName.h"
+#include "app/backups/CoreBackupOperations.h"
+
+#include <QThread>
+
+namespace orrindel {
+namespace {
+
+const std::string keyAccount(BackupKeyRecord::account);
+
+std::shared_ptr<BackgroundRunner> runnerOr(std::shared_ptr<BackgroundRunner> given) {
+    return given ? std::move(given) : std::make_shared<ThreadPoolRunner>();
+}
+
+std::shared_ptr<BackupOperations> operationsOr(std::shared_ptr<BackupOperations> given) {
+    return given ? std::move(given) : std::make_shared<CoreBackupOperations>();
+}
+
+std::shared_ptr<Scheduler> schedulerOr(std::shared_ptr<Scheduler> given) {
+    return given ? std::move(given) : std::make_shared<TimerScheduler>();
+}
+
+} // namespace
+
+BackupController::BackupController(Setup setup, QObject* parent)
+    : QObject(parent), store_(std::move(setup.store)), settings_(*setup.settings),
+      defaultFolder_(setup.defaultFolder ? *setup.defaultFolder : defaultBackupFolder()),
+      iCloudDrive_(std::move(setup.iCloudDrive)), rounds_(setup.rounds),
+      macName_(setup.macName.empty() ? currentMacName() : std::move(setup.macName)),
+      clock_(setup.clock ? std::move(setup.clock) : Clock(&Date::now)),
+      uploadStatus_(setup.uploadStatus ? std::move(setup.uploadStatus)
+                                       : UploadStatus(&iCloudUploadState)),
+      operations_(operationsOr(std::move(setup.operations))),
+      runner_(runnerOr(std::move(setup.runner))),
+      scheduler_(schedulerOr(std::move(setup.scheduler))),
+      appVersion_(setup.appVersion.empty() ? "?" : std::move(setup.appVersion)),
+      mailbox_(std::make_shared<Mailbox>(this)) {
+    lastHourlyCheck_ = now();
+    lastError_ = settings_.text(BackupSettings::lastBackupError);
+    try {
+        applyKeyItem(store_->rawItem(store_->backupKeyService(), keyAccount));
+    } catch (const std::exception&) {
+        // The key stays unknown until the minute loop reads it.
+    }
+}
+
+BackupController::~BackupController() {
+    mailbox_->close();
+    wakeTask_.reset();
+    loopTask_.reset();
+}
+
+void BackupController::setRefusesKeyChanges(std::function<bool()> refuses) {
+    refusesKeyChanges_ = std::move(refuses);
+}
+
+void BackupController::writeSetting(const char* key,
+                                    const std::optional<BackupSettings::Value>& value) {
+    settings_.write(key, value);
+    ++revision_;
+    emit changed();
+}
+
+// --- Key --------------------------------------------------------------------------------------
+
+void BackupController::applyKeyItem(const std::optional<RawItem>& item) {
+    assign(keyKnown_, true);
+    assign(isOn_, item.has_value());
+    std::optional<Bytes> fingerprint;
+    if (item) {
+        if (auto record = BackupKeyRecord::decode(toString(item->value)))
+            fingerprint = record->fingerprint;
+    }
+    assign(keyFingerprint_, std::move(fingerprint));
+}
+
+void BackupController::refreshKeyItem(std::function<void()> done) {
+    auto store = store_;
+    inBackground<std::optional<RawItem>>(
+        WorkPriority::userInitiated,
+        [store] { return store->rawItem(store->backupKeyService(), keyAccount); },
+        [this, done = std::move(done)](Result<std::optional<RawItem>> result) {
+            if (result.ok())
+                applyKeyItem(result.get());
+            if (done)
+                done();
+        });
+}
+
+BackupKeyRecord BackupController::loadKeyRecord(SecretStore& store) {
+    const auto item = store.rawItem(store.backupKeyService(), keyAccount);
+    if (!item)
+        throw BackupControllerError::of(BackupControllerError::Case::off);
+    auto record = BackupKeyRecord::decode(toString(item->value));
+    if (!record)
+        throw BackupControllerError::of(BackupControllerError::Case::keyUnreadable);
+    return *record;
+}
+
+KeyFacts BackupController::keyFacts() const {
+    return KeyFacts{.keyKnown = keyKnown_,
+                    .isOn = isOn_,
+                    .keyFingerprint = keyFingerprint_,
+                    .confirmedFingerprint =
+                        settings_.text(BackupSettings::confirmedBackupKeyFingerprint)};
+}
+
+BackupKeyState BackupController::keyState() const {
+    return keyStateOf(keyFacts());
+}
+
+std::optional<std::string> BackupController::keyChangedNotice() const {
+    return keyChangedNoticeOf(keyFacts());
+}
+
+// --- Settings read afresh -----------------------------------------------------------------------
+
+BackupController::Path BackupController::folder() const {
+    // Only an absolute path counts: the INI file gives a number back as text, and a relative
+    // path would depend on the working directory.
+    if (auto text = settings_.text(BackupSettings::backupFolder)) {
+        Path path(*text);
+        if (path.is_absolute())
+            return path;
+    }
+    return defaultFolder_;
+}
+
+std::optional<Date> BackupController::lastBackupAt() const {
+    return settings_.date(BackupSettings::lastBackupAt);
+}
+
+bool BackupController::isPending() const {
+    return settings_.flag(BackupSettings::backupPending).value_or(false);
+}
+
+bool BackupController::folderIsInICloudDrive() const {
+    return iCloudDrive_ && isInsideFolder(folder(), *iCloudDrive_);
+}
+
+BackupWarningFacts BackupController::warningFacts() const {
+    return BackupWarningFacts{
+        .isOn = isOn_,
+        .isPending = isPending(),
+        .lastError = lastError_,
+        .lastErrorLasting = settings_.flag(BackupSettings::lastBackupErrorLasting).value_or(false),
+        .keyChangedNotice = keyChangedNotice(),
+        .pendingSince = settings_.date(BackupSettings::backupPendingSince),
+        .lastBackupAt = lastBackupAt(),
+        .busy = busy_.has_value(),
+        .newestUploaded = newestUploaded_,
+        .newestBackupDate = newestBackupDate_,
+        .now = now()};
+}
+
+std::optional<BackupProblem> BackupController::problem() const {
+    return backupProblem(warningFacts());
+}
+
+std::optional<std::string> BackupController::warning() const {
+    return backupWarning(warningFacts());
+}
+
+} // namespace orrindel

@@ -1,0 +1,38 @@
+#include "app/backups/BackupFailure.h"
+
+#include "app/backups/BackupControllerError.h"
+#include "core/backup/BackupFilesError.h"
+#include "core/store/StoreError.h"
+
+namespace orrindel {
+
+std::string lastErrorText(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const BackupControllerError& e) {
+        if (e.kind() == BackupControllerError::Case::iCloudDriveOff)
+            return e.message();
+    } catch (const BackupFilesError& e) {
+        if (e.kind() == BackupFilesError::Case::tooLarge)
+            return e.message();
+        return "Orrindel couldn't write or check a backup in the backup folder.";
+    } catch (const StoreError&) {
+        return "Orrindel couldn't read everything in the keyring.";
+    } catch (...) {
+    }
+    return "The last backup didn't work.";
+}
+
+bool isLastingError(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const BackupControllerError& e) {
+        return e.kind() == BackupControllerError::Case::iCloudDriveOff;
+    } catch (const BackupFilesError& e) {
+        return e.kind() == BackupFilesError::Case::tooLarge;
+    } catch (...) {
+    }
+    return false;
+}
+
+} // namespace orrindel

@@ -1,0 +1,17 @@
+#include "app/model/Result.h"
+
+namespace orrindel {
+
+std::string errorMessage(std::exception_ptr error) {
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Something went wrong.";
+    }
+}
+
+} // namespace orrindel

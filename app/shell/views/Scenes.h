@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/shell/views/SceneWindow.h"
+
+#include <memory>
+
+namespace orrindel {
+
+// The application's three windows with their titles and sizes, holding the content that exists
+// so far.
+std::unique_ptr<SceneWindow> makeMainWindow();
+std::unique_ptr<SceneWindow> makeSetupWindow();
+std::unique_ptr<SceneWindow> makeSettingsWindow();
+
+} // namespace orrindel

@@ -1,0 +1,105 @@
+#include "kit/AccentPicker.h"
+
+#include "kit/AccentStore.h"
+#include "kit/Environment.h"
+#include "kit/Tokens.h"
+
+#include <QConicalGradient>
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace orrindel::kit {
+namespace {
+
+constexpr qreal kRing = 24;
+constexpr qreal kDisc = 18;
+
+QBrush discBrush(const Accent& accent, const QWidget* widget, const QPointF& centre) {
+    if (!accent.fillHex) {
+        QConicalGradient wheel(centre, 0);
+        const QColor colors[] = {Qt::red,  QColor(0xFF8C00), Qt::yellow,     Qt::green,
+                                 Qt::blue, QColor(0x8E44AD), QColor(Qt::red)};
+        const int stops = static_cast<int>(std::size(colors)) - 1;
+        for (int i = 0; i <= stops; ++i)
+            wheel.setColorAt(static_cast<qreal>(i) / stops, colors[i]);
+        return wheel;
+    }
+    return accent.fill().resolve(widget);
+}
+
+} // namespace
+
+AccentCircle::AccentCircle(Accent accent, QWidget* parent)
+    : QAbstractButton(parent), accent_(std::move(accent)) {
+    setFixedSize(sizeHint());
+    setCursor(Qt::PointingHandCursor);
+}
+
+void AccentCircle::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = QRectF(rect()).center();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(discBrush(accent_, this, centre));
+    painter.drawEllipse(centre, kDisc / 2, kDisc / 2);
+    if (isChecked()) {
+        // Stroked inside the ring's 24-pixel circle.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(accent_.fill().resolve(this), 2));
+        painter.drawEllipse(centre, kRing / 2 - 1, kRing / 2 - 1);
+    }
+    if (hasFocus()) {
+        QColor ring = palette().color(QPalette::Highlight);
+        ring.setAlphaF(0.6f);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(ring, 1));
+        painter.drawEllipse(centre, kRing / 2 + 0.5, kRing / 2 + 0.5);
+    }
+}
+
+AccentPicker::AccentPicker(AccentStore& store, const std::vector<Accent>& presets, QWidget* parent)
+    : AccentPicker(
+          store, presets, [](const Accent& accent) { return new AccentCircle(accent); }, parent) {}
+
+AccentPicker::AccentPicker(AccentStore& store, const std::vector<Accent>& presets, Swatch swatch,
+                           QWidget* parent)
+    : QWidget(parent), presets_(presets) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(px(Layout::size8));
+    for (const Accent& accent : presets_) {
+        QAbstractButton* button = swatch(accent);
+        button->setParent(this);
+        button->setToolTip(accent.name);
+        button->setAccessibleName(accent.name);
+        // Checked stands for "selected"; a click never toggles it, the accent in effect decides.
+        button->setCheckable(true);
+        connect(button, &QAbstractButton::clicked, this, [this, &store, id = accent.id] {
+            store.setStoredID(id);
+            syncSelection();
+        });
+        layout->addWidget(button, 0, Qt::AlignVCenter);
+        swatches_.push_back(button);
+    }
+    layout->addStretch();
+    syncSelection();
+}
+
+bool AccentPicker::event(QEvent* event) {
+    if (event->type() == accentChangeEvent() || event->type() == QEvent::ParentChange)
+        syncSelection();
+    return QWidget::event(event);
+}
+
+void AccentPicker::showEvent(QShowEvent* event) {
+    syncSelection();
+    QWidget::showEvent(event);
+}
+
+void AccentPicker::syncSelection() {
+    const QString current = accentOf(this).id;
+    for (std::size_t i = 0; i < swatches_.size(); ++i)
+        swatches_[i]->setChecked(presets_[i].id == current);
+}
+
+} // namespace orrindel::kit

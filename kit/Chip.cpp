@@ -1,0 +1,76 @@
+#include "kit/Chip.h"
+
+#include "kit/Capsule.h"
+#include "kit/Environment.h"
+#include "kit/SemanticColor.h"
+#include "kit/Symbol.h"
+#include "kit/Tokens.h"
+
+#include <QAbstractButton>
+#include <QPainter>
+
+namespace orrindel::kit {
+namespace {
+
+// A plain button that is only its symbol, drawn in the chip's foreground at the secondary level.
+class RemoveButton : public QAbstractButton {
+  public:
+    explicit RemoveButton(Chip* chip) : QAbstractButton(chip), chip_(chip) {
+        setCursor(Qt::ArrowCursor);
+        setFocusPolicy(Qt::TabFocus);
+    }
+    QSize sizeHint() const override {
+        return {Capsule::kRemoveSymbolSize, Capsule::kRemoveSymbolSize};
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QColor color = withOpacity(chip_->foregroundColor(), isDown() ? 0.9 : 0.6);
+        drawSymbol(painter, QStringLiteral("xmark"), rect(), color);
+    }
+
+  private:
+    Chip* chip_;
+};
+
+} // namespace
+
+Chip::Chip(QString text, bool selected, std::function<void()> onRemove, QWidget* parent)
+    : QWidget(parent), text_(std::move(text)), selected_(selected) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(text_);
+    if (onRemove) {
+        remove_ = new RemoveButton(this);
+        remove_->setAccessibleName(tr("Remove %1").arg(text_));
+        connect(remove_, &QAbstractButton::clicked, this, std::move(onRemove));
+    }
+}
+
+QColor Chip::fillColor() const {
+    return selected_ ? accentOf(this).fill().resolve(this)
+                     : SemanticColor::quaternaryFill(palette());
+}
+
+QColor Chip::foregroundColor() const {
+    return selected_ ? accentOf(this).onFill().resolve(this) : SemanticColor::primary(palette());
+}
+
+QSize Chip::sizeHint() const {
+    return Capsule::idealSize(Capsule::captionFont(font()), text_, remove_ != nullptr);
+}
+
+void Chip::resizeEvent(QResizeEvent*) {
+    if (!remove_)
+        return;
+    const int size = Capsule::kRemoveSymbolSize;
+    remove_->setGeometry(width() - px(Space::s) - size, (height() - size) / 2, size, size);
+}
+
+void Chip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    Capsule::paint(painter, QRectF(QPointF(0, 0), QSizeF(sizeHint())), Capsule::captionFont(font()),
+                   text_, fillColor(), foregroundColor());
+}
+
+} // namespace orrindel::kit

@@ -1,0 +1,173 @@
+#include "tests/app/support/ModelFixture.h"
+
+#include <QFile>
+
+namespace orrindel::testing {
+namespace {
+
+using Field = AppModel::Field;
+
+class AppModelConstruction : public ModelFixture {};
+
+TEST_F(AppModelConstruction, AFreshModelShowsSharedWithNothingLoaded) {
+    auto& model = makeModel();
+    EXPECT_EQ(model.projects(), std::vector<std::string>{"shared"});
+    EXPECT_EQ(model.selectedProject(), "shared");
+    EXPECT_EQ(model.sidebarSelection(), SidebarItem::project("shared"));
+    EXPECT_TRUE(model.allSummaries().empty());
+    EXPECT_TRUE(model.allTags().empty());
+    EXPECT_TRUE(model.trashEntries().empty());
+    EXPECT_FALSE(model.lastLoadResult());
+    EXPECT_FALSE(model.alert());
+    EXPECT_EQ(model.backups(), nullptr);
+    EXPECT_EQ(model.addSecretProject(), "shared");
+    EXPECT_EQ(model.importProject(), "shared");
+    EXPECT_EQ(store->calls(), 0) << "nothing is read from the store at construction";
+}
+
+TEST_F(AppModelConstruction, AStoredWaitIsReadWithoutWritingOrPolling) {
+    settings->setBoolean("awaitingSync", true);
+    settings->setText("setupKind", "additionalMac");
+    restartSettings();
+    int writes = 0;
+    QObject::connect(settings.get(), &SettingsStore::changed, [&] { ++writes; });
+
+    auto& model = makeModel();
+    EXPECT_TRUE(model.awaitingSync());
+    EXPECT_EQ(model.setupKind(), SetupKind::additionalMac);
+    EXPECT_FALSE(model.hasArrivalPolling());
+    EXPECT_EQ(scheduler->pending(), 0);
+    EXPECT_EQ(writes, 0);
+
+    // The launch work notes the active application and starts the polling.
+    model.appIsActive = true;
+    model.updateArrivalPolling();
+    EXPECT_TRUE(model.hasArrivalPolling());
+}
+
+// An INI file keeps only text, so a stored wait must survive a restart as text.
+TEST_F(AppModelConstruction, StoredWaitReadsBackFromTheSettingsFileText) {
+    struct Case {
+        const char* line;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"awaitingSync=true", true},   {"awaitingSync=\"true\"", true},
+        {"awaitingSync=false", false}, {"awaitingSync=\"false\"", false},
+        {"awaitingSync=yes", false},   {"awaitingSync=1", false},
+        {"otherKey=true", false},
+    };
+    for (const auto& c : cases) {
+        model.reset();
+        settings.reset();
+        QFile file(settingsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("[General]\n") + c.line + "\n");
+        file.close();
+        settings = std::make_unique<SettingsStore>(settingsFile());
+        EXPECT_EQ(makeModel().awaitingSync(), c.expected) << c.line;
+    }
+}
+
+TEST_F(AppModelConstruction, TheWaitWrittenByOneRunIsReadByTheNext) {
+    makeModel().setAwaitingSync(true);
+    restartSettings();
+    EXPECT_TRUE(makeModel().awaitingSync());
+    model->setAwaitingSync(false);
+    restartSettings();
+    EXPECT_FALSE(makeModel().awaitingSync());
+}
+
+TEST_F(AppModelConstruction, SetupKindIsReadOnlyFromAnExactCaseName) {
+    const std::pair<const char*, std::optional<SetupKind>> cases[] = {
+        {"firstMac", SetupKind::firstMac},
+        {"additionalMac", SetupKind::additionalMac},
+        {"FirstMac", std::nullopt},
+        {"firstMac ", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        model.reset();
+        settings->setText("setupKind", text);
+        restartSettings();
+        EXPECT_EQ(makeModel().setupKind(), expected) << text;
+    }
+}
+
+TEST_F(AppModelConstruction, TheLoginShellRunnerIsAbsentOnlyInTheTestNamespace) {
+    EXPECT_FALSE(makeModel().shellPathRunner);
+    auto outside = setup();
+    outside.testNamespace = false;
+    AppModel real(outside);
+    EXPECT_TRUE(real.shellPathRunner);
+}
+
+TEST_F(AppModelConstruction, EqualValuesAreStoredWithoutNotice) {
+    auto& model = makeModel();
+    FieldRecorder changes(model);
+    model.setSearch("");
+    model.setSelectedProject(std::string("shared"));
+    model.setShowsRecentlyDeleted(false);
+    EXPECT_TRUE(changes.fields.empty());
+
+    model.setSearch("api");
+    model.setSearch("api");
+    EXPECT_EQ(changes.count(Field::search), 1);
+}
+
+TEST_F(AppModelConstruction, FunctionMembersAlwaysNotify) {
+    auto& model = makeModel();
+    FieldRecorder changes(model);
+    auto copy = model.copySecretText();
+    model.setCopySecretText(copy);
+    model.setCopySecretText(copy);
+    EXPECT_EQ(changes.count(Field::copySecretText), 2);
+}
+
+TEST_F(AppModelConstruction, AssigningTheSameSummariesStillRecomputesTheDerivedLists) {
+    addSecret("shared", "A", {"x"});
+    auto& model = loadedModel();
+    ASSERT_EQ(model.allTags().size(), 1u);
+    // Tamper with a derived list through a reload that finds the same secrets: the counts
+    // are computed again from the summaries every time.
+    auto summaries = model.allSummaries();
+    model.setAllSummaries({});
+    EXPECT_TRUE(model.allTags().empty());
+    EXPECT_TRUE(model.countsByProject().empty());
+    model.setAllSummaries(summaries);
+    model.setAllSummaries(summaries);
+    EXPECT_EQ(model.allTags(), (std::vector<TagCount>{{"x", 1}}));
+    EXPECT_EQ(model.countsByProject().at("shared"), 1);
+    EXPECT_EQ(model.sharedNames(), std::set<std::string>{"A"});
+}
+
+TEST_F(AppModelConstruction, StartingAnEditDropsAPendingDeleteConfirmation) {
+    addSecret("shared", "A");
+    auto& model = loadedModel();
+    model.setPendingDelete(model.allSummaries());
+    model.setDetailHasUnsavedChanges(false);
+    EXPECT_TRUE(model.pendingDelete());
+    model.setDetailHasUnsavedChanges(true);
+    EXPECT_FALSE(model.pendingDelete());
+}
+
+TEST_F(AppModelConstruction, ClosingTheImportSheetForgetsItsFileEvenWhenClosed) {
+    auto& model = makeModel();
+    model.setImportFile(std::filesystem::path("/tmp/a.env"));
+    model.setShowingImport(false);
+    EXPECT_FALSE(model.importFile());
+}
+
+TEST_F(AppModelConstruction, AttachingABackupControllerHandsItTheKeyChangeRefusal) {
+    auto& model = makeModel();
+    EXPECT_EQ(model.backups(), nullptr);
+    // The controller itself is covered by its own tests; here only the hand-over matters.
+    auto controller = makeBackupController();
+    FieldRecorder changes(model);
+    model.setBackups(controller.get());
+    EXPECT_EQ(model.backups(), controller.get());
+    EXPECT_EQ(changes.count(Field::backups), 1);
+}
+
+} // namespace
+} // namespace orrindel::testing

@@ -1,0 +1,85 @@
+#include "tests/app/support/ModelFixture.h"
+
+#include "app/model/Refusal.h"
+#include "core/store/StoreError.h"
+
+namespace orrindel::testing {
+namespace {
+
+using testsupport::StoreOp;
+
+class AppModelFrame : public ModelFixture {};
+
+TEST_F(AppModelFrame, ABodyThatRunsThroughReloads) {
+    auto& model = loadedModel();
+    bool ran = model.perform([&] { model.store().createProject("web"); });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(model.projects(), (std::vector<std::string>{"shared", "web"}));
+    EXPECT_FALSE(model.alert());
+}
+
+TEST_F(AppModelFrame, ARefusalKeepsItsTitleAndStillReloads) {
+    auto& model = loadedModel();
+    bool ran = model.perform([] { throw Refusal("Not saved", "Someone else changed it."); });
+    EXPECT_FALSE(ran);
+    ASSERT_TRUE(model.alert());
+    EXPECT_EQ(model.alert()->title, "Not saved");
+    EXPECT_EQ(model.alert()->message, "Someone else changed it.");
+    EXPECT_EQ(store->count(StoreOp::listProjects), 1);
+}
+
+TEST_F(AppModelFrame, AStoreErrorIsSomethingWentWrongWithItsSentence) {
+    auto& model = loadedModel();
+    EXPECT_FALSE(model.perform([&] { model.store().createProject("shared"); }));
+    ASSERT_TRUE(model.alert());
+    EXPECT_EQ(model.alert()->title, "Something went wrong");
+    EXPECT_EQ(model.alert()->message, "A project named shared already exists.");
+}
+
+TEST_F(AppModelFrame, TwoEqualFailuresAreTwoAlerts) {
+    auto& model = loadedModel();
+    model.perform([] { throw StoreError::secretExists("A"); });
+    const auto first = *model.alert();
+    model.perform([] { throw StoreError::secretExists("A"); });
+    EXPECT_NE(model.alert()->id, first.id);
+    EXPECT_EQ(model.alert()->message, first.message);
+}
+
+TEST_F(AppModelFrame, WhilePausedNothingRunsAndTheShownAlertStays) {
+    auto& model = loadedModel();
+    model.setAwaitingSync(true);
+    int bodies = 0;
+    EXPECT_FALSE(model.perform([&] { ++bodies; }));
+    ASSERT_TRUE(model.alert());
+    EXPECT_EQ(model.alert()->title, "Changes are paused");
+    EXPECT_EQ(model.alert()->message,
+              "This computer is waiting for your secrets from your other computer. Changes are "
+              "paused until you confirm everything has arrived.");
+
+    const auto shown = AppAlert::make("Earlier", "An earlier alert.");
+    model.setAlert(shown);
+    EXPECT_FALSE(model.perform([&] { ++bodies; }));
+    EXPECT_EQ(bodies, 0);
+    EXPECT_EQ(store->calls(), 0) << "no reload while paused";
+    EXPECT_EQ(model.alert(), shown);
+}
+
+TEST_F(AppModelFrame, TheBackupControllerIsToldOfEveryChangeAlsoAFailedOne) {
+    auto& model = loadedModel();
+    auto controller = makeBackupController();
+    model.setBackups(controller.get());
+    // The change mark reads the backup key's item first.
+    auto keyReads = [&] {
+        int n = 0;
+        for (const auto& call : store->log())
+            n += call.op == StoreOp::rawItem && call.project == store->backupKeyService();
+        return n;
+    };
+    const int before = keyReads();
+    model.perform([] {});
+    model.perform([] { throw StoreError::secretExists("A"); });
+    EXPECT_EQ(keyReads(), before + 2);
+}
+
+} // namespace
+} // namespace orrindel::testing

@@ -1,0 +1,216 @@
+#include "tests/app/support/ModelFixture.h"
+
+#include "core/store/StoreError.h"
+
+namespace orrindel::testing {
+namespace {
+
+using testsupport::StoreOp;
+
+class AppModelGates : public ModelFixture {};
+
+TEST_F(AppModelGates, OnboardingBlocksExportsButNotTheSheets) {
+    auto& model = loadedModel();
+    model.setShowsOnboarding(true);
+    EXPECT_FALSE(model.canStartExport());
+    EXPECT_TRUE(model.canShowAddSecretSheet());
+    EXPECT_TRUE(model.canShowImportSheet());
+    EXPECT_TRUE(model.canShowNewProjectSheet());
+}
+
+TEST_F(AppModelGates, WhatStandsOverTheDetailClosesEveryGate) {
+    struct Case {
+        const char* what;
+        std::function<void(AppModel&)> set;
+    };
+    const Case cases[] = {
+        {"unsaved changes", [](AppModel& m) { m.setDetailHasUnsavedChanges(true); }},
+        {"a sheet over the detail",
+         [](AppModel& m) { m.setSheetsOverDetail({QUuid::createUuid()}); }},
+        {"Turn On Backups", [](AppModel& m) { m.setShowingTurnOnBackups(true); }},
+        {"Confirm Backup Password", [](AppModel& m) { m.setShowingConfirmBackupPassword(true); }},
+        {"a file change summary",
+         [](AppModel& m) { m.setFileEditSummary(AppAlert::make("a", "b")); }},
+        {"the PATH check", [](AppModel& m) { m.setCheckingShellPath(true); }},
+        {"paused", [](AppModel& m) { m.setAwaitingSync(true); }},
+    };
+    for (const auto& c : cases) {
+        auto& model = loadedModel();
+        c.set(model);
+        EXPECT_FALSE(model.canShowNewProjectSheet()) << c.what;
+        EXPECT_FALSE(model.canShowAddSecretSheet()) << c.what;
+        EXPECT_FALSE(model.canShowImportSheet()) << c.what;
+        EXPECT_FALSE(model.canStartExport()) << c.what;
+    }
+}
+
+TEST_F(AppModelGates, AnOpenSheetBlocksTheOtherTwoButNotItself) {
+    auto& model = loadedModel();
+    model.setShowingNewProject(true);
+    EXPECT_TRUE(model.showingNewProject());
+    EXPECT_TRUE(model.canShowNewProjectSheet());
+    EXPECT_FALSE(model.canShowAddSecretSheet());
+    EXPECT_FALSE(model.canShowImportSheet());
+    EXPECT_FALSE(model.canStartExport());
+
+    model.setShowingAddSecret(true);
+    EXPECT_FALSE(model.showingAddSecret());
+    model.setShowingImport(true);
+    EXPECT_FALSE(model.showingImport());
+}
+
+TEST_F(AppModelGates, OpeningNewSecretTakesTheSelectedProject) {
+    addSecret("web", "A");
+    auto& model = loadedModel();
+    model.setSelectedProject(std::string("web"));
+    model.setShowingAddSecret(true);
+    EXPECT_EQ(model.addSecretProject(), "web");
+    model.setShowingAddSecret(false);
+
+    model.setSidebarSelection(SidebarItem::recentlyDeleted());
+    model.setShowingImport(true);
+    EXPECT_EQ(model.importProject(), "shared");
+}
+
+TEST_F(AppModelGates, ARefusedNewSecretSheetStaysClosedAndKeepsItsProject) {
+    addSecret("web", "A");
+    auto& model = loadedModel();
+    model.setSelectedProject(std::string("web"));
+    model.setAwaitingSync(true);
+    model.setShowingAddSecret(true);
+    EXPECT_FALSE(model.showingAddSecret());
+    EXPECT_EQ(model.addSecretProject(), "shared");
+}
+
+TEST_F(AppModelGates, RequestNewProjectWhileImportIsUpDoesNothing) {
+    auto& model = loadedModel();
+    model.setShowingImport(true);
+    model.requestNewProject();
+    EXPECT_FALSE(model.showingNewProject());
+}
+
+TEST_F(AppModelGates, UnsavedInputCountsTheSettingsWindowToo) {
+    auto& model = loadedModel();
+    EXPECT_FALSE(model.hasUnsavedInput());
+    model.setSettingsTypedInputSheets({QUuid::createUuid()});
+    EXPECT_TRUE(model.hasUnsavedInput());
+    model.discardUnsavedWork();
+    EXPECT_TRUE(model.hasUnsavedInput());
+}
+
+TEST_F(AppModelGates, DiscardUnsavedWorkClosesTheMainWindowsSheets) {
+    auto& model = loadedModel();
+    model.setShowingNewProject(true);
+    model.setTypedInputSheets({QUuid::createUuid()});
+    model.setDetailHasUnsavedChanges(true);
+    model.setImportFile(std::filesystem::path("/tmp/x.env"));
+    const int generation = model.discardGeneration();
+    model.discardUnsavedWork();
+    EXPECT_EQ(model.discardGeneration(), generation + 1);
+    EXPECT_FALSE(model.detailHasUnsavedChanges());
+    EXPECT_FALSE(model.showingNewProject());
+    EXPECT_FALSE(model.importFile());
+    EXPECT_TRUE(model.typedInputSheets().empty());
+}
+
+TEST_F(AppModelGates, NavigationWaitsForADiscardDecision) {
+    addSecret("web", "A");
+    auto& model = loadedModel();
+    model.setSelectedSecretIDs({"shared/X"});
+    model.setDetailHasUnsavedChanges(true);
+
+    model.requestNavigation(Navigation::sidebar(SidebarItem::project("shared")));
+    EXPECT_FALSE(model.pendingNavigation()) << "already shown";
+
+    const auto away = Navigation::sidebar(SidebarItem::project("web"));
+    model.requestNavigation(away);
+    EXPECT_EQ(model.pendingNavigation(), away);
+    EXPECT_EQ(model.selectedProject(), "shared");
+
+    model.discardChangesAndNavigate(away);
+    EXPECT_FALSE(model.pendingNavigation());
+    EXPECT_FALSE(model.detailHasUnsavedChanges());
+    EXPECT_EQ(model.selectedProject(), "web");
+    EXPECT_EQ(model.discardGeneration(), 1);
+}
+
+TEST_F(AppModelGates, WithoutUnsavedChangesANavigationToNothingApplies) {
+    auto& model = loadedModel();
+    model.requestNavigation(Navigation::sidebar(std::nullopt));
+    EXPECT_FALSE(model.sidebarSelection());
+}
+
+TEST_F(AppModelGates, TheDiscardPromptNamesOneSelectedSecret) {
+    addSecret("shared", "A");
+    addSecret("shared", "B");
+    auto& model = loadedModel();
+    model.setSelectedSecretIDs({"shared/A"});
+    EXPECT_EQ(model.discardPromptTitle(), "Discard unsaved changes to A?");
+    model.setSelectedSecretIDs({"shared/A", "shared/B"});
+    EXPECT_EQ(model.discardPromptTitle(), "Discard unsaved changes to this secret?");
+    model.setSelectedSecretIDs({});
+    EXPECT_EQ(model.discardPromptTitle(), "Discard unsaved changes to this secret?");
+}
+
+TEST_F(AppModelGates, DiscardingAnOrphanedEditClearsIt) {
+    auto& model = loadedModel();
+    model.setOrphanedSummary(SecretSummary{"shared", "GONE"});
+    model.setSelectedSecretIDs({"shared/GONE"});
+    model.setDetailHasUnsavedChanges(true);
+    model.discardOrphanedEdit();
+    EXPECT_FALSE(model.orphanedSummary());
+    EXPECT_TRUE(model.selectedSecretIDs().empty());
+    EXPECT_FALSE(model.detailHasUnsavedChanges());
+    EXPECT_EQ(model.discardGeneration(), 1);
+}
+
+TEST_F(AppModelGates, ProjectSheetCreatesAndCloses) {
+    auto& model = loadedModel();
+    model.requestNewProject();
+    EXPECT_EQ(model.createProjectFromSheet("  web\t"), std::nullopt);
+    EXPECT_FALSE(model.showingNewProject());
+    EXPECT_EQ(model.selectedProject(), "web");
+    EXPECT_TRUE(projectExists("web"));
+}
+
+TEST_F(AppModelGates, ProjectSheetShowsTheFailureItCausedAndClearsOnlyThatAlert) {
+    auto& model = loadedModel();
+    model.requestNewProject();
+    EXPECT_EQ(model.createProjectFromSheet("shared"), "A project named shared already exists.");
+    EXPECT_FALSE(model.alert());
+    EXPECT_TRUE(model.showingNewProject());
+}
+
+// An alert that was up before the attempt is not the attempt's failure: it stays where it is.
+TEST_F(AppModelGates, ProjectSheetNeverTakesAnUnrelatedAlert) {
+    auto& model = loadedModel();
+    const auto earlier = AppAlert::make("Recently Deleted couldn't be read", "Locked.");
+    model.setAlert(earlier);
+    model.setAwaitingSync(true);
+    EXPECT_EQ(model.createProjectFromSheet("web"),
+              "This computer is waiting for your secrets from your other computer. Changes are "
+              "paused until you confirm everything has arrived.");
+    EXPECT_EQ(model.alert(), earlier);
+    EXPECT_FALSE(projectExists("web"));
+}
+
+TEST_F(AppModelGates, ProjectSheetWhilePausedShowsThePauseAndClearsItsAlert) {
+    auto& model = loadedModel();
+    model.setAwaitingSync(true);
+    EXPECT_EQ(model.createProjectFromSheet("web"),
+              "This computer is waiting for your secrets from your other computer. Changes are "
+              "paused until you confirm everything has arrived.");
+    EXPECT_FALSE(model.alert());
+}
+
+TEST_F(AppModelGates, ProjectSheetWithoutAnAlertNamesTheTrimmedName) {
+    auto& model = loadedModel();
+    // The project is created but a load right after it fails to list it: no alert of the
+    // creation, and the new project is not selected.
+    store->beforeNext(StoreOp::listProjects,
+                      [](SecretStore& inner) { inner.renameProject("web", "web2"); });
+    EXPECT_EQ(model.createProjectFromSheet(" web "), "web couldn't be created.");
+}
+
+} // namespace
+} // namespace orrindel::testing

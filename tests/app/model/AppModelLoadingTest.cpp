@@ -1,0 +1,223 @@
+#include "tests/app/support/ModelFixture.h"
+
+#include "core/store/StoreError.h"
+
+namespace orrindel::testing {
+namespace {
+
+using testsupport::StoreOp;
+
+class AppModelLoading : public ModelFixture {
+  protected:
+    // {shared:[A], web:[B tags x], api:[C tags x,w]}
+    void addThreeProjects() {
+        addSecret("shared", "A");
+        addSecret("web", "B", {"x"});
+        addSecret("api", "C", {"x", "w"});
+    }
+};
+
+TEST_F(AppModelLoading, AnEmptyStoreLoadsCompleteWithOnlyShared) {
+    auto& model = makeModel();
+    EXPECT_EQ(model.reload(), LoadResult::complete);
+    EXPECT_EQ(model.lastLoadResult(), LoadResult::complete);
+    EXPECT_EQ(model.projects(), std::vector<std::string>{"shared"});
+    EXPECT_TRUE(model.allSummaries().empty());
+    EXPECT_TRUE(model.countsByProject().empty());
+    EXPECT_FALSE(model.alert());
+}
+
+TEST_F(AppModelLoading, DerivedListsCountTagsAndProjects) {
+    addThreeProjects();
+    auto& model = loadedModel();
+    EXPECT_EQ(model.projects(), (std::vector<std::string>{"shared", "api", "web"}));
+    EXPECT_EQ(model.allTags(), (std::vector<TagCount>{{"w", 1}, {"x", 2}}));
+    EXPECT_EQ(model.countsByProject(),
+              (std::map<std::string, int>{{"api", 1}, {"shared", 1}, {"web", 1}}));
+    EXPECT_EQ(model.sharedNames(), std::set<std::string>{"A"});
+    std::vector<std::string> ids;
+    for (const auto& summary : model.allSummaries())
+        ids.push_back(summary.id());
+    EXPECT_EQ(ids, (std::vector<std::string>{"shared/A", "api/C", "web/B"}));
+}
+
+TEST_F(AppModelLoading, TagsSortByCodePointNotByLocale) {
+    addSecret("shared", "A", {"b", "B", "a", "Z"});
+    auto& model = loadedModel();
+    std::vector<std::string> names;
+    for (const auto& tag : model.allTags())
+        names.push_back(tag.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"B", "Z", "a", "b"}));
+}
+
+TEST_F(AppModelLoading, OneLoadReadsEachProjectTwiceAndRecentlyDeletedOnce) {
+    addThreeProjects();
+    auto& model = loadedModel();
+    model.reload();
+    EXPECT_EQ(store->count(StoreOp::listProjects), 1);
+    EXPECT_EQ(store->count(StoreOp::projectMetadata), 3);
+    EXPECT_EQ(store->count(StoreOp::listSecrets), 3);
+    EXPECT_EQ(store->count(StoreOp::rawAttributes), 1);
+    EXPECT_EQ(store->writes(), 0);
+}
+
+TEST_F(AppModelLoading, AFailedProjectListingKeepsTheOldSecretsAndStillListsRecentlyDeleted) {
+    addThreeProjects();
+    auto& model = loadedModel();
+    const auto before = model.allSummaries();
+    // Between the loads: a project is added and given a place, and a secret is deleted into
+    // Recently Deleted, then listing api fails.
+    addProject("docs");
+    memory->setProjectMetadata({.position = 5}, "docs");
+    model.safe().deleteSecret("web", "B");
+    store->fail(StoreOp::listSecrets, "api",
+                std::make_exception_ptr(StoreError::unavailable("no session")));
+
+    EXPECT_EQ(model.reload(), LoadResult::failed);
+    ASSERT_TRUE(model.alert());
+    EXPECT_EQ(model.alert()->title, "Something went wrong");
+    EXPECT_EQ(model.alert()->message, StoreError::unavailable("no session").message());
+    EXPECT_EQ(model.allSummaries(), before);
+    EXPECT_EQ(model.projects(), (std::vector<std::string>{"shared", "docs", "api", "web"}));
+    EXPECT_TRUE(model.projectMetadata().count("docs"));
+    EXPECT_EQ(model.trashEntries().size(), 1u);
+    EXPECT_EQ(model.lastLoadResult(), LoadResult::failed);
+}
+
+TEST_F(AppModelLoading, ARunOfRecentlyDeletedFailuresAlertsOnce) {
+    auto& model = loadedModel();
+    store->failRecentlyDeleted(std::make_exception_ptr(StoreError::unavailable("locked")));
+    std::vector<QUuid> alertIDs;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(model.reload(), LoadResult::failed);
+        ASSERT_TRUE(model.alert());
+        alertIDs.push_back(model.alert()->id);
+    }
+    EXPECT_EQ(model.alert()->title, "Recently Deleted couldn't be read");
+    EXPECT_EQ(alertIDs[0], alertIDs[2]);
+    EXPECT_EQ(model.trashListingProblem(), StoreError::unavailable("locked").message());
+
+    // Dismissed, listed again, then failing again: a new alert.
+    model.setAlert(std::nullopt);
+    store->clearFaults();
+    EXPECT_EQ(model.reload(), LoadResult::complete);
+    EXPECT_FALSE(model.trashListingProblem());
+    store->failRecentlyDeleted(std::make_exception_ptr(StoreError::unavailable("locked")));
+    model.reload();
+    ASSERT_TRUE(model.alert());
+    EXPECT_NE(model.alert()->id, alertIDs[0]);
+}
+
+TEST_F(AppModelLoading, ARecentlyDeletedFailureDoesNotReplaceAnAlertAlreadyUp) {
+    auto& model = loadedModel();
+    model.showError(StoreError::secretExists("A"));
+    const auto shown = model.alert();
+    store->failRecentlyDeleted(std::make_exception_ptr(StoreError::unavailable("locked")));
+    model.reload();
+    EXPECT_EQ(model.alert(), shown);
+    EXPECT_TRUE(model.trashListingProblem());
+}
+
+TEST_F(AppModelLoading, AnEditedSecretRenamedElsewhereIsReportedOnce) {
+    addSecret("web", "TOKEN");
+    auto& model = loadedModel();
+    model.setSelectedProject(std::string("web"));
+    model.setSelectedSecretIDs({"web/TOKEN"});
+    model.setDetailHasUnsavedChanges(true);
+    const auto edited = *model.selectedSummary();
+    memory->moveSecret("web", "TOKEN", "web", "TOKEN_2");
+
+    model.reload();
+    ASSERT_TRUE(model.alert());
+    EXPECT_EQ(model.alert()->title, "TOKEN is gone");
+    EXPECT_EQ(model.alert()->message,
+              "TOKEN was deleted or renamed on another computer. Your unsaved changes are still "
+              "here: save to keep them as a new secret, or discard them.");
+    const auto first = model.alert()->id;
+    EXPECT_EQ(model.selectedSecretIDs(), std::set<std::string>{"web/TOKEN"});
+    EXPECT_EQ(model.selectedSummary(), edited);
+    EXPECT_EQ(model.orphanedSummary(), edited);
+    EXPECT_TRUE(model.detailHasUnsavedChanges());
+
+    model.setAlert(std::nullopt);
+    model.reload();
+    EXPECT_FALSE(model.alert()) << "the loss was reported already";
+    model.setAlert(AppAlert::make("Other", "other"));
+    model.reload();
+    EXPECT_NE(model.alert()->id, first);
+    EXPECT_EQ(model.alert()->title, "Other");
+    EXPECT_EQ(model.selectedSummary(), edited);
+}
+
+TEST_F(AppModelLoading, ASelectedProjectDeletedElsewhereFallsBackToShared) {
+    addSecret("web", "B", {"x"});
+    auto& model = loadedModel();
+    model.setSelectedProject(std::string("web"));
+    model.setTagFilter(std::string("x"));
+    model.setSelectedSecretIDs({"web/B"});
+    model.safe().deleteProject("web");
+    model.reload();
+    EXPECT_EQ(model.selectedProject(), "shared");
+    EXPECT_FALSE(model.tagFilter());
+    EXPECT_TRUE(model.selectedSecretIDs().empty());
+}
+
+TEST_F(AppModelLoading, ATagNoLongerCarriedSelectsShared) {
+    addSecret("web", "B", {"x"});
+    auto& model = loadedModel();
+    model.setSidebarSelection(SidebarItem::tag("x"));
+    memory->updateMetadata("web", "B", SecretMetadata{.tags = std::vector<std::string>{}});
+    model.reload();
+    EXPECT_EQ(model.sidebarSelection(), SidebarItem::project("shared"));
+}
+
+TEST_F(AppModelLoading, AStaleTagFilterIsClearedOnlyWithAProjectSelected) {
+    addSecret("web", "B", {"x"});
+    addSecret("web", "C", {"y"});
+    auto& model = loadedModel();
+    model.setSelectedProject(std::string("web"));
+    model.setTagFilter(std::string("y"));
+    memory->updateMetadata("web", "C", SecretMetadata{.tags = std::vector<std::string>{}});
+    model.reload();
+    EXPECT_FALSE(model.tagFilter());
+
+    model.setSidebarSelection(SidebarItem::recentlyDeleted());
+    model.setTagFilter(std::string("gone"));
+    model.reload();
+    EXPECT_EQ(model.tagFilter(), "gone");
+}
+
+TEST_F(AppModelLoading, SelectedSecretsDeletedElsewhereLeaveTheSelection) {
+    addSecret("web", "A");
+    addSecret("web", "B");
+    addSecret("web", "C");
+    auto& model = loadedModel();
+    model.setSelectedProject(std::string("web"));
+    model.setSelectedSecretIDs({"web/A", "web/B", "web/C"});
+    memory->deleteSecret("web", "B");
+    model.reload();
+    EXPECT_EQ(model.selectedSecretIDs(), (std::set<std::string>{"web/A", "web/C"}));
+}
+
+TEST_F(AppModelLoading, NextPositionFollowsTheLargestManualPosition) {
+    memory->createProject("web");
+    memory->addSecret({"web", "A", toBytes("a"), SecretMetadata{.position = 1000}});
+    memory->addSecret({"web", "B", toBytes("b"), SecretMetadata{.position = 3500}});
+    memory->addSecret({"web", "C", toBytes("c"), {}});
+    addSecret("api", "D");
+    auto& model = loadedModel();
+    EXPECT_EQ(model.nextPosition("web"), 4500);
+    EXPECT_EQ(model.nextPosition("api"), std::nullopt);
+    EXPECT_EQ(model.nextPosition("empty"), std::nullopt);
+}
+
+TEST_F(AppModelLoading, LatestDeletionDateOfNoEntriesIsTheDistantPast) {
+    EXPECT_EQ(AppModel::latestDeletionDate({}), TrashEntry::distantPast);
+    TrashEntry a, b;
+    a.deletedAt = Date{10};
+    b.deletedAt = Date{30};
+    EXPECT_EQ(AppModel::latestDeletionDate({a, b}), Date{30});
+}
+
+} // namespace
+} // namespace orrindel::testing

@@ -1,0 +1,113 @@
+#include "tests/app/support/ModelFixture.h"
+
+namespace orrindel::testing {
+namespace {
+
+class AppModelSearch : public ModelFixture {
+  protected:
+    static std::vector<std::string> ids(const std::vector<SecretSummary>& summaries) {
+        std::vector<std::string> result;
+        for (const auto& summary : summaries)
+            result.push_back(summary.id());
+        return result;
+    }
+};
+
+TEST_F(AppModelSearch, ASearchMatchesNamesNotesAndTagsWithoutCase) {
+    addSecret("shared", "A");
+    addSecret("web", "B", {"x"});
+    addSecret("api", "C", {"x", "w"});
+    addSecret("web", "OPENAI_API_KEY");
+    addSecret("web", "NOTED", {}, std::string("Api key of the old service"));
+    addSecret("web", "TAGGED", {"rapid"});
+    addSecret("web", "OTHER", {"apí"});
+    auto& model = loadedModel();
+    model.setSearch(" api\t");
+    EXPECT_TRUE(model.isFiltering());
+    EXPECT_EQ(ids(model.visibleSummaries()),
+              (std::vector<std::string>{"web/NOTED", "web/OPENAI_API_KEY", "web/TAGGED"}))
+        << "the project api plays no part, and accents count";
+}
+
+// Names that break the variable-name rule can still arrive from older versions or other tools.
+TEST_F(AppModelSearch, ResultsGoProjectByProjectThenByCodePoint) {
+    auto& model = makeModel();
+    model.setProjects({"shared", "api", "web"});
+    model.setAllSummaries({{"web", "a_key"},
+                           {"web", "B_KEY"},
+                           {"gone", "KEY"},
+                           {"shared", "b_key"},
+                           {"api", "KEY"},
+                           {"shared", "B_KEY"}});
+    model.setSelectedTag(std::string("nothing"));
+    model.setSearch("key");
+    EXPECT_EQ(ids(model.visibleSummaries()),
+              (std::vector<std::string>{"shared/B_KEY", "shared/b_key", "api/KEY", "web/B_KEY",
+                                        "web/a_key", "gone/KEY"}));
+}
+
+TEST_F(AppModelSearch, ASelectedTagMatchesOnlyThatTagExactly) {
+    addSecret("web", "A", {"api"});
+    addSecret("shared", "B", {"api-test"});
+    addSecret("api", "C", {"api"});
+    auto& model = loadedModel();
+    model.setSidebarSelection(SidebarItem::tag("api"));
+    EXPECT_EQ(ids(model.visibleSummaries()), (std::vector<std::string>{"api/C", "web/A"}));
+}
+
+TEST_F(AppModelSearch, BlankSearchShowsTheProjectInItsOwnSort) {
+    memory->createProject("web");
+    memory->addSecret({"web", "B", toBytes("b"), SecretMetadata{.position = 1}});
+    memory->addSecret(
+        {"web", "A", toBytes("a"), SecretMetadata{.tags = std::vector<std::string>{"t"}}});
+    memory->addSecret({"web", "C", toBytes("c"), SecretMetadata{.position = 2}});
+    auto& model = loadedModel();
+    model.setSelectedProject(std::string("web"));
+    model.setSearch(" \t");
+    EXPECT_FALSE(model.isFiltering());
+    EXPECT_EQ(ids(model.visibleSummaries()), (std::vector<std::string>{"web/A", "web/B", "web/C"}));
+    EXPECT_FALSE(model.canReorderSecrets());
+
+    memory->setProjectMetadata({.sort = SecretSort{SecretSort::Key::manual, false}}, "web");
+    model.reload();
+    EXPECT_EQ(ids(model.visibleSummaries()), (std::vector<std::string>{"web/B", "web/C", "web/A"}));
+    EXPECT_TRUE(model.canReorderSecrets());
+    model.setTagFilter(std::string("t"));
+    EXPECT_EQ(ids(model.visibleSummaries()), (std::vector<std::string>{"web/A"}));
+    EXPECT_FALSE(model.canReorderSecrets());
+}
+
+TEST_F(AppModelSearch, NothingSelectedShowsNothing) {
+    addSecret("shared", "A");
+    auto& model = loadedModel();
+    model.setSidebarSelection(SidebarItem::recentlyDeleted());
+    EXPECT_TRUE(model.visibleSummaries().empty());
+}
+
+TEST_F(AppModelSearch, TrimmingTheSelectionNeedsSeveralSelected) {
+    addSecret("web", "A");
+    addSecret("web", "B");
+    addSecret("api", "C");
+    auto& model = loadedModel();
+    model.setSelectedProject(std::string("web"));
+    model.setSelectedSecretIDs({"web/A", "web/B", "api/C"});
+    EXPECT_EQ(ids(model.selectedSummaries()), (std::vector<std::string>{"web/A", "web/B"}));
+    model.trimSelectionToVisible();
+    EXPECT_EQ(model.selectedSecretIDs(), (std::set<std::string>{"web/A", "web/B"}));
+
+    model.setSelectedSecretIDs({"api/C"});
+    model.trimSelectionToVisible();
+    EXPECT_EQ(model.selectedSecretIDs(), std::set<std::string>{"api/C"});
+}
+
+TEST_F(AppModelSearch, TagsInAProjectAreEachListedOnceInOrder) {
+    addSecret("web", "A", {"z", "a"});
+    addSecret("web", "B", {"a", "M"});
+    addSecret("api", "C");
+    auto& model = loadedModel();
+    EXPECT_EQ(model.tagsInProject("web"), (std::vector<std::string>{"M", "a", "z"}));
+    EXPECT_TRUE(model.tagsInProject("api").empty());
+}
+
+} // namespace
+} // namespace orrindel::testing

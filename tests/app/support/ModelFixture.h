@@ -1,0 +1,141 @@
+#pragma once
+
+// A fixture for tests of the application model: an in-memory store behind the fault-injecting
+// decorator, a settings file in a temporary folder, the fake services, and a model made from
+// them on demand (again over the same settings file, as after a restart).
+
+#include "app/model/AppModel.h"
+#include "app/model/SettingsStore.h"
+#include "core/store/InMemoryStore.h"
+#include "tests/app/support/FakeDeadlines.h"
+#include "tests/app/support/FakeServices.h"
+#include "tests/support/FaultyStore.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orrindel::testing {
+
+// The `changed` notifications of one model, in order.
+class FieldRecorder {
+  public:
+    explicit FieldRecorder(AppModel& model) {
+        QObject::connect(&model, &AppModel::changed,
+                         [this](AppModel::Field field) { fields.push_back(field); });
+    }
+    int count(AppModel::Field field) const {
+        return static_cast<int>(std::count(fields.begin(), fields.end(), field));
+    }
+    void clear() { fields.clear(); }
+    std::vector<AppModel::Field> fields;
+};
+
+class ModelFixture : public ::testing::Test {
+  public:
+    ModelFixture()
+        : memory(std::make_shared<InMemoryStore>()),
+          store(std::make_shared<testsupport::FaultyStore>(memory)),
+          clock(std::make_shared<fakes::FakeClock>()),
+          scheduler(std::make_shared<fakes::ManualScheduler>(clock.get())),
+          authenticator(std::make_shared<fakes::FakeAuthenticator>()),
+          clipboard(std::make_shared<fakes::FakeClipboard>()),
+          announcer(std::make_shared<fakes::RecordingAnnouncer>()),
+          deadlines(std::make_shared<fakes::FakeDeadlines>(*clock)) {
+        settings = std::make_unique<SettingsStore>(settingsFile());
+    }
+
+    QString settingsFile() const { return folder.filePath(QStringLiteral("settings.ini")); }
+    std::filesystem::path home() const {
+        return std::filesystem::path(folder.path().toStdString()) / "home";
+    }
+
+    AppModel::Setup setup() {
+        AppModel::Setup s;
+        s.store = store;
+        s.history = FileHistory::atHome(home(), std::nullopt);
+        s.defaults = settings.get();
+        s.home = home();
+        s.testNamespace = true;
+        s.clock = clock;
+        s.scheduler = scheduler;
+        s.authenticator = authenticator;
+        s.clipboard = clipboard;
+        s.announcer = announcer;
+        s.deadlineScheduler = deadlines;
+        return s;
+    }
+
+    // A new model over the same store and settings file; the previous one goes first.
+    AppModel& makeModel() {
+        model.reset();
+        model = std::make_unique<AppModel>(setup());
+        return *model;
+    }
+    // A model that has loaded the store once.
+    AppModel& loadedModel() {
+        makeModel();
+        model->reload();
+        store->resetCounts();
+        return *model;
+    }
+    // Settings written by an earlier run of the application (a new settings object, as after
+    // a restart).
+    void restartSettings() {
+        model.reset();
+        settings = std::make_unique<SettingsStore>(settingsFile());
+    }
+
+    // A backup controller on the same store and settings, its timers on the fake scheduler.
+    std::unique_ptr<BackupController> makeBackupController() {
+        BackupController::Setup controllerSetup;
+        controllerSetup.store = store;
+        controllerSetup.settings = &settings->settings();
+        controllerSetup.defaultFolder = home() / "backups";
+        controllerSetup.scheduler = scheduler;
+        return std::make_unique<BackupController>(controllerSetup);
+    }
+
+    void addProject(const std::string& project) { memory->createProject(project); }
+    void addSecret(const std::string& project, const std::string& name,
+                   std::vector<std::string> tags = {}, std::optional<std::string> note = {}) {
+        if (project != "shared" && !projectExists(project))
+            memory->createProject(project);
+        SecretMetadata metadata;
+        if (!tags.empty())
+            metadata.tags = std::move(tags);
+        metadata.note = std::move(note);
+        memory->addSecret({project, name, toBytes("value of " + name), metadata});
+    }
+    // The loaded summary with the id.
+    SecretSummary summary(const std::string& id) const {
+        for (const auto& s : model->allSummaries())
+            if (s.id() == id)
+                return s;
+        ADD_FAILURE() << "no summary " << id;
+        return {};
+    }
+    bool projectExists(const std::string& project) {
+        auto projects = memory->listProjects();
+        return std::find(projects.begin(), projects.end(), project) != projects.end();
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<InMemoryStore> memory;
+    std::shared_ptr<testsupport::FaultyStore> store;
+    std::shared_ptr<fakes::FakeClock> clock;
+    std::shared_ptr<fakes::ManualScheduler> scheduler;
+    std::shared_ptr<fakes::FakeAuthenticator> authenticator;
+    std::shared_ptr<fakes::FakeClipboard> clipboard;
+    std::shared_ptr<fakes::RecordingAnnouncer> announcer;
+    std::shared_ptr<fakes::FakeDeadlines> deadlines;
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<AppModel> model;
+};
+
+} // namespace orrindel::testing
