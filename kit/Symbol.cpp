@@ -14,6 +14,7 @@ namespace {
 // single-colour, which suits tinting.
 const std::pair<const char*, const char*> kThemeNames[] = {
     {"doc.on.doc", "edit-copy"},
+    {"doc", "text-x-generic"},
     {"checkmark", "object-select"},
     {"xmark", "window-close"},
     {"info.circle.fill", "help-about"},
@@ -27,6 +28,9 @@ const std::pair<const char*, const char*> kThemeNames[] = {
     {"key", "dialog-password"},
     {"lock", "changes-prevent"},
     {"tray", "mail-inbox"},
+    {"person.2", "system-users"},
+    {"folder.badge.plus", "folder-new"},
+    {"doc", "text-x-generic"},
 };
 
 QString themeNameFor(const QString& name) {

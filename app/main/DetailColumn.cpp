@@ -1,5 +1,6 @@
 #include "app/main/DetailColumn.h"
 
+#include "app/main/CenteredHolder.h"
 #include "app/main/ListTexts.h"
 #include "kit/EmptyState.h"
 
@@ -37,6 +38,11 @@ void DetailColumn::refresh() {
     const QString placeholder = ListTexts::detailPlaceholder(model_);
     const auto summary = model_.selectedSummary();
     const bool showsPane = placeholder.isEmpty() && !model_.showsRecentlyDeleted() && summary;
+    // A reload that no longer finds the secret being edited drops it from the summaries before
+    // the model keeps it as an orphan; the pane and its edits stay while it is still selected.
+    if (pane_ && !summary && model_.detailHasUnsavedChanges() &&
+        model_.selectedSecretIDs() == std::set<std::string>{paneID_})
+        return;
     // A different secret always gets a fresh pane.
     if (pane_ && (!showsPane || paneID_ != summary->id())) {
         stack_->removeWidget(pane_);
@@ -69,12 +75,12 @@ void DetailColumn::refresh() {
         if (placeholder.isEmpty()) {
             shown_ = new QWidget;
         } else if (model_.showsRecentlyDeleted()) {
-            shown_ = new kit::EmptyState(
+            shown_ = centeredHolder(new kit::EmptyState(
                 placeholder, QStringLiteral("trash"),
                 QStringLiteral(
-                    "Select an item, then choose Restore or Delete Now in the toolbar."));
+                    "Select an item, then choose Restore or Delete Now in the toolbar.")));
         } else {
-            shown_ = new kit::EmptyState(placeholder, QStringLiteral("key"));
+            shown_ = centeredHolder(new kit::EmptyState(placeholder, QStringLiteral("key")));
         }
         stack_->addWidget(shown_);
     }
