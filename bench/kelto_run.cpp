@@ -1,5 +1,7 @@
-// `kelto <project> true` with 20 secrets from the keyring, against `true` and against
-// `secret-tool search --all` over the keyring's items, side by side in one run.
+// `kelto <project> true` with 20 secrets from the keyring, side by side in one run with: `true`;
+// the lean reader on sd-bus (bench/readers, the lower bound for reading the same items);
+// a libsecret reader that looks each variable up on its own, as typical tools of this kind
+// do; and `secret-tool search --all` over the same items.
 #include "BenchProcess.h"
 
 #include "core/store/KeychainStore.h"
@@ -11,6 +13,17 @@
 
 using namespace orrindel;
 using namespace orrindel::bench;
+
+namespace {
+
+constexpr int secretCount = 20;
+
+void verdict(const char* what, double ratio, double limit) {
+    std::printf("  %-52s %5.2f (target at most %.1f: %s)\n", what, ratio, limit,
+                ratio <= limit ? "met" : "NOT met");
+}
+
+} // namespace
 
 int main() {
     if (!insideTestSession())
@@ -24,7 +37,9 @@ int main() {
     }
     auto store = KeychainStore::make(environment);
     store->createProject("bench-run");
-    for (int i = 0; i < 20; ++i) {
+    std::vector<std::string> lookup = {LIBSECRET_READER, store->service("bench-run"),
+                                       ORRINDEL_ACCESS_GROUP};
+    for (int i = 0; i < secretCount; ++i) {
         Secret secret{"bench-run",
                       "SECRET_" + std::to_string(i),
                       toBytes("value-" + std::to_string(i) + "-0123456789abcdef"),
@@ -34,21 +49,29 @@ int main() {
             secret.metadata.filename = "file" + std::to_string(i) + ".pem";
         }
         store->addSecret(secret);
+        lookup.push_back(secret.name);
     }
 
     constexpr int rounds = 100;
     auto medians =
         sideBySide({{KELTO_EXECUTABLE, "bench-run", "true"},
                     {"true"},
+                    {LEAN_READER, ORRINDEL_ACCESS_GROUP},
+                    lookup,
                     {"secret-tool", "search", "--all", "accessGroup", ORRINDEL_ACCESS_GROUP}},
                    rounds);
-    std::printf("kelto bench-run true with 20 secrets (4 of them files), median of %d runs each, "
+    double kelto = medians[0], spawn = medians[1], lean = medians[2], perVariable = medians[3],
+           secretTool = medians[4];
+    std::printf("kelto bench-run true with %d secrets (4 of them files), median of %d runs each, "
                 "side by side\n",
-                rounds);
-    std::printf("  kelto bench-run true      %7.2f ms\n", medians[0]);
-    std::printf("  true                      %7.2f ms\n", medians[1]);
-    std::printf("  secret-tool search --all  %7.2f ms\n", medians[2]);
-    std::printf("  overhead over true %.2f ms; ratio to true %.1f, to secret-tool %.2f\n",
-                medians[0] - medians[1], medians[0] / medians[1], medians[0] / medians[2]);
+                secretCount, rounds);
+    std::printf("  kelto bench-run true                 %7.2f ms\n", kelto);
+    std::printf("  true                                 %7.2f ms\n", spawn);
+    std::printf("  lean sd-bus reader                   %7.2f ms\n", lean);
+    std::printf("  libsecret, one lookup per variable   %7.2f ms\n", perVariable);
+    std::printf("  secret-tool search --all             %7.2f ms\n", secretTool);
+    verdict("kelto / (lean reader + true)", kelto / (lean + spawn), 1.5);
+    verdict("kelto / libsecret one lookup per variable", kelto / perVariable, 0.2);
+    verdict("kelto / secret-tool search --all", kelto / secretTool, 0.4);
     return 0;
 }

@@ -26,6 +26,19 @@ class Keychain {
     // an empty list when none matches.
     virtual KeychainResult<std::vector<KeychainItem>> copyAll(const KeychainQuery& query,
                                                               KeychainRead read) = 0;
+    // The items of several queries read together: each query's list, in the order of the
+    // queries. Default: copyAll for each, stopping at the first failure.
+    virtual KeychainResult<std::vector<std::vector<KeychainItem>>>
+    copyAllOf(const std::vector<KeychainQuery>& queries, KeychainRead read) {
+        std::vector<std::vector<KeychainItem>> lists;
+        for (const auto& query : queries) {
+            auto items = copyAll(query, read);
+            if (!items.status.ok())
+                return {items.status};
+            lists.push_back(std::move(items.value));
+        }
+        return {KeychainStatus::success(), std::move(lists)};
+    }
     // The first matching item, or nothing.
     KeychainResult<std::optional<KeychainItem>> copyOne(const KeychainQuery& query,
                                                         KeychainRead read) {

@@ -6,6 +6,7 @@
 #include "core/platform/SecretServiceVariants.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace orrindel {
@@ -141,6 +142,22 @@ class Writer {
     SecretServiceConnection& connection_;
 };
 
+// The items that have a service and an account, as the keychain gives them.
+std::vector<KeychainItem> keychainItems(std::vector<SecretServiceItem> found) {
+    std::vector<KeychainItem> items;
+    items.reserve(found.size());
+    for (auto& item : found) {
+        auto service = item.attributes.find("service");
+        auto account = item.attributes.find("account");
+        if (service == item.attributes.end() || account == item.attributes.end())
+            continue;
+        items.push_back({service->second, account->second, std::move(item.label),
+                         std::move(item.value), ItemAttributes::generic(item.attributes),
+                         item.created, item.modified});
+    }
+    return items;
+}
+
 } // namespace
 
 SecretServiceKeychain::SecretServiceKeychain(KeychainScope scope, std::filesystem::path lockFile,
@@ -205,12 +222,26 @@ KeychainResult<T> SecretServiceKeychain::withConnection(Read read) {
 
 KeychainResult<std::vector<std::string>>
 SecretServiceKeychain::findPaths(SecretServiceConnection& connection, const KeychainQuery& query) {
-    AttributeMap attributes = ItemAttributes::forQuery(scope_, query);
+    auto found = findPathsOf(connection, {query});
+    if (!found.status.ok())
+        return {found.status};
+    return {KeychainStatus::success(), std::move(found.value.front())};
+}
+
+KeychainResult<std::vector<std::vector<std::string>>>
+SecretServiceKeychain::findPathsOf(SecretServiceConnection& connection,
+                                   const std::vector<KeychainQuery>& queries) {
+    std::vector<AttributeMap> attributes;
     std::vector<DBusCall> calls;
-    calls.push_back(
-        {connection.collection(), collectionInterface, "SearchItems",
-         [&attributes](sd_bus_message* m) { return Variants::appendAttributes(m, attributes); },
-         "ao"});
+    attributes.reserve(queries.size());
+    for (const auto& query : queries) {
+        attributes.push_back(ItemAttributes::forQuery(scope_, query));
+        calls.push_back({connection.collection(), collectionInterface, "SearchItems",
+                         [&searched = attributes.back()](sd_bus_message* m) {
+                             return Variants::appendAttributes(m, searched);
+                         },
+                         "ao"});
+    }
     calls.push_back(propertyCall(connection.collection(), collectionInterface, "Locked"));
     auto replies = connection.callAll(std::move(calls));
     for (auto& reply : replies)
@@ -218,20 +249,24 @@ SecretServiceKeychain::findPaths(SecretServiceConnection& connection, const Keyc
             return {reply.status};
 
     int locked = 0;
-    if (sd_bus_message_read(replies[1].value.get(), "v", "b", &locked) < 0)
+    if (sd_bus_message_read(replies.back().value.get(), "v", "b", &locked) < 0)
         return {SecretServiceErrors::unexpectedReply("the question whether it is locked")};
     if (locked)
         return {SecretServiceErrors::locked()};
 
-    std::vector<std::string> paths;
-    sd_bus_message* found = replies[0].value.get();
-    const char* path = nullptr;
-    int r = sd_bus_message_enter_container(found, 'a', "o");
-    while (r >= 0 && (r = sd_bus_message_read(found, "o", &path)) > 0)
-        paths.emplace_back(path);
-    if (r < 0)
-        return {SecretServiceErrors::unexpectedReply("a search")};
-    return {KeychainStatus::success(), std::move(paths)};
+    std::vector<std::vector<std::string>> lists;
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        std::vector<std::string> paths;
+        sd_bus_message* found = replies[i].value.get();
+        const char* path = nullptr;
+        int r = sd_bus_message_enter_container(found, 'a', "o");
+        while (r >= 0 && (r = sd_bus_message_read(found, "o", &path)) > 0)
+            paths.emplace_back(path);
+        if (r < 0)
+            return {SecretServiceErrors::unexpectedReply("a search")};
+        lists.push_back(std::move(paths));
+    }
+    return {KeychainStatus::success(), std::move(lists)};
 }
 
 KeychainResult<std::vector<SecretServiceItem>>
@@ -319,18 +354,51 @@ KeychainResult<std::vector<KeychainItem>> SecretServiceKeychain::copyAll(const K
     auto found = find(query, read);
     if (!found.status.ok())
         return {found.status};
-    std::vector<KeychainItem> items;
-    items.reserve(found.value.size());
-    for (auto& item : found.value) {
-        auto service = item.attributes.find("service");
-        auto account = item.attributes.find("account");
-        if (service == item.attributes.end() || account == item.attributes.end())
-            continue;
-        items.push_back({service->second, account->second, std::move(item.label),
-                         std::move(item.value), ItemAttributes::generic(item.attributes),
-                         item.created, item.modified});
-    }
-    return {KeychainStatus::success(), std::move(items)};
+    return {KeychainStatus::success(), keychainItems(std::move(found.value))};
+}
+
+KeychainResult<std::vector<std::vector<KeychainItem>>>
+SecretServiceKeychain::copyAllOf(const std::vector<KeychainQuery>& queries, KeychainRead read) {
+    // A query whose service or account the keyring could not hold is not asked.
+    std::vector<KeychainQuery> asked;
+    for (const auto& query : queries)
+        if (canMatch(query))
+            asked.push_back(query);
+    auto found = withConnection<std::vector<std::vector<SecretServiceItem>>>(
+        [&](SecretServiceConnection& connection)
+            -> KeychainResult<std::vector<std::vector<SecretServiceItem>>> {
+            auto lists = findPathsOf(connection, asked);
+            if (!lists.status.ok())
+                return {lists.status};
+            // Each item is read once, however many of the queries found it.
+            std::vector<std::string> paths;
+            std::map<std::string, std::vector<std::size_t>> listsOf;
+            for (std::size_t i = 0; i < lists.value.size(); ++i) {
+                afterSearch(lists.value[i]);
+                for (const auto& path : lists.value[i]) {
+                    auto& found = listsOf[path];
+                    if (found.empty())
+                        paths.push_back(path);
+                    found.push_back(i);
+                }
+            }
+            auto items = readItems(connection, paths, read);
+            if (!items.status.ok())
+                return {items.status};
+            std::vector<std::vector<SecretServiceItem>> sorted(asked.size());
+            for (auto& item : items.value)
+                for (std::size_t list : listsOf[item.path])
+                    sorted[list].push_back(item);
+            return {KeychainStatus::success(), std::move(sorted)};
+        });
+    if (!found.status.ok())
+        return {found.status};
+    std::vector<std::vector<KeychainItem>> lists;
+    std::size_t next = 0;
+    for (const auto& query : queries)
+        lists.push_back(canMatch(query) ? keychainItems(std::move(found.value[next++]))
+                                        : std::vector<KeychainItem>{});
+    return {KeychainStatus::success(), std::move(lists)};
 }
 
 KeychainResult<bool> SecretServiceKeychain::exists(const KeychainQuery& query) {

@@ -29,6 +29,9 @@ class SecretServiceKeychain : public Keychain {
     KeychainStatus remove(const KeychainQuery& query) override;
     KeychainResult<std::vector<KeychainItem>> copyAll(const KeychainQuery& query,
                                                       KeychainRead read) override;
+    // One search for each query, all asked together, then one read of all the items found.
+    KeychainResult<std::vector<std::vector<KeychainItem>>>
+    copyAllOf(const std::vector<KeychainQuery>& queries, KeychainRead read) override;
     KeychainResult<bool> exists(const KeychainQuery& query) override;
     void setInterruption(int descriptor) override;
 
@@ -51,6 +54,9 @@ class SecretServiceKeychain : public Keychain {
 
     KeychainResult<std::vector<std::string>> findPaths(SecretServiceConnection& connection,
                                                        const KeychainQuery& query);
+    // The items of each query, with one search each, all sent together.
+    KeychainResult<std::vector<std::vector<std::string>>>
+    findPathsOf(SecretServiceConnection& connection, const std::vector<KeychainQuery>& queries);
     KeychainResult<std::vector<SecretServiceItem>> readItems(SecretServiceConnection& connection,
                                                              const std::vector<std::string>& paths,
                                                              KeychainRead read);

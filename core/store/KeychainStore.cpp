@@ -190,17 +190,32 @@ std::optional<Secret> KeychainStore::secret(const std::string& project, const st
 }
 
 std::vector<Secret> KeychainStore::secrets(const std::string& project) {
-    auto items = copy({service(project), std::nullopt}, {.values = true});
-    if (items.empty() && project != shared)
-        throw StoreError::projectNotFound(project);
-    std::vector<Secret> result;
-    for (auto& item : items)
-        if (item.account != marker && item.value)
-            result.push_back({project, std::move(item.account), std::move(*item.value),
-                              metadataOrDefault(item.generic)});
-    std::stable_sort(result.begin(), result.end(),
-                     [](const Secret& a, const Secret& b) { return nameLess(a.name, b.name); });
-    return result;
+    return secretsOf({project}).front();
+}
+
+std::vector<std::vector<Secret>>
+KeychainStore::secretsOf(const std::vector<std::string>& projects) {
+    std::vector<KeychainQuery> queries;
+    for (const auto& project : projects)
+        queries.push_back({service(project), std::nullopt});
+    auto found = keychain_->copyAllOf(queries, {.values = true});
+    check(found.status);
+    std::vector<std::vector<Secret>> lists;
+    for (std::size_t i = 0; i < projects.size(); ++i) {
+        const auto& project = projects[i];
+        auto& items = found.value[i];
+        if (items.empty() && project != shared)
+            throw StoreError::projectNotFound(project);
+        std::vector<Secret> result;
+        for (auto& item : items)
+            if (item.account != marker && item.value)
+                result.push_back({project, std::move(item.account), std::move(*item.value),
+                                  metadataOrDefault(item.generic)});
+        std::stable_sort(result.begin(), result.end(),
+                         [](const Secret& a, const Secret& b) { return nameLess(a.name, b.name); });
+        lists.push_back(std::move(result));
+    }
+    return lists;
 }
 
 void KeychainStore::saveSecret(const Secret& secret) {

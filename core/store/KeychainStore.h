@@ -41,6 +41,8 @@ class KeychainStore : public SecretStore {
     void addSecret(const Secret& secret) override;
     // One search with every value loaded, however many secrets there are.
     std::vector<Secret> secrets(const std::string& project) override;
+    // One search for each project, asked together, then one read of all their secrets.
+    std::vector<std::vector<Secret>> secretsOf(const std::vector<std::string>& projects) override;
     // One search of every item's attributes, however many projects there are.
     std::vector<std::pair<std::string, std::size_t>> projectSecretCounts() override;
     void setInterruption(int descriptor) override { keychain_->setInterruption(descriptor); }

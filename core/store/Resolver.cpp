@@ -32,12 +32,17 @@ std::vector<ResolvedVariable> values(std::map<std::string, ResolvedVariable, Nam
 
 std::vector<ResolvedVariable> Resolver::resolve(const std::string& project) const {
     const bool isShared = namesEqual(project, Project::shared);
-    // The project first, so that an unknown one fails before anything of "shared" is read.
-    std::vector<Secret> own;
-    if (!isShared)
-        own = readSecrets(store_, project);
+    // Read together; the project comes first, so that an unknown one is the error reported.
+    std::vector<Secret> own, common;
+    if (isShared) {
+        common = readSecrets(store_, std::string(Project::shared));
+    } else {
+        auto lists = store_.secretsOf({project, std::string(Project::shared)});
+        own = std::move(lists[0]);
+        common = std::move(lists[1]);
+    }
     std::map<std::string, ResolvedVariable, NameLess> byName;
-    for (auto& secret : readSecrets(store_, std::string(Project::shared))) {
+    for (auto& secret : common) {
         std::string name = secret.name;
         byName.insert_or_assign(
             name, variable(std::move(secret), ResolvedVariable::Source::shared, false));

@@ -24,6 +24,13 @@ std::vector<Secret> SecretStore::secrets(const std::string& project) {
     return result;
 }
 
+std::vector<std::vector<Secret>> SecretStore::secretsOf(const std::vector<std::string>& projects) {
+    std::vector<std::vector<Secret>> lists;
+    for (const auto& project : projects)
+        lists.push_back(secrets(project));
+    return lists;
+}
+
 std::vector<std::pair<std::string, std::size_t>> SecretStore::projectSecretCounts() {
     std::vector<std::pair<std::string, std::size_t>> counts;
     for (const auto& project : listProjects())

@@ -38,6 +38,10 @@ class SecretStore {
     // Default: listSecrets, then secret for each summary, leaving out a secret that is gone by
     // then. A store that can read them all at once does so.
     virtual std::vector<Secret> secrets(const std::string& project);
+    // The secrets of several projects, each list as secrets gives it, in the order of the
+    // projects; the first project that fails decides the error. Default: secrets for each. A
+    // store that can read them together does so.
+    virtual std::vector<std::vector<Secret>> secretsOf(const std::vector<std::string>& projects);
     // Every project (in listProjects order) with the number of its secrets (as listSecrets
     // counts them). Default: listProjects, then listSecrets for each. A store that can count
     // them in one read does so.

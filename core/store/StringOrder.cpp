@@ -2,9 +2,6 @@
 
 #include "core/store/Unicode.h"
 
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 
 namespace orrindel {
@@ -22,18 +19,7 @@ std::string nfc(std::string_view text) {
     // strings never become equal through replacement characters.
     if (isAscii(text) || !unicode::isValidUtf8(text))
         return std::string(text);
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status))
-        return std::string(text);
-    icu::UnicodeString source = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    icu::UnicodeString result = normalizer->normalize(source, status);
-    if (U_FAILURE(status))
-        return std::string(text);
-    std::string out;
-    result.toUTF8String(out);
-    return out;
+    return unicode::nfcOfValidUtf8(text);
 }
 
 bool namesEqual(std::string_view a, std::string_view b) {

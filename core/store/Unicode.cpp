@@ -2,6 +2,7 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
@@ -88,16 +89,15 @@ std::string trimWhitespace(std::string_view text) {
     return std::string(text.substr(first, last - first));
 }
 
-bool isValidUtf8(std::string_view text) {
-    int32_t i = 0, n = static_cast<int32_t>(text.size());
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    while (i < n) {
-        UChar32 c;
-        U8_NEXT(bytes, i, n, c);
-        if (c < 0)
-            return false;
-    }
-    return true;
+std::string nfcOfValidUtf8(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+        return std::string(text);
+    icu::UnicodeString result = normalizer->normalize(fromUtf8(text), status);
+    if (U_FAILURE(status))
+        return std::string(text);
+    return toUtf8(result);
 }
 
 } // namespace orrindel::unicode

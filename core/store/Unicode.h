@@ -16,5 +16,7 @@ std::string lower(std::string_view text);
 bool isWhitespaceOrNewline(char32_t scalar);
 std::string trimWhitespace(std::string_view text);
 bool isValidUtf8(std::string_view text);
+// The NFC form of valid UTF-8 text (the text itself should normalisation fail).
+std::string nfcOfValidUtf8(std::string_view text);
 
 } // namespace orrindel::unicode

@@ -1,10 +1,7 @@
 #include "core/tool/Kelto.h"
 
 #include "core/files/FreedesktopTrash.h"
-#include "core/tool/KeltoParser.h"
 #include "core/tool/Report.h"
-#include "core/tool/ShellCompletion.h"
-#include "core/tool/Usage.h"
 
 #include <stdexcept>
 #include <unistd.h>
@@ -29,9 +26,6 @@ Kelto::Trash userTrash(const Environment& environment) {
     };
 }
 
-template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
-template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
-
 } // namespace
 
 Kelto::Kelto(SecretStore& store, Environment environment, FileMaterializer materializer, Writer out,
@@ -42,9 +36,9 @@ Kelto::Kelto(SecretStore& store, Environment environment, FileMaterializer mater
       openExport([](const ExportRequest&) { return false; }), trash(userTrash(this->environment)),
       currentDirectory(processDirectory()) {}
 
-int Kelto::run(const std::vector<std::string>& arguments) {
+int Kelto::reportingErrors(const std::function<int()>& body) {
     try {
-        return perform(KeltoParser::parse(arguments));
+        return body();
     } catch (const KeltoError& error) {
         return report(error);
     } catch (const StoreError& error) {
@@ -57,34 +51,6 @@ int Kelto::run(const std::vector<std::string>& arguments) {
         err("kelto: an unknown error occurred\n");
         return 1;
     }
-}
-
-int Kelto::perform(const KeltoInvocation& invocation) {
-    return std::visit(
-        Overloaded{
-            [&](const invocation::ListProjects& list) {
-                listProjects(list.json);
-                return 0;
-            },
-            [&](const invocation::ListVariables& list) {
-                listVariables(list.project, list.json);
-                return 0;
-            },
-            [&](const invocation::Completion& completion) {
-                out(ShellCompletion::script(completion.shell));
-                return 0;
-            },
-            [&](const invocation::Run& run) { return runCommand(run); },
-            [&](const invocation::ImportEnv& import) { return importEnv(import.arguments); },
-            [&](const invocation::ExportEnv& exportEnv) {
-                return this->exportEnv(exportEnv.arguments, exportEnv.example, exportEnv.replace);
-            },
-            [&](const invocation::Help&) {
-                out(keltoUsage);
-                return 0;
-            },
-        },
-        invocation);
 }
 
 int Kelto::report(const KeltoError& error) const {

@@ -54,6 +54,8 @@ struct Kelto {
 
     // Never fails: every error is written to `err` and becomes the exit status.
     int run(const std::vector<std::string>& arguments);
+    // Runs `body` the same way: every error is written to `err` and becomes the exit status.
+    int reportingErrors(const std::function<int()>& body);
     int report(const KeltoError& error) const;
 
     struct Failure {

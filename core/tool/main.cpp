@@ -7,6 +7,7 @@
 #include "core/tool/Report.h"
 #include "core/tool/ShellCompletion.h"
 #include "core/tool/WriteAll.h"
+#include "core/tool/entry/LibraryBeside.h"
 
 #include <cerrno>
 #include <climits>
@@ -63,14 +64,6 @@ unsigned holdClosedStandardDescriptors() {
     return closed;
 }
 
-// The library installed next to the executable itself.
-std::string libraryBeside(const char* name) {
-    char buffer[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
-    std::string self = n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
-    return self.substr(0, self.rfind('/') + 1) + name;
-}
-
 // The entry point `symbol` of the library beside the executable, or null after saying why; `who`
 // starts the message.
 void* entryBeside(const char* file, const char* symbol, std::string_view who,
@@ -87,9 +80,13 @@ void* entryBeside(const char* file, const char* symbol, std::string_view who,
     return entry;
 }
 
-int runToolWithKeyring(int argc, char** argv, unsigned closedAtStart) {
-    void* entry =
-        entryBeside("liborrindel_kelto.so", "orrindel_kelto_main", "kelto", "the tool's library");
+// A run loads the lean library that only reads the keyring and starts the command; the other
+// commands load the whole tool.
+int runToolWithKeyring(int argc, char** argv, unsigned closedAtStart, bool run) {
+    void* entry = run ? entryBeside("liborrindel_kelto_run.so", "orrindel_kelto_run_main", "kelto",
+                                    "the tool's run library")
+                      : entryBeside("liborrindel_kelto.so", "orrindel_kelto_main", "kelto",
+                                    "the tool's library");
     if (!entry)
         return 1;
     return reinterpret_cast<int (*)(int, char**, unsigned)>(entry)(argc, argv, closedAtStart);
@@ -119,11 +116,12 @@ int runTool(int argc, char** argv, unsigned closedAtStart) {
         writeAll(1, ShellCompletion::script(completion->shell));
         return 0;
     }
-    if (std::holds_alternative<invocation::Run>(invocation)) {
+    bool run = std::holds_alternative<invocation::Run>(invocation);
+    if (run) {
         blockRunSignals();
         reapOwnChildren();
     }
-    return runToolWithKeyring(argc, argv, closedAtStart);
+    return runToolWithKeyring(argc, argv, closedAtStart, run);
 }
 
 } // namespace

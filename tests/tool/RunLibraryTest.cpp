@@ -1,0 +1,48 @@
+#include "KeltoProcess.h"
+
+#include "core/store/Unicode.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace orrindel;
+using namespace orrindel::test;
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+// A run of plain ASCII names and values maps neither ICU nor OpenSSL nor GLib's I/O library:
+// the command reads the libraries of its parent, the running tool.
+TEST(RunLibrary, AnAsciiRunLoadsNoUnicodeOrCryptoLibrary) {
+    try {
+        auto store = KeychainStore::make(KeltoProcess::environment());
+        auto projects = store->listProjects();
+        if (std::ranges::find(projects, "kelto-lean") == projects.end())
+            store->createProject("kelto-lean");
+        store->saveSecret(textSecret("kelto-lean", "TOKEN", "plain-value"));
+    } catch (const StoreError& error) {
+        FAIL() << "seeding the session's keyring failed: " << error.message();
+    }
+    KeltoProcess kelto;
+    ASSERT_EQ(kelto.run({"kelto-lean", "sh", "-c", "cat /proc/$PPID/maps"}), 0) << kelto.err();
+    std::string maps = kelto.out();
+    EXPECT_THAT(maps, HasSubstr("liborrindel_kelto_run.so"));
+    for (const char* library :
+         {"libicu", "libcrypto", "libgio", "libgobject", "liborrindel_kelto.so"})
+        EXPECT_THAT(maps, Not(HasSubstr(library))) << library;
+}
+
+// The run library trims ASCII white space itself; it is what ICU's rule gives for ASCII.
+TEST(RunLibrary, AsciiWhiteSpaceIsTabToCarriageReturnAndSpace) {
+    for (int c = 1; c < 0x80; ++c) {
+        bool space = c == ' ' || (c >= '\t' && c <= '\r');
+        std::string text = std::string(1, static_cast<char>(c)) + "x" + static_cast<char>(c);
+        EXPECT_EQ(unicode::trimWhitespace(text), space ? "x" : text) << c;
+    }
+}
+
+} // namespace
