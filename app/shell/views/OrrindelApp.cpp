@@ -5,6 +5,7 @@
 #include "app/shell/Activation.h"
 #include "app/shell/AppModelShell.h"
 #include "app/shell/LinkListener.h"
+#include "app/shell/UpdateController.h"
 #include "app/shell/views/QuitConfirmation.h"
 #include "app/shell/views/Scenes.h"
 #include "core/store/KeychainStore.h"
@@ -54,6 +55,7 @@ OrrindelApp::OrrindelApp(Setup setup)
 
     accentStore_ = std::make_unique<kit::AccentStore>(appEnvironment_.defaults->settings());
     theme_ = std::make_unique<kit::CorvoTheme>(*accentStore_, kit::Accent::starlight());
+    updates_ = UpdateController::make(appEnvironment_.isTestNamespace);
     windows_ = new WindowManager(this);
     declareWindows();
     connect(windows_, &WindowManager::shown, this, [this] {
@@ -81,9 +83,21 @@ void OrrindelApp::declareWindows() {
         connect(quit, &QShortcut::activated, delegate_, &AppDelegate::requestQuit);
         return std::unique_ptr<QWidget>(std::move(window));
     };
-    windows_->declare("main", [dressed] { return dressed(makeMainWindow()); });
-    windows_->declare("setup", [dressed] { return dressed(makeSetupWindow()); });
-    windows_->declare("settings", [dressed] { return dressed(makeSettingsWindow()); });
+    auto services = [this] {
+        return SceneServices{
+            .model = *model_,
+            .settings = *appEnvironment_.defaults,
+            .accents = *accentStore_,
+            .updates = *updates_,
+            .openWindow = [this](const std::string& id) { windows_->open(id); },
+            .closeWindow = [](QWidget* window) { window->close(); },
+        };
+    };
+    windows_->declare("main", [dressed, services] { return dressed(makeMainWindow(services())); });
+    windows_->declare("setup",
+                      [dressed, services] { return dressed(makeSetupWindow(services())); });
+    windows_->declare("settings",
+                      [dressed, services] { return dressed(makeSettingsWindow(services())); });
 }
 
 void OrrindelApp::start() {

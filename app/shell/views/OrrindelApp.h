@@ -18,6 +18,7 @@ class AppModel;
 class AppModelShell;
 class BackupController;
 class LinkListener;
+class UpdateController;
 
 namespace kit {
 class AccentStore;
@@ -53,6 +54,8 @@ class OrrindelApp : public QObject {
     WindowManager& windows() { return *windows_; }
     AppModel& model() { return *model_; }
     BackupController& backups() { return *backups_; }
+    UpdateController& updates() { return *updates_; }
+    SettingsStore& settings() { return *appEnvironment_.defaults; }
     bool isTestNamespace() const { return appEnvironment_.isTestNamespace; }
     bool launchWorkFinished() const { return launchWork_ && launchWork_->finished(); }
 
@@ -75,6 +78,7 @@ class OrrindelApp : public QObject {
     std::unique_ptr<BackupController> backups_;
     std::unique_ptr<kit::AccentStore> accentStore_;
     std::unique_ptr<kit::CorvoTheme> theme_;
+    std::unique_ptr<UpdateController> updates_;
     WindowManager* windows_;
     std::unique_ptr<LaunchWork> launchWork_;
     bool wasActive_ = false;

@@ -1,34 +1,69 @@
 #include "app/shell/views/Scenes.h"
 
+#include "app/main/MainWindow.h"
+#include "app/model/AppModel.h"
+#include "app/shell/views/FollowsSetup.h"
+#include "app/shell/views/SettingsView.h"
+#include "app/shell/views/SetupWindow.h"
+#include "app/shell/views/WindowIconFollowsChoice.h"
+
 namespace orrindel {
 
 namespace {
 
-std::unique_ptr<QWidget> emptyContent(QSize size = {}) {
-    auto content = std::make_unique<QWidget>();
-    if (size.isValid())
-        content->setMinimumSize(size);
-    return content;
+// What every window does: its icon follows the user's choice.
+std::unique_ptr<SceneWindow> dressed(std::unique_ptr<SceneWindow> window,
+                                     const SceneServices& services) {
+    new WindowIconFollowsChoice(services.settings, window.get());
+    return window;
+}
+
+// Main and setup: one of the two is on screen, as the guided setup calls for.
+void followSetup(SceneWindow& window, bool isSetupWindow, const SceneServices& services) {
+    new FollowsSetup(services.model, isSetupWindow, &window, services.openWindow,
+                     services.closeWindow);
 }
 
 } // namespace
 
-std::unique_ptr<SceneWindow> makeMainWindow() {
-    return std::make_unique<SceneWindow>(SceneWindow::Shape{.title = QStringLiteral("Orrindel"),
-                                                            .minimumSize = QSize(860, 500),
-                                                            .defaultSize = QSize(1040, 680)},
-                                         emptyContent());
+std::unique_ptr<SceneWindow> makeMainWindow(const SceneServices& services) {
+    auto window =
+        std::make_unique<SceneWindow>(SceneWindow::Shape{.title = QStringLiteral("Orrindel"),
+                                                         .minimumSize = QSize(860, 500),
+                                                         .defaultSize = QSize(1040, 680)},
+                                      std::make_unique<MainWindow>(services.model));
+    followSetup(*window, false, services);
+    return dressed(std::move(window), services);
 }
 
-std::unique_ptr<SceneWindow> makeSetupWindow() {
-    return std::make_unique<SceneWindow>(
-        SceneWindow::Shape{.title = QStringLiteral("Set Up Orrindel"), .centred = true},
-        emptyContent(QSize(640, 600)));
+std::unique_ptr<SceneWindow> makeSetupWindow(const SceneServices& services) {
+    // The backup warning bar and the setup's pages come from their own parts.
+    auto content =
+        std::make_unique<SetupWindow>(services.model, SetupWindow::Part(), SetupWindow::Part());
+    auto window = std::make_unique<SceneWindow>(
+        SceneWindow::Shape{
+            .title = QStringLiteral("Set Up Orrindel"), .centred = true, .fitsContent = true},
+        std::move(content));
+    followSetup(*window, true, services);
+    return dressed(std::move(window), services);
 }
 
-std::unique_ptr<SceneWindow> makeSettingsWindow() {
-    return std::make_unique<SceneWindow>(SceneWindow::Shape{.title = QStringLiteral("Settings")},
-                                         emptyContent(QSize(560, 400)));
+std::unique_ptr<SceneWindow> makeSettingsWindow(const SceneServices& services) {
+    auto content = std::make_unique<SettingsView>(SettingsView::Setup{
+        .model = services.model,
+        .settings = services.settings,
+        .accents = services.accents,
+        .updates = services.updates,
+        .openWindow = services.openWindow,
+        // The File Changes tab: the File History's list of changes to the user's files.
+        .fileChanges = {},
+        // The Backups tab: backup settings and restoring.
+        .backups = {},
+    });
+    auto window = std::make_unique<SceneWindow>(
+        SceneWindow::Shape{.title = QStringLiteral("Settings"), .fitsContent = true},
+        std::move(content));
+    return dressed(std::move(window), services);
 }
 
 } // namespace orrindel
