@@ -6,6 +6,7 @@
 #include "app/shell/AppModelShell.h"
 #include "app/shell/LinkListener.h"
 #include "app/shell/UpdateController.h"
+#include "app/shell/views/CloseGuard.h"
 #include "app/shell/views/QuitConfirmation.h"
 #include "app/shell/views/Scenes.h"
 #include "core/store/KeychainStore.h"
@@ -90,7 +91,7 @@ void OrrindelApp::declareWindows() {
             .accents = *accentStore_,
             .updates = *updates_,
             .openWindow = [this](const std::string& id) { windows_->open(id); },
-            .closeWindow = [](QWidget* window) { window->close(); },
+            .closeWindow = [](QWidget* window) { CloseGuard::closeDirectly(window); },
         };
     };
     windows_->declare("main", [dressed, services] { return dressed(makeMainWindow(services())); });

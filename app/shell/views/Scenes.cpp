@@ -2,14 +2,29 @@
 
 #include "app/main/MainWindow.h"
 #include "app/model/AppModel.h"
+#include "app/shell/views/CloseGuard.h"
 #include "app/shell/views/FollowsSetup.h"
 #include "app/shell/views/SettingsView.h"
 #include "app/shell/views/SetupWindow.h"
 #include "app/shell/views/WindowIconFollowsChoice.h"
+#include "app/shell/views/WindowPresentations.h"
 
 namespace orrindel {
 
 namespace {
+
+// The application-wide sheets, made by their own parts of the application.
+WindowPresentations::Sheets sheets() {
+    return WindowPresentations::Sheets{
+        // New Secret.
+        .addSecret = {},
+        // Import from a .env file.
+        .importFile = {},
+        // Turn On Backups, and Enter Backup Password.
+        .turnOnBackups = {},
+        .confirmBackupPassword = {},
+    };
+}
 
 // What every window does: its icon follows the user's choice.
 std::unique_ptr<SceneWindow> dressed(std::unique_ptr<SceneWindow> window,
@@ -18,10 +33,13 @@ std::unique_ptr<SceneWindow> dressed(std::unique_ptr<SceneWindow> window,
     return window;
 }
 
-// Main and setup: one of the two is on screen, as the guided setup calls for.
+// Main and setup: one of the two is on screen, as the guided setup calls for; it shows the
+// model's sheets and alerts, and closing it asks first while input is unsaved.
 void followSetup(SceneWindow& window, bool isSetupWindow, const SceneServices& services) {
     new FollowsSetup(services.model, isSetupWindow, &window, services.openWindow,
                      services.closeWindow);
+    new CloseGuard(&window, &services.model);
+    new WindowPresentations(services.model, isSetupWindow, &window, sheets());
 }
 
 } // namespace

@@ -20,7 +20,7 @@ void styleButtonsAsSecondary(QWidget* widget) {
 
 SettingsView::SettingsView(Setup setup, QWidget* parent)
     : QWidget(parent), setup_(std::move(setup)) {
-    setFixedWidth(width);
+    setFixedWidth(contentWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -43,7 +43,7 @@ class SettingsView : public QWidget {
         TabContent backups;
     };
 
-    static constexpr int width = 600;
+    static constexpr int contentWidth = 600;
     static constexpr int fileChangesEmptyHeight = 240;
     static constexpr int fileChangesHeight = 460;
 

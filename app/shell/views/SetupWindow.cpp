@@ -6,7 +6,7 @@ namespace orrindel {
 
 SetupWindow::SetupWindow(AppModel&, const Part& warningBar, const Part& onboarding, QWidget* parent)
     : QWidget(parent) {
-    setFixedSize(width, height);
+    setFixedSize(contentWidth, contentHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

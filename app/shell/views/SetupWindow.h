@@ -16,8 +16,8 @@ class SetupWindow : public QWidget {
   public:
     using Part = std::function<QWidget*(QWidget* parent)>;
 
-    static constexpr int width = 640;
-    static constexpr int height = 600;
+    static constexpr int contentWidth = 640;
+    static constexpr int contentHeight = 600;
 
     // Empty parts show nothing yet.
     SetupWindow(AppModel& model, const Part& warningBar, const Part& onboarding,

@@ -94,7 +94,7 @@ WindowPresentations::WindowPresentations(AppModel& model, bool isSetupWindow, QW
     notice_ = presentations_.back().get();
 
     window->installEventFilter(this);
-    connect(&model, &AppModel::changed, this, &WindowPresentations::sync);
+    connect(&model, &AppModel::changed, this, &WindowPresentations::scheduleSync);
 }
 
 WindowPresentations::~WindowPresentations() {
@@ -107,7 +107,19 @@ void WindowPresentations::add(Presentation presentation) {
     auto open = std::make_unique<Open>();
     open->presentation = std::move(presentation);
     presentations_.push_back(std::move(open));
-    sync();
+    scheduleSync();
+}
+
+void WindowPresentations::scheduleSync() {
+    // Like a view update, after the change that asked: the model finishes its own rules first
+    // (a sheet it refuses never shows).
+    if (syncScheduled_)
+        return;
+    syncScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        syncScheduled_ = false;
+        sync();
+    });
 }
 
 bool WindowPresentations::isActive() const {
@@ -124,16 +136,11 @@ QMessageBox* WindowPresentations::noticeBox() const {
 
 bool WindowPresentations::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
-        QTimer::singleShot(0, this, &WindowPresentations::sync);
+        scheduleSync();
     return QObject::eventFilter(watched, event);
 }
 
 void WindowPresentations::sync() {
-    // Opening a dialog can change the model (a sheet marks the detail pane), which calls here
-    // again; the outer pass sees those changes on its way.
-    if (syncing_)
-        return;
-    syncing_ = true;
     const bool live = isActive() && window_->isVisible();
     for (auto& open : presentations_) {
         std::optional<QString> wanted;
@@ -144,7 +151,6 @@ void WindowPresentations::sync() {
         if (wanted && !open->dialog)
             show(*open, *wanted);
     }
-    syncing_ = false;
 }
 
 void WindowPresentations::show(Open& open, const QString& identity) {

@@ -75,6 +75,7 @@ class WindowPresentations : public QObject {
         QString identity;
     };
 
+    void scheduleSync();
     void sync();
     void show(Open& open, const QString& identity);
     void drop(Open& open);
@@ -86,7 +87,7 @@ class WindowPresentations : public QObject {
     std::vector<std::unique_ptr<Open>> presentations_;
     Open* alert_ = nullptr;
     Open* notice_ = nullptr;
-    bool syncing_ = false;
+    bool syncScheduled_ = false;
 };
 
 } // namespace orrindel

@@ -42,6 +42,8 @@ QAbstractButton* buttonTitled(QMessageBox* box, const QString& title) {
 class CloseGuardTest : public testing::ModelFixture {
   protected:
     void SetUp() override {
+        // Past the guided setup, which a first load would otherwise show.
+        settings->setText(QStringLiteral("onboardingState"), QStringLiteral("finished"));
         loadedModel();
         new CloseGuard(&window, model.get());
         window.resize(600, 400);
@@ -125,6 +127,8 @@ TEST_F(CloseGuardTest, AClosingWithoutAskingStillCountsAndSkipsTheQuestion) {
 class PresentationsTest : public testing::ModelFixture {
   protected:
     void SetUp() override {
+        // Past the guided setup, which a first load would otherwise show.
+        settings->setText(QStringLiteral("onboardingState"), QStringLiteral("finished"));
         loadedModel();
         for (auto* w : {&main, &setup}) {
             w->resize(500, 400);

@@ -35,6 +35,8 @@ void drain() {
 class FollowsSetupTest : public testing::ModelFixture {
   protected:
     void SetUp() override {
+        // Past the guided setup, which a first load would otherwise show.
+        settings->setText(QStringLiteral("onboardingState"), QStringLiteral("finished"));
         loadedModel();
         for (const char* id : {"main", "setup"}) {
             bool isSetup = std::string(id) == "setup";

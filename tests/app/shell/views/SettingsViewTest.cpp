@@ -35,6 +35,11 @@ class AutomaticUpdater : public Updater {
 
 class SettingsViewTest : public testing::ModelFixture {
   protected:
+    // A model past its guided setup, which a first load would otherwise show.
+    AppModel& onboardedModel() {
+        settings->setText(QStringLiteral("onboardingState"), QStringLiteral("finished"));
+        return loadedModel();
+    }
     SettingsView& view(bool withUpdater = false) {
         if (!view_) {
             updates_ = std::make_unique<UpdateController>(
@@ -46,7 +51,7 @@ class SettingsViewTest : public testing::ModelFixture {
             QCoreApplication::processEvents();
             accents_ = std::make_unique<kit::AccentStore>(settings->settings());
             view_ = std::make_unique<SettingsView>(SettingsView::Setup{
-                .model = loadedModel(),
+                .model = onboardedModel(),
                 .settings = *settings,
                 .accents = *accents_,
                 .updates = *updates_,
