@@ -14,7 +14,9 @@
 #include "app/model/SidebarItem.h"
 #include "app/model/TagCount.h"
 #include "app/onboarding/ArrivalSummary.h"
+#include "app/onboarding/ChecklistAction.h"
 #include "app/onboarding/OnboardingPage.h"
+#include "app/onboarding/OnboardingProgress.h"
 #include "app/onboarding/OnboardingState.h"
 #include "app/onboarding/SetupKind.h"
 #include "app/shell/ConcealedClipboard.h"
@@ -132,6 +134,11 @@ class AppModel : public QObject {
         showsOnboarding,
         onboardingPage,
         onboardingAskedAgain,
+        onboardingProject,
+        onboardingProjectName,
+        onboardingSnapshot,
+        onboardingChecklistHidden,
+        onboardingSetupPromptCopied,
     };
     Q_ENUM(Field)
 
@@ -522,6 +529,64 @@ class AppModel : public QObject {
     bool onboardingAskedAgain() const { return onboardingAskedAgain_; }
     void setOnboardingAskedAgain(bool value);
     void nextOnboardingPage();
+
+    // ===== Onboarding state, pages and the Get Started checklist =========================
+    // (AppModel+Onboarding.cpp, AppModel+Checklist.cpp)
+    // The stored members below write their key on every assignment, also of an equal value;
+    // an absent value removes the key.
+    // The project created or chosen during setup.
+    const std::optional<std::string>& onboardingProject() const { return onboardingProject_; }
+    void setOnboardingProject(std::optional<std::string> value);
+    // The name in the setup's new-project field.
+    const std::string& onboardingProjectName() const { return onboardingProjectName_; }
+    void setOnboardingProjectName(std::string value) {
+        assign(Field::onboardingProjectName, onboardingProjectName_, std::move(value));
+    }
+    // Only its command link and agents are kept here; see onboardingProgress.
+    const OnboardingProgress& onboardingSnapshot() const { return onboardingSnapshot_; }
+    void setOnboardingSnapshot(OnboardingProgress value) {
+        assign(Field::onboardingSnapshot, onboardingSnapshot_, std::move(value));
+    }
+    bool onboardingChecklistHidden() const { return onboardingChecklistHidden_; }
+    void setOnboardingChecklistHidden(bool value);
+    bool onboardingSetupPromptCopied() const { return onboardingSetupPromptCopied_; }
+    void setOnboardingSetupPromptCopied(bool value);
+    // The decision whether setup is shown has been made in this run.
+    bool onboardingDecided = false;
+
+    // A sheet, a file review or the PATH check is up.
+    bool hasSheetOpen() const;
+    // Unsaved input or a sheet: setup must not start over it.
+    bool hasOpenWork() const;
+    // A confirmation or choice waits in the main window.
+    bool hasPendingDecision() const;
+
+    void restartOnboarding();
+    void skipOnboarding();
+    void finishOnboarding();
+    void previousOnboardingPage();
+    // True when a project was created; it becomes the onboarding project.
+    bool createOnboardingProject();
+    // The onboarding project while it still exists.
+    std::optional<std::string> validOnboardingProject() const;
+    void addSecretFromOnboarding();
+    void importFromOnboarding();
+    // "kelto list", naming the first project in sidebar order that holds a secret.
+    std::string onboardingListCommand() const;
+    // Why the command link can't be made: another file holds its path.
+    std::string commandLinkProblem() const;
+    // Looks at the command link and the agents' instruction files again.
+    void refreshOnboardingSnapshot();
+    // "Everything's Here": ends the wait for the secrets, only once a load has completed.
+    void confirmArrivals();
+
+    // Built anew at each call from the snapshot and the current state.
+    OnboardingProgress onboardingProgress() const;
+    bool showsGetStartedChecklist() const;
+    std::optional<ChecklistAction> checklistAction(OnboardingStep step) const;
+    void performChecklistAction(ChecklistAction action);
+    // ===== End of onboarding ===============================================================
+
     // Belongs to the application's launch work: it runs once.
     bool launchWorkClaimed = false;
 
@@ -542,9 +607,15 @@ class AppModel : public QObject {
         emit changed(field);
     }
 
-    // Onboarding: its stored keys at construction, and its decision after every load.
+    // Onboarding: its stored keys at construction, and its decision after every load, made
+    // once per run after the first load that completes while no work is open.
     void readStoredOnboarding();
     void decideOnboarding(bool loadFailed);
+    bool isFreshMac() const;
+    void presentOnboarding();
+    void endOnboarding(OnboardingState state);
+    bool selectOnboardingProjectForSheet();
+    bool isListedProject(const std::string& name) const;
 
     // Loading.
     void updateDerivedLists();
@@ -667,6 +738,11 @@ class AppModel : public QObject {
     bool showsOnboarding_ = false;
     OnboardingPage onboardingPage_ = OnboardingPage::welcome;
     bool onboardingAskedAgain_ = false;
+    std::optional<std::string> onboardingProject_;
+    std::string onboardingProjectName_{"my-project"};
+    OnboardingProgress onboardingSnapshot_;
+    bool onboardingChecklistHidden_ = false;
+    bool onboardingSetupPromptCopied_ = false;
 };
 
 } // namespace orrindel
