@@ -4,12 +4,15 @@
 #include "app/model/SettingsStore.h"
 #include "app/shell/SettingsTab.h"
 #include "app/shell/UpdateController.h"
+#include "app/shell/views/CloseGuard.h"
 #include "app/shell/views/SettingsView.h"
 #include "app/shell/views/SetupWindow.h"
+#include "app/shell/views/WindowPresentations.h"
 #include "core/store/InMemoryStore.h"
 #include "tests/app/support/FakeServices.h"
 #include "tests/gallery/Gallery.h"
 
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -24,6 +27,8 @@ class ShellHost : public QWidget {
   public:
     ShellHost() {
         settings = std::make_unique<SettingsStore>(folder_.filePath("settings.ini"));
+        // Past the guided setup, which the first load would otherwise show.
+        settings->setText(QStringLiteral("onboardingState"), QStringLiteral("finished"));
         AppModel::Setup setup;
         setup.store = std::make_shared<InMemoryStore>();
         setup.history = FileHistory::atHome(
@@ -72,7 +77,36 @@ std::unique_ptr<QWidget> settingsWindow(SceneContext& ctx, SettingsTab tab,
     return host;
 }
 
+// A dialog drawn on its own, as the sheet shows it over its window.
+std::unique_ptr<QWidget> standalone(QMessageBox* box) {
+    box->setParent(nullptr);
+    box->setWindowModality(Qt::NonModal);
+    return std::unique_ptr<QWidget>(box);
+}
+
+std::unique_ptr<QWidget> closeGuardSheet(bool unsavedEdits) {
+    ShellHost host;
+    if (unsavedEdits) {
+        host.model->setDetailHasUnsavedChanges(true);
+    }
+    return standalone(
+        CloseGuard::discardAlert(*host.model, QStringLiteral("Discard and Close"), nullptr));
+}
+
 const gallery::Registrar scenes{{
+    {"close-guard", "unsaved-edits", [](SceneContext&) { return closeGuardSheet(true); }},
+    {"close-guard", "typed-input", [](SceneContext&) { return closeGuardSheet(false); }},
+    {"window-alert", "titled",
+     [](SceneContext&) {
+         return standalone(WindowPresentations::alertFor(
+             QStringLiteral("Couldn't Save"),
+             QStringLiteral("The keyring is locked. Unlock it and try again."), nullptr));
+     }},
+    {"window-alert", "message-only",
+     [](SceneContext&) {
+         return standalone(WindowPresentations::alertFor(
+             QString(), QStringLiteral("Something went wrong."), nullptr));
+     }},
     {"settings-window", "general",
      [](SceneContext& ctx) { return settingsWindow(ctx, SettingsTab::general); }},
     {"settings-window", "general-ember-accent",

@@ -7,6 +7,7 @@
 #include "app/shell/LinkListener.h"
 #include "app/shell/UpdateController.h"
 #include "app/shell/views/CloseGuard.h"
+#include "app/shell/views/OrrindelCommands.h"
 #include "app/shell/views/QuitConfirmation.h"
 #include "app/shell/views/Scenes.h"
 #include "core/store/KeychainStore.h"
@@ -76,12 +77,17 @@ OrrindelApp::~OrrindelApp() {
 }
 
 void OrrindelApp::declareWindows() {
-    // Every window wears the kit's theme and answers the quit shortcut.
-    auto dressed = [this](std::unique_ptr<SceneWindow> window) {
+    // Every window wears the kit's theme. The main and setup windows carry the menus, whose Quit
+    // answers Ctrl+Q there; the settings window answers it with a shortcut of its own.
+    auto dressed = [this](std::unique_ptr<SceneWindow> window, bool withMenus) {
         theme_->apply(window.get());
-        auto* quit = new QShortcut(QKeySequence::Quit, window.get());
-        quit->setContext(Qt::WindowShortcut);
-        connect(quit, &QShortcut::activated, delegate_, &AppDelegate::requestQuit);
+        if (withMenus) {
+            new OrrindelCommands(commandsSetup(), window.get());
+        } else {
+            auto* quit = new QShortcut(QKeySequence::Quit, window.get());
+            quit->setContext(Qt::WindowShortcut);
+            connect(quit, &QShortcut::activated, delegate_, &AppDelegate::requestQuit);
+        }
         return std::unique_ptr<QWidget>(std::move(window));
     };
     auto services = [this] {
@@ -94,11 +100,23 @@ void OrrindelApp::declareWindows() {
             .closeWindow = [](QWidget* window) { CloseGuard::closeDirectly(window); },
         };
     };
-    windows_->declare("main", [dressed, services] { return dressed(makeMainWindow(services())); });
+    windows_->declare("main",
+                      [dressed, services] { return dressed(makeMainWindow(services()), true); });
     windows_->declare("setup",
-                      [dressed, services] { return dressed(makeSetupWindow(services())); });
-    windows_->declare("settings",
-                      [dressed, services] { return dressed(makeSettingsWindow(services())); });
+                      [dressed, services] { return dressed(makeSetupWindow(services()), true); });
+    windows_->declare(
+        "settings", [dressed, services] { return dressed(makeSettingsWindow(services()), false); });
+}
+
+OrrindelCommands::Setup OrrindelApp::commandsSetup() {
+    return OrrindelCommands::Setup{
+        .model = *model_,
+        .updates = *updates_,
+        .openWindow = [this](const std::string& id) { windows_->open(id); },
+        .quit = [this] { delegate_->requestQuit(); },
+        // The Setup menu's command installation, agent instructions and setup prompt, and the
+        // Secrets menu's export items, come with their flows.
+    };
 }
 
 void OrrindelApp::start() {

@@ -4,6 +4,7 @@
 #include "app/shell/AppEnvironment.h"
 #include "app/shell/LaunchWork.h"
 #include "app/shell/SingleInstance.h"
+#include "app/shell/views/OrrindelCommands.h"
 #include "app/shell/views/WindowManager.h"
 #include "core/store/SecretStore.h"
 #include "core/tool/Environment.h"
@@ -65,6 +66,7 @@ class OrrindelApp : public QObject {
     void runLaunchChecks();
     void take(const std::string& line);
     void declareWindows();
+    OrrindelCommands::Setup commandsSetup();
     void applicationStateChanged(Qt::ApplicationState state);
 
     Environment environment_;

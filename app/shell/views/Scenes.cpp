@@ -1,8 +1,10 @@
 #include "app/shell/views/Scenes.h"
 
 #include "app/main/MainWindow.h"
+#include "app/main/SecretList.h"
 #include "app/model/AppModel.h"
 #include "app/shell/views/CloseGuard.h"
+#include "app/shell/views/FocusedValue.h"
 #include "app/shell/views/FollowsSetup.h"
 #include "app/shell/views/SettingsView.h"
 #include "app/shell/views/SetupWindow.h"
@@ -45,11 +47,16 @@ void followSetup(SceneWindow& window, bool isSetupWindow, const SceneServices& s
 } // namespace
 
 std::unique_ptr<SceneWindow> makeMainWindow(const SceneServices& services) {
+    auto content = std::make_unique<MainWindow>(services.model);
+    // Delete… acts on the selected secrets while the list has the focus.
+    SecretList* list = content->secretList();
+    new FocusedValue(FocusedValue::Name::deleteSelectedSecret, FocusedValue::Scope::focus, list,
+                     [list] { list->deleteSelected(); });
     auto window =
         std::make_unique<SceneWindow>(SceneWindow::Shape{.title = QStringLiteral("Orrindel"),
                                                          .minimumSize = QSize(860, 500),
                                                          .defaultSize = QSize(1040, 680)},
-                                      std::make_unique<MainWindow>(services.model));
+                                      std::move(content));
     followSetup(*window, false, services);
     return dressed(std::move(window), services);
 }
