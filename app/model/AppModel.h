@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/backups/BackupController.h"
+#include "app/filechanges/PendingFileEdit.h"
 #include "app/model/Announcer.h"
 #include "app/model/AppAlert.h"
 #include "app/model/AppClock.h"
@@ -24,6 +25,7 @@
 #include "core/files/FileHistory.h"
 #include "core/files/FileHistoryEntry.h"
 #include "core/files/GitRunner.h"
+#include "core/files/Shell.h"
 #include "core/files/ShellPath.h"
 #include "core/store/Date.h"
 #include "core/store/ProjectMetadata.h"
@@ -126,6 +128,7 @@ class AppModel : public QObject {
         reviewsInSettings,
         checkingShellPath,
         showsPathCheck,
+        pendingFileEdits,
         // The wait for an additional computer's secrets.
         setupKind,
         awaitingSync,
@@ -480,6 +483,49 @@ class AppModel : public QObject {
     // A file change waits for review or for its summary, or the PATH check runs.
     bool hasFileReviewOpen() const;
 
+    // --- Reviewed changes of the user's files (app/filechanges/AppModel+*.cpp) -----------
+    // The review queue; windows show only its first edit.
+    const std::vector<PendingFileEdit>& pendingFileEdits() const { return pendingFileEdits_; }
+    void setPendingFileEdits(std::vector<PendingFileEdit> value) {
+        assign(Field::pendingFileEdits, pendingFileEdits_, std::move(value));
+    }
+    std::optional<FileReviewItem> fileReviewItem() const;
+    // Each handles the first queued edit, and only when `id` is absent or names it.
+    void confirmPendingFileEdit(std::optional<QUuid> id = std::nullopt);
+    void skipPendingFileEdit(std::optional<QUuid> id = std::nullopt);
+    // The edit to keep after a write of `writtenTarget`, or none.
+    std::optional<PendingFileEdit> replanFileEdit(PendingFileEdit edit,
+                                                  const std::filesystem::path& writtenTarget);
+    // Builds the summary once the queue is empty.
+    void advanceFileEdits();
+    // Moves a built summary into the alert of the window that holds the review.
+    void showFileEditSummary();
+    // True when the action must not start; its note joins the open review's summary.
+    bool refuseWhileReviewOpen(const std::string& what, const std::string& where);
+    // The guard of every Setup action that may change the user's files.
+    bool refuseWhileFileChangeOpen(const std::string& what);
+    // Queues one edit for each installed agent's instruction file.
+    void addAgentInstructions(std::optional<std::filesystem::path> home = std::nullopt);
+    void copySetupPrompt(bool markCopied);
+    // Reads the File History again; notifies only when the list differs.
+    void reloadFileHistory();
+    // Queues, for review in Settings, the change that puts the entry's saved copy back.
+    void undoFileChange(const FileHistoryEntry& entry);
+    // The launch checks: interrupted writes are reported once; old side copies are imported.
+    void reportInterruptedWrites(std::optional<std::filesystem::path> home = std::nullopt);
+    void importLegacyCopies(std::optional<std::filesystem::path> home = std::nullopt);
+    // Links ~/.local/bin/kelto to the application, then asks the login shell for its PATH in
+    // the background and proposes the start-up file edits. True when a check was started.
+    bool installCommand(std::optional<std::filesystem::path> home,
+                        std::optional<std::string> loginShell);
+    void applyPathCheckResult(Shell shell, const std::filesystem::path& home,
+                              const std::filesystem::path& folder, const std::string& message,
+                              const std::string& hint, const std::optional<std::string>& path,
+                              bool onScreen);
+    void cancelPathCheck();
+    // The application's executable, which the link leads to; none when it can't be found.
+    std::optional<std::filesystem::path> executable;
+
     // --- Search, filtering and sorting (AppModel+Search.cpp) -----------------------------
     // The search field without spaces and tabs at both ends.
     std::string searchText() const;
@@ -727,6 +773,11 @@ class AppModel : public QObject {
     bool reviewsInSettings_ = false;
     bool checkingShellPath_ = false;
     bool showsPathCheck_ = false;
+    std::vector<PendingFileEdit> pendingFileEdits_;
+    std::unique_ptr<ScheduledWake> pathCheckSheetWake_;
+    // Closed first thing in the destructor, so a late answer of the login shell is dropped.
+    std::shared_ptr<Mailbox> pathCheckMailbox_;
+    std::unique_ptr<BackgroundRunner> pathCheckWorker_;
 
     // The wait for arrivals.
     std::optional<SetupKind> setupKind_;
