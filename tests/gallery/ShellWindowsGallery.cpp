@@ -12,6 +12,7 @@
 #include "tests/app/support/FakeServices.h"
 #include "tests/gallery/Gallery.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -121,10 +122,15 @@ const gallery::Registrar scenes{{
      [](SceneContext& ctx) { return settingsWindow(ctx, SettingsTab::fileChanges); }},
     {"settings-window", "backups",
      [](SceneContext& ctx) { return settingsWindow(ctx, SettingsTab::backups); }},
-    {"setup-window", "empty",
+    {"setup-window", "frame",
      [](SceneContext&) {
+         // The pages come from the guided setup; a stand-in shows where they go.
          auto host = std::make_unique<ShellHost>();
-         host->hold(new SetupWindow(*host->model, {}, {}));
+         host->hold(new SetupWindow(*host->model, {}, [](QWidget* parent) {
+             auto* pages = new QLabel(QStringLiteral("Welcome to Orrindel"), parent);
+             pages->setAlignment(Qt::AlignCenter);
+             return pages;
+         }));
          return std::unique_ptr<QWidget>(std::move(host));
      }},
 }};

@@ -1,6 +1,7 @@
 #include "app/shell/views/CloseGuard.h"
 
 #include "app/model/AppModel.h"
+#include "app/shell/views/WindowPresentations.h"
 #include "kit/CorvoButtonStyle.h"
 
 #include <QCloseEvent>
@@ -88,6 +89,7 @@ QMessageBox* CloseGuard::discardAlert(const AppModel& model, const QString& dest
         alert->setInformativeText(
             QStringLiteral("The open sheet has input that has not been saved."));
     }
+    keepReadableWidth(alert);
     QPushButton* keep = alert->addButton(QStringLiteral("Keep Editing"), QMessageBox::RejectRole);
     QPushButton* discard = alert->addButton(destructiveTitle, QMessageBox::DestructiveRole);
     kit::CorvoButtonStyle::apply(discard, kit::CorvoButtonStyle::destructive(

@@ -114,8 +114,14 @@ OrrindelCommands::Setup OrrindelApp::commandsSetup() {
         .updates = *updates_,
         .openWindow = [this](const std::string& id) { windows_->open(id); },
         .quit = [this] { delegate_->requestQuit(); },
-        // The Setup menu's command installation, agent instructions and setup prompt, and the
-        // Secrets menu's export items, come with their flows.
+        .installCommand =
+            [](AppModel& model, const std::optional<std::string>& loginShell) {
+                model.installCommand(std::nullopt, loginShell);
+            },
+        .addAgentInstructions = [](AppModel& model) { model.addAgentInstructions(); },
+        // The menu copies the prompt without marking the setup's step as done.
+        .copySetupPrompt = [](AppModel& model) { model.copySetupPrompt(false); },
+        // The Secrets menu's export items come with the export flow.
     };
 }
 

@@ -1,5 +1,6 @@
 #include "app/shell/views/Scenes.h"
 
+#include "app/editor/SecretDetail.h"
 #include "app/main/MainWindow.h"
 #include "app/main/SecretList.h"
 #include "app/model/AppModel.h"
@@ -10,6 +11,8 @@
 #include "app/shell/views/SetupWindow.h"
 #include "app/shell/views/WindowIconFollowsChoice.h"
 #include "app/shell/views/WindowPresentations.h"
+
+#include <QAction>
 
 namespace orrindel {
 
@@ -26,6 +29,33 @@ WindowPresentations::Sheets sheets() {
         .turnOnBackups = {},
         .confirmBackupPassword = {},
     };
+}
+
+// The secret editor's save, reveal and edit, offered to the menus for the whole window while
+// it publishes them; the menus own the keys.
+QWidget* editorWithCommands(AppModel& model, const SecretSummary& summary) {
+    auto* detail = new SecretDetail(model, summary);
+    struct Offer {
+        FocusedValue::Name name;
+        QAction* action;
+    };
+    for (Offer offer : {Offer{FocusedValue::Name::saveSecret, detail->saveAction()},
+                        Offer{FocusedValue::Name::revealSecret, detail->revealAction()},
+                        Offer{FocusedValue::Name::editSecret, detail->editAction()}}) {
+        QAction* action = offer.action;
+        action->setShortcut({});
+        auto* value = new FocusedValue(offer.name, FocusedValue::Scope::window, detail);
+        auto follow = [value, action, detail] {
+            value->setRevealed(detail->isRevealed());
+            if (action->isEnabled() != bool(value->action()))
+                value->setAction(action->isEnabled()
+                                     ? std::function<void()>([action] { action->trigger(); })
+                                     : std::function<void()>());
+        };
+        QObject::connect(action, &QAction::changed, value, follow);
+        follow();
+    }
+    return detail;
 }
 
 // What every window does: its icon follows the user's choice.
@@ -47,7 +77,10 @@ void followSetup(SceneWindow& window, bool isSetupWindow, const SceneServices& s
 } // namespace
 
 std::unique_ptr<SceneWindow> makeMainWindow(const SceneServices& services) {
-    auto content = std::make_unique<MainWindow>(services.model);
+    AppModel& model = services.model;
+    auto content = std::make_unique<MainWindow>(model, [&model](const SecretSummary& summary) {
+        return editorWithCommands(model, summary);
+    });
     // Delete… acts on the selected secrets while the list has the focus.
     SecretList* list = content->secretList();
     new FocusedValue(FocusedValue::Name::deleteSelectedSecret, FocusedValue::Scope::focus, list,

@@ -5,6 +5,7 @@
 #include "kit/Symbol.h"
 
 #include <QButtonGroup>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -47,7 +48,7 @@ void SettingsTabButton::paintEvent(QPaintEvent*) {
         painter.setBrush(wash);
         painter.drawRoundedRect(QRectF(rect()), 7, 7);
     }
-    if (hasFocus()) {
+    if (hasFocus() && keyboardFocus_) {
         QColor ring = accent.text().resolve(this);
         ring.setAlphaF(0.5);
         painter.setPen(QPen(ring, 1.5));
@@ -62,6 +63,12 @@ void SettingsTabButton::paintEvent(QPaintEvent*) {
                    QFontMetrics(font()).height());
     painter.setPen(ink);
     painter.drawText(titleBox, Qt::AlignHCenter | Qt::AlignTop, text());
+}
+
+void SettingsTabButton::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
 }
 
 SettingsTabBar::SettingsTabBar(QWidget* parent) : QWidget(parent), group_(new QButtonGroup(this)) {

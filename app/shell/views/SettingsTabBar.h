@@ -23,9 +23,12 @@ class SettingsTabButton : public QAbstractButton {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
   private:
     SettingsTab tab_;
+    // The ring shows only for focus that came from the keyboard.
+    bool keyboardFocus_ = false;
 };
 
 // The row of the settings window's tabs, in their order, across the full width.

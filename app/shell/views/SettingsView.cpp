@@ -7,8 +7,10 @@
 #include "kit/CorvoButtonStyle.h"
 
 #include <QFrame>
+
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orrindel {
 
@@ -106,7 +108,7 @@ void SettingsView::sizeContent() {
     } else {
         shown->setMinimumHeight(0);
         shown->setMaximumHeight(QWIDGETSIZE_MAX);
-        shown->setFixedHeight(shown->sizeHint().height());
+        shown->setFixedHeight(std::max(0, shown->sizeHint().height()));
     }
     adjustSize();
     if (window() != this)

@@ -90,4 +90,7 @@ class WindowPresentations : public QObject {
     bool syncScheduled_ = false;
 };
 
+// Gives an alert a width at which its text reads as lines, not a column.
+void keepReadableWidth(QMessageBox* box);
+
 } // namespace orrindel
