@@ -10,6 +10,7 @@
 #include "kit/CopyButton.h"
 #include "tests/app/editor/EditorFixture.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -415,6 +416,70 @@ TEST_F(SecretDetailTest, ASheetOverTheDetailWithdrawsTheCommands) {
     EXPECT_FALSE(detail->publishesEdit());
     EXPECT_FALSE(detail->publishesReveal());
     EXPECT_FALSE(detail->editButton()->isEnabled());
+}
+
+TEST_F(SecretDetailTest, AnEditWhoseSecretVanishedIsKeptAndCanBeDiscarded) {
+    SecretDetail* detail = showApiKey();
+    ASSERT_NE(detail, nullptr);
+    detail->editButton()->click();
+    typeInto(detail->noteField(), "keep me");
+    memory->deleteSecret("my-app", "API_KEY");
+    model->reload();
+    ASSERT_TRUE(model->orphanedSummary());
+    EXPECT_EQ(pane(), detail);
+    EXPECT_TRUE(detail->isOrphaned());
+    EXPECT_TRUE(model->detailHasUnsavedChanges());
+    EXPECT_FALSE(detail->deleteButton()->isEnabled());
+    EXPECT_FALSE(detail->publishesReveal());
+
+    // Nothing of the value is part of the edit: there is nothing to save as a new secret.
+    model->setAlert(std::nullopt);
+    detail->doneButton()->click();
+    EXPECT_TRUE(detail->isEditing());
+    ASSERT_TRUE(model->alert());
+    EXPECT_EQ(model->alert()->title, "Not saved");
+    model->setAlert(std::nullopt);
+
+    detail->cancelButton()->click();
+    QMessageBox* box = detail->confirmation();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Discard your unsaved changes to API_KEY? This is the only copy.");
+    EXPECT_TRUE(box->informativeText().isEmpty());
+    for (auto* button : box->buttons())
+        if (button->text() == "Discard")
+            button->click();
+    EXPECT_FALSE(model->orphanedSummary());
+    EXPECT_TRUE(model->selectedSecretIDs().empty());
+    EXPECT_FALSE(model->detailHasUnsavedChanges());
+}
+
+TEST_F(SecretDetailTest, ClosingTheWindowHidesAnUntouchedRevealedValue) {
+    SecretDetail* detail = showApiKey();
+    ASSERT_NE(detail, nullptr);
+    detail->revealButton()->click();
+    ASSERT_TRUE(detail->isRevealed());
+    model->setWindowCloseGeneration(model->windowCloseGeneration() + 1);
+    EXPECT_FALSE(detail->isRevealed());
+    EXPECT_TRUE(detail->hiddenValueLabel()->isVisible());
+}
+
+TEST_F(SecretDetailTest, ChoosingASuggestionAddsItAndRemovingAChipTakesItOut) {
+    addSecret("other", "TOKEN", {"deploy", "dev"});
+    SecretDetail* detail = showApiKey({"zeta"});
+    ASSERT_NE(detail, nullptr);
+    detail->editButton()->click();
+    auto* tags = detail->tagField();
+    typeInto(tags->inputField(), "dep");
+    ASSERT_EQ(tags->suggestionButtons().size(), 1u);
+    tags->suggestionButtons()[0]->click();
+    EXPECT_EQ(detail->draft().tags, (std::vector<std::string>{"deploy", "zeta"}));
+    ASSERT_EQ(tags->chips().size(), 2u);
+    ASSERT_NE(tags->chips()[1]->removeButton(), nullptr);
+    tags->chips()[1]->removeButton()->click();
+    EXPECT_EQ(detail->draft().tags, std::vector<std::string>{"deploy"});
+    detail->doneButton()->click();
+    EXPECT_EQ(memory->secret("my-app", "API_KEY")->metadata.tags,
+              std::optional<std::vector<std::string>>({"deploy"}));
 }
 
 } // namespace
