@@ -30,6 +30,9 @@ const std::pair<const char*, const char*> kThemeNames[] = {
     {"key", "dialog-password"},
     {"lock", "changes-prevent"},
     {"tray", "mail-inbox"},
+    {"person.2", "system-users"},
+    {"folder.badge.plus", "folder-new"},
+    {"doc", "text-x-generic"},
 };
 
 QString themeNameFor(const QString& name) {

@@ -1,5 +1,6 @@
 #include "app/main/DetailColumn.h"
 
+#include "app/main/CenteredHolder.h"
 #include "app/main/ListTexts.h"
 #include "kit/EmptyState.h"
 
@@ -74,12 +75,12 @@ void DetailColumn::refresh() {
         if (placeholder.isEmpty()) {
             shown_ = new QWidget;
         } else if (model_.showsRecentlyDeleted()) {
-            shown_ = new kit::EmptyState(
+            shown_ = centeredHolder(new kit::EmptyState(
                 placeholder, QStringLiteral("trash"),
                 QStringLiteral(
-                    "Select an item, then choose Restore or Delete Now in the toolbar."));
+                    "Select an item, then choose Restore or Delete Now in the toolbar.")));
         } else {
-            shown_ = new kit::EmptyState(placeholder, QStringLiteral("key"));
+            shown_ = centeredHolder(new kit::EmptyState(placeholder, QStringLiteral("key")));
         }
         stack_->addWidget(shown_);
     }

@@ -3,16 +3,20 @@
 #include "app/backups/BackupControllerError.h"
 #include "app/editor/AddSecretPresenter.h"
 #include "app/editor/SecretDetail.h"
+#include "app/main/BackupWarningBar.h"
 #include "app/main/DetailColumn.h"
 #include "app/main/NameSheet.h"
+#include "app/main/OpenBackupSettingsButton.h"
 #include "app/main/ProjectSidebar.h"
 #include "app/main/SecretList.h"
 #include "app/main/SheetMarker.h"
 #include "kit/InlineBanner.h"
+#include "kit/SemanticColor.h"
+#include "kit/SidebarFooter.h"
 #include "kit/Symbol.h"
 
-#include "kit/SidebarFooter.h"
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
@@ -24,7 +28,9 @@ namespace orrindel {
 
 MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     : QWidget(parent), model_(model), search_(new QLineEdit(this)), syncBar_(nullptr),
-      sidebar_(new ProjectSidebar(model)), list_(new SecretList(model)),
+      backupButton_(new OpenBackupSettingsButton(model, {})),
+      backupBar_(new BackupWarningBar(backupButton_)), sidebar_(new ProjectSidebar(model)),
+      list_(new SecretList(model)),
       detail_(new DetailColumn(
           model, detail ? std::move(detail) : [&model](const SecretSummary& s) {
               return static_cast<QWidget*>(new SecretDetail(model, s));
@@ -40,8 +46,8 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     search_->setPlaceholderText(QStringLiteral("Search All Projects"));
     search_->setAccessibleName(QStringLiteral("Search All Projects"));
     search_->setClearButtonEnabled(true);
-    search_->addAction(kit::symbolIcon(QStringLiteral("magnifyingglass")),
-                       QLineEdit::LeadingPosition);
+    searchIcon_ = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
+    updateSymbols();
     search_->setText(QString::fromStdString(model_.search()));
     connect(search_, &QLineEdit::textEdited, this,
             [this](const QString& text) { model_.setSearch(text.toStdString()); });
@@ -74,6 +80,7 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(syncBar_);
+    layout->addWidget(backupBar_);
     layout->addLayout(top);
     layout->addWidget(split, 1);
 
@@ -89,16 +96,35 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
             QTimer::singleShot(0, this, [this] { followNewProject(); });
         else if (field == F::awaitingSync)
             updateBars();
+        else if (field == F::backups)
+            backupBar_->follow(model_.backups());
         else if (field == F::search && search_->text().toStdString() != model_.search())
             search_->setText(QString::fromStdString(model_.search()));
     });
     updateBars();
+    backupBar_->follow(model_.backups());
     followNewProject();
     new AddSecretPresenter(model_, this);
 }
 
 MainWindow::~MainWindow() {
     delete newProject_.data();
+}
+
+void MainWindow::setOpenSettings(std::function<void()> openSettings) {
+    backupButton_->setOpenSettings(std::move(openSettings));
+}
+
+void MainWindow::updateSymbols() {
+    searchIcon_->setIcon(kit::symbolPixmap(QStringLiteral("magnifyingglass"), 16,
+                                           kit::SemanticColor::secondary(palette()),
+                                           devicePixelRatioF()));
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange)
+        updateSymbols();
+    QWidget::changeEvent(event);
 }
 
 void MainWindow::updateBars() {

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QSplitter;
@@ -15,6 +16,8 @@ class QStackedWidget;
 
 namespace orrindel {
 
+class BackupWarningBar;
+class OpenBackupSettingsButton;
 class DetailColumn;
 class ProjectSidebar;
 class SecretList;
@@ -35,16 +38,26 @@ class MainWindow : public QWidget {
     DetailColumn* detail() const { return detail_; }
     QLineEdit* searchField() const { return search_; }
     QWidget* syncBar() const { return syncBar_; }
+    BackupWarningBar* backupBar() const { return backupBar_; }
+    // How "Open Settings" opens the settings window (or brings it to the front).
+    void setOpenSettings(std::function<void()> openSettings);
     // The New Project sheet while it is up.
     NameSheet* newProjectSheet() const { return newProject_; }
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
     void followNewProject();
+    void updateSymbols();
     void updateBars();
 
     AppModel& model_;
     QLineEdit* search_;
+    QAction* searchIcon_ = nullptr;
     QWidget* syncBar_;
+    OpenBackupSettingsButton* backupButton_;
+    BackupWarningBar* backupBar_;
     ProjectSidebar* sidebar_;
     SecretList* list_;
     DetailColumn* detail_;

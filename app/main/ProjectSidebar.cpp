@@ -1,12 +1,23 @@
 #include "app/main/ProjectSidebar.h"
 
+#include "app/backups/BackupControllerError.h"
+#include "app/main/ListTexts.h"
+#include "app/main/NameSheet.h"
+#include "app/main/SheetMarker.h"
 #include "app/main/SidebarListModel.h"
 #include "app/main/SidebarRowDelegate.h"
+#include "kit/CorvoButtonStyle.h"
 #include "kit/SidebarFooter.h"
 #include "kit/Symbol.h"
 
+#include <QContextMenuEvent>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orrindel {
@@ -21,10 +32,13 @@ ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
     list_->setItemDelegate(new SidebarRowDelegate(list_));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setFrameShape(QFrame::NoFrame);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setUniformItemSizes(false);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setAccessibleName(QStringLiteral("Sidebar"));
     list_->viewport()->setAutoFillBackground(false);
+    list_->installEventFilter(this);
+    list_->viewport()->installEventFilter(this);
 
     newProject_->setAccessibleName(QStringLiteral("New Project"));
     newProject_->setFocusPolicy(Qt::StrongFocus);
@@ -71,8 +85,126 @@ ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
     updateFooter();
 }
 
+ProjectSidebar::~ProjectSidebar() {
+    // A sheet still up takes its marker out of the model as it goes, which must not reach this
+    // half-destroyed sidebar.
+    disconnect(&model_, nullptr, this, nullptr);
+    delete renameSheet_.data();
+    delete deleteConfirmation_.data();
+}
+
 QString ProjectSidebar::deleteTitle(const QString& project) {
     return QStringLiteral("Delete %1?").arg(project);
+}
+
+bool ProjectSidebar::projectActionsBlocked() const {
+    return model_.detailHasUnsavedChanges() || model_.changesArePaused();
+}
+
+QMenu* ProjectSidebar::contextMenuFor(const QModelIndex& row) {
+    const auto item = rows_->itemAt(row.row());
+    if (!item || item->kind != SidebarItem::Kind::project)
+        return nullptr;
+    const std::string project = item->name;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (exportItems_)
+        exportItems_(*menu, project);
+    if (project != "shared") {
+        if (!menu->isEmpty())
+            menu->addSeparator();
+        QAction* rename = menu->addAction(QStringLiteral("Rename\u2026"));
+        QAction* remove = menu->addAction(QStringLiteral("Delete\u2026"));
+        rename->setEnabled(!projectActionsBlocked());
+        remove->setEnabled(!projectActionsBlocked());
+        connect(rename, &QAction::triggered, this, [this, project] { this->rename(project); });
+        connect(remove, &QAction::triggered, this, [this, project] { confirmDelete(project); });
+    }
+    if (menu->isEmpty()) {
+        delete menu;
+        return nullptr;
+    }
+    return menu;
+}
+
+void ProjectSidebar::rename(const std::string& project) {
+    if (renameSheet_)
+        return;
+    renaming_ = project;
+    auto* sheet = new NameSheet(
+        QStringLiteral("Rename Project"), QStringLiteral("Rename"), QString::fromStdString(project),
+        [this](const QString& text) { return submitRename(text); }, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    new SheetMarker(model_, SheetMarker::Kind::overDetail, sheet);
+    connect(sheet, &QDialog::finished, this, [this] { renaming_.reset(); });
+    renameSheet_ = sheet;
+    sheet->open();
+}
+
+std::optional<QString> ProjectSidebar::submitRename(const QString& text) {
+    if (model_.changesArePaused()) {
+        return QString::fromStdString(
+            BackupControllerError::of(BackupControllerError::Case::waitingForSync).message());
+    }
+    if (!renaming_)
+        return std::nullopt;
+    // The sheet closes first; the model reports any failure as the window's alert.
+    QTimer::singleShot(
+        0, &model_,
+        [model = QPointer<AppModel>(&model_), from = *renaming_, to = text.toStdString()] {
+            if (model)
+                model->renameProject(from, to);
+        });
+    return std::nullopt;
+}
+
+void ProjectSidebar::confirmDelete(const std::string& project) {
+    if (deleteConfirmation_)
+        return;
+    const QString name = QString::fromStdString(project);
+    const auto found = model_.countsByProject().find(project);
+    const int count = found == model_.countsByProject().end() ? 0 : found->second;
+    auto* box = new QMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(deleteTitle(name));
+    box->setText(deleteTitle(name));
+    box->setInformativeText(
+        QStringLiteral("They stay in Recently Deleted until you remove them there."));
+    QPushButton* remove =
+        box->addButton(ListTexts::deleteProjectAction(name, count), QMessageBox::DestructiveRole);
+    kit::CorvoButtonStyle::apply(remove, kit::CorvoButtonStyle::Role::destructive);
+    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    connect(remove, &QPushButton::clicked, this, [this, project] {
+        if (deleteProject_)
+            deleteProject_(project);
+    });
+    deleteConfirmation_ = box;
+    box->open();
+}
+
+bool ProjectSidebar::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == list_ || watched == list_->viewport()) &&
+        event->type() == QEvent::ContextMenu) {
+        auto* request = static_cast<QContextMenuEvent*>(event);
+        QModelIndex row;
+        QPoint at = request->globalPos();
+        // From the keyboard (the Menu key, Shift+F10) the menu is for the current row.
+        if (request->reason() == QContextMenuEvent::Keyboard) {
+            row = list_->currentIndex();
+            at = list_->viewport()->mapToGlobal(list_->visualRect(row).center());
+        } else {
+            row = list_->indexAt(list_->viewport()->mapFromGlobal(request->globalPos()));
+        }
+        if (QMenu* menu = contextMenuFor(row))
+            menu->popup(at);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ProjectSidebar::showSelection() {

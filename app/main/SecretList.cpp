@@ -1,19 +1,25 @@
 #include "app/main/SecretList.h"
 
+#include "app/main/CenteredHolder.h"
+#include "app/main/ListHeader.h"
 #include "app/main/ListTexts.h"
 #include "app/main/SecretListModel.h"
 #include "app/main/SecretRowDelegate.h"
+#include "app/main/SortOptions.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/EmptyState.h"
 #include "kit/Symbol.h"
 #include "kit/TextTone.h"
 
+#include <QContextMenuEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -21,30 +27,26 @@
 
 namespace orrindel {
 
-namespace {
-
-constexpr double kCopiedSeconds = 1.5;
-
-} // namespace
-
 SecretList::SecretList(AppModel& model, QWidget* parent)
     : QWidget(parent), model_(model), rows_(new SecretListModel(model, this)),
       title_(new QLabel(this)), subtitle_(new QLabel(this)), sort_(new QToolButton(this)),
-      addSecret_(new QPushButton(kit::symbolIcon(QStringLiteral("plus")), QString(), this)),
-      stack_(new QStackedWidget(this)), list_(new QListView(this)) {
+      addSecret_(new QPushButton(this)), header_(new ListHeader(model, this)),
+      headerDivider_(new QFrame(this)), stack_(new QStackedWidget(this)),
+      list_(new QListView(this)) {
     setMinimumWidth(280);
     kit::setTextStyle(title_, kit::TextStyle::title, QFont::Bold);
     title_->setAccessibleName(QStringLiteral("List title"));
     kit::setTone(subtitle_, kit::Tone::secondary);
     subtitle_->setAccessibleName(QStringLiteral("Secret count"));
 
-    sort_->setIcon(kit::symbolIcon(QStringLiteral("arrow.up.arrow.down")));
     sort_->setText(QStringLiteral("Sort By"));
     sort_->setAccessibleName(QStringLiteral("Sort By"));
     sort_->setPopupMode(QToolButton::InstantPopup);
     sort_->setAutoRaise(true);
     sort_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     sort_->setMenu(new QMenu(sort_));
+    sort_->menu()->setAccessibleName(QStringLiteral("Sort By"));
+    connect(sort_->menu(), &QMenu::aboutToShow, this, [this] { fillSortMenu(); });
     addSecret_->setAccessibleName(QStringLiteral("Add Secret"));
     addSecret_->setFlat(true);
     connect(addSecret_, &QPushButton::clicked, this, [this] { model_.setShowingAddSecret(true); });
@@ -64,9 +66,11 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
     list_->setItemDelegate(delegate);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setFrameShape(QFrame::NoFrame);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setMouseTracking(true);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setAccessibleName(QStringLiteral("Secrets"));
+    list_->setContextMenuPolicy(Qt::DefaultContextMenu);
     list_->installEventFilter(this);
     list_->viewport()->installEventFilter(this);
     connect(delegate, &SecretRowDelegate::copyClicked, this, [this](const QModelIndex& index) {
@@ -82,6 +86,12 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(bar);
+    static_cast<QFrame*>(headerDivider_)->setFrameShape(QFrame::HLine);
+    static_cast<QFrame*>(headerDivider_)->setFrameShadow(QFrame::Plain);
+    headerDivider_->setFixedHeight(1);
+    headerDivider_->setForegroundRole(QPalette::Mid);
+    layout->addWidget(header_);
+    layout->addWidget(headerDivider_);
     layout->addWidget(stack_, 1);
 
     connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
@@ -93,6 +103,7 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
         case F::selectedTag:
         case F::tagFilter:
         case F::search:
+        case F::allTags:
         case F::projectMetadata:
         case F::sharedNames:
             refreshRows();
@@ -114,11 +125,26 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
             break;
         }
     });
+    updateSymbols();
     refreshRows();
 }
 
+void SecretList::updateSymbols() {
+    // Drawn in the text colour, so they read in light and dark alike.
+    const QColor ink = palette().color(QPalette::ButtonText);
+    const qreal ratio = devicePixelRatioF();
+    sort_->setIcon(kit::symbolPixmap(QStringLiteral("arrow.up.arrow.down"), 16, ink, ratio));
+    addSecret_->setIcon(kit::symbolPixmap(QStringLiteral("plus"), 16, ink, ratio));
+}
+
+void SecretList::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange)
+        updateSymbols();
+    QWidget::changeEvent(event);
+}
+
 kit::EmptyState* SecretList::emptyState() const {
-    return stack_->currentWidget() == empty_ ? empty_ : nullptr;
+    return emptyHolder_ && stack_->currentWidget() == emptyHolder_ ? empty_ : nullptr;
 }
 
 bool SecretList::blocked() const {
@@ -148,7 +174,12 @@ void SecretList::refreshTexts() {
     sort_->setEnabled(!model_.changesArePaused());
     if (project)
         sort_->setToolTip(ListTexts::sortLabel(model_.sortOf(*project).key));
-    buildSortMenu();
+
+    const bool showsHeader =
+        project && !model_.isFiltering() && !model_.tagsInProject(*project).empty();
+    header_->showProject(showsHeader ? project : std::nullopt);
+    header_->setVisible(showsHeader);
+    headerDivider_->setVisible(showsHeader);
 
     addSecret_->setEnabled(project && !blocked());
     addSecret_->setToolTip(model_.detailHasUnsavedChanges()
@@ -157,8 +188,11 @@ void SecretList::refreshTexts() {
     updateEmptyState();
 }
 
-void SecretList::buildSortMenu() {
-    // Filled in with the sort options.
+void SecretList::fillSortMenu() {
+    if (const auto& project = model_.selectedProject())
+        SortOptions::fill(*sort_->menu(), model_, *project);
+    else
+        sort_->menu()->clear();
 }
 
 void SecretList::updateEmptyState() {
@@ -180,9 +214,9 @@ void SecretList::updateEmptyState() {
     }
     key = title + (withButton ? QStringLiteral("+") : QString());
     if (!empty_ || key != emptyKey_) {
-        if (empty_) {
-            stack_->removeWidget(empty_);
-            empty_->deleteLater();
+        if (emptyHolder_) {
+            stack_->removeWidget(emptyHolder_);
+            emptyHolder_->deleteLater();
         }
         const QString symbol =
             model_.searchText().empty() ? QStringLiteral("key") : QStringLiteral("magnifyingglass");
@@ -193,13 +227,14 @@ void SecretList::updateEmptyState() {
             empty_ = new kit::EmptyState(title, symbol);
         }
         emptyKey_ = key;
-        stack_->addWidget(empty_);
+        emptyHolder_ = centeredHolder(empty_);
+        stack_->addWidget(emptyHolder_);
     }
     if (auto* button = empty_->actionButton()) {
         button->setEnabled(model_.selectedProject() && !blocked());
         button->setAccessibleName(QStringLiteral("New Secret"));
     }
-    stack_->setCurrentWidget(empty_);
+    stack_->setCurrentWidget(emptyHolder_);
 }
 
 void SecretList::showSelection() {
@@ -227,39 +262,59 @@ void SecretList::selectionEdited() {
 }
 
 void SecretList::copyName(const SecretSummary& summary) {
-    if (auto* clipboard = model_.clipboard())
-        clipboard->setText(QString::fromStdString(summary.name), false);
-    model_.announcer().announce("Copied");
-    model_.setCopiedNameID(summary.id());
-    model_.copiedNameReset = model_.scheduler().after(
-        kCopiedSeconds, [model = &model_] { model->setCopiedNameID(std::nullopt); });
+    model_.copyNames({summary});
 }
 
 void SecretList::copySelectedNames() {
     if (model_.detailHasUnsavedChanges())
         return;
-    const auto selected = model_.selectedSummaries();
-    if (selected.empty())
-        return;
-    if (selected.size() == 1) {
-        copyName(selected.front());
-        return;
-    }
-    QStringList names;
-    for (const auto& summary : selected)
-        names << QString::fromStdString(summary.name);
-    if (auto* clipboard = model_.clipboard())
-        clipboard->setText(names.join(QLatin1Char('\n')), false);
-    model_.announcer().announce("Copied");
+    model_.copyNames(model_.selectedSummaries());
+}
+
+bool SecretList::canDeleteSelection() const {
+    return !model_.selectedSummaries().empty() && !blocked();
 }
 
 void SecretList::deleteSelected() {
-    auto selected = model_.selectedSummaries();
-    if (selected.empty() || model_.detailHasUnsavedChanges())
+    requestDelete(model_.selectedSummaries());
+}
+
+void SecretList::requestDelete(std::vector<SecretSummary> secrets) {
+    if (secrets.empty() || model_.detailHasUnsavedChanges())
         return;
     if (model_.refuseWhilePaused())
         return;
-    model_.setPendingDelete(std::move(selected));
+    model_.setPendingDelete(std::move(secrets));
+}
+
+QMenu* SecretList::contextMenuFor(const QModelIndex& row) {
+    if (!row.isValid())
+        return nullptr;
+    const std::string clicked = rows_->summaries()[static_cast<std::size_t>(row.row())].id();
+    std::set<std::string> ids{clicked};
+    if (model_.selectedSecretIDs().contains(clicked))
+        ids = model_.selectedSecretIDs();
+    std::vector<SecretSummary> secrets;
+    for (const auto& summary : rows_->summaries()) {
+        if (ids.contains(summary.id()))
+            secrets.push_back(summary);
+    }
+    if (secrets.empty())
+        return nullptr;
+    auto* menu = SecretRowMenu::build(
+        model_, std::move(secrets), move_,
+        [list = QPointer<SecretList>(this)](const std::vector<SecretSummary>& chosen) {
+            if (list)
+                list->requestDelete(chosen);
+        },
+        this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    return menu;
+}
+
+void SecretList::showContextMenu(const QModelIndex& row, const QPoint& globalPos) {
+    if (QMenu* menu = contextMenuFor(row))
+        menu->popup(globalPos);
 }
 
 bool SecretList::eventFilter(QObject* watched, QEvent* event) {
@@ -273,6 +328,21 @@ bool SecretList::eventFilter(QObject* watched, QEvent* event) {
             deleteSelected();
             return true;
         }
+    }
+    if ((watched == list_ || watched == list_->viewport()) &&
+        event->type() == QEvent::ContextMenu) {
+        auto* request = static_cast<QContextMenuEvent*>(event);
+        // From the keyboard (the Menu key, Shift+F10) the menu is for the current row.
+        if (request->reason() == QContextMenuEvent::Keyboard) {
+            const QModelIndex current = list_->currentIndex();
+            const QRect rect = list_->visualRect(current);
+            showContextMenu(current, list_->viewport()->mapToGlobal(rect.center()));
+        } else {
+            const QPoint pos = watched == list_ ? list_->viewport()->mapFrom(list_, request->pos())
+                                                : request->pos();
+            showContextMenu(list_->indexAt(pos), request->globalPos());
+        }
+        return true;
     }
     if (watched == list_->viewport() && event->type() == QEvent::Leave)
         rows_->setHoveredRow(-1);

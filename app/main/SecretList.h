@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/main/SecretRowMenu.h"
 #include "app/model/AppModel.h"
 
 #include <QWidget>
 
 class QLabel;
+class QMenu;
 class QListView;
 class QPushButton;
 class QStackedWidget;
@@ -16,6 +18,7 @@ namespace kit {
 class EmptyState;
 }
 
+class ListHeader;
 class SecretListModel;
 
 // The window's middle column: the title and count of what is listed, the sort menu and "Add
@@ -32,6 +35,8 @@ class SecretList : public QWidget {
     SecretListModel* rows() const { return rows_; }
     QToolButton* sortButton() const { return sort_; }
     QPushButton* addSecretButton() const { return addSecret_; }
+    // The tag strip, shown above one project's secrets when they carry tags.
+    ListHeader* header() const { return header_; }
     // The empty state shown now, or null while secrets are listed.
     kit::EmptyState* emptyState() const;
 
@@ -39,9 +44,20 @@ class SecretList : public QWidget {
     void copySelectedNames();
     // Asks to delete the selected secrets.
     void deleteSelected();
+    // True while the selection can be deleted (the menu bar's delete item follows it).
+    bool canDeleteSelection() const;
+    // Asks to delete these secrets: the delete confirmation takes over.
+    void requestDelete(std::vector<SecretSummary> secrets);
+
+    // The context menu for the rows' ids: the whole selection when the row is in it, else the
+    // row alone. Null on empty space. Owned by the list.
+    QMenu* contextMenuFor(const QModelIndex& row);
+    // How "Move to" moves secrets; until one is given, the submenu is unavailable.
+    void setMoveRequest(SecretRowMenu::MoveRequest move) { move_ = std::move(move); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void refreshRows();
@@ -49,7 +65,9 @@ class SecretList : public QWidget {
     void showSelection();
     void selectionEdited();
     void copyName(const SecretSummary& summary);
-    void buildSortMenu();
+    void fillSortMenu();
+    void updateSymbols();
+    void showContextMenu(const QModelIndex& row, const QPoint& globalPos);
     void updateEmptyState();
     bool blocked() const;
 
@@ -59,11 +77,15 @@ class SecretList : public QWidget {
     QLabel* subtitle_;
     QToolButton* sort_;
     QPushButton* addSecret_;
+    ListHeader* header_;
+    QWidget* headerDivider_;
     QStackedWidget* stack_;
     QListView* list_;
     kit::EmptyState* empty_ = nullptr;
+    QWidget* emptyHolder_ = nullptr;
     QString emptyKey_;
     bool showing_ = false;
+    SecretRowMenu::MoveRequest move_;
 };
 
 } // namespace orrindel

@@ -6,8 +6,11 @@
 #include "kit/Symbol.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <cmath>
 
 namespace orrindel {
 
@@ -28,6 +31,21 @@ QFont captionFont(const QFont& base) {
     QFont font = base;
     font.setPointSizeF(base.pointSizeF() * 0.85);
     return font;
+}
+
+// The width a text takes, at most `available`. Advances are fractional: rounding them down
+// would cut the last letter of a name that fits.
+// Both measure with the painter's font on its device, which is what is drawn.
+int fittedWidth(const QPainter& painter, const QString& text, int available) {
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    return std::min(static_cast<int>(std::ceil(metrics.horizontalAdvance(text))) + 1, available);
+}
+
+QString elided(const QPainter& painter, const QString& text, int width) {
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    return metrics.elidedText(text, Qt::ElideRight, width);
 }
 
 bool hasSecondLine(const QModelIndex& index) {
@@ -95,9 +113,9 @@ void SecretRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setFont(name);
     painter->setPen(primary);
     const QString text = index.data(Qt::DisplayRole).toString();
-    const int nameWidth = std::min(QFontMetrics(name).horizontalAdvance(text), right - textLeft);
+    const int nameWidth = fittedWidth(*painter, text, right - textLeft);
     painter->drawText(QRect(textLeft, y, nameWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(name).elidedText(text, Qt::ElideRight, nameWidth));
+                      elided(*painter, text, nameWidth));
     if (index.data(SecretListModel::overridesSharedRole).toBool()) {
         drawCapsule(*painter, QPoint(textLeft + nameWidth + 8, y + 1),
                     QStringLiteral("Overrides shared"), caption,
@@ -117,8 +135,7 @@ void SecretRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->setPen(secondary);
         const QRect line(textLeft, y, right - textLeft, captionHeight);
         painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(caption).elidedText(parts.join(QStringLiteral("  ")),
-                                                           Qt::ElideRight, line.width()));
+                          elided(*painter, parts.join(QStringLiteral("  ")), line.width()));
         y += captionHeight + kLineGap;
     }
 

@@ -1,81 +1,80 @@
 #include "app/main/SortOptions.h"
 
-#include "app/model/AppModel.h"
-
 #include <QActionGroup>
 #include <QMenu>
+#include <QPointer>
 
 namespace orrindel {
 
-namespace {
-
-using Key = SecretSort::Key;
-
-QString label(Key key) {
+QString SortOptions::keyLabel(SecretSort::Key key) {
     switch (key) {
-    case Key::manual:
+    case SecretSort::Key::manual:
         return QStringLiteral("Manual");
-    case Key::name:
+    case SecretSort::Key::name:
         return QStringLiteral("Name");
-    case Key::added:
+    case SecretSort::Key::added:
         return QStringLiteral("Date Added");
-    case Key::modified:
+    case SecretSort::Key::modified:
         return QStringLiteral("Last Modified");
     }
     return {};
 }
 
-// The direction a key starts with: dates show the latest first.
-bool startsAscending(Key key) {
-    return key == Key::manual || key == Key::name;
+SecretSort SortOptions::choosingKey(SecretSort::Key key) {
+    const bool dates = key == SecretSort::Key::added || key == SecretSort::Key::modified;
+    return {key, !dates};
 }
 
-QString orderLabel(Key key, bool ascending) {
-    if (key == Key::name)
-        return ascending ? QStringLiteral("A to Z") : QStringLiteral("Z to A");
-    return ascending ? QStringLiteral("Oldest First") : QStringLiteral("Newest First");
-}
-
-SecretSort currentSort(const AppModel& model, const std::string& project) {
-    auto found = model.projectMetadata().find(project);
-    if (found == model.projectMetadata().end() || !found->second.sort)
-        return SecretSort::standard();
-    return *found->second.sort;
-}
-
-} // namespace
-
-void addSortOptions(QMenu* menu, AppModel& model, const std::string& project) {
-    const SecretSort sort = currentSort(model, project);
-    const bool paused = model.changesArePaused();
-
-    menu->addSection(QStringLiteral("Sort By"));
-    auto* keys = new QActionGroup(menu);
-    for (Key key : SecretSort::allKeys) {
-        QAction* item = menu->addAction(label(key));
-        item->setCheckable(true);
-        item->setChecked(sort.key == key);
-        item->setEnabled(!paused);
-        keys->addAction(item);
-        QObject::connect(item, &QAction::triggered, &model, [&model, project, key] {
-            model.setSort(SecretSort{key, startsAscending(key)}, project);
-        });
+std::vector<SortOptions::Choice> SortOptions::keyChoices(const SecretSort& current) {
+    std::vector<Choice> choices;
+    for (const auto key : SecretSort::allKeys) {
+        const bool checked = key == current.key;
+        choices.push_back({keyLabel(key), checked ? current : choosingKey(key), checked});
     }
-    if (sort.key == Key::manual)
-        return;
-    menu->addSection(QStringLiteral("Order"));
-    auto* order = new QActionGroup(menu);
-    for (bool ascending : {true, false}) {
-        QAction* item = menu->addAction(orderLabel(sort.key, ascending));
-        item->setCheckable(true);
-        item->setChecked(sort.ascending == ascending);
-        item->setEnabled(!paused);
-        order->addAction(item);
-        QObject::connect(item, &QAction::triggered, &model,
-                         [&model, project, key = sort.key, ascending] {
-                             model.setSort(SecretSort{key, ascending}, project);
-                         });
+    return choices;
+}
+
+std::vector<SortOptions::Choice> SortOptions::orderChoices(const SecretSort& current) {
+    switch (current.key) {
+    case SecretSort::Key::manual:
+        return {};
+    case SecretSort::Key::name:
+        return {{QStringLiteral("A to Z"), {current.key, true}, current.ascending},
+                {QStringLiteral("Z to A"), {current.key, false}, !current.ascending}};
+    case SecretSort::Key::added:
+    case SecretSort::Key::modified:
+        return {{QStringLiteral("Oldest First"), {current.key, true}, current.ascending},
+                {QStringLiteral("Newest First"), {current.key, false}, !current.ascending}};
     }
+    return {};
+}
+
+void SortOptions::fill(QMenu& menu, AppModel& model, const std::string& project) {
+    menu.clear();
+    const SecretSort current = model.sortOf(project);
+    const bool enabled = !model.changesArePaused();
+    QPointer<AppModel> target(&model);
+    auto addGroup = [&](const QString& title, const std::vector<Choice>& choices) {
+        menu.addSection(title);
+        auto* group = new QActionGroup(&menu);
+        for (const Choice& choice : choices) {
+            QAction* action = menu.addAction(choice.label);
+            action->setCheckable(true);
+            action->setChecked(choice.checked);
+            action->setEnabled(enabled);
+            group->addAction(action);
+            if (choice.sort == current)
+                continue;
+            QObject::connect(action, &QAction::triggered, &menu,
+                             [target, project, sort = choice.sort] {
+                                 if (target)
+                                     target->setSort(sort, project);
+                             });
+        }
+    };
+    addGroup(QStringLiteral("Sort By"), keyChoices(current));
+    if (const auto order = orderChoices(current); !order.empty())
+        addGroup(QStringLiteral("Order"), order);
 }
 
 } // namespace orrindel

@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -26,6 +27,8 @@ class ModelWindow : public QWidget {
   public:
     ModelWindow() {
         settings_ = std::make_unique<SettingsStore>(folder_.filePath("settings.ini"));
+        // Setup ran here before: changes are not paused.
+        settings_->setText("onboardingState", "notNeeded");
         AppModel::Setup setup;
         setup.store = store;
         setup.history = FileHistory::atHome(
@@ -138,8 +141,12 @@ const gallery::Registrar scenes{{
          auto& window = w->open();
          w->model().setSearch("secret_1");
          window.searchField()->setText("secret_1");
+         // Once the rows are laid out on screen.
          auto* list = window.secretList()->list();
-         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+         QTimer::singleShot(0, list, [list] {
+             list->scrollTo(list->model()->index(list->model()->rowCount() / 2, 0),
+                            QAbstractItemView::PositionAtTop);
+         });
          return std::unique_ptr<QWidget>(std::move(w));
      }},
 }};

@@ -231,7 +231,7 @@ void OrrindelCommands::fillSortMenu() {
     auto project = sortableProject();
     if (!project || setup_.model.changesArePaused())
         return;
-    addSortOptions(sortMenu_, setup_.model, *project);
+    SortOptions::fill(*sortMenu_, setup_.model, *project);
 }
 
 void OrrindelCommands::fillExportItems() {

@@ -3,6 +3,7 @@
 
 #include "app/main/MainWindow.h"
 #include "app/main/DetailColumn.h"
+#include "app/main/ListHeader.h"
 #include "app/main/ListTexts.h"
 #include "app/main/NameSheet.h"
 #include "app/main/ProjectSidebar.h"
@@ -17,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -220,6 +223,249 @@ TEST_F(MainWindowTest, PausedShowsTheSyncBarAndDisablesChanges) {
     EXPECT_FALSE(window().secretList()->sortButton()->isEnabled());
     ASSERT_NE(window().secretList()->emptyState(), nullptr);
     EXPECT_FALSE(window().secretList()->emptyState()->actionButton()->isEnabled());
+}
+
+TEST_F(MainWindowTest, SortMenuStoresTheChoiceAndNamesItInTheTooltip) {
+    addSecret("my-app", "A");
+    window();
+    model->setSidebarSelection(SidebarItem::project("my-app"));
+    auto* sort = window().secretList()->sortButton();
+    EXPECT_EQ(sort->toolTip(), "Sorted by Name");
+    QMenu* menu = sort->menu();
+    emit menu->aboutToShow();
+    QAction* added = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == "Date Added")
+            added = action;
+    ASSERT_NE(added, nullptr);
+    added->trigger();
+    EXPECT_EQ(model->sortOf("my-app"), (SecretSort{SecretSort::Key::added, false}));
+    EXPECT_EQ(sort->toolTip(), "Sorted by Date Added");
+}
+
+TEST_F(MainWindowTest, TagChipsNarrowTheProjectsList) {
+    addSecret("my-app", "API_KEY", {"prod"});
+    addSecret("my-app", "DB_URL", {"db", "prod"});
+    addSecret("my-app", "LOCAL");
+    addSecret("other", "PLAIN");
+    window();
+    model->setSidebarSelection(SidebarItem::project("other"));
+    EXPECT_FALSE(window().secretList()->header()->isVisible());
+
+    model->setSidebarSelection(SidebarItem::project("my-app"));
+    auto* header = window().secretList()->header();
+    ASSERT_TRUE(header->isVisible());
+    QStringList chips;
+    for (auto* chip : header->chips())
+        chips << chip->text() + (chip->selected() ? "*" : "");
+    EXPECT_EQ(chips, (QStringList{"All*", "db", "prod"}));
+
+    QTest::mouseClick(header->chips()[2], Qt::LeftButton);
+    EXPECT_EQ(model->tagFilter(), std::optional<std::string>("prod"));
+    EXPECT_EQ(listedNames(), (QStringList{"API_KEY", "DB_URL"}));
+    EXPECT_TRUE(header->chips()[2]->selected());
+    EXPECT_FALSE(header->chips()[0]->selected());
+
+    // The chip of the active tag shows everything again; so does "All", from the keyboard.
+    QTest::mouseClick(header->chips()[2], Qt::LeftButton);
+    EXPECT_EQ(model->tagFilter(), std::nullopt);
+    header->chips()[1]->setFocus();
+    QTest::keyClick(header->chips()[1], Qt::Key_Space);
+    EXPECT_EQ(model->tagFilter(), std::optional<std::string>("db"));
+    header->chips()[0]->setFocus();
+    QTest::keyClick(header->chips()[0], Qt::Key_Space);
+    EXPECT_EQ(model->tagFilter(), std::nullopt);
+    EXPECT_EQ(listedNames().size(), 3);
+
+    // A filter that leaves nothing keeps the strip and says which tag.
+    model->setTagFilter("gone");
+    EXPECT_TRUE(header->isVisible());
+    ASSERT_NE(window().secretList()->emptyState(), nullptr);
+    EXPECT_EQ(window().secretList()->emptyState()->titleLabel()->text(), "No Secrets Tagged gone");
+
+    // Searching hides the strip.
+    typeSearch("api");
+    EXPECT_FALSE(header->isVisible());
+}
+
+TEST_F(MainWindowTest, RowMenuOffersCopyMoveAndDelete) {
+    addSecret("shared", "A");
+    addSecret("shared", "B");
+    addProject("my-app");
+    window();
+    auto* list = window().secretList();
+    std::vector<std::pair<std::vector<SecretSummary>, std::string>> moves;
+    list->setMoveRequest([&](const std::vector<SecretSummary>& secrets, const std::string& to) {
+        moves.emplace_back(secrets, to);
+    });
+    auto texts = [](QMenu* menu) {
+        QStringList out;
+        for (QAction* action : menu->actions())
+            out << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return out;
+    };
+
+    // A row outside the selection: the menu is for that row alone.
+    selectRows({0});
+    QMenu* menu = list->contextMenuFor(list->rows()->index(1));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(texts(menu),
+              (QStringList{"Copy Name", "Copy Value", "Move to", "-", "Delete\u2026"}));
+    QMenu* moveMenu = menu->actions()[2]->menu();
+    ASSERT_NE(moveMenu, nullptr);
+    EXPECT_EQ(texts(moveMenu), QStringList{"my-app"});
+    moveMenu->actions()[0]->trigger();
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].first.size(), 1u);
+    EXPECT_EQ(moves[0].first[0].name, "B");
+    EXPECT_EQ(moves[0].second, "my-app");
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(clipboard->text(), std::optional<QString>("B"));
+    delete menu;
+
+    // A row of the selection: the menu is for the whole selection, in list order.
+    selectRows({0, 1});
+    menu = list->contextMenuFor(list->rows()->index(1));
+    EXPECT_EQ(texts(menu), (QStringList{"Copy Names", "Move to", "-", "Delete\u2026"}));
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(clipboard->text(), std::optional<QString>("A\nB"));
+    menu->actions()[3]->trigger();
+    ASSERT_TRUE(model->pendingDelete());
+    EXPECT_EQ(model->pendingDelete()->size(), 2u);
+    delete menu;
+
+    EXPECT_EQ(list->contextMenuFor(QModelIndex()), nullptr);
+
+    // Unsaved edits block everything but copying a name... which they block too.
+    model->setDetailHasUnsavedChanges(true);
+    menu = list->contextMenuFor(list->rows()->index(0));
+    for (QAction* action : menu->actions())
+        EXPECT_FALSE(action->isEnabled() && !action->isSeparator()) << action->text().toStdString();
+    delete menu;
+}
+
+TEST_F(MainWindowTest, RowMenuOffersCopyValueOnlyForText) {
+    addSecret("shared", "A");
+    window();
+    SecretSummary file = summary("shared/A");
+    file.metadata.kind = SecretKind::file;
+    QMenu* menu = SecretRowMenu::build(
+        *model, {file}, {}, [](const auto&) {}, nullptr);
+    ASSERT_EQ(menu->actions()[1]->text(), "Copy Value");
+    EXPECT_FALSE(menu->actions()[1]->isEnabled());
+    // Without a way to move, "Move to" is there but unavailable.
+    EXPECT_FALSE(menu->actions()[2]->isEnabled());
+    delete menu;
+}
+
+TEST_F(MainWindowTest, ProjectMenuRenamesAndAsksBeforeDeleting) {
+    addSecret("my-app", "A");
+    addSecret("my-app", "B");
+    window();
+    auto* sidebar = window().sidebar();
+    std::vector<std::string> deleted;
+    sidebar->setDeleteProject([&](const std::string& project) { deleted.push_back(project); });
+    auto rowOf = [&](const std::string& project) {
+        return sidebar->rows()->index(sidebar->rows()->rowOf(SidebarItem::project(project)));
+    };
+    auto texts = [](QMenu* menu) {
+        QStringList out;
+        for (QAction* action : menu->actions())
+            out << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return out;
+    };
+
+    // "shared" has nothing but export items; here there are none yet, so no menu at all.
+    EXPECT_EQ(sidebar->contextMenuFor(rowOf("shared")), nullptr);
+    EXPECT_EQ(sidebar->contextMenuFor(sidebar->rows()->index(0)), nullptr); // the header
+    QMenu* menu = sidebar->contextMenuFor(rowOf("my-app"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(texts(menu), (QStringList{"Rename\u2026", "Delete\u2026"}));
+
+    menu->actions()[1]->trigger();
+    delete menu;
+    QMessageBox* box = sidebar->deleteConfirmation();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Delete my-app?");
+    QAbstractButton* remove = nullptr;
+    for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == QMessageBox::DestructiveRole)
+            remove = button;
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->text(), "Delete my-app and its 2 secrets");
+    // Escape cancels; nothing is deleted.
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_TRUE(deleted.empty());
+    QTRY_VERIFY_WITH_TIMEOUT(sidebar->deleteConfirmation() == nullptr, 20000);
+
+    sidebar->confirmDelete("my-app");
+    for (QAbstractButton* button : sidebar->deleteConfirmation()->buttons())
+        if (sidebar->deleteConfirmation()->buttonRole(button) == QMessageBox::DestructiveRole)
+            button->click();
+    EXPECT_EQ(deleted, std::vector<std::string>{"my-app"});
+
+    // Rename: the sheet starts with the name, covers the detail pane, and closes before the
+    // model renames.
+    menu = sidebar->contextMenuFor(rowOf("my-app"));
+    menu->actions()[0]->trigger();
+    delete menu;
+    NameSheet* sheet = sidebar->renameSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowTitle(), "Rename Project");
+    EXPECT_EQ(sheet->actionButton()->text(), "Rename");
+    EXPECT_EQ(sheet->field()->text(), "my-app");
+    EXPECT_EQ(model->sheetsOverDetail().size(), 1u);
+    EXPECT_TRUE(model->typedInputSheets().empty());
+    sheet->field()->selectAll();
+    QTest::keyClicks(sheet->field(), "web");
+    QTest::keyClick(sheet->field(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(projectExists("web"), 20000);
+    EXPECT_FALSE(projectExists("my-app"));
+    QTRY_VERIFY_WITH_TIMEOUT(sidebar->renameSheet() == nullptr, 20000);
+    EXPECT_TRUE(model->sheetsOverDetail().empty());
+}
+
+TEST_F(MainWindowTest, ProjectMenuWaitsWhilePausedOrDirty) {
+    addSecret("my-app", "A");
+    window();
+    auto* sidebar = window().sidebar();
+    sidebar->setExportItems([](QMenu& menu, const std::string& project) {
+        menu.addAction(QString::fromStdString("Export " + project));
+    });
+    auto rowOf = [&](const std::string& project) {
+        return sidebar->rows()->index(sidebar->rows()->rowOf(SidebarItem::project(project)));
+    };
+    QMenu* menu = sidebar->contextMenuFor(rowOf("shared"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "Export shared");
+    delete menu;
+
+    menu = sidebar->contextMenuFor(rowOf("my-app"));
+    ASSERT_EQ(menu->actions().size(), 4);
+    EXPECT_TRUE(menu->actions()[1]->isSeparator());
+    EXPECT_TRUE(menu->actions()[2]->isEnabled());
+    delete menu;
+
+    model->setDetailHasUnsavedChanges(true);
+    menu = sidebar->contextMenuFor(rowOf("my-app"));
+    EXPECT_FALSE(menu->actions()[2]->isEnabled());
+    EXPECT_FALSE(menu->actions()[3]->isEnabled());
+    delete menu;
+    model->setDetailHasUnsavedChanges(false);
+
+    // A rename sheet submitted while paused stays open with the waiting message.
+    sidebar->rename("my-app");
+    model->setAwaitingSync(true);
+    NameSheet* sheet = sidebar->renameSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->submit();
+    EXPECT_TRUE(sheet->failure().startsWith("This computer is waiting for your secrets"))
+        << sheet->failure().toStdString();
+    EXPECT_EQ(sidebar->renameSheet(), sheet);
+    menu = sidebar->contextMenuFor(rowOf("my-app"));
+    EXPECT_FALSE(menu->actions()[2]->isEnabled());
+    delete menu;
 }
 
 TEST(ListTextsTest, CountsAndDeleteActionUseTheSingularForOne) {

@@ -1,0 +1,123 @@
+#include "app/main/ListHeader.h"
+
+#include "kit/Chip.h"
+#include "kit/Environment.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyle>
+
+namespace orrindel {
+
+namespace {
+
+constexpr int kChipPadding = 2;
+
+} // namespace
+
+TagChipButton::TagChipButton(const QString& text, bool selected, QWidget* parent)
+    : QAbstractButton(parent), text_(text) {
+    setText(text);
+    setAccessibleName(text);
+    setCheckable(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSelected(selected);
+}
+
+void TagChipButton::setSelected(bool selected) {
+    if (chip_ && chip_->selected() == selected)
+        return;
+    setChecked(selected);
+    delete chip_;
+    chip_ = new kit::Chip(text_, selected, {}, this);
+    chip_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    chip_->move(0, kChipPadding);
+    chip_->resize(chip_->sizeHint());
+    chip_->show();
+    updateGeometry();
+}
+
+QSize TagChipButton::sizeHint() const {
+    return chip_->sizeHint() + QSize(0, 2 * kChipPadding);
+}
+
+void TagChipButton::paintEvent(QPaintEvent*) {
+    if (!hasFocus())
+        return;
+    // The chip draws itself; the button adds only the keyboard focus ring around it.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF shape = QRectF(chip_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(kit::accentOf(this).fill().resolve(this), 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(shape, shape.height() / 2, shape.height() / 2);
+}
+
+ListHeader::ListHeader(AppModel& model, QWidget* parent)
+    : QScrollArea(parent), model_(model), row_(nullptr) {
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setAccessibleName(QStringLiteral("Tags"));
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    row_ = new QHBoxLayout(content);
+    row_->setContentsMargins(10, 8, 10, 8);
+    row_->setSpacing(4);
+    row_->addStretch(1);
+    setWidget(content);
+    viewport()->setAutoFillBackground(false);
+    connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
+        if (field == AppModel::Field::tagFilter)
+            updateSelection();
+    });
+}
+
+void ListHeader::showProject(const std::optional<std::string>& project) {
+    auto tags = project ? model_.tagsInProject(*project) : std::vector<std::string>{};
+    if (tags == tags_ && !chips_.empty()) {
+        updateSelection();
+        return;
+    }
+    tags_ = std::move(tags);
+    for (auto* chip : chips_) {
+        // A chip's own click may have led here.
+        chip->hide();
+        chip->deleteLater();
+    }
+    chips_.clear();
+    auto add = [this](const QString& text, std::optional<std::string> tag) {
+        auto* chip = new TagChipButton(text, false, widget());
+        connect(chip, &QAbstractButton::clicked, this, [this, tag] { choose(tag); });
+        row_->insertWidget(row_->count() - 1, chip);
+        chips_.push_back(chip);
+    };
+    add(QStringLiteral("All"), std::nullopt);
+    for (const auto& tag : tags_)
+        add(QString::fromStdString(tag), tag);
+    updateSelection();
+    setFixedHeight(widget()->sizeHint().height());
+}
+
+void ListHeader::choose(const std::optional<std::string>& tag) {
+    if (!tag) {
+        if (model_.tagFilter())
+            model_.setTagFilter(std::nullopt);
+        return;
+    }
+    model_.setTagFilter(model_.tagFilter() == tag ? std::nullopt : tag);
+}
+
+void ListHeader::updateSelection() {
+    if (chips_.empty())
+        return;
+    chips_.front()->setSelected(!model_.tagFilter());
+    for (std::size_t i = 0; i < tags_.size(); ++i)
+        chips_[i + 1]->setSelected(model_.tagFilter() == tags_[i]);
+}
+
+} // namespace orrindel

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/model/AppModel.h"
+
+#include <QAbstractButton>
+#include <QScrollArea>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QHBoxLayout;
+
+namespace orrindel {
+
+namespace kit {
+class Chip;
+}
+
+// One chip of the tag strip as a button: Tab reaches it, Space presses it, and it reports
+// itself checked while its tag narrows the list.
+class TagChipButton : public QAbstractButton {
+    Q_OBJECT
+  public:
+    TagChipButton(const QString& text, bool selected, QWidget* parent = nullptr);
+
+    void setSelected(bool selected);
+    bool selected() const { return isChecked(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    // The model decides what is selected; a press changes nothing here by itself.
+    void nextCheckState() override {}
+
+  private:
+    QString text_;
+    kit::Chip* chip_ = nullptr;
+};
+
+// The strip of tag chips above one project's secrets: "All", then one chip per tag of the
+// project; pressing a chip narrows the list to its tag, pressing it again shows all.
+class ListHeader : public QScrollArea {
+    Q_OBJECT
+  public:
+    explicit ListHeader(AppModel& model, QWidget* parent = nullptr);
+
+    // Shows the tags of the project, or nothing.
+    void showProject(const std::optional<std::string>& project);
+    // "All" first, then the tags.
+    std::vector<TagChipButton*> chips() const { return chips_; }
+
+  private:
+    void choose(const std::optional<std::string>& tag);
+    void updateSelection();
+
+    AppModel& model_;
+    QHBoxLayout* row_;
+    std::vector<std::string> tags_;
+    std::vector<TagChipButton*> chips_;
+};
+
+} // namespace orrindel

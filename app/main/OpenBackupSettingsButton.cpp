@@ -1,0 +1,29 @@
+#include "app/main/OpenBackupSettingsButton.h"
+
+#include "kit/CorvoButtonStyle.h"
+
+namespace orrindel {
+
+OpenBackupSettingsButton::OpenBackupSettingsButton(AppModel& model,
+                                                   std::function<void()> openSettings,
+                                                   QWidget* parent)
+    : QPushButton(QStringLiteral("Open Settings"), parent), model_(model),
+      openSettings_(std::move(openSettings)) {
+    kit::CorvoButtonStyle::apply(this, kit::CorvoButtonStyle::Role::secondary);
+    connect(this, &QPushButton::clicked, this, [this] { press(); });
+}
+
+bool OpenBackupSettingsButton::maySwitchTab(const AppModel& model) {
+    const bool reviewing =
+        model.reviewsInSettings() && (model.hasFileReviewOpen() || model.settingsAlert());
+    return !reviewing;
+}
+
+void OpenBackupSettingsButton::press() {
+    if (maySwitchTab(model_))
+        model_.defaults().setText(QStringLiteral("settingsTab"), QStringLiteral("backups"));
+    if (openSettings_)
+        openSettings_();
+}
+
+} // namespace orrindel

@@ -1,0 +1,44 @@
+// Every symbol the windows name draws a picture of its own, never the question mark that stands
+// in for an unknown name, with or without the desktop's icon theme.
+
+#include "kit/Symbol.h"
+
+#include <QIcon>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace orrindel::kit {
+namespace {
+
+QImage drawn(const QString& name) {
+    return symbolPixmap(name, 16, Qt::black, 1.0).toImage();
+}
+
+TEST(Symbol, EveryNamedSymbolHasItsOwnPicture) {
+    const QImage unknown = drawn(QStringLiteral("no.such.symbol"));
+    const char* names[] = {"number",
+                           "folder",
+                           "person.2",
+                           "folder.badge.plus",
+                           "arrow.up.arrow.down",
+                           "doc",
+                           "trash",
+                           "plus",
+                           "key",
+                           "doc.on.doc",
+                           "checkmark"};
+    const QString theme = QIcon::themeName();
+    for (const QString& themeName : {QString(), QStringLiteral("no-such-theme")}) {
+        QIcon::setThemeName(themeName);
+        for (const char* name : names) {
+            const QImage image = drawn(QString::fromLatin1(name));
+            EXPECT_FALSE(image.isNull()) << name;
+            EXPECT_NE(image, unknown) << name;
+        }
+    }
+    QIcon::setThemeName(theme);
+}
+
+} // namespace
+} // namespace orrindel::kit
