@@ -25,6 +25,8 @@ const std::pair<const char*, const char*> kThemeNames[] = {
     {"plus", "list-add"},
     {"folder", "folder"},
     {"gearshape", "preferences-system"},
+    {"clock.arrow.circlepath", "document-open-recent"},
+    {"externaldrive", "drive-harddisk"},
     {"key", "dialog-password"},
     {"lock", "changes-prevent"},
     {"tray", "mail-inbox"},

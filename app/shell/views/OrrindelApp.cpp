@@ -5,7 +5,10 @@
 #include "app/shell/Activation.h"
 #include "app/shell/AppModelShell.h"
 #include "app/shell/LinkListener.h"
+#include "app/shell/UpdateController.h"
+#include "app/shell/views/CloseGuard.h"
 #include "app/shell/views/DialogPanels.h"
+#include "app/shell/views/OrrindelCommands.h"
 #include "app/shell/views/PasswordAuthenticator.h"
 #include "app/shell/views/QuitConfirmation.h"
 #include "app/shell/views/Scenes.h"
@@ -65,6 +68,7 @@ OrrindelApp::OrrindelApp(Setup setup)
 
     accentStore_ = std::make_unique<kit::AccentStore>(appEnvironment_.defaults->settings());
     theme_ = std::make_unique<kit::CorvoTheme>(*accentStore_, kit::Accent::starlight());
+    updates_ = UpdateController::make(appEnvironment_.isTestNamespace);
     windows_ = new WindowManager(this);
     declareWindows();
     connect(windows_, &WindowManager::shown, this, [this] {
@@ -84,17 +88,52 @@ OrrindelApp::~OrrindelApp() {
 }
 
 void OrrindelApp::declareWindows() {
-    // Every window wears the kit's theme and answers the quit shortcut.
-    auto dressed = [this](std::unique_ptr<SceneWindow> window) {
+    // Every window wears the kit's theme. The main and setup windows carry the menus, whose Quit
+    // answers Ctrl+Q there; the settings window answers it with a shortcut of its own.
+    auto dressed = [this](std::unique_ptr<SceneWindow> window, bool withMenus) {
         theme_->apply(window.get());
-        auto* quit = new QShortcut(QKeySequence::Quit, window.get());
-        quit->setContext(Qt::WindowShortcut);
-        connect(quit, &QShortcut::activated, delegate_, &AppDelegate::requestQuit);
+        if (withMenus) {
+            new OrrindelCommands(commandsSetup(), window.get());
+        } else {
+            auto* quit = new QShortcut(QKeySequence::Quit, window.get());
+            quit->setContext(Qt::WindowShortcut);
+            connect(quit, &QShortcut::activated, delegate_, &AppDelegate::requestQuit);
+        }
         return std::unique_ptr<QWidget>(std::move(window));
     };
-    windows_->declare("main", [this, dressed] { return dressed(makeMainWindow(*model_)); });
-    windows_->declare("setup", [dressed] { return dressed(makeSetupWindow()); });
-    windows_->declare("settings", [dressed] { return dressed(makeSettingsWindow()); });
+    auto services = [this] {
+        return SceneServices{
+            .model = *model_,
+            .settings = *appEnvironment_.defaults,
+            .accents = *accentStore_,
+            .updates = *updates_,
+            .openWindow = [this](const std::string& id) { windows_->open(id); },
+            .closeWindow = [](QWidget* window) { CloseGuard::closeDirectly(window); },
+        };
+    };
+    windows_->declare("main",
+                      [dressed, services] { return dressed(makeMainWindow(services()), true); });
+    windows_->declare("setup",
+                      [dressed, services] { return dressed(makeSetupWindow(services()), true); });
+    windows_->declare(
+        "settings", [dressed, services] { return dressed(makeSettingsWindow(services()), false); });
+}
+
+OrrindelCommands::Setup OrrindelApp::commandsSetup() {
+    return OrrindelCommands::Setup{
+        .model = *model_,
+        .updates = *updates_,
+        .openWindow = [this](const std::string& id) { windows_->open(id); },
+        .quit = [this] { delegate_->requestQuit(); },
+        .installCommand =
+            [](AppModel& model, const std::optional<std::string>& loginShell) {
+                model.installCommand(std::nullopt, loginShell);
+            },
+        .addAgentInstructions = [](AppModel& model) { model.addAgentInstructions(); },
+        // The menu copies the prompt without marking the setup's step as done.
+        .copySetupPrompt = [](AppModel& model) { model.copySetupPrompt(false); },
+        // The Secrets menu's export items come with the export flow.
+    };
 }
 
 void OrrindelApp::start() {

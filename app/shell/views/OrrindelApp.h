@@ -6,6 +6,7 @@
 #include "app/shell/AppEnvironment.h"
 #include "app/shell/LaunchWork.h"
 #include "app/shell/SingleInstance.h"
+#include "app/shell/views/OrrindelCommands.h"
 #include "app/shell/views/WindowManager.h"
 #include "core/store/SecretStore.h"
 #include "core/tool/Environment.h"
@@ -20,6 +21,7 @@ class AppModel;
 class AppModelShell;
 class BackupController;
 class LinkListener;
+class UpdateController;
 
 namespace kit {
 class AccentStore;
@@ -58,6 +60,8 @@ class OrrindelApp : public QObject {
     WindowManager& windows() { return *windows_; }
     AppModel& model() { return *model_; }
     BackupController& backups() { return *backups_; }
+    UpdateController& updates() { return *updates_; }
+    SettingsStore& settings() { return *appEnvironment_.defaults; }
     bool isTestNamespace() const { return appEnvironment_.isTestNamespace; }
     bool launchWorkFinished() const { return launchWork_ && launchWork_->finished(); }
 
@@ -67,6 +71,7 @@ class OrrindelApp : public QObject {
     void runLaunchChecks();
     void take(const std::string& line);
     void declareWindows();
+    OrrindelCommands::Setup commandsSetup();
     void applicationStateChanged(Qt::ApplicationState state);
 
     Environment environment_;
@@ -80,6 +85,7 @@ class OrrindelApp : public QObject {
     std::unique_ptr<BackupController> backups_;
     std::unique_ptr<kit::AccentStore> accentStore_;
     std::unique_ptr<kit::CorvoTheme> theme_;
+    std::unique_ptr<UpdateController> updates_;
     WindowManager* windows_;
     std::unique_ptr<LaunchWork> launchWork_;
     bool wasActive_ = false;

@@ -13,6 +13,8 @@ SceneWindow::SceneWindow(Shape shape, std::unique_ptr<QWidget> content)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(content_);
+    if (shape.fitsContent)
+        layout->setSizeConstraint(QLayout::SetFixedSize);
     if (shape.minimumSize)
         setMinimumSize(*shape.minimumSize);
     if (shape.defaultSize)

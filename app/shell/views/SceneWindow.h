@@ -22,6 +22,8 @@ class SceneWindow : public QWidget {
         std::optional<QSize> defaultSize;
         // Placed in the middle of the screen the first time it is shown.
         bool centred = false;
+        // Always exactly as large as the content asks, following it when it changes.
+        bool fitsContent = false;
     };
 
     SceneWindow(Shape shape, std::unique_ptr<QWidget> content);

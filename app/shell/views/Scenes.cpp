@@ -1,36 +1,127 @@
 #include "app/shell/views/Scenes.h"
 
+#include "app/editor/SecretDetail.h"
 #include "app/main/MainWindow.h"
+#include "app/main/SecretList.h"
+#include "app/model/AppModel.h"
+#include "app/shell/views/CloseGuard.h"
+#include "app/shell/views/FocusedValue.h"
+#include "app/shell/views/FollowsSetup.h"
+#include "app/shell/views/SettingsView.h"
+#include "app/shell/views/SetupWindow.h"
+#include "app/shell/views/WindowIconFollowsChoice.h"
+#include "app/shell/views/WindowPresentations.h"
+
+#include <QAction>
 
 namespace orrindel {
 
 namespace {
 
-std::unique_ptr<QWidget> emptyContent(QSize size = {}) {
-    auto content = std::make_unique<QWidget>();
-    if (size.isValid())
-        content->setMinimumSize(size);
-    return content;
+// The application-wide sheets, made by their own parts of the application.
+WindowPresentations::Sheets sheets() {
+    return WindowPresentations::Sheets{
+        // New Secret.
+        .addSecret = {},
+        // Import from a .env file.
+        .importFile = {},
+        // Turn On Backups, and Enter Backup Password.
+        .turnOnBackups = {},
+        .confirmBackupPassword = {},
+    };
+}
+
+// The secret editor's save, reveal and edit, offered to the menus for the whole window while
+// it publishes them; the menus own the keys.
+QWidget* editorWithCommands(AppModel& model, const SecretSummary& summary) {
+    auto* detail = new SecretDetail(model, summary);
+    struct Offer {
+        FocusedValue::Name name;
+        QAction* action;
+    };
+    for (Offer offer : {Offer{FocusedValue::Name::saveSecret, detail->saveAction()},
+                        Offer{FocusedValue::Name::revealSecret, detail->revealAction()},
+                        Offer{FocusedValue::Name::editSecret, detail->editAction()}}) {
+        QAction* action = offer.action;
+        action->setShortcut({});
+        auto* value = new FocusedValue(offer.name, FocusedValue::Scope::window, detail);
+        auto follow = [value, action, detail] {
+            value->setRevealed(detail->isRevealed());
+            if (action->isEnabled() != bool(value->action()))
+                value->setAction(action->isEnabled()
+                                     ? std::function<void()>([action] { action->trigger(); })
+                                     : std::function<void()>());
+        };
+        QObject::connect(action, &QAction::changed, value, follow);
+        follow();
+    }
+    return detail;
+}
+
+// What every window does: its icon follows the user's choice.
+std::unique_ptr<SceneWindow> dressed(std::unique_ptr<SceneWindow> window,
+                                     const SceneServices& services) {
+    new WindowIconFollowsChoice(services.settings, window.get());
+    return window;
+}
+
+// Main and setup: one of the two is on screen, as the guided setup calls for; it shows the
+// model's sheets and alerts, and closing it asks first while input is unsaved.
+void followSetup(SceneWindow& window, bool isSetupWindow, const SceneServices& services) {
+    new FollowsSetup(services.model, isSetupWindow, &window, services.openWindow,
+                     services.closeWindow);
+    new CloseGuard(&window, &services.model);
+    new WindowPresentations(services.model, isSetupWindow, &window, sheets());
 }
 
 } // namespace
 
-std::unique_ptr<SceneWindow> makeMainWindow(AppModel& model) {
-    return std::make_unique<SceneWindow>(SceneWindow::Shape{.title = QStringLiteral("Orrindel"),
-                                                            .minimumSize = QSize(860, 500),
-                                                            .defaultSize = QSize(1040, 680)},
-                                         std::make_unique<MainWindow>(model));
+std::unique_ptr<SceneWindow> makeMainWindow(const SceneServices& services) {
+    AppModel& model = services.model;
+    auto content = std::make_unique<MainWindow>(model, [&model](const SecretSummary& summary) {
+        return editorWithCommands(model, summary);
+    });
+    // Delete… acts on the selected secrets while the list has the focus.
+    SecretList* list = content->secretList();
+    new FocusedValue(FocusedValue::Name::deleteSelectedSecret, FocusedValue::Scope::focus, list,
+                     [list] { list->deleteSelected(); });
+    auto window =
+        std::make_unique<SceneWindow>(SceneWindow::Shape{.title = QStringLiteral("Orrindel"),
+                                                         .minimumSize = QSize(860, 500),
+                                                         .defaultSize = QSize(1040, 680)},
+                                      std::move(content));
+    followSetup(*window, false, services);
+    return dressed(std::move(window), services);
 }
 
-std::unique_ptr<SceneWindow> makeSetupWindow() {
-    return std::make_unique<SceneWindow>(
-        SceneWindow::Shape{.title = QStringLiteral("Set Up Orrindel"), .centred = true},
-        emptyContent(QSize(640, 600)));
+std::unique_ptr<SceneWindow> makeSetupWindow(const SceneServices& services) {
+    // The backup warning bar and the setup's pages come from their own parts.
+    auto content =
+        std::make_unique<SetupWindow>(services.model, SetupWindow::Part(), SetupWindow::Part());
+    auto window = std::make_unique<SceneWindow>(
+        SceneWindow::Shape{
+            .title = QStringLiteral("Set Up Orrindel"), .centred = true, .fitsContent = true},
+        std::move(content));
+    followSetup(*window, true, services);
+    return dressed(std::move(window), services);
 }
 
-std::unique_ptr<SceneWindow> makeSettingsWindow() {
-    return std::make_unique<SceneWindow>(SceneWindow::Shape{.title = QStringLiteral("Settings")},
-                                         emptyContent(QSize(560, 400)));
+std::unique_ptr<SceneWindow> makeSettingsWindow(const SceneServices& services) {
+    auto content = std::make_unique<SettingsView>(SettingsView::Setup{
+        .model = services.model,
+        .settings = services.settings,
+        .accents = services.accents,
+        .updates = services.updates,
+        .openWindow = services.openWindow,
+        // The File Changes tab: the File History's list of changes to the user's files.
+        .fileChanges = {},
+        // The Backups tab: backup settings and restoring.
+        .backups = {},
+    });
+    auto window = std::make_unique<SceneWindow>(
+        SceneWindow::Shape{.title = QStringLiteral("Settings"), .fitsContent = true},
+        std::move(content));
+    return dressed(std::move(window), services);
 }
 
 } // namespace orrindel

@@ -2,16 +2,35 @@
 
 #include "app/shell/views/SceneWindow.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace orrindel {
 
 class AppModel;
+class SettingsStore;
+class UpdateController;
 
-// The application's three windows with their titles and sizes, holding the content that exists
-// so far.
-std::unique_ptr<SceneWindow> makeMainWindow(AppModel& model);
-std::unique_ptr<SceneWindow> makeSetupWindow();
-std::unique_ptr<SceneWindow> makeSettingsWindow();
+namespace kit {
+class AccentStore;
+}
+
+// What the application's windows are made with.
+struct SceneServices {
+    AppModel& model;
+    SettingsStore& settings;
+    kit::AccentStore& accents;
+    UpdateController& updates;
+    // Opens or brings forward the window with the id ("main", "setup", "settings").
+    std::function<void(const std::string& id)> openWindow;
+    // Closes a window without asking about unsaved input.
+    std::function<void(QWidget* window)> closeWindow;
+};
+
+// The application's three windows with their titles, sizes and content.
+std::unique_ptr<SceneWindow> makeMainWindow(const SceneServices& services);
+std::unique_ptr<SceneWindow> makeSetupWindow(const SceneServices& services);
+std::unique_ptr<SceneWindow> makeSettingsWindow(const SceneServices& services);
 
 } // namespace orrindel

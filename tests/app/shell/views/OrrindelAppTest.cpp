@@ -215,6 +215,47 @@ TEST(OrrindelApp, QuitWithNothingUnsavedEndsAtOnce) {
     EXPECT_EQ(h.replies, std::vector<bool>{true});
 }
 
+namespace {
+
+QMessageBox* visibleSheetOn(QWidget* window) {
+    for (QMessageBox* box : window->findChildren<QMessageBox*>())
+        if (box->isVisible())
+            return box;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(OrrindelApp, ClosingTheMainWindowWithTypedInputAsksInASheet) {
+    AppHarness h;
+    h.app->start();
+    ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
+    QWidget* main = h.app->windows().window("main");
+    h.app->model().setTypedInputSheets({QUuid::createUuid()});
+    main->close();
+    ASSERT_TRUE(spinUntil([&] { return visibleSheetOn(main) != nullptr; }));
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(visibleSheetOn(main)->text(), "Discard what you entered?");
+}
+
+TEST(OrrindelApp, WhileSetupShowsTheModelsAlertAppearsOnTheSetupWindowOnly) {
+    AppHarness h;
+    h.app->start();
+    ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
+    h.app->model().setShowsOnboarding(true);
+    ASSERT_TRUE(spinUntil([&] {
+        QWidget* setup = h.app->windows().window("setup");
+        return setup && setup->isVisible() && !h.app->windows().window("main")->isVisible();
+    }));
+    h.app->model().setAlert(AppAlert::make("Changes are paused", "Finish setting up first."));
+    QWidget* setup = h.app->windows().window("setup");
+    ASSERT_TRUE(spinUntil([&] { return visibleSheetOn(setup) != nullptr; }));
+    EXPECT_EQ(visibleSheetOn(h.app->windows().window("main")), nullptr);
+    QMessageBox* alert = visibleSheetOn(setup);
+    EXPECT_EQ(alert->text(), "Changes are paused");
+    alert->buttons().front()->click();
+    EXPECT_FALSE(h.app->model().alert().has_value());
+
 TEST(OrrindelApp, TheMainWindowShowsTheLoadedStoreAndAuthenticationAsksForThePassword) {
     AppHarness h;
     h.app->start();

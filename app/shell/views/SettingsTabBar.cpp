@@ -1,0 +1,107 @@
+#include "app/shell/views/SettingsTabBar.h"
+
+#include "kit/Environment.h"
+#include "kit/SemanticColor.h"
+#include "kit/Symbol.h"
+
+#include <QButtonGroup>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace orrindel {
+
+namespace {
+
+constexpr int kSymbolHeight = 24;
+constexpr int kSymbolSize = 20;
+constexpr int kSpacing = 2;
+constexpr int kPadX = 8;
+constexpr int kPadY = 4;
+
+} // namespace
+
+SettingsTabButton::SettingsTabButton(SettingsTab tab, QWidget* parent)
+    : QAbstractButton(parent), tab_(tab) {
+    setCheckable(true);
+    setText(title(tab));
+    setAccessibleName(title(tab));
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize SettingsTabButton::sizeHint() const {
+    QFontMetrics metrics(font());
+    int width = std::max(metrics.horizontalAdvance(text()), kSymbolSize) + 2 * kPadX;
+    int height = kSymbolHeight + kSpacing + metrics.height() + 2 * kPadY;
+    return {width, height};
+}
+
+void SettingsTabButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const kit::Accent accent = kit::accentOf(this);
+    if (isChecked()) {
+        QColor wash = accent.fill().resolve(this);
+        wash.setAlphaF(0.15);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(wash);
+        painter.drawRoundedRect(QRectF(rect()), 7, 7);
+    }
+    if (hasFocus() && keyboardFocus_) {
+        QColor ring = accent.text().resolve(this);
+        ring.setAlphaF(0.5);
+        painter.setPen(QPen(ring, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    }
+    QColor ink =
+        isChecked() ? accent.text().resolve(this) : kit::SemanticColor::secondary(palette());
+    QRect symbolBox(0, kPadY, width(), kSymbolHeight);
+    kit::drawSymbol(painter, symbolName(tab_), symbolBox.adjusted(0, 2, 0, -2), ink);
+    QRect titleBox(kPadX, kPadY + kSymbolHeight + kSpacing, width() - 2 * kPadX,
+                   QFontMetrics(font()).height());
+    painter.setPen(ink);
+    painter.drawText(titleBox, Qt::AlignHCenter | Qt::AlignTop, text());
+}
+
+void SettingsTabButton::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+SettingsTabBar::SettingsTabBar(QWidget* parent) : QWidget(parent), group_(new QButtonGroup(this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(4);
+    group_->setExclusive(true);
+    for (SettingsTab tab : allSettingsTabs) {
+        auto* button = new SettingsTabButton(tab, this);
+        group_->addButton(button);
+        buttons_.push_back(button);
+        layout->addWidget(button);
+        connect(button, &QAbstractButton::clicked, this, [this, tab] {
+            if (tab == selection_)
+                return;
+            selection_ = tab;
+            emit selected(tab);
+        });
+    }
+    setSelection(SettingsTab::general);
+}
+
+void SettingsTabBar::setSelection(SettingsTab tab) {
+    selection_ = tab;
+    for (SettingsTabButton* button : buttons_)
+        button->setChecked(button->tab() == tab);
+}
+
+SettingsTabButton* SettingsTabBar::button(SettingsTab tab) const {
+    for (SettingsTabButton* button : buttons_)
+        if (button->tab() == tab)
+            return button;
+    return nullptr;
+}
+
+} // namespace orrindel

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/shell/SettingsTab.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <vector>
+
+class QButtonGroup;
+
+namespace orrindel {
+
+// One tab's button: its symbol above its title, on a rounded wash of the accent when selected.
+class SettingsTabButton : public QAbstractButton {
+    Q_OBJECT
+
+  public:
+    SettingsTabButton(SettingsTab tab, QWidget* parent = nullptr);
+
+    SettingsTab tab() const { return tab_; }
+    QSize sizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+  private:
+    SettingsTab tab_;
+    // The ring shows only for focus that came from the keyboard.
+    bool keyboardFocus_ = false;
+};
+
+// The row of the settings window's tabs, in their order, across the full width.
+class SettingsTabBar : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit SettingsTabBar(QWidget* parent = nullptr);
+
+    SettingsTab selection() const { return selection_; }
+    // Shows the tab as selected; emits nothing.
+    void setSelection(SettingsTab tab);
+    SettingsTabButton* button(SettingsTab tab) const;
+
+  signals:
+    // The user pressed the button of a tab that was not selected.
+    void selected(SettingsTab tab);
+
+  private:
+    QButtonGroup* group_;
+    std::vector<SettingsTabButton*> buttons_;
+    SettingsTab selection_ = SettingsTab::general;
+};
+
+} // namespace orrindel

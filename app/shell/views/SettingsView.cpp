@@ -1,0 +1,125 @@
+#include "app/shell/views/SettingsView.h"
+
+#include "app/model/AppModel.h"
+#include "app/model/SettingsStore.h"
+#include "app/shell/views/GeneralSettingsView.h"
+#include "app/shell/views/SettingsTabBar.h"
+#include "kit/CorvoButtonStyle.h"
+
+#include <QFrame>
+
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace orrindel {
+
+void styleButtonsAsSecondary(QWidget* widget) {
+    for (QPushButton* button : widget->findChildren<QPushButton*>())
+        if (!kit::CorvoButtonStyle::roleOf(button))
+            kit::CorvoButtonStyle::apply(button, kit::CorvoButtonStyle::Role::secondary);
+}
+
+SettingsView::SettingsView(Setup setup, QWidget* parent)
+    : QWidget(parent), setup_(std::move(setup)) {
+    setFixedWidth(contentWidth);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    tabBar_ = new SettingsTabBar(this);
+    layout->addWidget(tabBar_);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    layout->addWidget(divider);
+
+    connect(tabBar_, &SettingsTabBar::selected, this, &SettingsView::selectTab);
+    connect(&setup_.settings, &SettingsStore::changed, this, [this](const QString& key) {
+        if (key == QLatin1String(settingsTabKey))
+            followStoredTab();
+    });
+    connect(&setup_.model, &AppModel::changed, this, [this](AppModel::Field field) {
+        if (field == AppModel::Field::fileHistory)
+            sizeContent();
+    });
+    followStoredTab();
+}
+
+GeneralSettingsView* SettingsView::general() const {
+    return static_cast<GeneralSettingsView*>(content(SettingsTab::general));
+}
+
+QWidget* SettingsView::content(SettingsTab tab) const {
+    auto found = contents_.find(tab);
+    return found == contents_.end() ? nullptr : found->second;
+}
+
+void SettingsView::selectTab(SettingsTab tab) {
+    if (setup_.settings.text(QLatin1String(settingsTabKey)) != rawValue(tab))
+        setup_.settings.setText(QLatin1String(settingsTabKey), rawValue(tab));
+    display(tab);
+}
+
+void SettingsView::followStoredTab() {
+    display(settingsTabOrDefault(setup_.settings.text(QLatin1String(settingsTabKey))));
+}
+
+void SettingsView::display(SettingsTab tab) {
+    tab_ = tab;
+    tabBar_->setSelection(tab);
+    QWidget* shown = content(tab);
+    if (!shown) {
+        shown = makeContent(tab);
+        contents_[tab] = shown;
+        layout()->addWidget(shown);
+        styleButtonsAsSecondary(shown);
+    }
+    for (auto& [each, widget] : contents_)
+        widget->setVisible(each == tab);
+    sizeContent();
+    window()->setWindowTitle(title(tab));
+}
+
+QWidget* SettingsView::makeContent(SettingsTab tab) {
+    switch (tab) {
+    case SettingsTab::general:
+        return new GeneralSettingsView(setup_.model, setup_.settings, setup_.accents,
+                                       setup_.updates, setup_.openWindow, this);
+    case SettingsTab::fileChanges:
+        if (setup_.fileChanges)
+            return setup_.fileChanges(this);
+        break;
+    case SettingsTab::backups:
+        if (setup_.backups)
+            return setup_.backups(this);
+        break;
+    }
+    return new QWidget(this);
+}
+
+void SettingsView::sizeContent() {
+    QWidget* shown = content(tab_);
+    if (!shown)
+        return;
+    if (tab_ == SettingsTab::fileChanges) {
+        shown->setFixedHeight(setup_.model.fileHistory().empty() ? fileChangesEmptyHeight
+                                                                 : fileChangesHeight);
+    } else {
+        shown->setMinimumHeight(0);
+        shown->setMaximumHeight(QWIDGETSIZE_MAX);
+        shown->setFixedHeight(std::max(0, shown->sizeHint().height()));
+    }
+    adjustSize();
+    if (window() != this)
+        window()->adjustSize();
+}
+
+void SettingsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    window()->setWindowTitle(title(tab_));
+    for (auto& [tab, widget] : contents_)
+        styleButtonsAsSecondary(widget);
+}
+
+} // namespace orrindel

@@ -1,0 +1,197 @@
+#include "app/shell/views/WindowPresentations.h"
+
+#include "app/main/SheetMarker.h"
+#include "app/model/AppModel.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+namespace orrindel {
+
+void keepReadableWidth(QMessageBox* box) {
+    // A short message would otherwise wrap into a narrow column.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(340, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+namespace {
+
+using Presentation = WindowPresentations::Presentation;
+
+std::optional<QString> alertIdentity(const std::optional<AppAlert>& alert) {
+    if (!alert)
+        return std::nullopt;
+    return alert->id.toString();
+}
+
+Presentation alertPresentation(std::optional<AppAlert> (*read)(const AppModel&),
+                               void (*clear)(AppModel&)) {
+    return Presentation{
+        .request = [read](const AppModel& model) { return alertIdentity(read(model)); },
+        .make = [read](AppModel& model, QWidget* window) -> QDialog* {
+            auto alert = read(model);
+            return WindowPresentations::alertFor(QString::fromStdString(alert->title),
+                                                 QString::fromStdString(alert->message), window);
+        },
+        .dismissed = clear,
+        .overDetail = false,
+    };
+}
+
+// A sheet asked for by a Boolean member: shown while it is true, false once dismissed.
+Presentation flagPresentation(bool (AppModel::*read)() const, void (AppModel::*write)(bool),
+                              WindowPresentations::SheetMaker make) {
+    return Presentation{
+        .request = [read](const AppModel& model) -> std::optional<QString> {
+            if (!(model.*read)())
+                return std::nullopt;
+            return QStringLiteral("shown");
+        },
+        .make = std::move(make),
+        .dismissed = [write](AppModel& model) { (model.*write)(false); },
+    };
+}
+
+} // namespace
+
+QMessageBox* WindowPresentations::alertFor(const QString& title, const QString& message,
+                                           QWidget* parent) {
+    auto* box = new QMessageBox(parent);
+    box->setTextFormat(Qt::PlainText);
+    // A title-less alert still shows its message in full.
+    if (title.isEmpty()) {
+        box->setText(message);
+    } else {
+        box->setText(title);
+        box->setInformativeText(message);
+    }
+    keepReadableWidth(box);
+    QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box->setDefaultButton(ok);
+    box->setEscapeButton(ok);
+    return box;
+}
+
+WindowPresentations::WindowPresentations(AppModel& model, bool isSetupWindow, QWidget* window,
+                                         Sheets sheets)
+    : QObject(window), model_(model), isSetupWindow_(isSetupWindow), window_(window) {
+    // In this order: the sheets, then the model's alert, then the export notice.
+    if (sheets.addSecret)
+        add(flagPresentation(&AppModel::showingAddSecret, &AppModel::setShowingAddSecret,
+                             std::move(sheets.addSecret)));
+    if (sheets.importFile)
+        add(flagPresentation(&AppModel::showingImport, &AppModel::setShowingImport,
+                             std::move(sheets.importFile)));
+    if (sheets.turnOnBackups)
+        add(flagPresentation(&AppModel::showingTurnOnBackups, &AppModel::setShowingTurnOnBackups,
+                             std::move(sheets.turnOnBackups)));
+    if (sheets.confirmBackupPassword)
+        add(flagPresentation(&AppModel::showingConfirmBackupPassword,
+                             &AppModel::setShowingConfirmBackupPassword,
+                             std::move(sheets.confirmBackupPassword)));
+    add(alertPresentation([](const AppModel& m) { return m.alert(); },
+                          [](AppModel& m) { m.setAlert(std::nullopt); }));
+    alert_ = presentations_.back().get();
+    add(alertPresentation([](const AppModel& m) { return m.exportNotice(); },
+                          [](AppModel& m) { m.setExportNotice(std::nullopt); }));
+    notice_ = presentations_.back().get();
+
+    window->installEventFilter(this);
+    connect(&model, &AppModel::changed, this, &WindowPresentations::scheduleSync);
+}
+
+WindowPresentations::~WindowPresentations() {
+    for (auto& open : presentations_)
+        if (open->dialog)
+            open->dialog->disconnect(this);
+}
+
+void WindowPresentations::add(Presentation presentation) {
+    auto open = std::make_unique<Open>();
+    open->presentation = std::move(presentation);
+    presentations_.push_back(std::move(open));
+    scheduleSync();
+}
+
+void WindowPresentations::scheduleSync() {
+    // Like a view update, after the change that asked: the model finishes its own rules first
+    // (a sheet it refuses never shows).
+    if (syncScheduled_)
+        return;
+    syncScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        syncScheduled_ = false;
+        sync();
+    });
+}
+
+bool WindowPresentations::isActive() const {
+    return model_.showsOnboarding() == isSetupWindow_;
+}
+
+QMessageBox* WindowPresentations::alertBox() const {
+    return alert_ ? qobject_cast<QMessageBox*>(alert_->dialog.data()) : nullptr;
+}
+
+QMessageBox* WindowPresentations::noticeBox() const {
+    return notice_ ? qobject_cast<QMessageBox*>(notice_->dialog.data()) : nullptr;
+}
+
+bool WindowPresentations::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        scheduleSync();
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowPresentations::sync() {
+    const bool live = isActive() && window_->isVisible();
+    for (auto& open : presentations_) {
+        std::optional<QString> wanted;
+        if (live)
+            wanted = open->presentation.request(model_);
+        if (open->dialog && (!wanted || *wanted != open->identity))
+            drop(*open);
+        if (wanted && !open->dialog)
+            show(*open, *wanted);
+    }
+}
+
+void WindowPresentations::show(Open& open, const QString& identity) {
+    QDialog* dialog = open.presentation.make(model_, window_);
+    if (!dialog)
+        return;
+    open.dialog = dialog;
+    open.identity = identity;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (open.presentation.overDetail)
+        new SheetMarker(model_, SheetMarker::Kind::overDetail, dialog);
+    connect(dialog, &QDialog::finished, this, [this, &open, dialog] { userClosed(open, dialog); });
+    dialog->open();
+}
+
+void WindowPresentations::drop(Open& open) {
+    QDialog* dialog = open.dialog;
+    open.dialog = nullptr;
+    dialog->disconnect(this);
+    dialog->close();
+    if (open.presentation.afterGone)
+        QTimer::singleShot(0, this, [this, &open] { open.presentation.afterGone(model_); });
+}
+
+void WindowPresentations::userClosed(Open& open, QDialog* dialog) {
+    if (open.dialog != dialog)
+        return;
+    open.dialog = nullptr;
+    if (isActive() && open.presentation.dismissed)
+        open.presentation.dismissed(model_);
+    if (open.presentation.afterGone)
+        QTimer::singleShot(0, this, [this, &open] { open.presentation.afterGone(model_); });
+}
+
+} // namespace orrindel

@@ -1,0 +1,212 @@
+// Closing a window with unsaved input asks first; the model's alerts show on exactly one window.
+
+#include "app/shell/views/CloseGuard.h"
+#include "app/shell/views/WindowPresentations.h"
+#include "tests/app/support/ModelFixture.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace orrindel {
+namespace {
+
+bool settles(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 30'000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+QMessageBox* sheetOn(QWidget* window) {
+    for (QMessageBox* box : window->findChildren<QMessageBox*>())
+        if (box->isVisible())
+            return box;
+    return nullptr;
+}
+
+QAbstractButton* buttonTitled(QMessageBox* box, const QString& title) {
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == title)
+            return button;
+    return nullptr;
+}
+
+class CloseGuardTest : public testing::ModelFixture {
+  protected:
+    void SetUp() override {
+        // Past the guided setup, which a first load would otherwise show.
+        settings->setText(QStringLiteral("onboardingState"), QStringLiteral("finished"));
+        loadedModel();
+        new CloseGuard(&window, model.get());
+        window.resize(600, 400);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    QWidget window;
+};
+
+TEST_F(CloseGuardTest, NothingUnsavedClosesAtOnceAndCountsTheClose) {
+    int before = model->windowCloseGeneration();
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(model->windowCloseGeneration(), before + 1);
+}
+
+TEST_F(CloseGuardTest, UnsavedEditsAskInASheetAndReturnKeepsEditing) {
+    store->createProject("web");
+    store->addSecret({"web", "API_KEY", {'v'}, {}});
+    model->reload();
+    model->setSidebarSelection(SidebarItem::project("web"));
+    model->setSelectedSecretIDs({"web/API_KEY"});
+    model->setDetailHasUnsavedChanges(true);
+    int before = model->windowCloseGeneration();
+
+    window.close();
+    ASSERT_TRUE(settles([&] { return sheetOn(&window) != nullptr; }));
+    QMessageBox* sheet = sheetOn(&window);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->text(), "Discard unsaved changes to API_KEY?");
+    EXPECT_EQ(sheet->informativeText(), "Your edits have not been saved.");
+    ASSERT_EQ(sheet->buttons().size(), 2);
+    EXPECT_EQ(sheet->defaultButton()->text(), "Keep Editing");
+    EXPECT_TRUE(buttonTitled(sheet, "Discard and Close"));
+
+    QTest::keyClick(sheet, Qt::Key_Return);
+    ASSERT_TRUE(settles([&] { return sheetOn(&window) == nullptr; }));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(model->detailHasUnsavedChanges());
+    EXPECT_EQ(model->windowCloseGeneration(), before);
+}
+
+TEST_F(CloseGuardTest, DiscardAndCloseThrowsTheInputAwayAndCloses) {
+    model->setTypedInputSheets({QUuid::createUuid()});
+    int discards = model->discardGeneration();
+    window.close();
+    ASSERT_TRUE(settles([&] { return sheetOn(&window) != nullptr; }));
+    QMessageBox* sheet = sheetOn(&window);
+    EXPECT_EQ(sheet->text(), "Discard what you entered?");
+    EXPECT_EQ(sheet->informativeText(), "The open sheet has input that has not been saved.");
+    buttonTitled(sheet, "Discard and Close")->click();
+    ASSERT_TRUE(settles([&] { return !window.isVisible(); }));
+    EXPECT_TRUE(model->typedInputSheets().empty());
+    EXPECT_EQ(model->discardGeneration(), discards + 1);
+}
+
+TEST_F(CloseGuardTest, InputOnlyInTheSettingsWindowDoesNotStopTheClose) {
+    model->setSettingsTypedInputSheets({QUuid::createUuid()});
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(CloseGuardTest, TheWindowsOwnRefusalKeepsItOpenWithoutAsking) {
+    CloseGuard::of(&window)->setShouldClose([](QWidget*) { return false; });
+    model->setDetailHasUnsavedChanges(true);
+    window.close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(sheetOn(&window), nullptr);
+}
+
+TEST_F(CloseGuardTest, AClosingWithoutAskingStillCountsAndSkipsTheQuestion) {
+    model->setDetailHasUnsavedChanges(true);
+    int before = model->windowCloseGeneration();
+    CloseGuard::closeDirectly(&window);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(model->windowCloseGeneration(), before + 1);
+}
+
+class PresentationsTest : public testing::ModelFixture {
+  protected:
+    void SetUp() override {
+        // Past the guided setup, which a first load would otherwise show.
+        settings->setText(QStringLiteral("onboardingState"), QStringLiteral("finished"));
+        loadedModel();
+        for (auto* w : {&main, &setup}) {
+            w->resize(500, 400);
+            w->show();
+        }
+        mainShows = new WindowPresentations(*model, false, &main);
+        setupShows = new WindowPresentations(*model, true, &setup);
+        QCoreApplication::processEvents();
+    }
+    QWidget main;
+    QWidget setup;
+    WindowPresentations* mainShows;
+    WindowPresentations* setupShows;
+};
+
+TEST_F(PresentationsTest, WhileSetupShowsAlertsAppearOnlyOnTheSetupWindowAndOkClearsThem) {
+    model->setShowsOnboarding(true);
+    model->setAlert(AppAlert::make("Couldn't Save", "The keyring is locked."));
+    ASSERT_TRUE(settles([&] { return setupShows->alertBox() != nullptr; }));
+    EXPECT_EQ(mainShows->alertBox(), nullptr);
+    QMessageBox* box = setupShows->alertBox();
+    EXPECT_EQ(box->parentWidget(), &setup);
+    EXPECT_EQ(box->text(), "Couldn't Save");
+    EXPECT_EQ(box->informativeText(), "The keyring is locked.");
+
+    buttonTitled(box, "OK")->click();
+    EXPECT_FALSE(model->alert().has_value());
+    EXPECT_EQ(setupShows->alertBox(), nullptr);
+}
+
+TEST_F(PresentationsTest, AnAlertWithoutATitleStillShowsItsMessageAndOk) {
+    model->setAlert(AppAlert::make("", "Something went wrong."));
+    ASSERT_TRUE(settles([&] { return mainShows->alertBox() != nullptr; }));
+    QMessageBox* box = mainShows->alertBox();
+    EXPECT_EQ(box->text(), "Something went wrong.");
+    ASSERT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->buttons().front()->text(), "OK");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_FALSE(model->alert().has_value());
+}
+
+TEST_F(PresentationsTest, WhenSetupEndsTheOpenAlertMovesToTheMainWindow) {
+    model->setShowsOnboarding(true);
+    model->setExportNotice(AppAlert::make("Exported", "3 secrets written."));
+    ASSERT_TRUE(settles([&] { return setupShows->noticeBox() != nullptr; }));
+    model->setShowsOnboarding(false);
+    ASSERT_TRUE(settles([&] { return mainShows->noticeBox() != nullptr; }));
+    EXPECT_EQ(setupShows->noticeBox(), nullptr);
+    EXPECT_TRUE(model->exportNotice().has_value()) << "moving is no dismissal";
+}
+
+TEST_F(PresentationsTest, ARequestWaitsWhileItsWindowIsClosedAndShowsWhenItOpens) {
+    main.hide();
+    model->setAlert(AppAlert::make("Later", "Shown when the window opens."));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mainShows->alertBox(), nullptr);
+    main.show();
+    ASSERT_TRUE(settles([&] { return mainShows->alertBox() != nullptr; }));
+}
+
+TEST_F(PresentationsTest, ASheetFollowsItsRequestAndCoversTheDetailWhileItIsUp) {
+    auto* shows = new WindowPresentations(
+        *model, false, &main,
+        WindowPresentations::Sheets{
+            .addSecret = [](AppModel&, QWidget* window) { return new QDialog(window); },
+        });
+    model->setShowingAddSecret(true);
+    ASSERT_TRUE(settles([&] { return !model->sheetsOverDetail().empty(); }));
+    QDialog* sheet = nullptr;
+    for (QDialog* dialog : main.findChildren<QDialog*>())
+        if (dialog->isVisible())
+            sheet = dialog;
+    ASSERT_TRUE(sheet);
+    sheet->reject();
+    EXPECT_FALSE(model->showingAddSecret());
+    ASSERT_TRUE(settles([&] { return model->sheetsOverDetail().empty(); }));
+    delete shows;
+}
+
+} // namespace
+} // namespace orrindel

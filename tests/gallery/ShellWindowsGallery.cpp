@@ -1,0 +1,138 @@
+// The shell's own windows: the settings window's tabs and the setup window.
+
+#include "app/model/AppModel.h"
+#include "app/model/SettingsStore.h"
+#include "app/shell/SettingsTab.h"
+#include "app/shell/UpdateController.h"
+#include "app/shell/views/CloseGuard.h"
+#include "app/shell/views/SettingsView.h"
+#include "app/shell/views/SetupWindow.h"
+#include "app/shell/views/WindowPresentations.h"
+#include "core/store/InMemoryStore.h"
+#include "tests/app/support/FakeServices.h"
+#include "tests/gallery/Gallery.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+namespace {
+
+using namespace orrindel;
+using gallery::SceneContext;
+
+// A window of the shell with the model, settings and update controller it is made with; the
+// window goes first.
+class ShellHost : public QWidget {
+  public:
+    ShellHost() {
+        settings = std::make_unique<SettingsStore>(folder_.filePath("settings.ini"));
+        // Past the guided setup, which the first load would otherwise show.
+        settings->setText(QStringLiteral("onboardingState"), QStringLiteral("finished"));
+        AppModel::Setup setup;
+        setup.store = std::make_shared<InMemoryStore>();
+        setup.history = FileHistory::atHome(
+            std::filesystem::path(folder_.path().toStdString()) / "home", std::nullopt);
+        setup.defaults = settings.get();
+        setup.home = std::filesystem::path(folder_.path().toStdString()) / "home";
+        setup.testNamespace = true;
+        setup.clock = std::make_shared<fakes::FakeClock>();
+        setup.scheduler = std::make_shared<fakes::ManualScheduler>(
+            static_cast<fakes::FakeClock*>(setup.clock.get()));
+        model = std::make_unique<AppModel>(setup);
+        model->reload();
+        updates = UpdateController::make(true);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+    }
+    ~ShellHost() override { delete content_; }
+
+    void hold(QWidget* content) {
+        content_ = content;
+        layout()->addWidget(content);
+    }
+
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<UpdateController> updates;
+
+  private:
+    QTemporaryDir folder_;
+    QWidget* content_ = nullptr;
+};
+
+std::unique_ptr<QWidget> settingsWindow(SceneContext& ctx, SettingsTab tab,
+                                        const std::function<void(AppModel&)>& state = {}) {
+    auto host = std::make_unique<ShellHost>();
+    host->settings->setText(settingsTabKey, rawValue(tab));
+    if (state)
+        state(*host->model);
+    host->hold(new SettingsView(SettingsView::Setup{
+        .model = *host->model,
+        .settings = *host->settings,
+        .accents = ctx.accentStore,
+        .updates = *host->updates,
+    }));
+    return host;
+}
+
+// A dialog drawn on its own, as the sheet shows it over its window.
+std::unique_ptr<QWidget> standalone(QMessageBox* box) {
+    box->setParent(nullptr);
+    box->setWindowModality(Qt::NonModal);
+    return std::unique_ptr<QWidget>(box);
+}
+
+std::unique_ptr<QWidget> closeGuardSheet(bool unsavedEdits) {
+    ShellHost host;
+    if (unsavedEdits) {
+        host.model->setDetailHasUnsavedChanges(true);
+    }
+    return standalone(
+        CloseGuard::discardAlert(*host.model, QStringLiteral("Discard and Close"), nullptr));
+}
+
+const gallery::Registrar scenes{{
+    {"close-guard", "unsaved-edits", [](SceneContext&) { return closeGuardSheet(true); }},
+    {"close-guard", "typed-input", [](SceneContext&) { return closeGuardSheet(false); }},
+    {"window-alert", "titled",
+     [](SceneContext&) {
+         return standalone(WindowPresentations::alertFor(
+             QStringLiteral("Couldn't Save"),
+             QStringLiteral("The keyring is locked. Unlock it and try again."), nullptr));
+     }},
+    {"window-alert", "message-only",
+     [](SceneContext&) {
+         return standalone(WindowPresentations::alertFor(
+             QString(), QStringLiteral("Something went wrong."), nullptr));
+     }},
+    {"settings-window", "general",
+     [](SceneContext& ctx) { return settingsWindow(ctx, SettingsTab::general); }},
+    {"settings-window", "general-ember-accent",
+     [](SceneContext& ctx) { return settingsWindow(ctx, SettingsTab::general); },
+     QStringLiteral("ember")},
+    {"settings-window", "general-setup-open",
+     [](SceneContext& ctx) {
+         return settingsWindow(ctx, SettingsTab::general,
+                               [](AppModel& model) { model.setShowsOnboarding(true); });
+     }},
+    {"settings-window", "file-changes-empty",
+     [](SceneContext& ctx) { return settingsWindow(ctx, SettingsTab::fileChanges); }},
+    {"settings-window", "backups",
+     [](SceneContext& ctx) { return settingsWindow(ctx, SettingsTab::backups); }},
+    {"setup-window", "frame",
+     [](SceneContext&) {
+         // The pages come from the guided setup; a stand-in shows where they go.
+         auto host = std::make_unique<ShellHost>();
+         host->hold(new SetupWindow(*host->model, {}, [](QWidget* parent) {
+             auto* pages = new QLabel(QStringLiteral("Welcome to Orrindel"), parent);
+             pages->setAlignment(Qt::AlignCenter);
+             return pages;
+         }));
+         return std::unique_ptr<QWidget>(std::move(host));
+     }},
+}};
+
+} // namespace
