@@ -6,12 +6,19 @@
 #include "app/model/AppClock.h"
 #include "app/model/Authenticator.h"
 #include "app/model/Clipboard.h"
+#include "app/model/DeletionUndo.h"
+#include "app/model/DragRecorder.h"
 #include "app/model/LoadResult.h"
 #include "app/model/Navigation.h"
+#include "app/model/PartialFailure.h"
+#include "app/model/PendingMove.h"
+#include "app/model/RestoreConflict.h"
 #include "app/model/Scheduler.h"
 #include "app/model/SettingsStore.h"
 #include "app/model/SidebarItem.h"
 #include "app/model/TagCount.h"
+#include "app/model/TrashRow.h"
+#include "app/model/UndoRegistrar.h"
 #include "app/onboarding/ArrivalSummary.h"
 #include "app/onboarding/OnboardingPage.h"
 #include "app/onboarding/OnboardingState.h"
@@ -101,6 +108,11 @@ class AppModel : public QObject {
         pendingDelete,
         undoBannerHiddenID,
         restoreFailures,
+        // Deleting, Recently Deleted and moving.
+        lastDeletion,
+        trashRows,
+        pendingRestoreConflicts,
+        pendingMove,
         // Sheets and typed input.
         showingNewProject,
         showingAddSecret,
@@ -490,6 +502,63 @@ class AppModel : public QObject {
     // Belongs to the application's launch work: it runs once.
     bool launchWorkClaimed = false;
 
+
+    // === Deleting, undo, Recently Deleted and moving =====================================
+    // AppModel+Deleting.cpp, AppModel+Trash.cpp, AppModel+Moving.cpp.
+
+    // The last deletion, offered by the undo banner and the window's undo stack.
+    const std::optional<DeletionUndo>& lastDeletion() const { return lastDeletion_; }
+    void setLastDeletion(std::optional<DeletionUndo> value) {
+        assign(Field::lastDeletion, lastDeletion_, std::move(value));
+    }
+    void deleteSecret(const SecretSummary& summary);
+    void deleteSecrets(const std::vector<SecretSummary>& summaries);
+    void deleteProject(const std::string& project);
+    // Replaces the registered undo action by one for lastDeletion; none while paused. The main
+    // window calls it whenever lastDeletion's id or the paused state changes.
+    void registerDeletionUndo(UndoRegistrar& undo);
+    void undoLastDeletion();
+    void performDeletionUndo(const DeletionUndo& record);
+    // Keeps lastDeletion in step after these entries were restored or removed for good.
+    void pruneLastDeletion(const std::vector<TrashEntry>& removed);
+    // "Deleted 1 of 3 secrets": index secrets were handled before failed stopped the rest.
+    static PartialFailure partialFailureText(const std::string& verb,
+                                             const std::string& failurePhrase, std::size_t index,
+                                             const std::vector<SecretSummary>& summaries,
+                                             const SecretSummary& failed,
+                                             const std::string& reason);
+
+    // Recently Deleted: rows rebuilt from trashEntries on each assignment.
+    const std::vector<TrashRow>& trashRows() const { return trashRows_; }
+    const std::vector<RestoreConflict>& pendingRestoreConflicts() const {
+        return pendingRestoreConflicts_;
+    }
+    void setPendingRestoreConflicts(std::vector<RestoreConflict> value) {
+        assign(Field::pendingRestoreConflicts, pendingRestoreConflicts_, std::move(value));
+    }
+    void restoreTrashEntries(const std::vector<TrashEntry>& entries);
+    void restoreEntries(const std::vector<TrashEntry>& entries);
+    void restoreEntry(const TrashEntry& entry);
+    RestoreConflict makeRestoreConflict(const TrashEntry& entry);
+    void reportBatchRestore(const std::vector<TrashEntry>& taken,
+                            const std::vector<BatchRestore::Failure>& failed,
+                            const std::string& batch);
+    void resolveRestoreConflict(const RestoreConflict& conflict, RestoreConflictAnswer answer);
+    void dismissRestoreConflict(const QUuid& id);
+    void showRestoreFailures();
+    void deletePermanently(const std::vector<TrashEntry>& entries);
+    void emptyRecentlyDeleted();
+    std::string deletePermanentlyMessage() const;
+
+    // Moving and copying.
+    const std::optional<PendingMove>& pendingMove() const { return pendingMove_; }
+    void setPendingMove(std::optional<PendingMove> value) {
+        assign(Field::pendingMove, pendingMove_, std::move(value));
+    }
+    DragRecorder& dragRecorder() { return dragRecorder_; }
+
+    // === End of deleting, undo, Recently Deleted and moving ==============================
+
   signals:
     void changed(AppModel::Field field);
 
@@ -625,6 +694,16 @@ class AppModel : public QObject {
     bool showsOnboarding_ = false;
     OnboardingPage onboardingPage_ = OnboardingPage::welcome;
     bool onboardingAskedAgain_ = false;
+
+    // Deleting, undo, Recently Deleted and moving.
+    void recordDeletion(const std::vector<SecretSummary>& deleted,
+                        const std::vector<std::string>& entryIDs);
+    RestoreConflict settingsConflict(const TrashEntry& entry) const;
+    std::optional<DeletionUndo> lastDeletion_;
+    std::vector<TrashRow> trashRows_;
+    std::vector<RestoreConflict> pendingRestoreConflicts_;
+    std::optional<PendingMove> pendingMove_;
+    DragRecorder dragRecorder_;
 };
 
 } // namespace orrindel
