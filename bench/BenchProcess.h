@@ -65,6 +65,20 @@ inline double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// Runs the action once to warm the caches, then `rounds` times; the median in milliseconds.
+template <class Action> double medianMs(int rounds, const Action& action) {
+    std::vector<double> times;
+    action();
+    for (int i = 0; i < rounds; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        action();
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    return median(std::move(times));
+}
+
 // Runs the commands in turn, `rounds` times, so that they share the machine's state; the median
 // of each.
 inline std::vector<double> sideBySide(const std::vector<std::vector<std::string>>& commands,

@@ -26,16 +26,7 @@ constexpr int rounds = 9;
 constexpr int projectCount = 50;
 
 double medianMs(const std::function<void()>& action) {
-    std::vector<double> times;
-    action(); // warm the keyring's own caches
-    for (int i = 0; i < rounds; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        action();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
-    return bench::median(times);
+    return bench::medianMs(rounds, action);
 }
 
 struct Measurement {

@@ -39,17 +39,7 @@ std::map<std::string, std::string> environmentMap() {
 }
 
 double medianMs(const std::function<void()>& action) {
-    std::vector<double> times;
-    action(); // warm the keyring's own caches
-    for (int i = 0; i < rounds; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        action();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::medianMs(rounds, action);
 }
 
 void runSecretTool(const std::string& group) {

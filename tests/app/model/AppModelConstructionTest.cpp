@@ -162,15 +162,10 @@ TEST_F(AppModelConstruction, AttachingABackupControllerHandsItTheKeyChangeRefusa
     auto& model = makeModel();
     EXPECT_EQ(model.backups(), nullptr);
     // The controller itself is covered by its own tests; here only the hand-over matters.
-    BackupController::Setup controllerSetup;
-    controllerSetup.store = store;
-    controllerSetup.settings = &settings->settings();
-    controllerSetup.defaultFolder = home() / "backups";
-    controllerSetup.scheduler = scheduler;
-    BackupController controller(controllerSetup);
+    auto controller = makeBackupController();
     FieldRecorder changes(model);
-    model.setBackups(&controller);
-    EXPECT_EQ(model.backups(), &controller);
+    model.setBackups(controller.get());
+    EXPECT_EQ(model.backups(), controller.get());
     EXPECT_EQ(changes.count(Field::backups), 1);
 }
 

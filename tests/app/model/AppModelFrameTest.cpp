@@ -66,13 +66,8 @@ TEST_F(AppModelFrame, WhilePausedNothingRunsAndTheShownAlertStays) {
 
 TEST_F(AppModelFrame, TheBackupControllerIsToldOfEveryChangeAlsoAFailedOne) {
     auto& model = loadedModel();
-    BackupController::Setup controllerSetup;
-    controllerSetup.store = store;
-    controllerSetup.settings = &settings->settings();
-    controllerSetup.defaultFolder = home() / "backups";
-    controllerSetup.scheduler = scheduler;
-    BackupController controller(controllerSetup);
-    model.setBackups(&controller);
+    auto controller = makeBackupController();
+    model.setBackups(controller.get());
     // The change mark reads the backup key's item first.
     auto keyReads = [&] {
         int n = 0;

@@ -196,6 +196,24 @@ TEST_F(AppModelSyncWait, ArrivalSummaryListsWhatHasArrived) {
     EXPECT_FALSE(model.arrivalSummary());
 }
 
+TEST_F(AppModelSyncWait, ABackupKeyFromTheOtherComputerShowsAfterACheck) {
+    auto& model = loadedModel();
+    auto controller = makeBackupController();
+    model.setBackups(controller.get());
+    EXPECT_EQ(model.arrivalSummary()->backupKeyArrived, false);
+
+    memory->addRawItem({memory->backupKeyService(), "current", std::nullopt, toBytes("{}"), {}});
+    model.checkForArrivals();
+    EXPECT_EQ(model.arrivalSummary()->backupKeyArrived, true);
+
+    // A failing read leaves the key's state as it was.
+    memory->deleteRawItem(memory->backupKeyService(), "current");
+    store->fail(StoreOp::rawItem, memory->backupKeyService(),
+                std::make_exception_ptr(std::runtime_error("locked")), 1);
+    model.checkForArrivals();
+    EXPECT_EQ(model.arrivalSummary()->backupKeyArrived, true);
+}
+
 TEST_F(AppModelSyncWait, ThePauseRefusalLeavesAnAlertThatIsUp) {
     auto& model = loadedModel();
     model.setAwaitingSync(true);

@@ -88,6 +88,16 @@ class ModelFixture : public ::testing::Test {
         settings = std::make_unique<SettingsStore>(settingsFile());
     }
 
+    // A backup controller on the same store and settings, its timers on the fake scheduler.
+    std::unique_ptr<BackupController> makeBackupController() {
+        BackupController::Setup controllerSetup;
+        controllerSetup.store = store;
+        controllerSetup.settings = &settings->settings();
+        controllerSetup.defaultFolder = home() / "backups";
+        controllerSetup.scheduler = scheduler;
+        return std::make_unique<BackupController>(controllerSetup);
+    }
+
     void addProject(const std::string& project) { memory->createProject(project); }
     void addSecret(const std::string& project, const std::string& name,
                    std::vector<std::string> tags = {}, std::optional<std::string> note = {}) {
