@@ -43,15 +43,15 @@ PartialFailure AppModel::partialFailureText(const std::string& verb,
                                             const SecretSummary& failed,
                                             const std::string& reason) {
     PartialFailure text;
-    text.title = verb + " " + std::to_string(index) + " of " + std::to_string(summaries.size()) +
-                 " secrets";
+    text.title =
+        verb + " " + std::to_string(index) + " of " + std::to_string(summaries.size()) + " secrets";
     text.message = failed.name + " " + failurePhrase + ": " + reason;
     std::vector<std::string> rest;
     for (std::size_t i = index + 1; i < summaries.size(); ++i)
         rest.push_back(summaries[i].name);
     if (!rest.empty())
-        text.message += " " + conjunctionList(rest) + (rest.size() == 1 ? " wasn't " : " weren't ") +
-                        lowered(verb) + ".";
+        text.message += " " + conjunctionList(rest) +
+                        (rest.size() == 1 ? " wasn't " : " weren't ") + lowered(verb) + ".";
     return text;
 }
 
@@ -116,9 +116,8 @@ void AppModel::recordDeletion(const std::vector<SecretSummary>& deleted,
         return;
     }
     const std::string count = std::to_string(deleted.size());
-    setLastDeletion(
-        newRecord("Deleted " + count + " secrets.", "Delete " + count + " Secrets", entryIDs,
-                  std::nullopt));
+    setLastDeletion(newRecord("Deleted " + count + " secrets.", "Delete " + count + " Secrets",
+                              entryIDs, std::nullopt));
 }
 
 void AppModel::deleteProject(const std::string& project) {
@@ -172,8 +171,7 @@ void AppModel::deleteProject(const std::string& project) {
             message = "Deleted project " + project + " (" + secretCountText(archived) + ").";
         }
         if (message)
-            setLastDeletion(
-                newRecord(*message, "Delete Project " + project, {}, outcome.batch));
+            setLastDeletion(newRecord(*message, "Delete Project " + project, {}, outcome.batch));
 
         std::vector<std::string> lines;
         auto keptLine = [&](const std::vector<std::string>& names, const char* phrase) {
@@ -242,8 +240,9 @@ void AppModel::performDeletionUndo(const DeletionUndo& record) {
     }
     std::vector<TrashEntry> found;
     for (const auto& id : record.entryIDs) {
-        auto entry = std::find_if(listed.begin(), listed.end(),
-                                  [&](const TrashEntry& listedEntry) { return listedEntry.id == id; });
+        auto entry = std::find_if(listed.begin(), listed.end(), [&](const TrashEntry& listedEntry) {
+            return listedEntry.id == id;
+        });
         if (entry != listed.end())
             found.push_back(*entry);
     }

@@ -502,7 +502,6 @@ class AppModel : public QObject {
     // Belongs to the application's launch work: it runs once.
     bool launchWorkClaimed = false;
 
-
     // === Deleting, undo, Recently Deleted and moving =====================================
     // AppModel+Deleting.cpp, AppModel+Trash.cpp, AppModel+Moving.cpp.
 

@@ -47,9 +47,8 @@ TEST_F(AppModelDeleting, ASecondFailureLeavesTheFirstDeletedAndUndoable) {
     ASSERT_TRUE(model.alert());
     EXPECT_EQ(model.alert()->title, "Deleted 1 of 3 secrets");
     EXPECT_EQ(model.alert()->message,
-              "B couldn't be deleted: " + std::string(StoreError::unavailable(
-                                                          "The keyring is locked.")
-                                                          .what()) +
+              "B couldn't be deleted: " +
+                  std::string(StoreError::unavailable("The keyring is locked.").what()) +
                   " C wasn't deleted.");
     ASSERT_TRUE(model.lastDeletion());
     EXPECT_EQ(model.lastDeletion()->message, "Deleted A.");
