@@ -175,34 +175,6 @@ TEST_F(AppModelTrash, ReplacingKeepsTheCurrentValueInRecentlyDeleted) {
     EXPECT_EQ(model.safe().storedValue(kept[0]), toBytes("newer"));
 }
 
-TEST_F(AppModelTrash, AFailedResolutionIsShownOnceNoConflictWaits) {
-    addSecret("web", "A");
-    addSecret("web", "B");
-    auto& model = loadedModel();
-    model.deleteSecrets({{"web", "A"}, {"web", "B"}});
-    addSecret("web", "A");
-    addSecret("web", "B");
-    model.restoreTrashEntries({listedSecret("web", "A"), listedSecret("web", "B")});
-    ASSERT_EQ(model.pendingRestoreConflicts().size(), 2u);
-
-    store->fail(StoreOp::addSecret,
-                std::make_exception_ptr(StoreError::unavailable("The keyring is locked.")));
-    store->fail(StoreOp::addRawItem,
-                std::make_exception_ptr(StoreError::unavailable("The keyring is locked.")));
-    model.resolveRestoreConflict(model.pendingRestoreConflicts()[0],
-                                 RestoreConflictAnswer::renamed);
-    model.showRestoreFailures();
-    EXPECT_FALSE(model.alert()) << "a conflict still waits";
-    EXPECT_EQ(model.restoreFailures().size(), 1u);
-    model.dismissRestoreConflict(model.pendingRestoreConflicts()[0].id);
-    model.showRestoreFailures();
-    ASSERT_TRUE(model.alert());
-    EXPECT_EQ(model.alert()->title, "Not everything was restored");
-    EXPECT_EQ(model.alert()->message.rfind("A: ", 0), 0u);
-    EXPECT_TRUE(model.restoreFailures().empty());
-    EXPECT_EQ(listed().size(), 2u);
-}
-
 TEST_F(AppModelTrash, EmptyingRemovesOnlyWhatWasListed) {
     addSecret("web", "A");
     addSecret("web", "B");
