@@ -1,8 +1,11 @@
 // Masking benchmarks, each measured side by side with its baseline in the same run:
-//   1. the masker engine alone on an in-memory buffer against a plain memchr scan;
+//   1. the automaton and the literal matcher (hyperscan) on an in-memory buffer, against a plain
+//      memchr scan and against the library scanning alone; how long the automaton takes to build
+//      and the literals to compile;
 //   2. linear time on adversarial input (the automaton kept deep on every byte);
 //   3. masked throughput of `kelto` (in process, over an in-memory store with 200 secrets in
-//      every form) running `cat FILE` against `cat FILE | cat > out`;
+//      every form) running `cat FILE` against `cat FILE | cat > out`, on files in memory, median
+//      of three rounds, with the processor time and context switches of each;
 //   4. the delay of a prompt without a line feed;
 //   5. memory held while the destination's reader has stopped.
 // Usage: bench_masking [megabytes of log text, default 1024] [memory|prompt|engine|throughput]
@@ -185,6 +188,17 @@ void engineBenchmarks(const std::vector<MaskPattern>& patterns, std::mt19937& ra
                 perByte[0] * 1e9, perByte[1] * 1e9, perByte[1] / perByte[0]);
 }
 
+// Context switches of this process and of its waited-for children.
+long contextSwitches() {
+    long total = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        total += usage.ru_nvcsw + usage.ru_nivcsw;
+    }
+    return total;
+}
+
 // Processor time of this process and of its waited-for children, in seconds.
 double cpuSeconds() {
     double total = 0;
@@ -231,23 +245,27 @@ void throughputBenchmark(const std::vector<ResolvedVariable>& variables,
         store, environment, FileMaterializer((folder / "runs").string()), [](std::string_view) {},
         [](std::string_view) {});
     // Rounds in turn, so that both share the machine's state; the median of each.
-    std::vector<double> plainTimes, maskedTimes, plainCpu, maskedCpu;
+    std::vector<double> plainTimes, maskedTimes, plainCpu, maskedCpu, plainSwitches, maskedSwitches;
     int status = 0;
     for (int round = 0; round < 3; ++round) {
         double cpu = cpuSeconds();
+        long switches = contextSwitches();
         auto start = Steady::now();
         runShell("cat '" + input.string() + "' | cat > '" + output.string() + "'");
         plainTimes.push_back(seconds(start));
         plainCpu.push_back(cpuSeconds() - cpu);
+        plainSwitches.push_back(static_cast<double>(contextSwitches() - switches));
         int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         int err =
             open((folder / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         kelto.outputFDs = {out, err};
         cpu = cpuSeconds();
+        switches = contextSwitches();
         start = Steady::now();
         status = kelto.run({"bench", "cat", input.string()});
         maskedTimes.push_back(seconds(start));
         maskedCpu.push_back(cpuSeconds() - cpu);
+        maskedSwitches.push_back(static_cast<double>(contextSwitches() - switches));
         close(out);
         close(err);
     }
@@ -255,6 +273,8 @@ void throughputBenchmark(const std::vector<ResolvedVariable>& variables,
     std::sort(maskedTimes.begin(), maskedTimes.end());
     std::sort(plainCpu.begin(), plainCpu.end());
     std::sort(maskedCpu.begin(), maskedCpu.end());
+    std::sort(plainSwitches.begin(), plainSwitches.end());
+    std::sort(maskedSwitches.begin(), maskedSwitches.end());
     double plain = plainTimes[1];
     double masked = maskedTimes[1];
     auto maskedSize = std::filesystem::file_size(output);
@@ -262,12 +282,15 @@ void throughputBenchmark(const std::vector<ResolvedVariable>& variables,
     std::printf("throughput: %.0f MiB of log text, 200 secrets (%zu patterns), status %d, median "
                 "of 3 rounds\n",
                 mib, patterns.size(), status);
-    std::printf("  cat FILE | cat > out          %7.3f s  %8.0f MiB/s  (processor time %.3f s)\n",
-                plain, mib / plain, plainCpu[1]);
-    std::printf("  kelto (masked) cat FILE > out %7.3f s  %8.0f MiB/s  ratio %.2fx (target <= "
-                "1.3x), %llu bytes out  (processor time %.3f s, ratio %.2fx)\n",
-                masked, mib / masked, masked / plain, static_cast<unsigned long long>(maskedSize),
-                maskedCpu[1], maskedCpu[1] / plainCpu[1]);
+    std::printf(
+        "  cat FILE | cat > out          %7.3f s  %8.0f MiB/s  (processor time %.3f s, %.0f "
+        "context switches)\n",
+        plain, mib / plain, plainCpu[1], plainSwitches[1]);
+    std::printf(
+        "  kelto (masked) cat FILE > out %7.3f s  %8.0f MiB/s  ratio %.2fx (target <= "
+        "1.3x), %llu bytes out  (processor time %.3f s, ratio %.2fx, %.0f context switches)\n",
+        masked, mib / masked, masked / plain, static_cast<unsigned long long>(maskedSize),
+        maskedCpu[1], maskedCpu[1] / plainCpu[1], maskedSwitches[1]);
     std::filesystem::remove(input);
     std::filesystem::remove(output);
 }

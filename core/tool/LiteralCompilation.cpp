@@ -16,8 +16,16 @@ struct LiteralCompilation::Job {
     Phase phase = Phase::waiting;
     std::atomic<bool> done{false};
     std::shared_ptr<const LiteralDatabase> result;
-    // Forms of secret values: wiped once compiled.
+    // Forms of secret values: wiped once compiled, or when never compiled.
     std::vector<Literal> literals;
+
+    ~Job() { wipe(); }
+
+    void wipe() {
+        for (auto& literal : literals)
+            explicit_bzero(literal.bytes.data(), literal.bytes.size());
+        literals.clear();
+    }
 
     void run() {
         std::vector<LiteralDatabase::Literal> views;
@@ -25,9 +33,7 @@ struct LiteralCompilation::Job {
             views.push_back({literal.bytes, literal.caseless});
         auto database = LiteralDatabase::compile(Hyperscan::load(), views);
         std::lock_guard guard(lock);
-        for (auto& literal : literals)
-            explicit_bzero(literal.bytes.data(), literal.bytes.size());
-        literals.clear();
+        wipe();
         result = std::move(database);
         phase = Phase::done;
         done.store(true, std::memory_order_release);
