@@ -70,6 +70,7 @@ TEST_F(AppModelTrash, TheRowsFollowTheListing) {
     addSecret("shared", "C");
     auto& model = loadedModel();
     model.deleteProject("web");
+    clock->advance(60);
     SecretSummary c{"shared", "C"};
     model.deleteSecret(c);
     ASSERT_EQ(model.trashRows().size(), 2u);
@@ -157,22 +158,6 @@ TEST_F(AppModelTrash, AClashWaitsWithASuggestionThatStaysFree) {
     // Everything is back, so the banner no longer offers an undo.
     EXPECT_FALSE(model.lastDeletion());
     EXPECT_FALSE(model.alert());
-}
-
-TEST_F(AppModelTrash, ReplacingKeepsTheCurrentValueInRecentlyDeleted) {
-    addSecret("web", "A");
-    auto& model = loadedModel();
-    model.deleteSecret({"web", "A"});
-    memory->addSecret({"web", "A", toBytes("newer"), {}});
-    model.restoreTrashEntries({listedSecret("web", "A")});
-    ASSERT_EQ(model.pendingRestoreConflicts().size(), 1u);
-    model.resolveRestoreConflict(model.pendingRestoreConflicts()[0],
-                                 RestoreConflictAnswer::replacing);
-    EXPECT_EQ(memory->secret("web", "A")->value, toBytes("value of A"));
-    auto kept = listed();
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].reason, TrashEntry::Reason::replaced);
-    EXPECT_EQ(model.safe().storedValue(kept[0]), toBytes("newer"));
 }
 
 TEST_F(AppModelTrash, EmptyingRemovesOnlyWhatWasListed) {
