@@ -15,6 +15,7 @@ AppModel::AppModel(Setup setup, QObject* parent)
       authenticator_(std::move(setup.authenticator)), clipboard_(std::move(setup.clipboard)),
       announcer_(setup.announcer ? std::move(setup.announcer)
                                  : std::make_shared<SilentAnnouncer>()) {
+    createEditingServices(std::move(setup.deadlineScheduler));
     authenticateFresh_ = [authenticator = authenticator_](const std::string& reason,
                                                           std::function<void(bool)> done) {
         if (!authenticator) {
@@ -23,11 +24,12 @@ AppModel::AppModel(Setup setup, QObject* parent)
         }
         authenticator->authenticate(reason, std::move(done));
     };
-    copySecretText_ = [clipboard = clipboard_, announcer = announcer_](const std::string& text) {
-        if (!clipboard)
+    copySecretText_ = [this](const std::string& text) {
+        if (!clipboard_)
             return;
-        clipboard->setText(QString::fromStdString(text), true);
-        announcer->announce("Copied");
+        concealedClipboard_->copyConcealed(QString::fromStdString(text),
+                                           ConcealedClipboard::clearDelay);
+        announcer_->announce("Copied");
     };
     trashFile_ = [](const std::filesystem::path& file) {
         FreedesktopTrash trash(

@@ -14,6 +14,7 @@
 #include "app/model/PendingMove.h"
 #include "app/model/RestoreConflict.h"
 #include "app/model/Scheduler.h"
+#include "app/model/SecretEdit.h"
 #include "app/model/SettingsStore.h"
 #include "app/model/SidebarItem.h"
 #include "app/model/TagCount.h"
@@ -23,6 +24,8 @@
 #include "app/onboarding/OnboardingPage.h"
 #include "app/onboarding/OnboardingState.h"
 #include "app/onboarding/SetupKind.h"
+#include "app/shell/ConcealedClipboard.h"
+#include "app/shell/Unlocker.h"
 #include "core/files/FileHistory.h"
 #include "core/files/FileHistoryEntry.h"
 #include "core/files/GitRunner.h"
@@ -172,6 +175,9 @@ class AppModel : public QObject {
         std::shared_ptr<Clipboard> clipboard;
         // Empty: nothing is announced.
         std::shared_ptr<Announcer> announcer;
+        // Deadlines of the idle lock and of clearing a copied value, on the boot-time clock
+        // that `clock` reads. Empty: timers on CLOCK_BOOTTIME.
+        std::shared_ptr<Scheduler> deadlineScheduler;
     };
 
     explicit AppModel(Setup setup, QObject* parent = nullptr);
@@ -417,6 +423,35 @@ class AppModel : public QObject {
     // Creates and selects the project; true when it is now the selected project.
     bool createProject(const std::string& name);
 
+    // --- Editing, projects and copying (AppModel+Editing.cpp, AppModel+Projects.cpp,
+    //     AppModel+Copying.cpp) --------------------------------------------------------------
+    // The gate in front of every reveal and copy of a value; the Lock command locks it.
+    Unlocker& unlocker() const { return *unlocker_; }
+    // Copies of values, cleared after a minute; the application clears what is left at quit.
+    ConcealedClipboard& concealedClipboard() const { return *concealedClipboard_; }
+
+    // Adds a new secret, dated now and placed after the project's positioned secrets; selects
+    // it. True when it was added.
+    bool addSecret(Secret secret);
+    // Saves the editor's changes to the secret; an edit that outlived its secret is added as
+    // a new secret. True when saved.
+    bool saveEdits(const SecretSummary& summary, const SecretEdit& edit);
+    // The stored value; none when the secret is gone or the store failed (shown as an alert).
+    std::optional<Bytes> secretValue(const SecretSummary& summary);
+
+    void renameProject(const std::string& current, const std::string& newName);
+    // Moves the project at `index` of `projects` to the offset `destination`; "shared" stays.
+    void moveProject(int index, int destination);
+    void setSort(const SecretSort& sort, const std::string& project);
+
+    // Copies the names as plain text, one per line.
+    void copyNames(const std::vector<SecretSummary>& summaries);
+    // Shows the copied mark on the secret for 1.5 seconds and announces the copy.
+    void markNameCopied(const SecretSummary& summary);
+    // After the owner's authentication, copies the value concealed; done gets true when it was
+    // copied. A file's value is never copied.
+    void copyValue(const SecretSummary& summary, std::function<void(bool)> done);
+
     // --- Export and file changes ---------------------------------------------------------
     bool exportApproving() const { return exportApproving_; }
     void setExportApproving(bool value) { assign(Field::exportApproving, exportApproving_, value); }
@@ -602,6 +637,13 @@ class AppModel : public QObject {
     static std::string pausedMessage();
     void pollArrivals(PollingTask* task);
     void applyBackupKeyItem();
+
+    // Editing and copying.
+    void createEditingServices(std::shared_ptr<Scheduler> deadlines);
+    void saveEditBody(const SecretSummary& summary, const SecretEdit& edit);
+    void saveOrphanedEditBody(const SecretSummary& summary, const SecretEdit& edit);
+    std::unique_ptr<Unlocker> unlocker_;
+    std::unique_ptr<ConcealedClipboard> concealedClipboard_;
 
     // Services.
     std::shared_ptr<SecretStore> store_;

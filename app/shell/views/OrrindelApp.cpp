@@ -1,11 +1,12 @@
 #include "app/shell/views/OrrindelApp.h"
 
 #include "app/backups/BackupController.h"
-#include "app/shell/AppEnvironment.h"
+#include "app/model/AppModel.h"
+#include "app/shell/Activation.h"
+#include "app/shell/AppModelShell.h"
 #include "app/shell/LinkListener.h"
-#include "app/shell/StandInModel.h"
+#include "app/shell/views/QuitConfirmation.h"
 #include "app/shell/views/Scenes.h"
-#include "core/platform/PrivateFolder.h"
 #include "core/store/KeychainStore.h"
 #include "kit/AccentStore.h"
 #include "kit/CorvoTheme.h"
@@ -13,50 +14,46 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QPointer>
-#include <QSettings>
 #include <QShortcut>
 #include <QTimer>
 
 namespace orrindel {
 
-namespace {
-
-bool isTest(const Environment& environment) {
-    auto found = environment.find("ORRINDEL_NAMESPACE");
-    return found != environment.end() && found->second == "test";
-}
-
-} // namespace
-
 OrrindelApp::OrrindelApp(Setup setup)
-    : environment_(std::move(setup.environment)), testNamespace_(isTest(environment_)),
-      claim_(std::move(setup.claim)), adjustLaunchWork_(std::move(setup.adjustLaunchWork)) {
-    delegate_ = new AppDelegate(AppDelegate::Setup{
-                                    .confirmQuit = [](ShellModel&) { return false; },
-                                    .reply =
-                                        [](bool quit) {
-                                            if (quit)
-                                                QCoreApplication::quit();
-                                        },
-                                    .activate = {},
-                                    .clearConcealedCopyAtQuit = {},
-                                },
-                                this);
+    : environment_(std::move(setup.environment)), claim_(std::move(setup.claim)),
+      adjustLaunchWork_(std::move(setup.adjustLaunchWork)) {
+    // The long-lived objects, in this order: the delegate, the store, the environment, the
+    // model, and the backup controller that the model is then given.
+    AppDelegate::Reply reply = [](bool quit) {
+        if (quit)
+            QCoreApplication::quit();
+    };
+    delegate_ = new AppDelegate(
+        AppDelegate::Setup{
+            .confirmQuit = [this](ShellModel&) { return confirmQuit(*model_); },
+            .reply = setup.reply ? std::move(setup.reply) : std::move(reply),
+        },
+        this);
     store_ = setup.store ? std::move(setup.store)
                          : std::shared_ptr<SecretStore>(KeychainStore::make(environment_));
-    settings_ = std::make_unique<QSettings>(
-        QString::fromStdString(AppEnvironment::settingsFile(environment_, testNamespace_).string()),
-        QSettings::IniFormat);
-    accentStore_ = std::make_unique<kit::AccentStore>(*settings_);
-    theme_ = std::make_unique<kit::CorvoTheme>(*accentStore_, kit::Accent::starlight());
-    model_ = std::make_shared<StandInModel>();
+    appEnvironment_ = AppEnvironment::make(environment_);
+    model_ = std::make_unique<AppModel>(AppModel::Setup{
+        .store = store_,
+        .history = appEnvironment_.history,
+        .defaults = appEnvironment_.defaults.get(),
+        .home = appEnvironment_.home,
+        .testNamespace = appEnvironment_.isTestNamespace,
+    });
+    shell_ = std::make_shared<AppModelShell>(*model_);
     BackupController::Setup backupSetup;
     backupSetup.store = store_;
-    backupSetup.settings = settings_.get();
-    if (testNamespace_)
-        backupSetup.defaultFolder = runtimeFolder(environment_) / "Orrindel Test Backups";
+    backupSetup.settings = &appEnvironment_.defaults->settings();
+    backupSetup.defaultFolder = appEnvironment_.backupFolder;
     backups_ = std::make_unique<BackupController>(std::move(backupSetup));
+    model_->setBackups(backups_.get());
 
+    accentStore_ = std::make_unique<kit::AccentStore>(appEnvironment_.defaults->settings());
+    theme_ = std::make_unique<kit::CorvoTheme>(*accentStore_, kit::Accent::starlight());
     windows_ = new WindowManager(this);
     declareWindows();
     connect(windows_, &WindowManager::shown, this, [this] {
@@ -97,11 +94,10 @@ LaunchWork::Steps OrrindelApp::launchSteps() {
     using L = LaunchWork;
     QPointer<BackupController> backups = backups_.get();
     return L::Steps{
-        .refreshOnboardingSnapshot = L::now([] {}),
-        .reload = L::now([] {}),
+        .reload = L::now([this] { model_->reload(); }),
         .wireDelegate = L::now([this, backups] {
             delegate_->wire(
-                model_,
+                shell_,
                 AppDelegate::Backups{
                     .isTurningOn = [backups] { return backups && backups->isTurningOn(); },
                     .turnOnFinished =
@@ -114,10 +110,13 @@ LaunchWork::Steps OrrindelApp::launchSteps() {
                 [this](const std::string& id) { windows_->open(id); });
         }),
         .runLaunchChecks = L::now([this] { runLaunchChecks(); }),
-        .noteWhetherActive = L::now([] {}),
-        .updateArrivalPolling = L::now([] {}),
+        .noteWhetherActive = L::now([this] {
+            wasActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
+            model_->appIsActive = wasActive_;
+        }),
+        .updateArrivalPolling = L::now([this] { model_->updateArrivalPolling(); }),
         .startBackups = L::now([this] {
-            if (!testNamespace_)
+            if (!appEnvironment_.isTestNamespace)
                 backups_->start();
         }),
         .observeActivation = L::now([this] {
@@ -131,22 +130,31 @@ LaunchWork::Steps OrrindelApp::launchSteps() {
 }
 
 void OrrindelApp::runLaunchWork() {
-    if (launchWorkClaimed_)
+    if (model_->launchWorkClaimed)
         return;
     auto steps = launchSteps();
     if (adjustLaunchWork_)
         steps = adjustLaunchWork_(std::move(steps));
     launchWork_ = std::make_unique<LaunchWork>(std::move(steps));
-    launchWork_->run(launchWorkClaimed_);
+    launchWork_->run(model_->launchWorkClaimed);
 }
 
 void OrrindelApp::runLaunchChecks() {
-    if (ranLaunchChecks_ || testNamespace_)
+    if (ranLaunchChecks_ || appEnvironment_.isTestNamespace)
         return;
     ranLaunchChecks_ = true;
 }
 
-void OrrindelApp::applicationStateChanged(Qt::ApplicationState) {}
+void OrrindelApp::applicationStateChanged(Qt::ApplicationState state) {
+    bool active = state == Qt::ApplicationActive;
+    if (active == wasActive_)
+        return;
+    wasActive_ = active;
+    if (active)
+        applicationBecameActive(*model_);
+    else
+        applicationResignedActive(*model_);
+}
 
 void OrrindelApp::take(const std::string& line) {
     // Before the launch work has wired the delegate, the window it opens is still to come.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/AppDelegate.h"
+#include "app/shell/AppEnvironment.h"
 #include "app/shell/LaunchWork.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/views/WindowManager.h"
@@ -11,10 +12,10 @@
 
 #include <memory>
 
-class QSettings;
-
 namespace orrindel {
 
+class AppModel;
+class AppModelShell;
 class BackupController;
 class LinkListener;
 
@@ -36,6 +37,8 @@ class OrrindelApp : public QObject {
         SingleInstance::Claimed claim;
         // Absent: the keyring store of the environment.
         std::shared_ptr<SecretStore> store;
+        // The answer to a quit; absent: true ends the event loop.
+        AppDelegate::Reply reply;
         // The launch work's steps as built, for a test to hold one or note the order.
         std::function<LaunchWork::Steps(LaunchWork::Steps)> adjustLaunchWork;
     };
@@ -48,7 +51,9 @@ class OrrindelApp : public QObject {
 
     AppDelegate& delegate() { return *delegate_; }
     WindowManager& windows() { return *windows_; }
-    bool isTestNamespace() const { return testNamespace_; }
+    AppModel& model() { return *model_; }
+    BackupController& backups() { return *backups_; }
+    bool isTestNamespace() const { return appEnvironment_.isTestNamespace; }
     bool launchWorkFinished() const { return launchWork_ && launchWork_->finished(); }
 
   private:
@@ -60,19 +65,19 @@ class OrrindelApp : public QObject {
     void applicationStateChanged(Qt::ApplicationState state);
 
     Environment environment_;
-    bool testNamespace_;
     SingleInstance::Claimed claim_;
     AppDelegate* delegate_;
     bool ranLaunchChecks_ = false;
     std::shared_ptr<SecretStore> store_;
-    std::unique_ptr<QSettings> settings_;
+    AppEnvironment appEnvironment_;
+    std::unique_ptr<AppModel> model_;
+    std::shared_ptr<AppModelShell> shell_;
+    std::unique_ptr<BackupController> backups_;
     std::unique_ptr<kit::AccentStore> accentStore_;
     std::unique_ptr<kit::CorvoTheme> theme_;
-    std::shared_ptr<ShellModel> model_;
-    std::unique_ptr<BackupController> backups_;
     WindowManager* windows_;
     std::unique_ptr<LaunchWork> launchWork_;
-    bool launchWorkClaimed_ = false;
+    bool wasActive_ = false;
     std::function<LaunchWork::Steps(LaunchWork::Steps)> adjustLaunchWork_;
     LinkListener* listener_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "app/model/AppModel.h"
 #include "app/model/SettingsStore.h"
 #include "core/store/InMemoryStore.h"
+#include "tests/app/support/FakeDeadlines.h"
 #include "tests/app/support/FakeServices.h"
 #include "tests/support/FaultyStore.h"
 
@@ -44,7 +45,8 @@ class ModelFixture : public ::testing::Test {
           scheduler(std::make_shared<fakes::ManualScheduler>(clock.get())),
           authenticator(std::make_shared<fakes::FakeAuthenticator>()),
           clipboard(std::make_shared<fakes::FakeClipboard>()),
-          announcer(std::make_shared<fakes::RecordingAnnouncer>()) {
+          announcer(std::make_shared<fakes::RecordingAnnouncer>()),
+          deadlines(std::make_shared<fakes::FakeDeadlines>(*clock)) {
         settings = std::make_unique<SettingsStore>(settingsFile());
     }
 
@@ -65,6 +67,7 @@ class ModelFixture : public ::testing::Test {
         s.authenticator = authenticator;
         s.clipboard = clipboard;
         s.announcer = announcer;
+        s.deadlineScheduler = deadlines;
         return s;
     }
 
@@ -109,6 +112,14 @@ class ModelFixture : public ::testing::Test {
         metadata.note = std::move(note);
         memory->addSecret({project, name, toBytes("value of " + name), metadata});
     }
+    // The loaded summary with the id.
+    SecretSummary summary(const std::string& id) const {
+        for (const auto& s : model->allSummaries())
+            if (s.id() == id)
+                return s;
+        ADD_FAILURE() << "no summary " << id;
+        return {};
+    }
     bool projectExists(const std::string& project) {
         auto projects = memory->listProjects();
         return std::find(projects.begin(), projects.end(), project) != projects.end();
@@ -122,6 +133,7 @@ class ModelFixture : public ::testing::Test {
     std::shared_ptr<fakes::FakeAuthenticator> authenticator;
     std::shared_ptr<fakes::FakeClipboard> clipboard;
     std::shared_ptr<fakes::RecordingAnnouncer> announcer;
+    std::shared_ptr<fakes::FakeDeadlines> deadlines;
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<AppModel> model;
 };

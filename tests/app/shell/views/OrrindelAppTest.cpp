@@ -1,9 +1,14 @@
 #include "app/shell/views/OrrindelApp.h"
+#include "app/model/AppModel.h"
 #include "core/platform/AppHandOff.h"
 #include "core/store/InMemoryStore.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -28,28 +33,50 @@ bool spinUntil(const std::function<bool()>& done, int milliseconds = 30'000) {
     return true;
 }
 
-// The application over an in-memory store, claiming the test namespace of a private folder.
+// The application over an in-memory store, in the test namespace of a private folder that also
+// holds its settings. `onboarded` stores a finished setup, so the main window is the one to open.
 struct AppHarness {
-    fs::path runtime;
+    fs::path root;
     Environment environment;
     std::vector<std::string> steps;
+    std::vector<bool> replies;
+    // The model's decision after the load, standing in for a first start.
+    bool showSetupAfterReload = false;
+    std::shared_ptr<InMemoryStore> store = std::make_shared<InMemoryStore>();
     std::unique_ptr<OrrindelApp> app;
 
-    AppHarness() {
+    explicit AppHarness(bool onboarded = true) {
         std::string pattern = (fs::temp_directory_path() / "orrindel-app-XXXXXX").string();
-        runtime = ::mkdtemp(pattern.data());
-        environment = {{"XDG_RUNTIME_DIR", runtime.string()}, {"ORRINDEL_NAMESPACE", "test"}};
+        root = ::mkdtemp(pattern.data());
+        environment = {{"XDG_RUNTIME_DIR", (root / "runtime").string()},
+                       {"XDG_CONFIG_HOME", (root / "config").string()},
+                       {"XDG_DATA_HOME", (root / "data").string()},
+                       {"HOME", (root / "home").string()},
+                       {"ORRINDEL_NAMESPACE", "test"}};
+        fs::create_directory(root / "runtime");
+        fs::permissions(root / "runtime", fs::perms::owner_all);
+        if (onboarded) {
+            QSettings settings(
+                QString::fromStdString((root / "config/Orrindel/Orrindel-test.ini").string()),
+                QSettings::IniFormat);
+            settings.setValue("onboardingState", "finished");
+            store->createProject("web");
+        }
         auto outcome = SingleInstance::begin(environment, ownExecutable());
-        auto store = std::make_shared<InMemoryStore>();
         app = std::make_unique<OrrindelApp>(OrrindelApp::Setup{
             .environment = environment,
             .claim = std::move(std::get<SingleInstance::Claimed>(outcome)),
             .store = store,
+            .reply = [this](bool quit) { replies.push_back(quit); },
             .adjustLaunchWork =
                 [this](LaunchWork::Steps s) {
                     s.reload = [this, reload = s.reload](LaunchWork::Next next) {
                         steps.push_back("reload");
-                        reload(std::move(next));
+                        reload([this, next = std::move(next)] {
+                            if (showSetupAfterReload)
+                                app->model().setShowsOnboarding(true);
+                            next();
+                        });
                     };
                     return s;
                 },
@@ -58,11 +85,11 @@ struct AppHarness {
     ~AppHarness() {
         app.reset();
         std::error_code ignored;
-        fs::remove_all(runtime, ignored);
+        fs::remove_all(root, ignored);
     }
 
     bool send(const std::string& line) {
-        AppHandOff handOff{.socketFolder = (runtime / "orrindel").string(),
+        AppHandOff handOff{.socketFolder = (root / "runtime" / "orrindel").string(),
                            .namespaceName = "test",
                            .executable = ownExecutable(),
                            .timeLimit = std::chrono::seconds(30),
@@ -116,4 +143,67 @@ TEST(OrrindelApp, ALinkBringsTheMainWindowForward) {
     h.app->windows().window("main")->close();
     EXPECT_TRUE(h.send("orrindel://import?project=a&path=/x/.env&namespace=test"));
     EXPECT_TRUE(h.app->windows().window("main")->isVisible());
+}
+
+TEST(OrrindelApp, ALoadThatLeavesTheSetupShownOpensTheSetupWindow) {
+    AppHarness h(false);
+    h.showSetupAfterReload = true;
+    h.app->start();
+    ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
+    QWidget* setup = h.app->windows().window("setup");
+    ASSERT_TRUE(setup);
+    EXPECT_TRUE(setup->isVisible());
+    EXPECT_EQ(setup->windowTitle(), "Set Up Orrindel");
+}
+
+TEST(OrrindelApp, AStartAfterTheSetupOpensTheMainWindowWithTheStoreLoaded) {
+    AppHarness h;
+    h.app->start();
+    ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
+    EXPECT_FALSE(h.app->model().showsOnboarding());
+    EXPECT_EQ(h.app->windows().window("setup"), nullptr);
+    EXPECT_NE(std::find(h.app->model().projects().begin(), h.app->model().projects().end(), "web"),
+              h.app->model().projects().end());
+    EXPECT_EQ(h.app->model().backups(), &h.app->backups());
+}
+
+namespace {
+
+// Answers the next application-modal alert with the button titled `choice`.
+void answerAlertWith(const QString& choice) {
+    QTimer::singleShot(50, [choice] {
+        auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!alert)
+            return answerAlertWith(choice);
+        for (QAbstractButton* button : alert->buttons())
+            if (button->text() == choice)
+                button->click();
+    });
+}
+
+} // namespace
+
+TEST(OrrindelApp, QuitWithUnsavedInputAsksFirst) {
+    AppHarness h;
+    h.app->start();
+    ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
+    h.app->model().setTypedInputSheets({QUuid::createUuid()});
+
+    answerAlertWith("Keep Editing");
+    h.app->delegate().requestQuit();
+    ASSERT_TRUE(spinUntil([&] { return h.replies.size() == 1; }));
+    EXPECT_EQ(h.replies.back(), false);
+
+    answerAlertWith("Discard and Quit");
+    h.app->delegate().requestQuit();
+    ASSERT_TRUE(spinUntil([&] { return h.replies.size() == 2; }));
+    EXPECT_EQ(h.replies.back(), true);
+}
+
+TEST(OrrindelApp, QuitWithNothingUnsavedEndsAtOnce) {
+    AppHarness h;
+    h.app->start();
+    ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
+    h.app->delegate().requestQuit();
+    EXPECT_EQ(h.replies, std::vector<bool>{true});
 }

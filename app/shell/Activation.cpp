@@ -1,0 +1,21 @@
+#include "app/shell/Activation.h"
+
+#include "app/model/AppModel.h"
+
+namespace orrindel {
+
+void applicationBecameActive(AppModel& model) {
+    model.appIsActive = true;
+    if (model.awaitingSync())
+        model.checkForArrivals();
+    else
+        model.reload();
+    model.updateArrivalPolling();
+}
+
+void applicationResignedActive(AppModel& model) {
+    model.appIsActive = false;
+    model.updateArrivalPolling();
+}
+
+} // namespace orrindel

@@ -1,0 +1,172 @@
+#include "tests/app/support/ModelFixture.h"
+
+#include "core/store/StoreError.h"
+
+namespace orrindel::testing {
+namespace {
+
+using testsupport::StoreOp;
+
+class AppModelProjects : public ModelFixture {
+  public:
+    void positionProjects(const std::vector<std::string>& names) {
+        double position = 1000;
+        for (const auto& name : names) {
+            addProject(name);
+            memory->setProjectMetadata({.position = position}, name);
+            position += 1000;
+        }
+    }
+    void expectAlertMessage(const std::string& message) {
+        ASSERT_TRUE(model->alert());
+        EXPECT_EQ(model->alert()->title, "Something went wrong");
+        EXPECT_EQ(model->alert()->message, message);
+    }
+};
+
+TEST_F(AppModelProjects, ANewProjectIsTrimmedCreatedAndSelected) {
+    auto& model = loadedModel();
+    EXPECT_TRUE(model.createProject("  web\t"));
+    EXPECT_TRUE(projectExists("web"));
+    EXPECT_EQ(model.selectedProject(), "web");
+    EXPECT_EQ(model.projects(), (std::vector<std::string>{"shared", "web"}));
+}
+
+TEST_F(AppModelProjects, AReservedNameIsRefusedWithoutAReload) {
+    auto& model = loadedModel();
+    EXPECT_FALSE(model.createProject("import"));
+    expectAlertMessage("\"import\" isn't a valid name.");
+    EXPECT_EQ(store->calls(), 0);
+
+    // The capitalised word is the store's to judge.
+    EXPECT_FALSE(model.createProject("Import"));
+    EXPECT_EQ(store->count(StoreOp::createProject), 1);
+    expectAlertMessage("\"Import\" isn't a valid name.");
+}
+
+TEST_F(AppModelProjects, RenamingKeepsTheSelectionOnTheRenamedProject) {
+    addProject("web");
+    addProject("api");
+    auto& model = loadedModel();
+    model.setSelectedProject("web");
+    model.renameProject("web", " site ");
+    EXPECT_EQ(model.selectedProject(), "site");
+    EXPECT_EQ(model.projects(), (std::vector<std::string>{"shared", "api", "site"}));
+
+    model.renameProject("api", "backend");
+    EXPECT_EQ(model.selectedProject(), "site");
+    EXPECT_FALSE(model.alert());
+}
+
+TEST_F(AppModelProjects, RenamingRefusals) {
+    addProject("web");
+    addProject("api");
+    struct Case {
+        std::string current, newName, message;
+        bool reloads;
+    };
+    const Case cases[] = {
+        {"web", " list ", "\" list \" isn't a valid name.", false},
+        {"shared", "common", "The shared project can't be renamed or deleted.", true},
+        {"web", "api", "A project named api already exists.", true},
+        {"web", "Web Site", "\"Web Site\" isn't a valid name.", true},
+    };
+    for (const auto& c : cases) {
+        auto& model = loadedModel();
+        model.renameProject(c.current, c.newName);
+        expectAlertMessage(c.message);
+        EXPECT_EQ(store->count(StoreOp::listProjects), c.reloads ? 1 : 0) << c.newName;
+        EXPECT_EQ(model.projects(), (std::vector<std::string>{"shared", "api", "web"}));
+    }
+}
+
+TEST_F(AppModelProjects, CreatingAndRenamingWaitForUnsavedChanges) {
+    addProject("web");
+    auto& model = loadedModel();
+    model.setDetailHasUnsavedChanges(true);
+    EXPECT_FALSE(model.createProject("api"));
+    model.renameProject("web", "site");
+    ASSERT_TRUE(model.alert());
+    EXPECT_EQ(model.alert()->title, "Unsaved changes");
+    EXPECT_EQ(model.alert()->message, "Save or revert your changes first.");
+    EXPECT_EQ(store->calls(), 0);
+}
+
+TEST_F(AppModelProjects, MovingPlacesAProjectAfterShared) {
+    positionProjects({"a", "b", "c"});
+    auto& model = loadedModel();
+    model.moveProject(3, 1);
+    EXPECT_EQ(model.projects(), (std::vector<std::string>{"shared", "c", "a", "b"}));
+    EXPECT_EQ(store->count(StoreOp::setProjectMetadata), 1) << "only the moved project";
+}
+
+TEST_F(AppModelProjects, MovingKeepsEachProjectsSort) {
+    addProject("a");
+    addProject("b");
+    const SecretSort byDate{SecretSort::Key::modified, false};
+    memory->setProjectMetadata({.sort = byDate}, "b");
+    auto& model = loadedModel();
+    model.moveProject(2, 1);
+    EXPECT_EQ(model.projects(), (std::vector<std::string>{"shared", "b", "a"}));
+    EXPECT_EQ(memory->projectMetadata("b"), (ProjectMetadata{1000, byDate}));
+    EXPECT_EQ(memory->projectMetadata("a"), (ProjectMetadata{2000, std::nullopt}));
+}
+
+TEST_F(AppModelProjects, SharedNeverMoves) {
+    positionProjects({"a", "b"});
+    auto& model = loadedModel();
+    model.moveProject(0, 3);
+    EXPECT_EQ(store->calls(), 0);
+    EXPECT_EQ(model.projects(), (std::vector<std::string>{"shared", "a", "b"}));
+    // Dropped above "shared", a project goes right after it.
+    model.moveProject(2, 0);
+    EXPECT_EQ(model.projects(), (std::vector<std::string>{"shared", "b", "a"}));
+}
+
+TEST_F(AppModelProjects, AMoveToWhereItIsWritesNothingButReloads) {
+    positionProjects({"a", "b"});
+    auto& model = loadedModel();
+    model.moveProject(1, 1);
+    EXPECT_EQ(store->writes(), 0);
+    EXPECT_EQ(store->count(StoreOp::listProjects), 1);
+}
+
+TEST_F(AppModelProjects, AFailedMoveIsShownAndStillReloads) {
+    positionProjects({"a", "b"});
+    auto& model = loadedModel();
+    store->fail(StoreOp::setProjectMetadata,
+                std::make_exception_ptr(StoreError::projectSettingsChanged("b")), 1);
+    model.moveProject(2, 1);
+    expectAlertMessage("The settings of b were changed on another computer at the same moment, "
+                       "so yours weren't saved. Try again.");
+    EXPECT_EQ(store->count(StoreOp::listProjects), 1);
+}
+
+TEST_F(AppModelProjects, ASortKeepsThePositionOrItsAbsence) {
+    addProject("a");
+    addProject("b");
+    memory->setProjectMetadata({.position = 1500}, "a");
+    auto& model = loadedModel();
+    const SecretSort manual{SecretSort::Key::manual, true};
+    model.setSort(manual, "a");
+    model.setSort(manual, "b");
+    EXPECT_EQ(memory->projectMetadata("a"), (ProjectMetadata{1500, manual}));
+    EXPECT_EQ(memory->projectMetadata("b"), (ProjectMetadata{std::nullopt, manual}));
+    EXPECT_EQ(model.sortOf("a"), manual);
+}
+
+TEST_F(AppModelProjects, NothingChangesWhileChangesArePaused) {
+    positionProjects({"a", "b"});
+    auto& model = loadedModel();
+    model.setAwaitingSync(true);
+    store->resetCounts();
+    EXPECT_FALSE(model.createProject("c"));
+    model.renameProject("a", "z");
+    model.moveProject(2, 1);
+    model.setSort({SecretSort::Key::added, true}, "a");
+    EXPECT_EQ(store->calls(), 0);
+    EXPECT_EQ(model.alert()->title, "Changes are paused");
+}
+
+} // namespace
+} // namespace orrindel::testing

@@ -1,0 +1,215 @@
+#include "app/shell/views/AuthenticationDialog.h"
+#include "app/shell/views/PasswordAuthenticator.h"
+#include "app/shell/views/SystemClipboard.h"
+#include "tests/app/support/ModelFixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace orrindel::testing {
+namespace {
+
+bool waitFor(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(60'000);
+    while (!done() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+QString labelText(const QWidget& dialog, const char* name) {
+    auto* label = dialog.findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : QString();
+}
+
+TEST(AuthenticationDialog, ShowsTheReasonAndTheUser) {
+    AuthenticationDialog dialog("copy API_KEY", "ada");
+    EXPECT_EQ(labelText(dialog, "reason"), QStringLiteral("Orrindel is trying to copy API_KEY."));
+    EXPECT_EQ(labelText(dialog, "user"), QStringLiteral("ada"));
+    EXPECT_EQ(dialog.passwordField()->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(dialog.okButton()->isEnabled()) << "nothing typed yet";
+}
+
+TEST(AuthenticationDialog, HandsOverTheTypedPasswordAndClearsTheField) {
+    AuthenticationDialog dialog("copy API_KEY", "ada");
+    dialog.show();
+    std::string received;
+    QObject::connect(&dialog, &AuthenticationDialog::submitted,
+                     [&](SharedPassword password) { received = std::string(password->text()); });
+    QTest::keyClicks(dialog.passwordField(), QStringLiteral("correct horse"));
+    QTest::keyClick(dialog.passwordField(), Qt::Key_Return);
+    EXPECT_EQ(received, "correct horse");
+    EXPECT_TRUE(dialog.passwordField()->text().isEmpty());
+}
+
+TEST(AuthenticationDialog, CancelRejects) {
+    AuthenticationDialog dialog("reveal TOKEN", "ada");
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    dialog.show();
+    QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(rejected.count(), 1);
+}
+
+// The dialog and PAM for real, with service files in a private folder.
+class PasswordAuthenticatorTest : public ::testing::Test {
+  public:
+    PasswordAuthenticatorTest() {
+        writeService("permit", "auth required pam_permit.so\n");
+        writeService("deny", "auth required pam_deny.so\n");
+        writeService("broken", "auth required pam_debug.so auth=system_err\n");
+    }
+    void writeService(const char* name, const char* text) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    std::unique_ptr<PasswordAuthenticator> authenticator(const char* service) {
+        auto checker = std::make_shared<PasswordChecker>(
+            PamService{service, folder.path().toStdString()}, "ada");
+        auto made = std::make_unique<PasswordAuthenticator>(checker);
+        QObject::connect(made.get(), &PasswordAuthenticator::dialogOpened,
+                         [this](AuthenticationDialog* d) { dialog = d; });
+        return made;
+    }
+    // Types the password into the open dialog and confirms.
+    void type(const QString& password) {
+        ASSERT_TRUE(dialog);
+        QTest::keyClicks(dialog->passwordField(), password);
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    }
+
+    QTemporaryDir folder;
+    QPointer<AuthenticationDialog> dialog;
+};
+
+TEST_F(PasswordAuthenticatorTest, AGrantedPasswordClosesTheDialogAndGoesAhead) {
+    auto owner = authenticator("permit");
+    std::optional<bool> answer;
+    owner->authenticate("copy API_KEY", [&](bool granted) { answer = granted; });
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(labelText(*dialog, "reason"), QStringLiteral("Orrindel is trying to copy API_KEY."));
+    type(QStringLiteral("anything"));
+    ASSERT_TRUE(waitFor([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer, true);
+    EXPECT_TRUE(!dialog || !dialog->isVisible());
+}
+
+TEST_F(PasswordAuthenticatorTest, AWrongPasswordAsksAgainUntilCancelled) {
+    auto owner = authenticator("deny");
+    std::optional<bool> answer;
+    owner->authenticate("copy API_KEY", [&](bool granted) { answer = granted; });
+    type(QStringLiteral("wrong"));
+    ASSERT_TRUE(waitFor([&] { return !dialog->problem().isEmpty(); }));
+    EXPECT_EQ(dialog->problem(), QStringLiteral("Incorrect password. Try again."));
+    EXPECT_FALSE(answer);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->passwordField()->isEnabled());
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(answer, false);
+}
+
+TEST_F(PasswordAuthenticatorTest, AFailingCheckSaysWhyAndGrantsNothing) {
+    auto owner = authenticator("broken");
+    std::optional<bool> answer;
+    owner->authenticate("reveal TOKEN", [&](bool granted) { answer = granted; });
+    type(QStringLiteral("anything"));
+    ASSERT_TRUE(waitFor([&] { return !dialog->problem().isEmpty(); }));
+    EXPECT_EQ(dialog->problem(),
+              QStringLiteral("Your password couldn't be checked (System error)."));
+    EXPECT_FALSE(answer);
+    dialog->reject();
+    EXPECT_EQ(answer, false);
+}
+
+TEST_F(PasswordAuthenticatorTest, ACancelWhileCheckingStaysARefusal) {
+    auto owner = authenticator("permit");
+    std::vector<bool> answers;
+    owner->authenticate("copy API_KEY", [&](bool granted) { answers.push_back(granted); });
+    type(QStringLiteral("anything"));
+    dialog->reject();
+    QDeadlineTimer settle(500);
+    while (!settle.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(answers, (std::vector<bool>{false}));
+}
+
+// Copy Value from the model through the real dialog, PAM and clipboard.
+class CopyValueThroughTheDialog : public ModelFixture {
+  public:
+    CopyValueThroughTheDialog() {
+        QFile file(services.filePath(QStringLiteral("permit")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("auth required pam_permit.so\n");
+        file.close();
+        owner = std::make_shared<PasswordAuthenticator>(std::make_shared<PasswordChecker>(
+            PamService{"permit", services.path().toStdString()}, "ada"));
+        QObject::connect(owner.get(), &PasswordAuthenticator::dialogOpened,
+                         [this](AuthenticationDialog* d) { dialog = d; });
+        QApplication::clipboard()->clear();
+    }
+    ~CopyValueThroughTheDialog() override { QApplication::clipboard()->clear(); }
+
+    QTemporaryDir services;
+    std::shared_ptr<PasswordAuthenticator> owner;
+    QPointer<AuthenticationDialog> dialog;
+};
+
+TEST_F(CopyValueThroughTheDialog, TheValueArrivesConcealedAfterTheOwnerConfirms) {
+    addSecret("shared", "API_KEY");
+    AppModel::Setup s = setup();
+    s.authenticator = owner;
+    s.clipboard = std::make_shared<SystemClipboard>();
+    model = std::make_unique<AppModel>(s);
+    model->reload();
+    const SecretSummary summary = model->allSummaries().front();
+
+    std::optional<bool> copied;
+    model->copyValue(summary, [&](bool ok) { copied = ok; });
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(labelText(*dialog, "reason"), QStringLiteral("Orrindel is trying to copy API_KEY."));
+    EXPECT_FALSE(copied);
+    QTest::keyClicks(dialog->passwordField(), QStringLiteral("pw"));
+    QTest::keyClick(dialog->passwordField(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return copied.has_value(); }));
+    EXPECT_EQ(copied, true);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("value of API_KEY"));
+    EXPECT_EQ(
+        QApplication::clipboard()->mimeData()->data(QStringLiteral("x-kde-passwordManagerHint")),
+        QByteArrayLiteral("secret"));
+    clock->advance(60);
+    deadlines->fireDue();
+    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+}
+
+TEST_F(CopyValueThroughTheDialog, ACancelledDialogLeavesTheClipboardAsItWas) {
+    addSecret("shared", "API_KEY");
+    AppModel::Setup s = setup();
+    s.authenticator = owner;
+    s.clipboard = std::make_shared<SystemClipboard>();
+    model = std::make_unique<AppModel>(s);
+    model->reload();
+    QApplication::clipboard()->setText(QStringLiteral("theirs"));
+
+    std::optional<bool> copied;
+    model->copyValue(model->allSummaries().front(), [&](bool ok) { copied = ok; });
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(copied, false);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("theirs"));
+}
+
+} // namespace
+} // namespace orrindel::testing
