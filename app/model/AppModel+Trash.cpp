@@ -139,8 +139,7 @@ void AppModel::reportBatchRestore(const std::vector<TrashEntry>& taken,
     showRestoreFailures();
 }
 
-void AppModel::resolveRestoreConflict(const RestoreConflict& conflict,
-                                      RestoreConflictAnswer answer) {
+void AppModel::resolveRestoreConflict(RestoreConflict conflict, RestoreConflictAnswer answer) {
     if (refuseWhilePaused())
         return;
     auto conflicts = pendingRestoreConflicts_;

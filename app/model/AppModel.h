@@ -577,7 +577,9 @@ class AppModel : public QObject {
     void reportBatchRestore(const std::vector<TrashEntry>& taken,
                             const std::vector<BatchRestore::Failure>& failed,
                             const std::string& batch);
-    void resolveRestoreConflict(const RestoreConflict& conflict, RestoreConflictAnswer answer);
+    // Takes the conflict by value: callers pass the one they read from `pendingRestoreConflicts`,
+    // which this replaces.
+    void resolveRestoreConflict(RestoreConflict conflict, RestoreConflictAnswer answer);
     void dismissRestoreConflict(const QUuid& id);
     void showRestoreFailures();
     void deletePermanently(const std::vector<TrashEntry>& entries);

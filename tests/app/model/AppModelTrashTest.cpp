@@ -160,6 +160,24 @@ TEST_F(AppModelTrash, AClashWaitsWithASuggestionThatStaysFree) {
     EXPECT_FALSE(model.alert());
 }
 
+// The window answers with the conflict it read from the list the answer replaces.
+TEST_F(AppModelTrash, ReplacingKeepsTheCurrentValueInRecentlyDeleted) {
+    addSecret("web", "A");
+    auto& model = loadedModel();
+    model.deleteSecret({"web", "A"});
+    memory->addSecret({"web", "A", toBytes("newer"), {}});
+    model.restoreTrashEntries({listedSecret("web", "A")});
+    ASSERT_EQ(model.pendingRestoreConflicts().size(), 1u);
+    model.resolveRestoreConflict(model.pendingRestoreConflicts()[0],
+                                 RestoreConflictAnswer::replacing);
+    EXPECT_TRUE(model.restoreFailures().empty());
+    EXPECT_EQ(memory->secret("web", "A")->value, toBytes("value of A"));
+    auto kept = listed();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].reason, TrashEntry::Reason::replaced);
+    EXPECT_EQ(model.safe().storedValue(kept[0]), toBytes("newer"));
+}
+
 TEST_F(AppModelTrash, EmptyingRemovesOnlyWhatWasListed) {
     addSecret("web", "A");
     addSecret("web", "B");
