@@ -7,7 +7,7 @@ packages=(
     build-essential cmake pkg-config git
     libicu-dev nlohmann-json3-dev libssl-dev openssl
     libgtest-dev libgmock-dev
-    libsecret-1-dev libglib2.0-dev libsecret-tools
+    libsecret-1-dev libglib2.0-dev libsecret-tools libsystemd-dev
     libpam0g-dev
     qt6-base-dev qt6-qpa-plugins libqt6svg6 adwaita-icon-theme
     fonts-dejavu-core

@@ -36,6 +36,9 @@ class Keychain {
     }
     // Whether any item matches, without reading the items.
     virtual KeychainResult<bool> exists(const KeychainQuery& query) = 0;
+    // Until set back to -1, a wait for the keyring ends with a failure as soon as the
+    // descriptor becomes readable (it is only watched, never read).
+    virtual void setInterruption(int /*descriptor*/) {}
 };
 
 } // namespace orrindel

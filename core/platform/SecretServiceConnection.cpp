@@ -2,21 +2,39 @@
 
 #include "core/platform/SecretServiceErrors.h"
 
-#include <chrono>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <sys/stat.h>
 #include <thread>
+#include <time.h>
 
 namespace orrindel {
 
 namespace {
 
-// Long enough for a busy keyring, short enough that a hung one is reported.
-constexpr int callTimeoutMs = 10000;
-// Never start a keyring by D-Bus activation: a daemon started that way is locked, and
-// unlocking it would need a prompt.
-constexpr GDBusCallFlags callFlags = G_DBUS_CALL_FLAGS_NO_AUTO_START;
+using Clock = std::chrono::steady_clock;
+
 // How long a new connection waits to be admitted before the missing default collection is believed.
 constexpr int aliasAttempts = 50;
 constexpr auto aliasRetryPause = std::chrono::milliseconds(10);
+
+// The session bus as D-Bus clients find it: the address in the environment, else the
+// per-user bus socket.
+std::string sessionBusAddress() {
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
+        return address;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') {
+        std::string path = std::string(runtime) + "/bus";
+        struct stat info {};
+        if (stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode))
+            return "unix:path=" + path;
+    }
+    return {};
+}
 
 struct Batch {
     std::vector<DBusReply>* replies;
@@ -28,77 +46,145 @@ struct Slot {
     std::size_t index;
 };
 
-void onReply(GObject* source, GAsyncResult* result, gpointer data) {
+int onReply(sd_bus_message* message, void* data, sd_bus_error*) {
     auto* slot = static_cast<Slot*>(data);
-    GError* error = nullptr;
-    GVariant* value = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
     DBusReply& reply = (*slot->batch->replies)[slot->index];
-    if (value) {
-        reply.value = ownVariant(value);
-    } else {
-        reply.status = SecretServiceErrors::fromCall(error);
-        reply.objectMissing = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT) ||
-                              g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD);
-        g_error_free(error);
-    }
     --slot->batch->remaining;
+    if (const sd_bus_error* error = sd_bus_message_get_error(message)) {
+        bool closed = !sd_bus_is_open(sd_bus_message_get_bus(message));
+        reply.status =
+            closed ? SecretServiceErrors::notRunning() : SecretServiceErrors::fromCall(error);
+        reply.objectMissing =
+            sd_bus_error_has_names(error, SD_BUS_ERROR_UNKNOWN_OBJECT, SD_BUS_ERROR_UNKNOWN_METHOD);
+        return 0;
+    }
+    reply.value.reset(sd_bus_message_ref(message));
+    return 0;
 }
 
-// Pushes a private main context for the calling thread, so that answers to its calls are
-// dispatched here, whichever thread makes them.
-class ThreadContext {
-  public:
-    ThreadContext() : context_(g_main_context_new()) {
-        g_main_context_push_thread_default(context_);
+DBusReply checkSignature(DBusReply reply, const DBusCall& call) {
+    if (!reply.status.ok() || !call.replySignature)
+        return reply;
+    if (!sd_bus_message_has_signature(reply.value.get(), call.replySignature)) {
+        const char* actual = sd_bus_message_get_signature(reply.value.get(), 1);
+        reply.status = KeychainStatus::failure(
+            std::string("the keyring reported an error: its answer to ") + call.method +
+            " has the type \"" + (actual ? actual : "") + "\", not \"" + call.replySignature +
+            "\"; try again, or restart your keyring");
+        reply.value.reset();
     }
-    ~ThreadContext() {
-        // Answers of calls that are still on their way are dropped with the context.
-        while (g_main_context_pending(context_))
-            g_main_context_iteration(context_, FALSE);
-        g_main_context_pop_thread_default(context_);
-        g_main_context_unref(context_);
+    return reply;
+}
+
+enum class WaitEnd { done, timedOut, interrupted, failed };
+
+// Runs the bus until no answer is outstanding, the interruption, or a silence as long as the
+// limit: a keyring busy with thousands of calls (ours or other programs') keeps answering,
+// however long the whole batch takes. `error` holds the errno of a failed connection.
+WaitEnd runUntil(sd_bus* bus, const std::size_t& remaining, Clock::duration limit, int interruption,
+                 int& error) {
+    auto deadline = Clock::now() + limit;
+    std::size_t waitingFor = remaining;
+    for (;;) {
+        for (;;) {
+            int processed = sd_bus_process(bus, nullptr);
+            if (remaining == 0)
+                return WaitEnd::done;
+            if (remaining < waitingFor) {
+                waitingFor = remaining;
+                deadline = Clock::now() + limit;
+            }
+            if (processed < 0) {
+                error = -processed;
+                return WaitEnd::failed;
+            }
+            if (processed == 0)
+                break;
+        }
+        if (descriptorReadable(interruption))
+            return WaitEnd::interrupted;
+        auto now = Clock::now();
+        if (now >= deadline)
+            return WaitEnd::timedOut;
+        // Round up, so that the wait never ends just before the deadline.
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        std::uint64_t busDeadline = UINT64_MAX;
+        if (sd_bus_get_timeout(bus, &busDeadline) >= 0 && busDeadline != UINT64_MAX) {
+            timespec monotonic{};
+            clock_gettime(CLOCK_MONOTONIC, &monotonic);
+            std::uint64_t nowUsec = static_cast<std::uint64_t>(monotonic.tv_sec) * 1000000u +
+                                    static_cast<std::uint64_t>(monotonic.tv_nsec) / 1000u;
+            auto busLeft = std::chrono::milliseconds(
+                busDeadline <= nowUsec ? 0 : (busDeadline - nowUsec + 999) / 1000);
+            left = std::min(left, busLeft);
+        }
+        int events = sd_bus_get_events(bus);
+        int fd = sd_bus_get_fd(bus);
+        if (events < 0 || fd < 0) {
+            error = events < 0 ? -events : -fd;
+            return WaitEnd::failed;
+        }
+        pollfd fds[2] = {{fd, static_cast<short>(events), 0}, {interruption, POLLIN, 0}};
+        int count = interruption >= 0 ? 2 : 1;
+        int timeout = static_cast<int>(std::min<std::int64_t>(left.count(), INT_MAX));
+        if (poll(fds, static_cast<nfds_t>(count), timeout) < 0 && errno != EINTR) {
+            error = errno;
+            return WaitEnd::failed;
+        }
     }
-    ThreadContext(const ThreadContext&) = delete;
-    ThreadContext& operator=(const ThreadContext&) = delete;
-
-    void iterate() { g_main_context_iteration(context_, TRUE); }
-
-  private:
-    GMainContext* context_;
-};
+}
 
 } // namespace
 
-SecretServiceConnection::SecretServiceConnection(GDBusConnection* connection)
-    : connection_(connection) {}
-
-SecretServiceConnection::~SecretServiceConnection() {
-    g_dbus_connection_close_sync(connection_, nullptr, nullptr);
-    g_object_unref(connection_);
+bool descriptorReadable(int descriptor) {
+    if (descriptor < 0)
+        return false;
+    pollfd fd{descriptor, POLLIN, 0};
+    return poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN);
 }
 
-bool SecretServiceConnection::isClosed() const {
-    return g_dbus_connection_is_closed(connection_);
+SecretServiceConnection::SecretServiceConnection(BusPtr bus, DBusWait wait)
+    : bus_(std::move(bus)), wait_(wait) {}
+
+SecretServiceConnection::~SecretServiceConnection() = default;
+
+bool SecretServiceConnection::isClosed() {
+    std::lock_guard lock(mutex_);
+    return sd_bus_is_open(bus_.get()) <= 0;
 }
 
-KeychainResult<std::unique_ptr<SecretServiceConnection>> SecretServiceConnection::open() {
-    GError* error = nullptr;
-    GCharPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error));
-    if (!address) {
-        ErrorPtr owned(error);
-        return {SecretServiceErrors::noSessionBus(owned.get())};
-    }
-    // A private connection: the shared one would end the process if the bus went away.
-    GDBusConnection* raw = g_dbus_connection_new_for_address_sync(
-        address.get(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
-    if (!raw) {
-        ErrorPtr owned(error);
-        return {SecretServiceErrors::noSessionBus(owned.get())};
-    }
-    std::unique_ptr<SecretServiceConnection> connection(new SecretServiceConnection(raw));
+void SecretServiceConnection::setInterruption(int descriptor) {
+    std::lock_guard lock(mutex_);
+    wait_.interruption = descriptor;
+}
+
+bool SecretServiceConnection::interrupted() const {
+    return descriptorReadable(wait_.interruption);
+}
+
+KeychainResult<std::unique_ptr<SecretServiceConnection>>
+SecretServiceConnection::open(DBusWait wait) {
+    std::string address = sessionBusAddress();
+    if (address.empty())
+        return {SecretServiceErrors::noSessionBus(
+            "DBUS_SESSION_BUS_ADDRESS isn't set and there is no bus socket in XDG_RUNTIME_DIR")};
+    sd_bus* raw = nullptr;
+    if (int r = sd_bus_new(&raw); r < 0)
+        return {SecretServiceErrors::noSessionBus(std::strerror(-r))};
+    BusPtr bus(raw);
+    // A private connection that sends no file descriptors. Connecting never blocks: the
+    // handshake happens while the first calls wait, within their time limit.
+    int r = sd_bus_set_address(bus.get(), address.c_str());
+    if (r >= 0)
+        r = sd_bus_set_bus_client(bus.get(), 1);
+    if (r >= 0)
+        r = sd_bus_negotiate_fds(bus.get(), 0);
+    if (r >= 0)
+        r = sd_bus_start(bus.get());
+    if (r < 0)
+        return {SecretServiceErrors::noSessionBus(std::strerror(-r))};
+    std::unique_ptr<SecretServiceConnection> connection(
+        new SecretServiceConnection(std::move(bus), wait));
 
     // gnome-keyring admits a new connection as its client only a moment after its first message
     // arrives, and a session asked for before that ends the daemon, for every program at once.
@@ -106,12 +192,14 @@ KeychainResult<std::unique_ptr<SecretServiceConnection>> SecretServiceConnection
     // only then open the session.
     std::string collection;
     for (int attempt = 0;; ++attempt) {
-        auto alias = connection->call({secretServicePath, serviceInterface, "ReadAlias",
-                                       ownVariant(g_variant_new("(s)", "default")), "(o)"});
+        auto alias = connection->call(
+            {secretServicePath, serviceInterface, "ReadAlias",
+             [](sd_bus_message* m) { return sd_bus_message_append(m, "s", "default"); }, "o"});
         if (!alias.status.ok())
             return {alias.status};
-        const gchar* path = nullptr;
-        g_variant_get(alias.value.get(), "(&o)", &path);
+        const char* path = nullptr;
+        if (sd_bus_message_read(alias.value.get(), "o", &path) < 0)
+            return {SecretServiceErrors::unexpectedReply("the question for its default keyring")};
         collection = path;
         if (collection != "/" || attempt + 1 == aliasAttempts)
             break;
@@ -122,13 +210,13 @@ KeychainResult<std::unique_ptr<SecretServiceConnection>> SecretServiceConnection
 
     auto opened = connection->call(
         {secretServicePath, serviceInterface, "OpenSession",
-         ownVariant(g_variant_new("(sv)", "plain", g_variant_new_string(""))), "(vo)"});
+         [](sd_bus_message* m) { return sd_bus_message_append(m, "sv", "plain", "s", ""); }, "vo"});
     if (!opened.status.ok())
         return {opened.status};
-    const gchar* session = nullptr;
-    GVariant* output = nullptr;
-    g_variant_get(opened.value.get(), "(v&o)", &output, &session);
-    g_variant_unref(output);
+    const char* session = nullptr;
+    if (sd_bus_message_skip(opened.value.get(), "v") < 0 ||
+        sd_bus_message_read(opened.value.get(), "o", &session) < 0)
+        return {SecretServiceErrors::unexpectedReply("the request for a session")};
     connection->session_ = session;
     connection->collection_ = collection;
     return {KeychainStatus::success(), std::move(connection)};
@@ -141,22 +229,59 @@ DBusReply SecretServiceConnection::call(DBusCall call) {
 }
 
 std::vector<DBusReply> SecretServiceConnection::callAll(std::vector<DBusCall> calls) {
+    std::lock_guard lock(mutex_);
     std::vector<DBusReply> replies(calls.size());
     if (calls.empty())
         return replies;
+    // Each call may wait as long as the whole batch; the batch ends at a silence of one call's
+    // limit.
+    auto limitUsec = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(wait_.callTimeout).count());
+    std::uint64_t callLimitUsec = limitUsec * calls.size();
+
     Batch batch{&replies, calls.size()};
     std::vector<Slot> slots(calls.size());
-    ThreadContext context;
+    std::vector<SlotPtr> pending(calls.size());
     for (std::size_t i = 0; i < calls.size(); ++i) {
         slots[i] = {&batch, i};
         auto& call = calls[i];
-        g_dbus_connection_call(connection_, secretServiceName, call.path.c_str(), call.interface,
-                               call.method, call.arguments.get(),
-                               call.replyType ? G_VARIANT_TYPE(call.replyType) : nullptr, callFlags,
-                               callTimeoutMs, nullptr, onReply, &slots[i]);
+        sd_bus_message* raw = nullptr;
+        int r = sd_bus_message_new_method_call(bus_.get(), &raw, secretServiceName,
+                                               call.path.c_str(), call.interface, call.method);
+        MessagePtr message(raw);
+        // Never start a keyring by D-Bus activation: a daemon started that way is locked, and
+        // unlocking it would need a prompt.
+        if (r >= 0)
+            r = sd_bus_message_set_auto_start(message.get(), 0);
+        if (r >= 0 && call.arguments)
+            r = call.arguments(message.get());
+        sd_bus_slot* slot = nullptr;
+        if (r >= 0)
+            r = sd_bus_call_async(bus_.get(), &slot, message.get(), onReply, &slots[i],
+                                  callLimitUsec);
+        if (r < 0) {
+            replies[i].status = SecretServiceErrors::fromErrno(-r);
+            --batch.remaining;
+            continue;
+        }
+        pending[i].reset(slot);
     }
-    while (batch.remaining > 0)
-        context.iterate();
+
+    int error = 0;
+    auto end = runUntil(bus_.get(), batch.remaining, wait_.callTimeout, wait_.interruption, error);
+    if (end != WaitEnd::done) {
+        KeychainStatus status = end == WaitEnd::timedOut ? SecretServiceErrors::timedOut()
+                                : end == WaitEnd::interrupted
+                                    ? SecretServiceErrors::interrupted()
+                                    : SecretServiceErrors::fromErrno(error);
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            if (pending[i] && replies[i].status.ok() && !replies[i].value)
+                replies[i].status = status;
+    }
+    // Answers still on their way are dropped with their slots.
+    pending.clear();
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        replies[i] = checkSignature(std::move(replies[i]), calls[i]);
     return replies;
 }
 

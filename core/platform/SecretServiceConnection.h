@@ -1,9 +1,12 @@
 #pragma once
 
-#include "core/platform/GLibPointers.h"
+#include "core/platform/BusPointers.h"
 #include "core/platform/KeychainStatus.h"
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,24 +17,38 @@ struct DBusCall {
     std::string path;
     const char* interface;
     const char* method;
-    VariantPtr arguments;
-    const char* replyType;
+    // Appends the arguments to the message; empty for a call without arguments. Returns a
+    // negative errno when the message can't be built.
+    std::function<int(sd_bus_message*)> arguments;
+    // The D-Bus signature the answer must have, for example "ao"; nullptr takes any.
+    const char* replySignature;
 };
 
-// Its answer: a value on success, else a failure with its text.
+// Its answer: the reply message, positioned at its start, on success; else a failure with its
+// text.
 struct DBusReply {
     KeychainStatus status;
-    VariantPtr value;
+    MessagePtr value;
     // The call failed because its object does not exist, for instance an item deleted meanwhile.
     bool objectMissing = false;
 };
 
+// How long to wait, and what ends a wait early.
+struct DBusWait {
+    // For one call; a batch of calls gets a little more for each call in it.
+    std::chrono::milliseconds callTimeout = std::chrono::milliseconds(25000);
+    // A descriptor that becomes readable when the caller no longer wants the answer (a
+    // signalfd, for instance); -1 for none. It is only watched, never read.
+    int interruption = -1;
+};
+
 // A private connection to the session bus with one open "plain" session of the Secret
 // Service and the path of its default collection. Calls never start the service and never
-// show a prompt.
+// show a prompt; every wait, including the one for the bus to accept the connection, ends at
+// the call's time limit. Calls from several threads take turns.
 class SecretServiceConnection {
   public:
-    static KeychainResult<std::unique_ptr<SecretServiceConnection>> open();
+    static KeychainResult<std::unique_ptr<SecretServiceConnection>> open(DBusWait wait = {});
 
     ~SecretServiceConnection();
     SecretServiceConnection(const SecretServiceConnection&) = delete;
@@ -43,15 +60,23 @@ class SecretServiceConnection {
 
     const std::string& session() const { return session_; }
     const std::string& collection() const { return collection_; }
-    bool isClosed() const;
+    bool isClosed();
+    void setInterruption(int descriptor);
+    // Whether the interruption descriptor is readable now.
+    bool interrupted() const;
 
   private:
-    explicit SecretServiceConnection(GDBusConnection* connection);
+    SecretServiceConnection(BusPtr bus, DBusWait wait);
 
-    GDBusConnection* connection_;
+    std::mutex mutex_;
+    BusPtr bus_;
+    DBusWait wait_;
     std::string session_;
     std::string collection_;
 };
+
+// Whether the descriptor (-1: none) is readable now.
+bool descriptorReadable(int descriptor);
 
 inline constexpr const char* secretServiceName = "org.freedesktop.secrets";
 inline constexpr const char* secretServicePath = "/org/freedesktop/secrets";

@@ -1,28 +1,23 @@
 #include "core/platform/SecretServiceErrors.h"
 
-#include "core/platform/GLibPointers.h"
-
+#include <cstring>
 #include <string>
 
 namespace orrindel::SecretServiceErrors {
 
 namespace {
 
-std::string plainMessage(const GError* error) {
-    if (!error)
-        return "unknown error";
-    GError* copy = g_error_copy(error);
-    g_dbus_error_strip_remote_error(copy);
-    std::string text = copy->message ? copy->message : "unknown error";
-    g_error_free(copy);
-    return text;
+std::string messageOf(const sd_bus_error* error) {
+    if (error->message && *error->message)
+        return error->message;
+    return error->name ? error->name : "unknown error";
 }
 
 } // namespace
 
-KeychainStatus noSessionBus(const GError* error) {
+KeychainStatus noSessionBus(const std::string& detail) {
     return KeychainStatus::failure(
-        "there is no D-Bus session bus to reach the keyring (" + plainMessage(error) +
+        "there is no D-Bus session bus to reach the keyring (" + detail +
         "); run this inside your desktop session, or under dbus-run-session with a keyring "
         "started, and try again");
 }
@@ -50,23 +45,37 @@ KeychainStatus unexpectedReply(const char* what) {
                                    "; restart your keyring and try again");
 }
 
-KeychainStatus fromCall(const GError* error) {
-    if (!error)
-        return KeychainStatus::failure("the keyring failed without saying why; try again");
-    if (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
-        g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER) ||
-        g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CLOSED))
+KeychainStatus timedOut() {
+    return KeychainStatus::failure(
+        "the keyring didn't answer in time; check that it is running and not waiting for "
+        "input, then try again");
+}
+
+KeychainStatus interrupted() {
+    return KeychainStatus::failure("reading the keyring was interrupted");
+}
+
+KeychainStatus fromErrno(int error) {
+    if (error == ECONNRESET || error == ENOTCONN || error == EPIPE || error == ESHUTDOWN)
         return notRunning();
-    if (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY) ||
-        g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ||
-        g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMEOUT))
-        return KeychainStatus::failure(
-            "the keyring didn't answer in time; check that it is running and not waiting for "
-            "input, then try again");
-    GCharPtr remote(g_dbus_error_get_remote_error(error));
-    if (remote && std::string(remote.get()) == "org.freedesktop.Secret.Error.IsLocked")
+    if (error == ETIMEDOUT)
+        return timedOut();
+    return KeychainStatus::failure(
+        "the keyring reported an error: " + std::string(std::strerror(error)) +
+        "; try again, or restart your keyring");
+}
+
+KeychainStatus fromCall(const sd_bus_error* error) {
+    if (!error || !sd_bus_error_is_set(error))
+        return KeychainStatus::failure("the keyring failed without saying why; try again");
+    if (sd_bus_error_has_names(error, SD_BUS_ERROR_SERVICE_UNKNOWN, SD_BUS_ERROR_NAME_HAS_NO_OWNER,
+                               SD_BUS_ERROR_DISCONNECTED))
+        return notRunning();
+    if (sd_bus_error_has_names(error, SD_BUS_ERROR_NO_REPLY, SD_BUS_ERROR_TIMEOUT))
+        return timedOut();
+    if (sd_bus_error_has_name(error, "org.freedesktop.Secret.Error.IsLocked"))
         return locked();
-    return KeychainStatus::failure("the keyring reported an error: " + plainMessage(error) +
+    return KeychainStatus::failure("the keyring reported an error: " + messageOf(error) +
                                    "; try again, or restart your keyring");
 }
 

@@ -2,17 +2,23 @@
 
 #include "core/platform/KeychainStatus.h"
 
-#include <gio/gio.h>
+#include <string>
+#include <systemd/sd-bus.h>
 
 namespace orrindel::SecretServiceErrors {
 
 // The failures the user can act on, as sentences that say what to do.
-KeychainStatus noSessionBus(const GError* error);
+KeychainStatus noSessionBus(const std::string& detail);
 KeychainStatus notRunning();
 KeychainStatus locked();
 KeychainStatus noDefaultCollection();
 KeychainStatus unexpectedReply(const char* what);
+KeychainStatus timedOut();
+// The caller stopped waiting (a signal arrived).
+KeychainStatus interrupted();
+// A message that could not be built or sent, or an answer that could not be read.
+KeychainStatus fromErrno(int error);
 // Any failed call, told apart by its D-Bus error.
-KeychainStatus fromCall(const GError* error);
+KeychainStatus fromCall(const sd_bus_error* error);
 
 } // namespace orrindel::SecretServiceErrors

@@ -15,22 +15,32 @@ namespace {
 namespace Variants = SecretServiceVariants;
 
 DBusCall propertyCall(const std::string& path, const char* interface, const char* name) {
-    return {path, propertiesInterface, "Get", ownVariant(g_variant_new("(ss)", interface, name)),
-            "(v)"};
+    return {path, propertiesInterface, "Get",
+            [interface, name](sd_bus_message* m) {
+                return sd_bus_message_append(m, "ss", interface, name);
+            },
+            "v"};
 }
 
-DBusCall setProperty(const std::string& path, const char* name, VariantPtr value) {
+template <typename Append>
+DBusCall setProperty(const std::string& path, const char* name, const char* type, Append append) {
     return {path, propertiesInterface, "Set",
-            ownVariant(
-                g_variant_new("(ss@v)", itemInterface, name, g_variant_new_variant(value.get()))),
-            "()"};
+            [name, type, append](sd_bus_message* m) {
+                int r = sd_bus_message_append(m, "ss", itemInterface, name);
+                if (r >= 0)
+                    r = sd_bus_message_open_container(m, 'v', type);
+                if (r >= 0)
+                    r = append(m);
+                return r < 0 ? r : sd_bus_message_close_container(m);
+            },
+            ""};
 }
 
 // A prompt would ask the user to unlock; the store never asks, so it is dismissed.
 KeychainStatus refusePrompt(SecretServiceConnection& connection, const char* prompt) {
     if (std::string(prompt) == "/")
         return KeychainStatus::success();
-    connection.call({prompt, promptInterface, "Dismiss", nullptr, "()"});
+    connection.call({prompt, promptInterface, "Dismiss", {}, ""});
     return SecretServiceErrors::locked();
 }
 
@@ -105,19 +115,26 @@ class Writer {
 
   private:
     KeychainStatus setAttributes(const std::string& path, const AttributeMap& attributes) {
-        return connection_.call(setProperty(path, "Attributes", Variants::attributes(attributes)))
+        return connection_
+            .call(setProperty(
+                path, "Attributes", "a{ss}",
+                [&](sd_bus_message* m) { return Variants::appendAttributes(m, attributes); }))
             .status;
     }
     KeychainStatus setLabel(const std::string& path, const std::string& label) {
         return connection_
-            .call(setProperty(path, "Label", ownVariant(g_variant_new_string(label.c_str()))))
+            .call(setProperty(
+                path, "Label", "s",
+                [&](sd_bus_message* m) { return sd_bus_message_append(m, "s", label.c_str()); }))
             .status;
     }
     KeychainStatus setValue(const std::string& path, const KeychainBytes& value) {
-        auto secret = Variants::secret(connection_.session(), value);
         return connection_
             .call({path, itemInterface, "SetSecret",
-                   ownVariant(g_variant_new("(@(oayays))", secret.get())), "()"})
+                   [&](sd_bus_message* m) {
+                       return Variants::appendSecret(m, connection_.session(), value);
+                   },
+                   ""})
             .status;
     }
 
@@ -135,15 +152,26 @@ void SecretServiceKeychain::beforeItemChange(const std::string&, std::size_t) {}
 
 void SecretServiceKeychain::afterSearch(const std::vector<std::string>&) {}
 
-KeychainResult<SecretServiceKeychain::Connection> SecretServiceKeychain::connection() {
+void SecretServiceKeychain::setInterruption(int descriptor) {
     std::lock_guard lock(connectionMutex_);
+    interruption_ = descriptor;
+    if (connection_)
+        connection_->setInterruption(descriptor);
+}
+
+KeychainResult<SecretServiceKeychain::Connection> SecretServiceKeychain::connection(bool* opened) {
+    std::lock_guard lock(connectionMutex_);
+    if (opened)
+        *opened = false;
     if (connection_ && !connection_->isClosed())
         return {KeychainStatus::success(), connection_};
     connection_.reset();
-    auto opened = SecretServiceConnection::open();
-    if (!opened.status.ok())
-        return {opened.status};
-    connection_ = std::move(opened.value);
+    auto fresh = SecretServiceConnection::open({.interruption = interruption_});
+    if (!fresh.status.ok())
+        return {fresh.status};
+    connection_ = std::move(fresh.value);
+    if (opened)
+        *opened = true;
     return {KeychainStatus::success(), connection_};
 }
 
@@ -157,59 +185,58 @@ template <typename T, typename Read>
 KeychainResult<T> SecretServiceKeychain::withConnection(Read read) {
     KeychainResult<T> result;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        auto connection = this->connection();
+        bool opened = false;
+        auto connection = this->connection(&opened);
         if (!connection.status.ok())
             return {connection.status};
         result = read(*connection.value);
         if (result.status.ok())
             return result;
-        // The keyring may have restarted since the session was opened: try a new one.
+        // The keyring may have restarted since the session was opened: try a new one. A
+        // connection opened just now is not stale, and a caller that stopped waiting is gone.
         forget(connection.value);
+        if (opened || connection.value->interrupted())
+            return result;
     }
     return result;
 }
 
 KeychainResult<std::vector<std::string>>
 SecretServiceKeychain::findPaths(SecretServiceConnection& connection, const KeychainQuery& query) {
+    AttributeMap attributes = ItemAttributes::forQuery(scope_, query);
     std::vector<DBusCall> calls;
     calls.push_back(
         {connection.collection(), collectionInterface, "SearchItems",
-         ownVariant(g_variant_new(
-             "(@a{ss})", Variants::attributes(ItemAttributes::forQuery(scope_, query)).get())),
-         "(ao)"});
+         [&attributes](sd_bus_message* m) { return Variants::appendAttributes(m, attributes); },
+         "ao"});
     calls.push_back(propertyCall(connection.collection(), collectionInterface, "Locked"));
     auto replies = connection.callAll(std::move(calls));
     for (auto& reply : replies)
         if (!reply.status.ok())
             return {reply.status};
 
-    VariantPtr locked;
-    {
-        GVariant* inner = nullptr;
-        g_variant_get(replies[1].value.get(), "(v)", &inner);
-        locked.reset(inner);
-    }
-    if (!g_variant_is_of_type(locked.get(), G_VARIANT_TYPE_BOOLEAN))
+    int locked = 0;
+    if (sd_bus_message_read(replies[1].value.get(), "v", "b", &locked) < 0)
         return {SecretServiceErrors::unexpectedReply("the question whether it is locked")};
-    if (g_variant_get_boolean(locked.get()))
+    if (locked)
         return {SecretServiceErrors::locked()};
 
     std::vector<std::string> paths;
-    GVariantIter* iter = nullptr;
-    g_variant_get(replies[0].value.get(), "(ao)", &iter);
-    const gchar* path = nullptr;
-    while (g_variant_iter_next(iter, "&o", &path))
+    sd_bus_message* found = replies[0].value.get();
+    const char* path = nullptr;
+    int r = sd_bus_message_enter_container(found, 'a', "o");
+    while (r >= 0 && (r = sd_bus_message_read(found, "o", &path)) > 0)
         paths.emplace_back(path);
-    g_variant_iter_free(iter);
+    if (r < 0)
+        return {SecretServiceErrors::unexpectedReply("a search")};
     return {KeychainStatus::success(), std::move(paths)};
 }
 
 KeychainResult<std::vector<SecretServiceItem>>
 SecretServiceKeychain::readItems(SecretServiceConnection& connection,
                                  const std::vector<std::string>& paths, KeychainRead read) {
-    std::vector<SecretServiceItem> items(paths.size());
     if (paths.empty())
-        return {KeychainStatus::success(), std::move(items)};
+        return {KeychainStatus::success(), {}};
 
     // Every item's properties and all values in one batch: the time does not grow by a round
     // trip per item. The attributes alone cost the keyring half as much as all properties.
@@ -217,18 +244,23 @@ SecretServiceKeychain::readItems(SecretServiceConnection& connection,
     for (const auto& path : paths)
         calls.push_back(read.details
                             ? DBusCall{path, propertiesInterface, "GetAll",
-                                       ownVariant(g_variant_new("(s)", itemInterface)), "(a{sv})"}
+                                       [](sd_bus_message* m) {
+                                           return sd_bus_message_append(m, "s", itemInterface);
+                                       },
+                                       "a{sv}"}
                             : propertyCall(path, itemInterface, "Attributes"));
     if (read.values) {
-        GVariantBuilder builder;
-        g_variant_builder_init(&builder, G_VARIANT_TYPE("ao"));
-        for (const auto& path : paths)
-            g_variant_builder_add(&builder, "o", path.c_str());
-        calls.push_back(
-            {secretServicePath, serviceInterface, "GetSecrets",
-             ownVariant(g_variant_new("(ao@o)", &builder,
-                                      g_variant_new_object_path(connection.session().c_str()))),
-             "(a{o(oayays)})"});
+        const std::string& session = connection.session();
+        calls.push_back({secretServicePath, serviceInterface, "GetSecrets",
+                         [&paths, &session](sd_bus_message* m) {
+                             int r = sd_bus_message_open_container(m, 'a', "o");
+                             for (auto it = paths.begin(); r >= 0 && it != paths.end(); ++it)
+                                 r = sd_bus_message_append(m, "o", it->c_str());
+                             if (r >= 0)
+                                 r = sd_bus_message_close_container(m);
+                             return r < 0 ? r : sd_bus_message_append(m, "o", session.c_str());
+                         },
+                         "a{o(oayays)}"});
     }
     auto replies = connection.callAll(std::move(calls));
     // An item that another program deleted since the search is no longer there to be read.
@@ -240,15 +272,18 @@ SecretServiceKeychain::readItems(SecretServiceConnection& connection,
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (!replies[i].status.ok())
             continue;
-        items[i].path = paths[i];
-        if (read.details)
-            Variants::readProperties(replies[i].value.get(), items[i]);
-        else
-            Variants::readAttributes(replies[i].value.get(), items[i]);
-        found.push_back(std::move(items[i]));
+        SecretServiceItem item;
+        item.path = paths[i];
+        bool readable = read.details ? Variants::readProperties(replies[i].value.get(), item)
+                                     : Variants::readAttributes(replies[i].value.get(), item);
+        if (!readable)
+            return {SecretServiceErrors::unexpectedReply("a question for an item's attributes")};
+        found.push_back(std::move(item));
     }
     if (read.values) {
-        auto values = Variants::readSecrets(replies.back().value.get());
+        std::map<std::string, KeychainBytes> values;
+        if (!Variants::readSecrets(replies.back().value.get(), values))
+            return {SecretServiceErrors::unexpectedReply("a request for values")};
         for (auto& item : found)
             if (auto it = values.find(item.path); it != values.end())
                 item.value = std::move(it->second);
@@ -317,25 +352,43 @@ KeychainStatus SecretServiceKeychain::add(const KeychainItem& item) {
         return connection.status;
     auto& service = *connection.value;
 
-    GVariantBuilder properties;
-    g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
-    auto attributes = Variants::attributes(
-        ItemAttributes::forItem(scope_, item.service, item.account, item.generic));
-    g_variant_builder_add(&properties, "{sv}", "org.freedesktop.Secret.Item.Attributes",
-                          attributes.get());
-    g_variant_builder_add(&properties, "{sv}", "org.freedesktop.Secret.Item.Label",
-                          g_variant_new_string(item.label.value_or("").c_str()));
-    auto secret = Variants::secret(service.session(), item.value.value_or(KeychainBytes{}));
-    auto reply = service.call(
-        {service.collection(), collectionInterface, "CreateItem",
-         ownVariant(g_variant_new("(a{sv}@(oayays)b)", &properties, secret.get(), FALSE)), "(oo)"});
+    AttributeMap attributes =
+        ItemAttributes::forItem(scope_, item.service, item.account, item.generic);
+    std::string label = item.label.value_or("");
+    KeychainBytes value = item.value.value_or(KeychainBytes{});
+    auto properties = [&](sd_bus_message* m) {
+        int r = sd_bus_message_open_container(m, 'a', "{sv}");
+        if (r >= 0)
+            r = sd_bus_message_open_container(m, 'e', "sv");
+        if (r >= 0)
+            r = sd_bus_message_append(m, "s", "org.freedesktop.Secret.Item.Attributes");
+        if (r >= 0)
+            r = sd_bus_message_open_container(m, 'v', "a{ss}");
+        if (r >= 0)
+            r = Variants::appendAttributes(m, attributes);
+        if (r >= 0)
+            r = sd_bus_message_close_container(m);
+        if (r >= 0)
+            r = sd_bus_message_close_container(m);
+        if (r >= 0)
+            r = sd_bus_message_append(m, "{sv}", "org.freedesktop.Secret.Item.Label", "s",
+                                      label.c_str());
+        if (r >= 0)
+            r = sd_bus_message_close_container(m);
+        if (r >= 0)
+            r = Variants::appendSecret(m, service.session(), value);
+        return r < 0 ? r : sd_bus_message_append(m, "b", 0);
+    };
+    auto reply =
+        service.call({service.collection(), collectionInterface, "CreateItem", properties, "oo"});
     if (!reply.status.ok()) {
         forget(connection.value);
         return reply.status;
     }
-    const gchar* created = nullptr;
-    const gchar* prompt = nullptr;
-    g_variant_get(reply.value.get(), "(&o&o)", &created, &prompt);
+    const char* created = nullptr;
+    const char* prompt = nullptr;
+    if (sd_bus_message_read(reply.value.get(), "oo", &created, &prompt) < 0)
+        return SecretServiceErrors::unexpectedReply("a new item");
     return refusePrompt(service, prompt);
 }
 
@@ -448,7 +501,7 @@ KeychainStatus SecretServiceKeychain::remove(const KeychainQuery& query) {
         return connection.status;
     std::size_t deleted = 0;
     for (const auto& path : found.value) {
-        auto reply = connection.value->call({path, itemInterface, "Delete", nullptr, "(o)"});
+        auto reply = connection.value->call({path, itemInterface, "Delete", {}, "o"});
         // Another program deleted it since the search.
         if (reply.objectMissing)
             continue;
@@ -457,8 +510,9 @@ KeychainStatus SecretServiceKeychain::remove(const KeychainQuery& query) {
             return reply.status;
         }
         ++deleted;
-        const gchar* prompt = nullptr;
-        g_variant_get(reply.value.get(), "(&o)", &prompt);
+        const char* prompt = nullptr;
+        if (sd_bus_message_read(reply.value.get(), "o", &prompt) < 0)
+            return SecretServiceErrors::unexpectedReply("a deletion");
         if (auto status = refusePrompt(*connection.value, prompt); !status.ok())
             return status;
     }

@@ -29,6 +29,7 @@ class SecretServiceKeychain : public Keychain {
     KeychainResult<std::vector<KeychainItem>> copyAll(const KeychainQuery& query,
                                                       KeychainRead read) override;
     KeychainResult<bool> exists(const KeychainQuery& query) override;
+    void setInterruption(int descriptor) override;
 
   protected:
     // Called under the locks just before each item of an update is changed: a seam for tests
@@ -41,7 +42,8 @@ class SecretServiceKeychain : public Keychain {
   private:
     using Connection = std::shared_ptr<SecretServiceConnection>;
 
-    KeychainResult<Connection> connection();
+    // `opened`: set when the connection was opened by this call rather than kept.
+    KeychainResult<Connection> connection(bool* opened = nullptr);
     void forget(const Connection& connection);
     // Runs a read, once more on a fresh connection when a kept one has gone stale.
     template <typename T, typename Read> KeychainResult<T> withConnection(Read read);
@@ -58,6 +60,7 @@ class SecretServiceKeychain : public Keychain {
     std::filesystem::path lockFile_;
     std::mutex connectionMutex_;
     Connection connection_;
+    int interruption_ = -1;
     std::mutex writeMutex_;
 };
 

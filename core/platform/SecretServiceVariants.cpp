@@ -4,90 +4,114 @@ namespace orrindel::SecretServiceVariants {
 
 namespace {
 
-KeychainBytes bytesOf(GVariant* array) {
-    gsize length = 0;
-    const auto* data = static_cast<const std::uint8_t*>(
-        g_variant_get_fixed_array(array, &length, sizeof(std::uint8_t)));
-    return data ? KeychainBytes(data, data + length) : KeychainBytes{};
+// Reads "a{ss}" into the item's attributes.
+bool addAttributes(sd_bus_message* message, SecretServiceItem& item) {
+    if (sd_bus_message_enter_container(message, 'a', "{ss}") < 0)
+        return false;
+    const char* key = nullptr;
+    const char* value = nullptr;
+    int r = 0;
+    while ((r = sd_bus_message_read(message, "{ss}", &key, &value)) > 0)
+        item.attributes[key] = value;
+    return r == 0 && sd_bus_message_exit_container(message) >= 0;
 }
 
-void addAttributes(GVariant* map, SecretServiceItem& item) {
-    if (!g_variant_is_of_type(map, G_VARIANT_TYPE("a{ss}")))
-        return;
-    GVariantIter pairs;
-    g_variant_iter_init(&pairs, map);
-    const gchar* key = nullptr;
-    const gchar* value = nullptr;
-    while (g_variant_iter_next(&pairs, "{&s&s}", &key, &value))
-        item.attributes[key] = value;
+bool readBytes(sd_bus_message* message, KeychainBytes& bytes) {
+    const void* data = nullptr;
+    std::size_t size = 0;
+    if (sd_bus_message_read_array(message, 'y', &data, &size) < 0)
+        return false;
+    const auto* begin = static_cast<const std::uint8_t*>(data);
+    bytes.assign(begin, begin + (data ? size : 0));
+    return true;
+}
+
+// Reads a property value "v" holding `type`, or skips it when it holds something else.
+template <typename T> bool readVariant(sd_bus_message* message, const char* type, T& value) {
+    if (sd_bus_message_verify_type(message, 'v', type) <= 0)
+        return sd_bus_message_skip(message, "v") >= 0;
+    return sd_bus_message_read(message, "v", type, &value) >= 0;
 }
 
 } // namespace
 
-VariantPtr attributes(const AttributeMap& attributes) {
-    GVariantBuilder builder;
-    g_variant_builder_init(&builder, G_VARIANT_TYPE("a{ss}"));
-    for (const auto& [key, value] : attributes)
-        g_variant_builder_add(&builder, "{ss}", key.c_str(), value.c_str());
-    return ownVariant(g_variant_builder_end(&builder));
+int appendAttributes(sd_bus_message* message, const AttributeMap& attributes) {
+    int r = sd_bus_message_open_container(message, 'a', "{ss}");
+    for (auto it = attributes.begin(); r >= 0 && it != attributes.end(); ++it)
+        r = sd_bus_message_append(message, "{ss}", it->first.c_str(), it->second.c_str());
+    return r < 0 ? r : sd_bus_message_close_container(message);
 }
 
-VariantPtr bytes(const KeychainBytes& bytes) {
-    static const std::uint8_t none = 0;
-    return ownVariant(g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE,
-                                                bytes.empty() ? &none : bytes.data(), bytes.size(),
-                                                sizeof(std::uint8_t)));
+int appendSecret(sd_bus_message* message, const std::string& session, const KeychainBytes& value) {
+    int r = sd_bus_message_open_container(message, 'r', "oayays");
+    if (r >= 0)
+        r = sd_bus_message_append(message, "o", session.c_str());
+    if (r >= 0)
+        r = sd_bus_message_append_array(message, 'y', nullptr, 0);
+    if (r >= 0)
+        r = sd_bus_message_append_array(message, 'y', value.data(), value.size());
+    if (r >= 0)
+        r = sd_bus_message_append(message, "s", "application/octet-stream");
+    return r < 0 ? r : sd_bus_message_close_container(message);
 }
 
-VariantPtr secret(const std::string& session, const KeychainBytes& value) {
-    auto parameters = SecretServiceVariants::bytes({});
-    auto data = SecretServiceVariants::bytes(value);
-    return ownVariant(g_variant_new("(o@ay@ays)", session.c_str(), parameters.get(), data.get(),
-                                    "application/octet-stream"));
+bool readAttributes(sd_bus_message* reply, SecretServiceItem& item) {
+    if (sd_bus_message_verify_type(reply, 'v', "a{ss}") <= 0)
+        return sd_bus_message_skip(reply, "v") >= 0;
+    return sd_bus_message_enter_container(reply, 'v', "a{ss}") >= 0 && addAttributes(reply, item) &&
+           sd_bus_message_exit_container(reply) >= 0;
 }
 
-void readAttributes(GVariant* reply, SecretServiceItem& item) {
-    GVariant* raw = nullptr;
-    g_variant_get(reply, "(v)", &raw);
-    VariantPtr value(raw);
-    addAttributes(raw, item);
-}
-
-void readProperties(GVariant* reply, SecretServiceItem& item) {
-    VariantPtr properties(g_variant_get_child_value(reply, 0));
-    GVariantIter iter;
-    g_variant_iter_init(&iter, properties.get());
-    const gchar* key = nullptr;
-    GVariant* raw = nullptr;
-    while (g_variant_iter_next(&iter, "{&sv}", &key, &raw)) {
-        VariantPtr value(raw);
+bool readProperties(sd_bus_message* reply, SecretServiceItem& item) {
+    if (sd_bus_message_enter_container(reply, 'a', "{sv}") < 0)
+        return false;
+    int r = 0;
+    while ((r = sd_bus_message_enter_container(reply, 'e', "sv")) > 0) {
+        const char* key = nullptr;
+        if (sd_bus_message_read(reply, "s", &key) < 0)
+            return false;
         std::string name = key;
+        bool read = true;
         if (name == "Attributes") {
-            addAttributes(raw, item);
-        } else if (name == "Label" && g_variant_is_of_type(raw, G_VARIANT_TYPE_STRING)) {
-            item.label = g_variant_get_string(raw, nullptr);
-        } else if (name == "Created" && g_variant_is_of_type(raw, G_VARIANT_TYPE_UINT64)) {
-            item.created = static_cast<double>(g_variant_get_uint64(raw));
-        } else if (name == "Modified" && g_variant_is_of_type(raw, G_VARIANT_TYPE_UINT64)) {
-            item.modified = static_cast<double>(g_variant_get_uint64(raw));
+            read = readAttributes(reply, item);
+        } else if (name == "Label") {
+            const char* label = nullptr;
+            read = readVariant(reply, "s", label);
+            if (label)
+                item.label = label;
+        } else if (name == "Created" || name == "Modified") {
+            std::uint64_t seconds = 0;
+            bool present = sd_bus_message_verify_type(reply, 'v', "t") > 0;
+            read = readVariant(reply, "t", seconds);
+            if (present)
+                (name == "Created" ? item.created : item.modified) = static_cast<double>(seconds);
+        } else {
+            read = sd_bus_message_skip(reply, "v") >= 0;
         }
+        if (!read || sd_bus_message_exit_container(reply) < 0)
+            return false;
     }
+    return r == 0 && sd_bus_message_exit_container(reply) >= 0;
 }
 
-std::map<std::string, KeychainBytes> readSecrets(GVariant* reply) {
-    std::map<std::string, KeychainBytes> values;
-    VariantPtr secrets(g_variant_get_child_value(reply, 0));
-    GVariantIter iter;
-    g_variant_iter_init(&iter, secrets.get());
-    const gchar* path = nullptr;
-    GVariant* raw = nullptr;
-    while (g_variant_iter_next(&iter, "{&o@(oayays)}", &path, &raw)) {
-        VariantPtr secret(raw);
-        VariantPtr value(g_variant_get_child_value(raw, 2));
+bool readSecrets(sd_bus_message* reply, std::map<std::string, KeychainBytes>& values) {
+    if (sd_bus_message_enter_container(reply, 'a', "{o(oayays)}") < 0)
+        return false;
+    int r = 0;
+    while ((r = sd_bus_message_enter_container(reply, 'e', "o(oayays)")) > 0) {
+        const char* path = nullptr;
+        if (sd_bus_message_read(reply, "o", &path) < 0 ||
+            sd_bus_message_enter_container(reply, 'r', "oayays") < 0 ||
+            sd_bus_message_skip(reply, "oay") < 0)
+            return false;
         // Whatever content type the value was stored with, it is taken as its bytes.
-        values[path] = bytesOf(value.get());
+        KeychainBytes value;
+        if (!readBytes(reply, value) || sd_bus_message_skip(reply, "s") < 0 ||
+            sd_bus_message_exit_container(reply) < 0 || sd_bus_message_exit_container(reply) < 0)
+            return false;
+        values[path] = std::move(value);
     }
-    return values;
+    return r == 0 && sd_bus_message_exit_container(reply) >= 0;
 }
 
 } // namespace orrindel::SecretServiceVariants

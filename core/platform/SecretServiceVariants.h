@@ -1,26 +1,27 @@
 #pragma once
 
-#include "core/platform/GLibPointers.h"
 #include "core/platform/ItemAttributes.h"
 #include "core/platform/SecretServiceItem.h"
 
 #include <map>
 #include <string>
+#include <systemd/sd-bus.h>
 
+// Writing and reading the Secret Service's values in D-Bus messages. The writers append to a
+// message and return a negative errno on failure; the readers read from the message's current
+// position and return false when it does not hold what they expect.
 namespace orrindel::SecretServiceVariants {
 
 // "a{ss}"
-VariantPtr attributes(const AttributeMap& attributes);
-// "ay"
-VariantPtr bytes(const KeychainBytes& bytes);
+int appendAttributes(sd_bus_message* message, const AttributeMap& attributes);
 // The secret "(oayays)" of a "plain" session: the exact bytes, typed as raw bytes.
-VariantPtr secret(const std::string& session, const KeychainBytes& value);
+int appendSecret(sd_bus_message* message, const std::string& session, const KeychainBytes& value);
 
-// Fills the attributes from the "(v)" answer of Properties.Get of "Attributes".
-void readAttributes(GVariant* reply, SecretServiceItem& item);
-// Fills attributes, label and dates from the "(a{sv})" answer of Properties.GetAll.
-void readProperties(GVariant* reply, SecretServiceItem& item);
-// The values in the "(a{o(oayays)})" answer of GetSecrets, by item path.
-std::map<std::string, KeychainBytes> readSecrets(GVariant* reply);
+// Fills the attributes from the "v" answer of Properties.Get of "Attributes".
+bool readAttributes(sd_bus_message* reply, SecretServiceItem& item);
+// Fills attributes, label and dates from the "a{sv}" answer of Properties.GetAll.
+bool readProperties(sd_bus_message* reply, SecretServiceItem& item);
+// The values in the "a{o(oayays)}" answer of GetSecrets, by item path.
+bool readSecrets(sd_bus_message* reply, std::map<std::string, KeychainBytes>& values);
 
 } // namespace orrindel::SecretServiceVariants

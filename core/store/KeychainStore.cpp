@@ -9,6 +9,7 @@
 #include "core/store/StringOrder.h"
 
 #include <algorithm>
+#include <map>
 
 namespace orrindel {
 
@@ -141,6 +142,24 @@ std::vector<std::string> KeychainStore::listProjects() {
         if (item.service.starts_with(prefix_))
             names.push_back(item.service.substr(prefix_.size()));
     return Project::listOrder(names);
+}
+
+std::vector<std::pair<std::string, std::size_t>> KeychainStore::projectSecretCounts() {
+    std::vector<std::string> names;
+    std::map<std::string, std::size_t> byService;
+    for (const auto& item : copy({}, {})) {
+        if (!item.service.starts_with(prefix_))
+            continue;
+        names.push_back(item.service.substr(prefix_.size()));
+        if (item.account != marker)
+            ++byService[item.service];
+    }
+    std::vector<std::pair<std::string, std::size_t>> counts;
+    for (auto& project : Project::listOrder(names)) {
+        auto found = byService.find(service(project));
+        counts.emplace_back(std::move(project), found == byService.end() ? 0 : found->second);
+    }
+    return counts;
 }
 
 std::vector<SecretSummary> KeychainStore::listSecrets(const std::string& project) {

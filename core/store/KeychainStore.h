@@ -41,6 +41,9 @@ class KeychainStore : public SecretStore {
     void addSecret(const Secret& secret) override;
     // One search with every value loaded, however many secrets there are.
     std::vector<Secret> secrets(const std::string& project) override;
+    // One search of every item's attributes, however many projects there are.
+    std::vector<std::pair<std::string, std::size_t>> projectSecretCounts() override;
+    void setInterruption(int descriptor) override { keychain_->setInterruption(descriptor); }
     ProjectMetadata projectMetadata(const std::string& project) override;
     void setProjectMetadata(const ProjectMetadata& metadata, const std::string& project) override;
 

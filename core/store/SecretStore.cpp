@@ -24,6 +24,13 @@ std::vector<Secret> SecretStore::secrets(const std::string& project) {
     return result;
 }
 
+std::vector<std::pair<std::string, std::size_t>> SecretStore::projectSecretCounts() {
+    std::vector<std::pair<std::string, std::size_t>> counts;
+    for (const auto& project : listProjects())
+        counts.emplace_back(project, listSecrets(project).size());
+    return counts;
+}
+
 std::optional<std::string> projectForService(const std::string& service, const SecretStore& store) {
     if (service == store.trashService() || service == store.backupKeyService())
         return std::nullopt;

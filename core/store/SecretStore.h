@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orrindel {
@@ -37,6 +38,14 @@ class SecretStore {
     // Default: listSecrets, then secret for each summary, leaving out a secret that is gone by
     // then. A store that can read them all at once does so.
     virtual std::vector<Secret> secrets(const std::string& project);
+    // Every project (in listProjects order) with the number of its secrets (as listSecrets
+    // counts them). Default: listProjects, then listSecrets for each. A store that can count
+    // them in one read does so.
+    virtual std::vector<std::pair<std::string, std::size_t>> projectSecretCounts();
+    // Until set back to -1, a store that waits for another program gives up with a StoreError
+    // as soon as the descriptor becomes readable (it is only watched, never read). Default:
+    // nothing to wait for.
+    virtual void setInterruption(int /*descriptor*/) {}
 
     // The store prefix followed by the project; service("") is the prefix itself.
     virtual std::string service(const std::string& project) const = 0;

@@ -108,6 +108,20 @@ int launch(const Kelto& kelto, const std::vector<ResolvedVariable>& variables,
     return status;
 }
 
+// While it is set, a wait for the keyring ends as soon as a watched signal arrives.
+class StoreInterruption {
+  public:
+    StoreInterruption(SecretStore& store, int descriptor) : store_(store) {
+        store_.setInterruption(descriptor);
+    }
+    ~StoreInterruption() { store_.setInterruption(-1); }
+    StoreInterruption(const StoreInterruption&) = delete;
+    StoreInterruption& operator=(const StoreInterruption&) = delete;
+
+  private:
+    SecretStore& store_;
+};
+
 } // namespace
 
 int Kelto::runCommand(const invocation::Run& run) {
@@ -120,7 +134,16 @@ int Kelto::runCommand(const invocation::Run& run) {
 
 int Kelto::runBody(const invocation::Run& run, SignalCapture& signals) {
     materializer.sweepStaleRuns(processIsAlive);
-    auto variables = withValidNames(Resolver(store).resolve(run.project), err);
+    // A signal ends the run before the command starts, also while the keyring is slow to answer.
+    std::vector<ResolvedVariable> variables;
+    try {
+        StoreInterruption interruption(store, signals.signalDescriptor());
+        variables = withValidNames(Resolver(store).resolve(run.project), err);
+    } catch (const StoreError&) {
+        if (auto signal = signals.pendingSignal())
+            return 128 + *signal;
+        throw;
+    }
     checkRequired(run.project, run.require, variables);
 
     const ResolvedVariable* pathVariable = variableNamed(variables, "PATH");

@@ -87,9 +87,7 @@ std::vector<std::string> variableRow(const ResolvedVariable& variable, std::stri
 }
 
 void Kelto::listProjects(bool json) const {
-    std::vector<std::pair<std::string, std::size_t>> counts;
-    for (const auto& project : store.listProjects())
-        counts.emplace_back(project, store.listSecrets(project).size());
+    auto counts = store.projectSecretCounts();
     if (json) {
         auto rows = nlohmann::json::array();
         for (const auto& [name, count] : counts)

@@ -249,8 +249,7 @@ class FailingHalfWay : public SecretServiceKeychain {
         // refused as from an unknown client.
         auto other = SecretServiceConnection::open();
         ASSERT_TRUE(other.status.ok()) << other.status.text;
-        auto reply =
-            other.value->call({path, "org.freedesktop.Secret.Item", "Delete", nullptr, "(o)"});
+        auto reply = other.value->call({path, "org.freedesktop.Secret.Item", "Delete", {}, "o"});
         ASSERT_TRUE(reply.status.ok()) << reply.status.text;
     }
 };
@@ -291,8 +290,8 @@ class DeletingAfterSearch : public SecretServiceKeychain {
             return;
         auto other = SecretServiceConnection::open();
         ASSERT_TRUE(other.status.ok()) << other.status.text;
-        auto reply = other.value->call(
-            {paths.front(), "org.freedesktop.Secret.Item", "Delete", nullptr, "(o)"});
+        auto reply =
+            other.value->call({paths.front(), "org.freedesktop.Secret.Item", "Delete", {}, "o"});
         ASSERT_TRUE(reply.status.ok()) << reply.status.text;
     }
 
@@ -359,6 +358,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeychainNamespace,
                                            NamespaceCase{" test", "orrindel.", true},
                                            NamespaceCase{"test ", "orrindel.", true},
                                            NamespaceCase{"", "orrindel.", true}));
+
+} // namespace
+} // namespace orrindel
+
+namespace orrindel {
+namespace {
+
+// The listing's one read counts what a listing of each project would count: the marker is not
+// a secret, an empty project and "shared" are listed, and unreadable metadata still counts.
+TEST_F(KeychainStoreTest, ProjectCountsInOneReadMatchEachProjectsListing) {
+    store->createProject("web");
+    store->createProject("empty");
+    store->addSecret({"web", "A", toBytes("a"), {}});
+    store->addSecret({"web", "B", toBytes("b"), {}});
+    store->addSecret({"shared", "S", toBytes("s"), {}});
+    store->addRawItem({store->service("web"), "C", "l", toBytes("c"), toBytes("not json")});
+
+    auto counts = store->projectSecretCounts();
+    EXPECT_EQ(counts, store->SecretStore::projectSecretCounts());
+    EXPECT_EQ(counts, (std::vector<std::pair<std::string, std::size_t>>{
+                          {"shared", 1}, {"empty", 0}, {"web", 3}}));
+}
 
 } // namespace
 } // namespace orrindel

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/model/AppModel.h"
+
+#include <QString>
+
+namespace orrindel::ListTexts {
+
+// The secret list's title: "Search" while searching, then "#tag", then the project, else
+// "Orrindel".
+QString title(const AppModel& model);
+// "1 secret", otherwise "<n> secrets".
+QString secretCount(int count);
+// The help text of the sort menu for a sort key.
+QString sortLabel(SecretSort::Key key);
+// The destructive action of the project delete confirmation.
+QString deleteProjectAction(const QString& project, int count);
+// The detail column's placeholder title, or empty when it shows a secret or nothing at all.
+QString detailPlaceholder(const AppModel& model);
+
+} // namespace orrindel::ListTexts

@@ -1,0 +1,134 @@
+#include "app/main/MainWindow.h"
+
+#include "app/backups/BackupControllerError.h"
+#include "app/main/DetailColumn.h"
+#include "app/main/NameSheet.h"
+#include "app/main/ProjectSidebar.h"
+#include "app/main/SecretList.h"
+#include "app/main/SheetMarker.h"
+#include "kit/InlineBanner.h"
+#include "kit/Symbol.h"
+
+#include "kit/SidebarFooter.h"
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace orrindel {
+
+MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
+    : QWidget(parent), model_(model), search_(new QLineEdit(this)), syncBar_(nullptr),
+      sidebar_(new ProjectSidebar(model)), list_(new SecretList(model)),
+      detail_(new DetailColumn(model, std::move(detail))) {
+    setMinimumSize(860, 500);
+
+    syncBar_ = new kit::InlineBanner(
+        kit::InlineBanner::Kind::info,
+        QString::fromStdString(
+            BackupControllerError::of(BackupControllerError::Case::waitingForSync).message()));
+    syncBar_->setAccessibleName(QStringLiteral("Waiting for secrets"));
+
+    search_->setPlaceholderText(QStringLiteral("Search All Projects"));
+    search_->setAccessibleName(QStringLiteral("Search All Projects"));
+    search_->setClearButtonEnabled(true);
+    search_->addAction(kit::symbolIcon(QStringLiteral("magnifyingglass")),
+                       QLineEdit::LeadingPosition);
+    search_->setText(QString::fromStdString(model_.search()));
+    connect(search_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { model_.setSearch(text.toStdString()); });
+    auto* find = new QAction(this);
+    find->setShortcut(QKeySequence::Find);
+    find->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QAction::triggered, this, [this] {
+        search_->setFocus(Qt::ShortcutFocusReason);
+        search_->selectAll();
+    });
+    addAction(find);
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(10, 8, 10, 8);
+    top->addStretch(1);
+    search_->setMinimumWidth(240);
+    top->addWidget(search_);
+
+    auto* split = new QSplitter(Qt::Horizontal);
+    split->setChildrenCollapsible(false);
+    split->addWidget(sidebar_);
+    split->addWidget(list_);
+    split->addWidget(detail_);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 0);
+    split->setStretchFactor(2, 1);
+    split->setSizes({220, 320, 500});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(syncBar_);
+    layout->addLayout(top);
+    layout->addWidget(split, 1);
+
+    setTabOrder(search_, sidebar_->list());
+    setTabOrder(sidebar_->list(), sidebar_->newProjectButton());
+    setTabOrder(sidebar_->newProjectButton(), list_->list());
+
+    connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
+        using F = AppModel::Field;
+        // The sheet comes up once the model has finished deciding whether it may; its marker
+        // would otherwise count against its own opening.
+        if (field == F::showingNewProject)
+            QTimer::singleShot(0, this, [this] { followNewProject(); });
+        else if (field == F::awaitingSync)
+            updateBars();
+        else if (field == F::search && search_->text().toStdString() != model_.search())
+            search_->setText(QString::fromStdString(model_.search()));
+    });
+    updateBars();
+    followNewProject();
+}
+
+MainWindow::~MainWindow() {
+    delete newProject_.data();
+}
+
+void MainWindow::updateBars() {
+    syncBar_->setVisible(model_.awaitingSync());
+}
+
+void MainWindow::followNewProject() {
+    if (!model_.showingNewProject()) {
+        if (newProject_)
+            newProject_->close();
+        return;
+    }
+    if (newProject_)
+        return;
+    // Each sheet starts with an empty field.
+    auto* sheet = new NameSheet(
+        QStringLiteral("New Project"), QStringLiteral("Create"), QString(),
+        [this](const QString& text) -> std::optional<QString> {
+            const auto message = model_.createProjectFromSheet(text.toStdString());
+            if (!message)
+                return std::nullopt;
+            return QString::fromStdString(*message);
+        },
+        this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    auto* typed = new SheetMarker(model_, SheetMarker::Kind::typedInput, sheet);
+    new SheetMarker(model_, SheetMarker::Kind::overDetail, sheet);
+    connect(sheet->field(), &QLineEdit::textChanged, typed,
+            [typed](const QString& text) { typed->setPresent(!text.isEmpty()); });
+    connect(sheet, &QDialog::finished, this, [this] {
+        if (model_.showingNewProject())
+            model_.setShowingNewProject(false);
+    });
+    newProject_ = sheet;
+    sheet->open();
+}
+
+} // namespace orrindel

@@ -1,0 +1,83 @@
+#include "app/main/NameSheet.h"
+
+#include "kit/CorvoButtonStyle.h"
+#include "kit/Symbol.h"
+#include "kit/TextTone.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orrindel {
+
+NameSheet::NameSheet(const QString& title, const QString& action, const QString& text,
+                     Submit onSubmit, QWidget* parent)
+    : QDialog(parent), onSubmit_(std::move(onSubmit)), field_(new QLineEdit(text)),
+      failureRow_(new QLabel), failureText_(new QLabel),
+      cancel_(kit::CorvoButtonStyle::make(QStringLiteral("Cancel"),
+                                          kit::CorvoButtonStyle::Role::secondary)),
+      action_(kit::CorvoButtonStyle::make(action, kit::CorvoButtonStyle::Role::primary)) {
+    setWindowTitle(title);
+    setModal(true);
+    setFixedWidth(360);
+
+    auto* heading = new QLabel(title);
+    kit::setTextStyle(heading, kit::TextStyle::body, QFont::Bold);
+
+    field_->setAccessibleName(QStringLiteral("Name"));
+    auto* hint = new QLabel(QStringLiteral(
+        "Use lowercase letters, digits and dashes, starting with a letter or digit."));
+    hint->setWordWrap(true);
+    kit::setTextStyle(hint, kit::TextStyle::caption);
+    kit::setTone(hint, kit::Tone::secondary);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Name"), field_);
+    form->addRow(QString(), hint);
+
+    failureRow_->setPixmap(kit::symbolPixmap(QStringLiteral("xmark.octagon.fill"), 14,
+                                             QColor(0xE5, 0x48, 0x4D), devicePixelRatioF()));
+    failureText_->setWordWrap(true);
+    failureText_->setAccessibleName(QStringLiteral("Failure"));
+    auto* failure = new QWidget;
+    auto* failureLayout = new QHBoxLayout(failure);
+    failureLayout->setContentsMargins(0, 0, 0, 0);
+    failureLayout->addWidget(failureRow_, 0, Qt::AlignTop);
+    failureLayout->addWidget(failureText_, 1);
+    failure->setVisible(false);
+
+    cancel_->setAutoDefault(false);
+    action_->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(action_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(12);
+    layout->addWidget(heading);
+    layout->addLayout(form);
+    layout->addWidget(failure);
+    layout->addLayout(buttons);
+
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(action_, &QPushButton::clicked, this, &NameSheet::submit);
+    field_->setFocus();
+}
+
+QString NameSheet::failure() const {
+    return failureText_->parentWidget()->isVisibleTo(this) ? failureText_->text() : QString();
+}
+
+void NameSheet::submit() {
+    const std::optional<QString> message = onSubmit_(field_->text());
+    failureText_->setText(message.value_or(QString()));
+    failureText_->parentWidget()->setVisible(message.has_value());
+    if (!message)
+        accept();
+}
+
+} // namespace orrindel

@@ -1,0 +1,282 @@
+#include "app/main/SecretList.h"
+
+#include "app/main/ListTexts.h"
+#include "app/main/SecretListModel.h"
+#include "app/main/SecretRowDelegate.h"
+#include "kit/CorvoButtonStyle.h"
+#include "kit/EmptyState.h"
+#include "kit/Symbol.h"
+#include "kit/TextTone.h"
+
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orrindel {
+
+namespace {
+
+constexpr double kCopiedSeconds = 1.5;
+
+} // namespace
+
+SecretList::SecretList(AppModel& model, QWidget* parent)
+    : QWidget(parent), model_(model), rows_(new SecretListModel(model, this)),
+      title_(new QLabel(this)), subtitle_(new QLabel(this)), sort_(new QToolButton(this)),
+      addSecret_(new QPushButton(kit::symbolIcon(QStringLiteral("plus")), QString(), this)),
+      stack_(new QStackedWidget(this)), list_(new QListView(this)) {
+    setMinimumWidth(280);
+    kit::setTextStyle(title_, kit::TextStyle::title, QFont::Bold);
+    title_->setAccessibleName(QStringLiteral("List title"));
+    kit::setTone(subtitle_, kit::Tone::secondary);
+    subtitle_->setAccessibleName(QStringLiteral("Secret count"));
+
+    sort_->setIcon(kit::symbolIcon(QStringLiteral("arrow.up.arrow.down")));
+    sort_->setText(QStringLiteral("Sort By"));
+    sort_->setAccessibleName(QStringLiteral("Sort By"));
+    sort_->setPopupMode(QToolButton::InstantPopup);
+    sort_->setAutoRaise(true);
+    sort_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    sort_->setMenu(new QMenu(sort_));
+    addSecret_->setAccessibleName(QStringLiteral("Add Secret"));
+    addSecret_->setFlat(true);
+    connect(addSecret_, &QPushButton::clicked, this, [this] { model_.setShowingAddSecret(true); });
+
+    auto* heading = new QVBoxLayout;
+    heading->setSpacing(0);
+    heading->addWidget(title_);
+    heading->addWidget(subtitle_);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(16, 10, 10, 8);
+    bar->addLayout(heading, 1);
+    bar->addWidget(sort_);
+    bar->addWidget(addSecret_);
+
+    list_->setModel(rows_);
+    auto* delegate = new SecretRowDelegate(list_);
+    list_->setItemDelegate(delegate);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setMouseTracking(true);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setAccessibleName(QStringLiteral("Secrets"));
+    list_->installEventFilter(this);
+    list_->viewport()->installEventFilter(this);
+    connect(delegate, &SecretRowDelegate::copyClicked, this, [this](const QModelIndex& index) {
+        copyName(rows_->summaries()[static_cast<std::size_t>(index.row())]);
+    });
+    connect(list_, &QListView::entered, this,
+            [this](const QModelIndex& index) { rows_->setHoveredRow(index.row()); });
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { selectionEdited(); });
+    stack_->addWidget(list_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(bar);
+    layout->addWidget(stack_, 1);
+
+    connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
+        using F = AppModel::Field;
+        switch (field) {
+        case F::allSummaries:
+        case F::projects:
+        case F::selectedProject:
+        case F::selectedTag:
+        case F::tagFilter:
+        case F::search:
+        case F::projectMetadata:
+        case F::sharedNames:
+            refreshRows();
+            break;
+        case F::selectedSecretIDs:
+            showSelection();
+            rows_->repaint();
+            break;
+        case F::copiedNameID:
+            rows_->repaint();
+            break;
+        case F::detailHasUnsavedChanges:
+        case F::awaitingSync:
+        case F::setupKind:
+        case F::showsRecentlyDeleted:
+            refreshTexts();
+            break;
+        default:
+            break;
+        }
+    });
+    refreshRows();
+}
+
+kit::EmptyState* SecretList::emptyState() const {
+    return stack_->currentWidget() == empty_ ? empty_ : nullptr;
+}
+
+bool SecretList::blocked() const {
+    return model_.detailHasUnsavedChanges() || model_.changesArePaused();
+}
+
+void SecretList::refreshRows() {
+    std::vector<std::string> before;
+    for (const auto& summary : rows_->summaries())
+        before.push_back(summary.id());
+    rows_->refresh();
+    std::vector<std::string> after;
+    for (const auto& summary : rows_->summaries())
+        after.push_back(summary.id());
+    showSelection();
+    if (before != after)
+        model_.trimSelectionToVisible();
+    refreshTexts();
+}
+
+void SecretList::refreshTexts() {
+    title_->setText(ListTexts::title(model_));
+    subtitle_->setText(ListTexts::secretCount(rows_->rowCount()));
+
+    const auto& project = model_.selectedProject();
+    sort_->setVisible(project && !model_.isFiltering());
+    sort_->setEnabled(!model_.changesArePaused());
+    if (project)
+        sort_->setToolTip(ListTexts::sortLabel(model_.sortOf(*project).key));
+    buildSortMenu();
+
+    addSecret_->setEnabled(project && !blocked());
+    addSecret_->setToolTip(model_.detailHasUnsavedChanges()
+                               ? QStringLiteral("Save or revert your changes first")
+                               : QStringLiteral("Add a secret"));
+    updateEmptyState();
+}
+
+void SecretList::buildSortMenu() {
+    // Filled in with the sort options.
+}
+
+void SecretList::updateEmptyState() {
+    if (rows_->rowCount() > 0) {
+        stack_->setCurrentWidget(list_);
+        return;
+    }
+    QString key;
+    QString title;
+    bool withButton = false;
+    if (!model_.searchText().empty()) {
+        title = QStringLiteral("No Results for \u201c%1\u201d")
+                    .arg(QString::fromStdString(model_.search()));
+    } else if (model_.tagFilter()) {
+        title = QStringLiteral("No Secrets Tagged ") + QString::fromStdString(*model_.tagFilter());
+    } else {
+        title = QStringLiteral("No Secrets");
+        withButton = true;
+    }
+    key = title + (withButton ? QStringLiteral("+") : QString());
+    if (!empty_ || key != emptyKey_) {
+        if (empty_) {
+            stack_->removeWidget(empty_);
+            empty_->deleteLater();
+        }
+        const QString symbol =
+            model_.searchText().empty() ? QStringLiteral("key") : QStringLiteral("magnifyingglass");
+        if (withButton) {
+            empty_ = new kit::EmptyState(title, symbol, std::nullopt, QStringLiteral("New Secret"),
+                                         [this] { model_.setShowingAddSecret(true); });
+        } else {
+            empty_ = new kit::EmptyState(title, symbol);
+        }
+        emptyKey_ = key;
+        stack_->addWidget(empty_);
+    }
+    if (auto* button = empty_->actionButton()) {
+        button->setEnabled(model_.selectedProject() && !blocked());
+        button->setAccessibleName(QStringLiteral("New Secret"));
+    }
+    stack_->setCurrentWidget(empty_);
+}
+
+void SecretList::showSelection() {
+    showing_ = true;
+    QItemSelection selection;
+    for (const auto& id : model_.selectedSecretIDs()) {
+        const int row = rows_->rowOf(id);
+        if (row >= 0)
+            selection.select(rows_->index(row), rows_->index(row));
+    }
+    list_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    showing_ = false;
+}
+
+void SecretList::selectionEdited() {
+    if (showing_)
+        return;
+    std::set<std::string> ids;
+    for (const QModelIndex& index : list_->selectionModel()->selectedIndexes())
+        ids.insert(rows_->summaries()[static_cast<std::size_t>(index.row())].id());
+    model_.requestNavigation(Navigation::secrets(std::move(ids)));
+    // A selection the model held back stays as it was.
+    if (model_.selectedSecretIDs() != ids)
+        showSelection();
+}
+
+void SecretList::copyName(const SecretSummary& summary) {
+    if (auto* clipboard = model_.clipboard())
+        clipboard->setText(QString::fromStdString(summary.name), false);
+    model_.announcer().announce("Copied");
+    model_.setCopiedNameID(summary.id());
+    model_.copiedNameReset = model_.scheduler().after(
+        kCopiedSeconds, [model = &model_] { model->setCopiedNameID(std::nullopt); });
+}
+
+void SecretList::copySelectedNames() {
+    if (model_.detailHasUnsavedChanges())
+        return;
+    const auto selected = model_.selectedSummaries();
+    if (selected.empty())
+        return;
+    if (selected.size() == 1) {
+        copyName(selected.front());
+        return;
+    }
+    QStringList names;
+    for (const auto& summary : selected)
+        names << QString::fromStdString(summary.name);
+    if (auto* clipboard = model_.clipboard())
+        clipboard->setText(names.join(QLatin1Char('\n')), false);
+    model_.announcer().announce("Copied");
+}
+
+void SecretList::deleteSelected() {
+    auto selected = model_.selectedSummaries();
+    if (selected.empty() || model_.detailHasUnsavedChanges())
+        return;
+    if (model_.refuseWhilePaused())
+        return;
+    model_.setPendingDelete(std::move(selected));
+}
+
+bool SecretList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy)) {
+            copySelectedNames();
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) {
+            deleteSelected();
+            return true;
+        }
+    }
+    if (watched == list_->viewport() && event->type() == QEvent::Leave)
+        rows_->setHoveredRow(-1);
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace orrindel

@@ -1,0 +1,116 @@
+#include "app/main/SecretListModel.h"
+
+#include <QStringList>
+
+namespace orrindel {
+
+namespace {
+
+QString detailText(const SecretSummary& summary) {
+    if (summary.metadata.note && !summary.metadata.note->empty())
+        return QString::fromStdString(*summary.metadata.note).simplified();
+    if (summary.metadata.filename)
+        return QString::fromStdString(*summary.metadata.filename);
+    return {};
+}
+
+} // namespace
+
+SecretListModel::SecretListModel(AppModel& model, QObject* parent)
+    : QAbstractListModel(parent), model_(model), summaries_(model.visibleSummaries()) {}
+
+int SecretListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(summaries_.size());
+}
+
+int SecretListModel::rowOf(const std::string& id) const {
+    for (std::size_t row = 0; row < summaries_.size(); ++row) {
+        if (summaries_[row].id() == id)
+            return static_cast<int>(row);
+    }
+    return -1;
+}
+
+void SecretListModel::refresh() {
+    auto next = model_.visibleSummaries();
+    const bool sameRows =
+        next.size() == summaries_.size() &&
+        std::equal(next.begin(), next.end(), summaries_.begin(),
+                   [](const SecretSummary& a, const SecretSummary& b) { return a.id() == b.id(); });
+    if (sameRows) {
+        summaries_ = std::move(next);
+        repaint();
+        return;
+    }
+    beginResetModel();
+    summaries_ = std::move(next);
+    hovered_ = -1;
+    endResetModel();
+}
+
+void SecretListModel::repaint() {
+    if (!summaries_.empty())
+        emit dataChanged(index(0), index(rowCount() - 1));
+}
+
+void SecretListModel::setHoveredRow(int row) {
+    if (row == hovered_)
+        return;
+    const int before = hovered_;
+    hovered_ = row;
+    if (before >= 0 && before < rowCount())
+        emit dataChanged(index(before), index(before));
+    if (row >= 0 && row < rowCount())
+        emit dataChanged(index(row), index(row));
+}
+
+QVariant SecretListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const SecretSummary& summary = summaries_[static_cast<std::size_t>(index.row())];
+    const std::string id = summary.id();
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromStdString(summary.name);
+    case Qt::AccessibleTextRole: {
+        QStringList parts{QString::fromStdString(summary.name)};
+        if (model_.isFiltering())
+            parts << QString::fromStdString(summary.project);
+        if (const QString detail = detailText(summary); !detail.isEmpty())
+            parts << detail;
+        return parts.join(QStringLiteral(", "));
+    }
+    case Qt::ToolTipRole:
+        return {};
+    case idRole:
+        return QString::fromStdString(id);
+    case projectRole:
+        return QString::fromStdString(summary.project);
+    case detailRole:
+        return detailText(summary);
+    case symbolRole:
+        return summary.metadata.kind == SecretKind::file ? QStringLiteral("doc")
+                                                         : QStringLiteral("key");
+    case tagsRole: {
+        QStringList tags;
+        for (const auto& tag : summary.tags())
+            tags << QString::fromStdString(tag);
+        return tags;
+    }
+    case overridesSharedRole:
+        return summary.project != "shared" && model_.sharedNames().contains(summary.name);
+    case showsProjectRole:
+        return model_.isFiltering();
+    case justCopiedRole:
+        return model_.copiedNameID() == id;
+    case copyShownRole: {
+        const auto& selected = model_.selectedSecretIDs();
+        return index.row() == hovered_ || model_.copiedNameID() == id ||
+               (selected.size() == 1 && *selected.begin() == id);
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace orrindel

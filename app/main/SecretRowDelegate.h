@@ -1,0 +1,31 @@
+#pragma once
+
+#include "kit/RowHighlight.h"
+
+namespace orrindel {
+
+// Paints a secret row: the kind symbol, the name in a monospaced font with "Overrides shared"
+// when it hides a shared secret, a second line with the project (while the list mixes projects)
+// and the note or file name, the tags, and the name's copy button at the end.
+class SecretRowDelegate : public kit::RowHighlightDelegate {
+    Q_OBJECT
+  public:
+    using kit::RowHighlightDelegate::RowHighlightDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // Where the copy button sits in a row.
+    static QRect copyButtonRect(const QRect& row);
+
+  signals:
+    // The copy button of a row was clicked while it was shown.
+    void copyClicked(const QModelIndex& index);
+
+  protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+};
+
+} // namespace orrindel
