@@ -108,6 +108,8 @@ class BackupController : public QObject, public ChangeRecorder {
     BackupKeyState keyState() const;
     std::optional<std::string> keyChangedNotice() const;
     Path folder() const;
+    // The cloud drive folder the controller was given; none on this platform.
+    const std::optional<Path>& iCloudDrive() const { return iCloudDrive_; }
     std::optional<Date> lastBackupAt() const;
     bool isPending() const;
     bool folderIsInICloudDrive() const;

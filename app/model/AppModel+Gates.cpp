@@ -6,7 +6,7 @@ namespace orrindel {
 
 // The export and file-change flows add their open work to these two tests.
 bool AppModel::hasFileReviewOpen() const {
-    return fileEditSummary_.has_value() || checkingShellPath_;
+    return !pendingFileEdits_.empty() || fileEditSummary_.has_value() || checkingShellPath_;
 }
 
 bool AppModel::canPresentOverDetail() const {

@@ -40,6 +40,9 @@ AppModel::AppModel(Setup setup, QObject* parent)
     now_ = [clock = clock_] { return clock->now(); };
     if (!setup.testNamespace)
         shellPathRunner = ShellPath::processRunner();
+    std::error_code noExecutable;
+    if (auto self = std::filesystem::read_symlink("/proc/self/exe", noExecutable); !noExecutable)
+        executable = self;
 
     safe_ = SafeStore{store_, [clock = clock_] { return clock->now(); }};
 
@@ -52,7 +55,10 @@ AppModel::AppModel(Setup setup, QObject* parent)
     onboardingAskedAgain_ = defaults_->boolean(QStringLiteral("onboardingAskedAgain"));
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel() {
+    if (pathCheckMailbox_)
+        pathCheckMailbox_->close();
+}
 
 void AppModel::setBackups(BackupController* controller) {
     if (backups_ != controller) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/backups/BackupController.h"
+#include "app/filechanges/PendingFileEdit.h"
 #include "app/model/Announcer.h"
 #include "app/model/AppAlert.h"
 #include "app/model/AppClock.h"
@@ -21,7 +22,9 @@
 #include "app/model/TrashRow.h"
 #include "app/model/UndoRegistrar.h"
 #include "app/onboarding/ArrivalSummary.h"
+#include "app/onboarding/ChecklistAction.h"
 #include "app/onboarding/OnboardingPage.h"
+#include "app/onboarding/OnboardingProgress.h"
 #include "app/onboarding/OnboardingState.h"
 #include "app/onboarding/SetupKind.h"
 #include "app/shell/ConcealedClipboard.h"
@@ -29,6 +32,7 @@
 #include "core/files/FileHistory.h"
 #include "core/files/FileHistoryEntry.h"
 #include "core/files/GitRunner.h"
+#include "core/files/Shell.h"
 #include "core/files/ShellPath.h"
 #include "core/store/Date.h"
 #include "core/store/ProjectMetadata.h"
@@ -136,6 +140,7 @@ class AppModel : public QObject {
         reviewsInSettings,
         checkingShellPath,
         showsPathCheck,
+        pendingFileEdits,
         // The wait for an additional computer's secrets.
         setupKind,
         awaitingSync,
@@ -144,6 +149,11 @@ class AppModel : public QObject {
         showsOnboarding,
         onboardingPage,
         onboardingAskedAgain,
+        onboardingProject,
+        onboardingProjectName,
+        onboardingSnapshot,
+        onboardingChecklistHidden,
+        onboardingSetupPromptCopied,
     };
     Q_ENUM(Field)
 
@@ -485,6 +495,49 @@ class AppModel : public QObject {
     // A file change waits for review or for its summary, or the PATH check runs.
     bool hasFileReviewOpen() const;
 
+    // --- Reviewed changes of the user's files (app/filechanges/AppModel+*.cpp) -----------
+    // The review queue; windows show only its first edit.
+    const std::vector<PendingFileEdit>& pendingFileEdits() const { return pendingFileEdits_; }
+    void setPendingFileEdits(std::vector<PendingFileEdit> value) {
+        assign(Field::pendingFileEdits, pendingFileEdits_, std::move(value));
+    }
+    std::optional<FileReviewItem> fileReviewItem() const;
+    // Each handles the first queued edit, and only when `id` is absent or names it.
+    void confirmPendingFileEdit(std::optional<QUuid> id = std::nullopt);
+    void skipPendingFileEdit(std::optional<QUuid> id = std::nullopt);
+    // The edit to keep after a write of `writtenTarget`, or none.
+    std::optional<PendingFileEdit> replanFileEdit(PendingFileEdit edit,
+                                                  const std::filesystem::path& writtenTarget);
+    // Builds the summary once the queue is empty.
+    void advanceFileEdits();
+    // Moves a built summary into the alert of the window that holds the review.
+    void showFileEditSummary();
+    // True when the action must not start; its note joins the open review's summary.
+    bool refuseWhileReviewOpen(const std::string& what, const std::string& where);
+    // The guard of every Setup action that may change the user's files.
+    bool refuseWhileFileChangeOpen(const std::string& what);
+    // Queues one edit for each installed agent's instruction file.
+    void addAgentInstructions(std::optional<std::filesystem::path> home = std::nullopt);
+    void copySetupPrompt(bool markCopied);
+    // Reads the File History again; notifies only when the list differs.
+    void reloadFileHistory();
+    // Queues, for review in Settings, the change that puts the entry's saved copy back.
+    void undoFileChange(const FileHistoryEntry& entry);
+    // The launch checks: interrupted writes are reported once; old side copies are imported.
+    void reportInterruptedWrites(std::optional<std::filesystem::path> home = std::nullopt);
+    void importLegacyCopies(std::optional<std::filesystem::path> home = std::nullopt);
+    // Links ~/.local/bin/kelto to the application, then asks the login shell for its PATH in
+    // the background and proposes the start-up file edits. True when a check was started.
+    bool installCommand(std::optional<std::filesystem::path> home,
+                        std::optional<std::string> loginShell);
+    void applyPathCheckResult(Shell shell, const std::filesystem::path& home,
+                              const std::filesystem::path& folder, const std::string& message,
+                              const std::string& hint, const std::optional<std::string>& path,
+                              bool onScreen);
+    void cancelPathCheck();
+    // The application's executable, which the link leads to; none when it can't be found.
+    std::optional<std::filesystem::path> executable;
+
     // --- Search, filtering and sorting (AppModel+Search.cpp) -----------------------------
     // The search field without spaces and tabs at both ends.
     std::string searchText() const;
@@ -534,6 +587,64 @@ class AppModel : public QObject {
     bool onboardingAskedAgain() const { return onboardingAskedAgain_; }
     void setOnboardingAskedAgain(bool value);
     void nextOnboardingPage();
+
+    // ===== Onboarding state, pages and the Get Started checklist =========================
+    // (AppModel+Onboarding.cpp, AppModel+Checklist.cpp)
+    // The stored members below write their key on every assignment, also of an equal value;
+    // an absent value removes the key.
+    // The project created or chosen during setup.
+    const std::optional<std::string>& onboardingProject() const { return onboardingProject_; }
+    void setOnboardingProject(std::optional<std::string> value);
+    // The name in the setup's new-project field.
+    const std::string& onboardingProjectName() const { return onboardingProjectName_; }
+    void setOnboardingProjectName(std::string value) {
+        assign(Field::onboardingProjectName, onboardingProjectName_, std::move(value));
+    }
+    // Only its command link and agents are kept here; see onboardingProgress.
+    const OnboardingProgress& onboardingSnapshot() const { return onboardingSnapshot_; }
+    void setOnboardingSnapshot(OnboardingProgress value) {
+        assign(Field::onboardingSnapshot, onboardingSnapshot_, std::move(value));
+    }
+    bool onboardingChecklistHidden() const { return onboardingChecklistHidden_; }
+    void setOnboardingChecklistHidden(bool value);
+    bool onboardingSetupPromptCopied() const { return onboardingSetupPromptCopied_; }
+    void setOnboardingSetupPromptCopied(bool value);
+    // The decision whether setup is shown has been made in this run.
+    bool onboardingDecided = false;
+
+    // A sheet, a file review or the PATH check is up.
+    bool hasSheetOpen() const;
+    // Unsaved input or a sheet: setup must not start over it.
+    bool hasOpenWork() const;
+    // A confirmation or choice waits in the main window.
+    bool hasPendingDecision() const;
+
+    void restartOnboarding();
+    void skipOnboarding();
+    void finishOnboarding();
+    void previousOnboardingPage();
+    // True when a project was created; it becomes the onboarding project.
+    bool createOnboardingProject();
+    // The onboarding project while it still exists.
+    std::optional<std::string> validOnboardingProject() const;
+    void addSecretFromOnboarding();
+    void importFromOnboarding();
+    // "kelto list", naming the first project in sidebar order that holds a secret.
+    std::string onboardingListCommand() const;
+    // Why the command link can't be made: another file holds its path.
+    std::string commandLinkProblem() const;
+    // Looks at the command link and the agents' instruction files again.
+    void refreshOnboardingSnapshot();
+    // "Everything's Here": ends the wait for the secrets, only once a load has completed.
+    void confirmArrivals();
+
+    // Built anew at each call from the snapshot and the current state.
+    OnboardingProgress onboardingProgress() const;
+    bool showsGetStartedChecklist() const;
+    std::optional<ChecklistAction> checklistAction(OnboardingStep step) const;
+    void performChecklistAction(ChecklistAction action);
+    // ===== End of onboarding ===============================================================
+
     // Belongs to the application's launch work: it runs once.
     bool launchWorkClaimed = false;
 
@@ -612,9 +723,15 @@ class AppModel : public QObject {
         emit changed(field);
     }
 
-    // Onboarding: its stored keys at construction, and its decision after every load.
+    // Onboarding: its stored keys at construction, and its decision after every load, made
+    // once per run after the first load that completes while no work is open.
     void readStoredOnboarding();
     void decideOnboarding(bool loadFailed);
+    bool isFreshMac() const;
+    void presentOnboarding();
+    void endOnboarding(OnboardingState state);
+    bool selectOnboardingProjectForSheet();
+    bool isListedProject(const std::string& name) const;
 
     // Loading.
     void updateDerivedLists();
@@ -726,6 +843,11 @@ class AppModel : public QObject {
     bool reviewsInSettings_ = false;
     bool checkingShellPath_ = false;
     bool showsPathCheck_ = false;
+    std::vector<PendingFileEdit> pendingFileEdits_;
+    std::unique_ptr<ScheduledWake> pathCheckSheetWake_;
+    // Closed first thing in the destructor, so a late answer of the login shell is dropped.
+    std::shared_ptr<Mailbox> pathCheckMailbox_;
+    std::unique_ptr<BackgroundRunner> pathCheckWorker_;
 
     // The wait for arrivals.
     std::optional<SetupKind> setupKind_;
@@ -737,6 +859,11 @@ class AppModel : public QObject {
     bool showsOnboarding_ = false;
     OnboardingPage onboardingPage_ = OnboardingPage::welcome;
     bool onboardingAskedAgain_ = false;
+    std::optional<std::string> onboardingProject_;
+    std::string onboardingProjectName_{"my-project"};
+    OnboardingProgress onboardingSnapshot_;
+    bool onboardingChecklistHidden_ = false;
+    bool onboardingSetupPromptCopied_ = false;
 
     // Deleting, undo, Recently Deleted and moving.
     void recordDeletion(const std::vector<SecretSummary>& deleted,

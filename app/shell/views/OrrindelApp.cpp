@@ -143,6 +143,8 @@ void OrrindelApp::runLaunchChecks() {
     if (ranLaunchChecks_ || appEnvironment_.isTestNamespace)
         return;
     ranLaunchChecks_ = true;
+    model_->reportInterruptedWrites();
+    model_->importLegacyCopies();
 }
 
 void OrrindelApp::applicationStateChanged(Qt::ApplicationState state) {

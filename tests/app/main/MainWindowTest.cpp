@@ -26,6 +26,7 @@ namespace {
 
 class MainWindowTest : public testing::ModelFixture {
   protected:
+    MainWindowTest() { setupDoneBefore(); }
     MainWindow& window() {
         if (!window_) {
             window_ = std::make_unique<MainWindow>(loadedModel());

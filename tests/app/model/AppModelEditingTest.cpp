@@ -9,6 +9,7 @@ using testsupport::StoreOp;
 
 class AppModelEditing : public ModelFixture {
   public:
+    AppModelEditing() { setupDoneBefore(); }
     // A text secret with both dates, as the New Secret sheet stores it.
     void storeSecret(const std::string& project, const std::string& name, const std::string& value,
                      SecretMetadata metadata = {}) {

@@ -60,6 +60,8 @@ TEST_F(AppModelGates, AnOpenSheetBlocksTheOtherTwoButNotItself) {
 }
 
 TEST_F(AppModelGates, OpeningNewSecretTakesTheSelectedProject) {
+    // Setup was done before: a first load of secrets does not pause changes.
+    settings->setText("onboardingState", "notNeeded");
     addSecret("web", "A");
     auto& model = loadedModel();
     model.setSelectedProject(std::string("web"));
@@ -204,6 +206,8 @@ TEST_F(AppModelGates, ProjectSheetWhilePausedShowsThePauseAndClearsItsAlert) {
 }
 
 TEST_F(AppModelGates, ProjectSheetWithoutAnAlertNamesTheTrimmedName) {
+    // Setup was done before: a first load of secrets does not pause changes.
+    settings->setText("onboardingState", "notNeeded");
     auto& model = loadedModel();
     // The project is created but a load right after it fails to list it: no alert of the
     // creation, and the new project is not selected.

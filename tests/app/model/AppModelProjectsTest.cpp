@@ -9,6 +9,7 @@ using testsupport::StoreOp;
 
 class AppModelProjects : public ModelFixture {
   public:
+    AppModelProjects() { setupDoneBefore(); }
     void positionProjects(const std::vector<std::string>& names) {
         double position = 1000;
         for (const auto& name : names) {

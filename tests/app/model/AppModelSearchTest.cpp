@@ -56,6 +56,8 @@ TEST_F(AppModelSearch, ASelectedTagMatchesOnlyThatTagExactly) {
 }
 
 TEST_F(AppModelSearch, BlankSearchShowsTheProjectInItsOwnSort) {
+    // Setup was done before: a first load of secrets does not pause changes.
+    settings->setText("onboardingState", "notNeeded");
     memory->createProject("web");
     memory->addSecret({"web", "B", toBytes("b"), SecretMetadata{.position = 1}});
     memory->addSecret(

@@ -162,6 +162,8 @@ TEST_F(AppModelSyncWait, ChoosingTheAdditionalKindStartsTheWait) {
 
 TEST_F(AppModelSyncWait, ChoosingAKindOnTheShownWelcomePageAdvances) {
     auto& model = loadedModel();
+    // The first load of an empty store shows setup; start with it closed.
+    model.setShowsOnboarding(false);
     model.chooseSetupKind(SetupKind::firstMac);
     EXPECT_EQ(model.onboardingPage(), OnboardingPage::welcome) << "setup not shown";
     model.setShowsOnboarding(true);

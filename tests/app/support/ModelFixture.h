@@ -50,6 +50,9 @@ class ModelFixture : public ::testing::Test {
         settings = std::make_unique<SettingsStore>(settingsFile());
     }
 
+    // Setup ran on this computer before, so a first load neither shows it nor pauses changes.
+    void setupDoneBefore() { settings->setText("onboardingState", "notNeeded"); }
+
     QString settingsFile() const { return folder.filePath(QStringLiteral("settings.ini")); }
     std::filesystem::path home() const {
         return std::filesystem::path(folder.path().toStdString()) / "home";

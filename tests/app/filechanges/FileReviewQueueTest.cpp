@@ -1,0 +1,268 @@
+#include "app/filechanges/DisplayPath.h"
+#include "app/filechanges/FileEditVerb.h"
+#include "app/filechanges/OpenFileReview.h"
+#include "core/files/AgentInstructions.h"
+#include "core/files/FileEdit.h"
+#include "tests/app/filechanges/FileChangesFixture.h"
+
+namespace orrindel::testing {
+namespace {
+
+FileEditPlan planOf(std::optional<std::string> current, std::string next,
+                    std::optional<MarkedBlock::Markers> markers = std::nullopt) {
+    FileEditPlan plan;
+    plan.file = plan.target = "/home/a/.zshrc";
+    if (current)
+        plan.current = toBytes(*current);
+    plan.newBytes = toBytes(next);
+    plan.markers = std::move(markers);
+    return plan;
+}
+
+TEST(FileEditVerb, NamesWhatTheWriteDid) {
+    const MarkedBlock::Markers marks{"# s", "# e"};
+    struct Case {
+        FileEditPlan plan;
+        std::string verb;
+    } cases[] = {
+        {planOf(std::nullopt, "new\n"), "added"},
+        {planOf("a\n", "a\nb\n"), "added"},
+        {planOf("a\n# s\nx\n# e\n", "a\n# s\ny\n# e\n", marks), "updated"},
+        {planOf("a\n# s\n", "a\n# s\nb\n", marks), "updated"},
+        // A marker that is only part of a line is not the block.
+        {planOf("a # s\n", "b\n", marks), "replaced"},
+        {planOf("a\n", "b\n"), "replaced"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fileEditVerb(c.plan), c.verb) << c.plan.newBytes.size();
+}
+
+TEST(DisplayPath, ShortensOnlyInsideTheHomeFolder) {
+    EXPECT_EQ(displayPathInHome("/Users/a/.zshrc", "/Users/a/"), "~/.zshrc");
+    EXPECT_EQ(displayPathInHome("/Users/a/.zshrc", "/Users/a"), "~/.zshrc");
+    EXPECT_EQ(displayPathInHome("/Users/ab/.zshrc", "/Users/a/"), "/Users/ab/.zshrc");
+    EXPECT_EQ(displayPathInHome("/Users/a", "/Users/a/"), "/Users/a");
+    EXPECT_EQ(displayPath("/etc/hosts"), "/etc/hosts");
+    EXPECT_EQ(displayPath(accountHome()), accountHome().string());
+    EXPECT_EQ(displayPath(accountHome() / ".zshrc"), "~/.zshrc");
+}
+
+class FileReviewQueue : public FileChangesFixture {
+  public:
+    // An edit that appends a line to a file in the home folder.
+    PendingFileEdit appendEdit(const std::string& name, const std::string& title) {
+        const auto file = inHome(name);
+        PendingFileEdit edit;
+        edit.id = QUuid::createUuid();
+        edit.plan = FileEdit::plan(file, "Test change", std::nullopt,
+                                   [](const std::optional<Bytes>& current) {
+                                       Bytes next = current.value_or(Bytes{});
+                                       const Bytes line = toBytes("more\n");
+                                       next.insert(next.end(), line.begin(), line.end());
+                                       return next;
+                                   });
+        edit.title = title;
+        edit.confirmTitle = "Apply";
+        return edit;
+    }
+    void open(std::vector<PendingFileEdit> edits, std::optional<std::string> intro = {}) {
+        openFileReview(*model, FileReviewRequest{.title = "Review",
+                                                 .intro = std::move(intro),
+                                                 .edits = std::move(edits)});
+    }
+};
+
+TEST_F(FileReviewQueue, AStaleIdDoesNothingAndNoIdHandlesTheFirst) {
+    makeModel();
+    write(inHome("one"), "x\n");
+    open({appendEdit("one", "One"), appendEdit("two", "Two")});
+    const QUuid first = firstEdit().id;
+
+    model->confirmPendingFileEdit(QUuid::createUuid());
+    model->skipPendingFileEdit(QUuid::createUuid());
+    EXPECT_EQ(model->pendingFileEdits().size(), 2u);
+    EXPECT_EQ(read(inHome("one")), "x\n");
+
+    model->confirmPendingFileEdit(first);
+    // A second click on the same sheet finds another edit first.
+    model->confirmPendingFileEdit(first);
+    EXPECT_EQ(read(inHome("one")), "x\nmore\n");
+    ASSERT_EQ(model->pendingFileEdits().size(), 1u);
+    model->skipPendingFileEdit();
+    EXPECT_FALSE(std::filesystem::exists(inHome("two")));
+    ASSERT_TRUE(model->fileEditSummary());
+    EXPECT_EQ(model->fileEditSummary()->message, "One: added\nTwo: skipped");
+    EXPECT_EQ(model->fileHistory().size(), 1u);
+}
+
+TEST_F(FileReviewQueue, SummaryJoinsIntroAndLines) {
+    makeModel();
+    open({}, std::string("Intro."));
+    EXPECT_EQ(model->fileEditSummary()->message, "Intro.");
+    openFileReview(*model, {.title = "T", .lines = {"a", "b"}});
+    EXPECT_EQ(model->fileEditSummary()->message, "a\nb");
+    openFileReview(*model, {.title = "T", .intro = "I", .lines = {"a", "b"}});
+    EXPECT_EQ(model->fileEditSummary()->title, "T");
+    EXPECT_EQ(model->fileEditSummary()->message, "I\n\na\nb");
+    openFileReview(*model, {.title = "T"});
+    EXPECT_EQ(model->fileEditSummary()->message, "");
+    EXPECT_TRUE(model->fileEditResults().empty());
+    EXPECT_FALSE(model->fileEditIntro());
+}
+
+TEST_F(FileReviewQueue, AFailedWriteIsALineAndTheRestOfTheQueueStays) {
+    makeModel();
+    write(inHome("one"), "x\n");
+    open({appendEdit("one", "One"), appendEdit("two", "Two")});
+    write(inHome("one"), "changed meanwhile\n");
+    model->confirmPendingFileEdit();
+    EXPECT_EQ(read(inHome("one")), "changed meanwhile\n");
+    ASSERT_EQ(model->fileEditResults().size(), 1u);
+    EXPECT_TRUE(model->fileEditResults()[0].starts_with("One: failed ("))
+        << model->fileEditResults()[0];
+    EXPECT_EQ(model->pendingFileEdits().size(), 1u);
+}
+
+TEST_F(FileReviewQueue, ReplanningKeepsOrderDropsUpToDateAndFailedEdits) {
+    makeModel();
+    write(inHome("f"), "x\n");
+    auto written = appendEdit("f", "Written");
+    auto same = appendEdit("f", "Same file");
+    same.replan = [plan = written.plan] {
+        FileEditPlan fresh = plan;
+        fresh.current = fresh.newBytes;
+        return fresh;
+    };
+    auto failing = appendEdit("f", "Failing");
+    failing.replan = []() -> FileEditPlan { throw std::runtime_error("it went away"); };
+    auto moving = appendEdit("f", "Moving");
+    moving.replan = [this] { return appendEdit("f", "ignored").plan; };
+    const QUuid movingID = moving.id;
+    auto other = appendEdit("g", "Other");
+    const QUuid otherID = other.id;
+    open({written, same, failing, moving, other});
+
+    model->confirmPendingFileEdit();
+    EXPECT_EQ(model->fileEditResults(),
+              (std::vector<std::string>{"Written: added", "Same file: already up to date",
+                                        "Failing: failed (it went away)"}));
+    ASSERT_EQ(model->pendingFileEdits().size(), 2u);
+    EXPECT_EQ(model->pendingFileEdits()[0].title, "Moving");
+    EXPECT_NE(model->pendingFileEdits()[0].id, movingID);
+    EXPECT_EQ(model->pendingFileEdits()[0].plan.current, toBytes("x\nmore\n"));
+    EXPECT_EQ(model->pendingFileEdits()[1].id, otherID);
+}
+
+TEST_F(FileReviewQueue, RefusalNotesJoinTheOpenReview) {
+    makeModel();
+    open({appendEdit("one", "One")});
+    EXPECT_TRUE(model->refuseWhileFileChangeOpen("Copy Setup Prompt for Other Agents"));
+    EXPECT_EQ(model->fileEditResults().back(),
+              "Copy Setup Prompt for Other Agents wasn't started because another change was "
+              "still open for review. Choose it again from the Setup menu.");
+    model->skipPendingFileEdit();
+    // A summary waits: the note goes after it.
+    EXPECT_TRUE(model->refuseWhileReviewOpen("Undo", "in Settings > File Changes"));
+    EXPECT_EQ(model->fileEditSummary()->message,
+              "Copy Setup Prompt for Other Agents wasn't started because another change was "
+              "still open for review. Choose it again from the Setup menu.\nOne: skipped\n\nUndo "
+              "wasn't started because another change was still open for review. Choose it "
+              "again in Settings > File Changes.");
+    model->showFileEditSummary();
+    EXPECT_EQ(model->alert()->title, "Review");
+    EXPECT_FALSE(model->hasFileReviewOpen());
+    EXPECT_FALSE(model->refuseWhileFileChangeOpen("Install kelto Command"));
+}
+
+TEST_F(FileReviewQueue, AnotherSheetRefusesWithAnAlert) {
+    makeModel();
+    model->setShowingTurnOnBackups(true);
+    EXPECT_TRUE(model->refuseWhileFileChangeOpen("Install kelto Command"));
+    EXPECT_EQ(model->alert()->title, "Install kelto Command wasn't started");
+    EXPECT_EQ(model->alert()->message, "Another change was still open. Finish or close it, then "
+                                       "choose it again from the Setup menu.");
+}
+
+TEST_F(FileReviewQueue, TheSummaryGoesToTheWindowOfTheReview) {
+    makeModel();
+    openFileReview(*model, {.inSettings = true, .title = "Undo", .lines = {"x"}});
+    model->showFileEditSummary();
+    EXPECT_EQ(model->settingsAlert()->message, "x");
+    EXPECT_FALSE(model->alert());
+    EXPECT_FALSE(model->fileEditSummary());
+}
+
+TEST_F(FileReviewQueue, FileReviewItemShowsThePathCheckFirst) {
+    makeModel();
+    EXPECT_FALSE(model->fileReviewItem());
+    open({appendEdit("one", "One")});
+    EXPECT_EQ(model->fileReviewItem()->identity(),
+              firstEdit().id.toString(QUuid::WithoutBraces).toUpper().toStdString());
+    model->setShowsPathCheck(true);
+    EXPECT_EQ(model->fileReviewItem()->identity(), "checking-path");
+}
+
+TEST_F(FileReviewQueue, AgentInstructionsAreAddedAndUndoneByteExact) {
+    makeModel();
+    const auto file = inHome(".claude/CLAUDE.md");
+    write(file, "# Mine");
+    model->addAgentInstructions();
+    ASSERT_EQ(model->pendingFileEdits().size(), 1u);
+    EXPECT_EQ(firstEdit().confirmTitle, "Add Instructions");
+    EXPECT_EQ(firstEdit().title, "Claude Code");
+    model->confirmPendingFileEdit(firstEdit().id);
+    model->showFileEditSummary();
+    ASSERT_TRUE(model->alert());
+    EXPECT_EQ(model->alert()->title, "Agent instructions");
+    EXPECT_EQ(model->alert()->message, "Claude Code: added");
+    EXPECT_NE(read(file), "# Mine");
+
+    ASSERT_EQ(model->fileHistory().size(), 1u);
+    model->undoFileChange(model->fileHistory().front());
+    ASSERT_EQ(model->pendingFileEdits().size(), 1u);
+    EXPECT_TRUE(model->reviewsInSettings());
+    EXPECT_EQ(firstEdit().confirmTitle, "Undo");
+    EXPECT_EQ(firstEdit().title, "~/.claude/CLAUDE.md");
+    model->confirmPendingFileEdit(firstEdit().id);
+    EXPECT_EQ(read(file), "# Mine");
+    model->showFileEditSummary();
+    EXPECT_EQ(model->settingsAlert()->title, "Undo");
+    EXPECT_EQ(model->settingsAlert()->message, "~/.claude/CLAUDE.md: updated");
+    EXPECT_EQ(model->fileHistory().size(), 2u);
+}
+
+TEST_F(FileReviewQueue, AnAgentFileWithTheSectionIsUpToDateWithoutASheet) {
+    makeModel();
+    write(inHome(".claude/CLAUDE.md"), AgentInstructions::section() + "\n");
+    std::filesystem::create_directories(inHome(".codex"));
+    write(inHome(".codex/AGENTS.md"), AgentInstructions::section() + "\n");
+    model->addAgentInstructions();
+    EXPECT_TRUE(model->pendingFileEdits().empty());
+    ASSERT_TRUE(model->alert());
+    EXPECT_EQ(model->alert()->message,
+              "Claude Code: already up to date\nCodex: already up to date");
+}
+
+TEST_F(FileReviewQueue, NoAgentsGivesTheAlertAndNoReview) {
+    makeModel();
+    model->addAgentInstructions();
+    EXPECT_EQ(model->alert()->title, "No supported agents found");
+    EXPECT_FALSE(model->hasFileReviewOpen());
+}
+
+TEST_F(FileReviewQueue, SetupPromptIsCopiedPlainUnlessAReviewIsOpen) {
+    makeModel();
+    open({appendEdit("one", "One")});
+    model->copySetupPrompt(true);
+    EXPECT_FALSE(clipboard->text());
+    model->skipPendingFileEdit();
+    model->showFileEditSummary();
+    model->copySetupPrompt(true);
+    EXPECT_EQ(clipboard->text(), QString::fromStdString(AgentInstructions::setupPrompt()));
+    EXPECT_FALSE(clipboard->concealed());
+    EXPECT_EQ(model->alert()->title, "Setup prompt copied");
+    EXPECT_TRUE(settings->boolean(QStringLiteral("onboardingSetupPromptCopied")));
+}
+
+} // namespace
+} // namespace orrindel::testing

@@ -1,0 +1,281 @@
+#include "core/files/ShellPath.h"
+#include "tests/app/filechanges/FileChangesFixture.h"
+
+#include <QProcess>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace orrindel::testing {
+namespace {
+
+// A login shell that answers what the test says, optionally only once the test releases it.
+class ScriptedShell {
+  public:
+    explicit ScriptedShell(std::optional<std::string> output) : output_(std::move(output)) {}
+    ~ScriptedShell() { release(); }
+
+    ShellPath::Runner runner() {
+        return [this](const std::string& executable, const std::vector<std::string>& arguments,
+                      const std::map<std::string, std::string>&) {
+            calls.fetch_add(1);
+            {
+                std::lock_guard guard(lock_);
+                lastExecutable = executable;
+                lastArguments = arguments;
+            }
+            std::unique_lock guard(lock_);
+            released_.wait(guard, [this] { return !held_; });
+            return output_;
+        };
+    }
+    void hold() { held_ = true; }
+    void release() {
+        std::lock_guard guard(lock_);
+        held_ = false;
+        released_.notify_all();
+    }
+
+    std::atomic<int> calls{0};
+    std::string lastExecutable;
+    std::vector<std::string> lastArguments;
+
+  private:
+    std::optional<std::string> output_;
+    std::mutex lock_;
+    std::condition_variable released_;
+    bool held_ = false;
+};
+
+class InstallCommand : public FileChangesFixture {
+  public:
+    InstallCommand() {
+        // The link's destination: a program that prints nothing, named as the application is.
+        executable = std::filesystem::path(folder.path().toStdString()) / "app" / "orrindel";
+        write(executable, "#!/bin/sh\nexit 0\n");
+        std::filesystem::permissions(executable, std::filesystem::perms::owner_all);
+    }
+    AppModel& modelWith(ScriptedShell* shell) {
+        makeModel();
+        model->executable = executable;
+        if (shell)
+            model->shellPathRunner = shell->runner();
+        return *model;
+    }
+    bool checkEnded() {
+        return waitFor([this] { return !model->checkingShellPath(); });
+    }
+    std::string link() const { return inHome(".local/bin/kelto").string(); }
+
+    std::filesystem::path executable;
+};
+
+TEST_F(InstallCommand, ZshGetsThePathBlockThenCompletionAndARealShellFindsKelto) {
+    ScriptedShell shell(std::string("motd\nORRINDEL_PATH=/usr/bin:/bin\n"));
+    modelWith(&shell).installCommand(std::nullopt, std::string("/bin/zsh"));
+    EXPECT_EQ(std::filesystem::read_symlink(link()), executable);
+    EXPECT_EQ(settings->text(QStringLiteral("keltoLinkDestination")),
+              QString::fromStdString(executable.string()));
+    ASSERT_TRUE(checkEnded());
+    EXPECT_EQ(shell.lastExecutable, "/bin/zsh");
+
+    ASSERT_EQ(model->pendingFileEdits().size(), 2u);
+    EXPECT_EQ(firstEdit().confirmTitle, "Add to PATH");
+    EXPECT_EQ(firstEdit().title, "PATH in ~/.zshrc");
+    const auto lines = firstEdit().plan.diffLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const DiffLine& l) { return l.kind == DiffLine::Kind::added; }));
+    const QUuid completionID = model->pendingFileEdits()[1].id;
+    model->confirmPendingFileEdit(firstEdit().id);
+    ASSERT_EQ(model->pendingFileEdits().size(), 1u);
+    EXPECT_EQ(firstEdit().confirmTitle, "Add Completion");
+    EXPECT_NE(firstEdit().id, completionID);
+    model->confirmPendingFileEdit(firstEdit().id);
+    model->showFileEditSummary();
+
+    ASSERT_TRUE(model->alert());
+    EXPECT_EQ(model->alert()->title, "kelto installed");
+    EXPECT_TRUE(model->alert()->message.starts_with(
+        "Linked " + link() +
+        ". A new terminal doesn't find it yet, because ~/.local/bin isn't on your PATH.\n\n"
+        "PATH in ~/.zshrc: added. Open a new terminal window to use kelto."))
+        << model->alert()->message;
+    EXPECT_NE(model->alert()->message.find("\n~/.zshrc: added"), std::string::npos)
+        << model->alert()->message;
+
+    const std::string zshrc = read(inHome(".zshrc"));
+    EXPECT_NE(zshrc.find("# orrindel:path:start"), std::string::npos);
+    EXPECT_NE(zshrc.find("# orrindel:start"), std::string::npos);
+
+    QProcess zsh;
+    QProcessEnvironment environment;
+    environment.insert("HOME", QString::fromStdString(home().string()));
+    environment.insert("PATH", "/usr/bin:/bin");
+    environment.insert("TERM", "dumb");
+    zsh.setProcessEnvironment(environment);
+    zsh.start("zsh", {"-i", "-c", "command -v kelto"});
+    ASSERT_TRUE(zsh.waitForFinished(60'000));
+    EXPECT_EQ(zsh.readAllStandardOutput().trimmed().toStdString(), link())
+        << zsh.readAllStandardError().toStdString();
+}
+
+TEST_F(InstallCommand, APathWithTheFolderLeadsToTheCompletionEditOnly) {
+    ScriptedShell shell("ORRINDEL_PATH=/usr/bin:" + home().string() + "/.local/bin/\n");
+    modelWith(&shell).installCommand(home(), std::string("/usr/bin/zsh"));
+    ASSERT_TRUE(checkEnded());
+    ASSERT_EQ(model->pendingFileEdits().size(), 1u);
+    EXPECT_EQ(firstEdit().confirmTitle, "Add Completion");
+    model->skipPendingFileEdit();
+    model->showFileEditSummary();
+    EXPECT_EQ(model->alert()->message,
+              "Linked " + link() +
+                  ".\n\n~/.zshrc: skipped. To add Tab completion later, add this line to "
+                  "~/.zshrc:\ncommand -v kelto >/dev/null 2>&1 && eval \"$(kelto completion "
+                  "zsh)\"");
+}
+
+TEST_F(InstallCommand, AQuickAnswerNeverShowsTheSheet) {
+    ScriptedShell shell(std::string("ORRINDEL_PATH=/usr/bin\n"));
+    modelWith(&shell).installCommand(std::nullopt, std::string("/bin/zsh"));
+    ASSERT_TRUE(checkEnded());
+    scheduler->advance(1);
+    EXPECT_FALSE(model->showsPathCheck());
+}
+
+TEST_F(InstallCommand, ASlowAnswerShowsTheSheetAfterAQuarterSecondAndCancelMakesItInert) {
+    ScriptedShell shell(std::string("ORRINDEL_PATH=/usr/bin\n"));
+    shell.hold();
+    modelWith(&shell).installCommand(std::nullopt, std::string("/bin/zsh"));
+    EXPECT_TRUE(model->checkingShellPath());
+    EXPECT_TRUE(model->hasFileReviewOpen());
+    scheduler->advance(0.24);
+    EXPECT_FALSE(model->showsPathCheck());
+    scheduler->advance(0.01);
+    EXPECT_TRUE(model->showsPathCheck());
+    EXPECT_EQ(model->fileReviewItem()->identity(), "checking-path");
+
+    // Chosen again meanwhile: refused, and noted in this installation's summary.
+    model->installCommand(std::nullopt, std::string("/bin/zsh"));
+    model->pathCheckSheetOnScreen = true;
+    model->cancelPathCheck();
+    EXPECT_FALSE(model->showsPathCheck());
+    EXPECT_FALSE(model->checkingShellPath());
+    // The sheet's presenter shows the summary once it has closed.
+    EXPECT_FALSE(model->alert());
+    model->pathCheckSheetOnScreen = false;
+    model->showFileEditSummary();
+    ASSERT_TRUE(model->alert());
+    EXPECT_EQ(model->alert()->title, "kelto installed");
+    EXPECT_EQ(model->alert()->message,
+              "Linked " + link() +
+                  ". If a new terminal says command not found, add ~/.local/bin to your PATH. "
+                  "For zsh: echo 'export PATH=\"$HOME/.local/bin:$PATH\"' >> ~/.zshrc\n\n"
+                  "The PATH check was cancelled, so nothing else was changed.\n\n"
+                  "Install kelto Command wasn't started because another change was still open "
+                  "for review. Choose it again from the Setup menu.");
+
+    model->setAlert(std::nullopt);
+    shell.release();
+    EXPECT_TRUE(waitFor([&] { return shell.calls.load() == 1; }));
+    // The late answer would queue the PATH edit; it is dropped instead.
+    QDeadlineTimer settle(500);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(model->pendingFileEdits().empty());
+    EXPECT_FALSE(model->alert());
+    EXPECT_FALSE(model->hasFileReviewOpen());
+}
+
+TEST_F(InstallCommand, UnsupportedShellGetsManualHintsAndNoProcess) {
+    ScriptedShell shell(std::string("ORRINDEL_PATH=/usr/bin\n"));
+    modelWith(&shell).installCommand(std::nullopt, std::string("/bin/tcsh"));
+    EXPECT_FALSE(model->checkingShellPath());
+    ASSERT_TRUE(model->alert());
+    EXPECT_EQ(model->alert()->title, "kelto installed");
+    EXPECT_EQ(model->alert()->message,
+              "Linked " + link() +
+                  ". If a new terminal says command not found, add ~/.local/bin to your PATH. "
+                  "For zsh: echo 'export PATH=\"$HOME/.local/bin:$PATH\"' >> ~/.zshrc\n\nFor "
+                  "Tab completion, load the output of `kelto completion zsh`, `kelto completion "
+                  "bash` or `kelto completion fish` in your shell's setup.");
+    scheduler->advance(1);
+    EXPECT_FALSE(model->showsPathCheck());
+    EXPECT_EQ(shell.calls.load(), 0);
+    modelWith(&shell).installCommand(std::nullopt, std::nullopt);
+    EXPECT_EQ(model->alert()->title, "kelto installed");
+    EXPECT_EQ(shell.calls.load(), 0);
+}
+
+TEST_F(InstallCommand, BashEditsBashrcAndSkippingThePathEditGivesTheLine) {
+    ScriptedShell shell(std::string("ORRINDEL_PATH=/usr/bin:/bin\n"));
+    modelWith(&shell).installCommand(std::nullopt, std::string("/bin/bash"));
+    ASSERT_TRUE(checkEnded());
+    ASSERT_EQ(model->pendingFileEdits().size(), 2u);
+    EXPECT_EQ(firstEdit().title, "PATH in ~/.bashrc");
+    EXPECT_EQ(model->pendingFileEdits()[1].title, "~/.bashrc");
+    const auto completionPlan = model->pendingFileEdits()[1].plan;
+    model->skipPendingFileEdit();
+    EXPECT_EQ(firstEdit().plan, completionPlan);
+    model->skipPendingFileEdit();
+    model->showFileEditSummary();
+    EXPECT_NE(model->alert()->message.find(
+                  "PATH in ~/.bashrc: skipped. To add it later, add this line to ~/.bashrc:\n" +
+                  ShellPath::pathLine(Shell::bash)),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(inHome(".bash_profile")));
+    EXPECT_FALSE(std::filesystem::exists(inHome(".bashrc")));
+}
+
+TEST_F(InstallCommand, WithoutARunnerTheHintIsGivenAndCompletionProposed) {
+    modelWith(nullptr).installCommand(std::nullopt, std::string("/usr/bin/fish"));
+    EXPECT_FALSE(model->checkingShellPath());
+    ASSERT_EQ(model->pendingFileEdits().size(), 1u);
+    EXPECT_EQ(firstEdit().title, "~/.config/fish/completions/kelto.fish");
+    model->skipPendingFileEdit();
+    model->showFileEditSummary();
+    EXPECT_EQ(model->alert()->message,
+              "Linked " + link() +
+                  ". If a new terminal says command not found, add ~/.local/bin to your PATH. "
+                  "For zsh: echo 'export PATH=\"$HOME/.local/bin:$PATH\"' >> ~/.zshrc\n\n"
+                  "~/.config/fish/completions/kelto.fish: skipped. To add Tab completion later, "
+                  "save the output of `kelto completion fish` to "
+                  "~/.config/fish/completions/kelto.fish.");
+}
+
+TEST_F(InstallCommand, AnExistingPathBlockThatDoesNotWorkIsExplained) {
+    ScriptedShell shell(std::string("ORRINDEL_PATH=/usr/bin\n"));
+    write(inHome(".zshrc"), ShellPath::block(Shell::zsh) + "\nexport PATH=/usr/bin\n");
+    modelWith(&shell).installCommand(std::nullopt, std::string("/bin/zsh"));
+    ASSERT_TRUE(checkEnded());
+    ASSERT_EQ(model->pendingFileEdits().size(), 1u);
+    EXPECT_EQ(firstEdit().confirmTitle, "Add Completion");
+    model->skipPendingFileEdit();
+    EXPECT_NE(model->fileEditSummary()->message.find(
+                  "~/.zshrc already adds ~/.local/bin to your PATH, but a new terminal still "
+                  "doesn't get it. A line further down may set PATH again."),
+              std::string::npos);
+}
+
+TEST_F(InstallCommand, AFileInTheLinksPlaceIsAnErrorAndNothingIsStored) {
+    ScriptedShell shell(std::string("ORRINDEL_PATH=/usr/bin\n"));
+    write(inHome(".local/bin/kelto"), "mine");
+    modelWith(&shell).installCommand(std::nullopt, std::string("/bin/zsh"));
+    ASSERT_TRUE(model->alert());
+    EXPECT_EQ(model->alert()->title, "Something went wrong");
+    EXPECT_EQ(model->alert()->message,
+              link() + " already exists and isn't a link. Remove it first, then install again.");
+    EXPECT_FALSE(settings->contains(QStringLiteral("keltoLinkDestination")));
+    EXPECT_FALSE(model->checkingShellPath());
+    EXPECT_EQ(shell.calls.load(), 0);
+}
+
+TEST_F(InstallCommand, NoExecutableIsSaid) {
+    modelWith(nullptr).executable.reset();
+    model->installCommand(std::nullopt, std::string("/bin/zsh"));
+    EXPECT_EQ(model->alert()->message, "Couldn't find the Orrindel executable.");
+    EXPECT_FALSE(std::filesystem::exists(inHome(".local/bin")));
+}
+
+} // namespace
+} // namespace orrindel::testing
