@@ -1,8 +1,12 @@
 #include "app/model/AppModel.h"
 
 #include "app/backups/BackupController.h"
+#include "app/model/Refusal.h"
+#include "core/backup/BackupRestore.h"
 #include "core/store/StoreError.h"
 #include "core/store/TrashError.h"
+
+#include <QPointer>
 
 #include <algorithm>
 
@@ -221,6 +225,33 @@ void AppModel::emptyRecentlyDeleted() {
     }
     noteChange();
     reload();
+}
+
+void AppModel::restoreFromBackup(BackupSnapshot snapshot, BackupComparison comparison,
+                                 std::set<std::string> selection,
+                                 Done<BackupRestore::Outcome> done) {
+    if (changesArePaused()) {
+        done(Result<BackupRestore::Outcome>::failure(
+            std::make_exception_ptr(Refusal("Changes are paused", pausedMessage()))));
+        return;
+    }
+    if (backups_) {
+        backups_->restore(std::move(selection), std::move(snapshot), safe_, std::move(comparison),
+                          [model = QPointer<AppModel>(this),
+                           done = std::move(done)](Result<BackupRestore::Outcome> result) {
+                              if (model) {
+                                  model->noteChange();
+                                  model->reload();
+                              }
+                              done(std::move(result));
+                          });
+        return;
+    }
+    auto result = capture<BackupRestore::Outcome>(
+        [&] { return BackupRestore::restore(selection, snapshot, safe_, comparison); });
+    noteChange();
+    reload();
+    done(std::move(result));
 }
 
 } // namespace orrindel

@@ -696,13 +696,47 @@ class AppModel : public QObject {
     void deletePermanently(const std::vector<TrashEntry>& entries);
     void emptyRecentlyDeleted();
     std::string deletePermanentlyMessage() const;
+    // Restores the chosen items of an opened backup, then notes the change and reloads, also
+    // after a failure; done gets the outcome on the main thread. While changes are paused it is
+    // refused at once, without an alert.
+    void restoreFromBackup(BackupSnapshot snapshot, BackupComparison comparison,
+                           std::set<std::string> selection, Done<BackupRestore::Outcome> done);
 
     // Moving and copying.
     const std::optional<PendingMove>& pendingMove() const { return pendingMove_; }
     void setPendingMove(std::optional<PendingMove> value) {
         assign(Field::pendingMove, pendingMove_, std::move(value));
     }
+    // The entry of every move or copy. Without clashIDs and skipClashes it first asks about the
+    // names the target already holds (pendingMove); with them, skipClashes false replaces the
+    // clashing secrets and true leaves them where they are.
+    void requestMoveOrCopy(const std::vector<SecretSummary>& summaries, const std::string& target,
+                           bool copy, std::optional<std::set<std::string>> clashIDs,
+                           std::optional<bool> skipClashes, bool follow);
+    void moveOrCopy(const std::vector<SecretSummary>& summaries, const std::string& target,
+                    bool copy, const std::optional<std::set<std::string>>& clashIDs,
+                    std::optional<bool> skipClashes, bool follow);
+    // The secret as written to the target; none when the target has the name and replace is
+    // false (also when it got the name meanwhile).
+    std::optional<Secret> transferSecret(const SecretSummary& summary, const std::string& target,
+                                         bool copy, bool replace, std::optional<double> position);
+
+    // Drags and drops inside the windows: only drags this application started, at most a
+    // minute before on the boot clock, are accepted, and each once.
+    static std::string secretDragPayload(const SecretSummary& summary);
+    static std::string projectDragPayload(const std::string& project);
     DragRecorder& dragRecorder() { return dragRecorder_; }
+    void recordDrag(std::string payload);
+    bool takeRecentDrag(const std::string& payload);
+    // Manual order in the list; destination counts like an insertion point before the move.
+    bool dropSecret(const std::vector<std::string>& dropped, int destination);
+    // Project order in the sidebar, counted in projects; "shared" stays first.
+    bool dropProject(const std::vector<std::string>& dropped, int destination);
+    void addTag(const std::string& tag, const std::vector<SecretSummary>& summaries);
+    void reorderSecret(int from, int destination);
+    void applyManualOrder(const std::string& project,
+                          const std::map<std::string, double>& positions,
+                          const std::map<std::string, SecretSummary>& summaries);
 
     // === End of deleting, undo, Recently Deleted and moving ==============================
 
@@ -869,6 +903,13 @@ class AppModel : public QObject {
     void recordDeletion(const std::vector<SecretSummary>& deleted,
                         const std::vector<std::string>& entryIDs);
     RestoreConflict settingsConflict(const TrashEntry& entry) const;
+    // What one move or copy did so far.
+    struct MoveRun {
+        std::vector<SecretSummary> moved;
+        std::vector<SecretSummary> declined;
+        bool failed = false;
+    };
+    void finishMoveOrCopy(const MoveRun& run, const std::string& target, bool copy, bool follow);
     std::optional<DeletionUndo> lastDeletion_;
     std::vector<TrashRow> trashRows_;
     std::vector<RestoreConflict> pendingRestoreConflicts_;

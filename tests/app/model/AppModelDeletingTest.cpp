@@ -10,6 +10,7 @@ using testsupport::StoreOp;
 
 class AppModelDeleting : public ModelFixture {
   public:
+    AppModelDeleting() { setupDoneBefore(); }
     SecretSummary summary(const std::string& project, const std::string& name) {
         for (const auto& s : model->allSummaries())
             if (s.project == project && s.name == name)

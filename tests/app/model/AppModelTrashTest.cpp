@@ -51,6 +51,7 @@ TEST(TrashRows, RowsGroupBatchesInListingOrderAndReadTheirTitles) {
 
 class AppModelTrash : public ModelFixture {
   public:
+    AppModelTrash() { setupDoneBefore(); }
     std::vector<TrashEntry> listed() { return model->safe().recentlyDeleted(); }
     TrashEntry listedSecret(const std::string& project, const std::string& name) {
         for (const auto& e : listed())
