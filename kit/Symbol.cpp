@@ -14,6 +14,7 @@ namespace {
 // single-colour, which suits tinting.
 const std::pair<const char*, const char*> kThemeNames[] = {
     {"doc.on.doc", "edit-copy"},
+    {"doc", "text-x-generic"},
     {"checkmark", "object-select"},
     {"xmark", "window-close"},
     {"info.circle.fill", "help-about"},

@@ -51,7 +51,7 @@ void AppModel::copySetupPrompt(bool markCopied) {
         clipboard_->setText(QString::fromStdString(AgentInstructions::setupPrompt()), false);
     }
     if (markCopied)
-        defaults_->setBoolean(QStringLiteral("onboardingSetupPromptCopied"), true);
+        setOnboardingSetupPromptCopied(true);
     setAlert(AppAlert::make("Setup prompt copied",
                             "Paste it into Cursor, Windsurf, Warp or any other agent's chat. The "
                             "agent adds the Orrindel section to its own rules."));

@@ -22,12 +22,6 @@ std::string joined(const std::vector<std::string>& lines, const std::string& sep
     return text;
 }
 
-// A sheet of either window is up, or a file review or the PATH check is open.
-bool anySheetOpen(const AppModel& model) {
-    return model.showingAddSecret() || model.showingImport() || model.showingNewProject() ||
-           model.showingTurnOnBackups() || model.showingConfirmBackupPassword() ||
-           model.hasFileReviewOpen() || !model.sheetsOverDetail().empty();
-}
 } // namespace
 
 std::optional<FileReviewItem> AppModel::fileReviewItem() const {
@@ -147,7 +141,7 @@ bool AppModel::refuseWhileReviewOpen(const std::string& what, const std::string&
 bool AppModel::refuseWhileFileChangeOpen(const std::string& what) {
     if (refuseWhileReviewOpen(what, "from the Setup menu"))
         return true;
-    if (!anySheetOpen(*this))
+    if (!hasSheetOpen())
         return false;
     setAlert(AppAlert::make(what + " wasn't started", "Another change was still open. Finish or "
                                                       "close it, then choose it again from the "

@@ -37,6 +37,11 @@ void DetailColumn::refresh() {
     const QString placeholder = ListTexts::detailPlaceholder(model_);
     const auto summary = model_.selectedSummary();
     const bool showsPane = placeholder.isEmpty() && !model_.showsRecentlyDeleted() && summary;
+    // A reload that no longer finds the secret being edited drops it from the summaries before
+    // the model keeps it as an orphan; the pane and its edits stay while it is still selected.
+    if (pane_ && !summary && model_.detailHasUnsavedChanges() &&
+        model_.selectedSecretIDs() == std::set<std::string>{paneID_})
+        return;
     // A different secret always gets a fresh pane.
     if (pane_ && (!showsPane || paneID_ != summary->id())) {
         stack_->removeWidget(pane_);

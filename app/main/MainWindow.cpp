@@ -1,6 +1,8 @@
 #include "app/main/MainWindow.h"
 
 #include "app/backups/BackupControllerError.h"
+#include "app/editor/AddSecretPresenter.h"
+#include "app/editor/SecretDetail.h"
 #include "app/main/DetailColumn.h"
 #include "app/main/NameSheet.h"
 #include "app/main/ProjectSidebar.h"
@@ -23,7 +25,10 @@ namespace orrindel {
 MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     : QWidget(parent), model_(model), search_(new QLineEdit(this)), syncBar_(nullptr),
       sidebar_(new ProjectSidebar(model)), list_(new SecretList(model)),
-      detail_(new DetailColumn(model, std::move(detail))) {
+      detail_(new DetailColumn(
+          model, detail ? std::move(detail) : [&model](const SecretSummary& s) {
+              return static_cast<QWidget*>(new SecretDetail(model, s));
+          })) {
     setMinimumSize(860, 500);
 
     syncBar_ = new kit::InlineBanner(
@@ -89,6 +94,7 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     });
     updateBars();
     followNewProject();
+    new AddSecretPresenter(model_, this);
 }
 
 MainWindow::~MainWindow() {

@@ -24,7 +24,7 @@ class SecretList;
 class MainWindow : public QWidget {
     Q_OBJECT
   public:
-    // Makes the detail pane of one secret; empty: a plain pane with the secret's name.
+    // Makes the detail pane of one secret; empty: the secret editor's pane.
     using DetailFactory = std::function<QWidget*(const SecretSummary&)>;
 
     explicit MainWindow(AppModel& model, DetailFactory detail = {}, QWidget* parent = nullptr);

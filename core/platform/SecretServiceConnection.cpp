@@ -38,18 +38,23 @@ std::string sessionBusAddress() {
 
 struct Batch {
     std::vector<DBusReply>* replies;
+    // Calls not answered yet, sent or not.
     std::size_t remaining;
+    // Items of the calls sent and not answered yet.
+    std::size_t itemsInFlight = 0;
 };
 
 struct Slot {
     Batch* batch;
     std::size_t index;
+    std::size_t items;
 };
 
 int onReply(sd_bus_message* message, void* data, sd_bus_error*) {
     auto* slot = static_cast<Slot*>(data);
     DBusReply& reply = (*slot->batch->replies)[slot->index];
     --slot->batch->remaining;
+    slot->batch->itemsInFlight -= slot->items;
     if (const sd_bus_error* error = sd_bus_message_get_error(message)) {
         bool closed = !sd_bus_is_open(sd_bus_message_get_bus(message));
         reply.status =
@@ -78,22 +83,28 @@ DBusReply checkSignature(DBusReply reply, const DBusCall& call) {
 
 enum class WaitEnd { done, timedOut, interrupted, failed };
 
-// Runs the bus until no answer is outstanding, the interruption, or a silence as long as the
-// limit: a keyring busy with thousands of calls (ours or other programs') keeps answering,
-// however long the whole batch takes. `error` holds the errno of a failed connection.
-WaitEnd runUntil(sd_bus* bus, const std::size_t& remaining, Clock::duration limit, int interruption,
-                 int& error) {
-    auto deadline = Clock::now() + limit;
-    std::size_t waitingFor = remaining;
+// The end of the wait moves on with every answer: a keyring busy with thousands of calls (ours
+// or other programs') keeps answering, however long the whole batch takes.
+struct Silence {
+    Clock::duration limit;
+    // The calls unanswered when the last answer came.
+    std::size_t remaining;
+    Clock::time_point deadline;
+};
+
+// Runs the bus until `ready`, the interruption, or a silence as long as the limit. `error` holds
+// the errno of a failed connection.
+WaitEnd runUntil(sd_bus* bus, const Batch& batch, const std::function<bool()>& ready,
+                 Silence& silence, int interruption, int& error) {
     for (;;) {
         for (;;) {
             int processed = sd_bus_process(bus, nullptr);
-            if (remaining == 0)
-                return WaitEnd::done;
-            if (remaining < waitingFor) {
-                waitingFor = remaining;
-                deadline = Clock::now() + limit;
+            if (batch.remaining < silence.remaining) {
+                silence.remaining = batch.remaining;
+                silence.deadline = Clock::now() + silence.limit;
             }
+            if (ready())
+                return WaitEnd::done;
             if (processed < 0) {
                 error = -processed;
                 return WaitEnd::failed;
@@ -104,10 +115,10 @@ WaitEnd runUntil(sd_bus* bus, const std::size_t& remaining, Clock::duration limi
         if (descriptorReadable(interruption))
             return WaitEnd::interrupted;
         auto now = Clock::now();
-        if (now >= deadline)
+        if (now >= silence.deadline)
             return WaitEnd::timedOut;
         // Round up, so that the wait never ends just before the deadline.
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(silence.deadline - now);
         std::uint64_t busDeadline = UINT64_MAX;
         if (sd_bus_get_timeout(bus, &busDeadline) >= 0 && busDeadline != UINT64_MAX) {
             timespec monotonic{};
@@ -242,9 +253,9 @@ std::vector<DBusReply> SecretServiceConnection::callAll(std::vector<DBusCall> ca
     Batch batch{&replies, calls.size()};
     std::vector<Slot> slots(calls.size());
     std::vector<SlotPtr> pending(calls.size());
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-        slots[i] = {&batch, i};
+    auto send = [&](std::size_t i) {
         auto& call = calls[i];
+        slots[i] = {&batch, i, call.items};
         sd_bus_message* raw = nullptr;
         int r = sd_bus_message_new_method_call(bus_.get(), &raw, secretServiceName,
                                                call.path.c_str(), call.interface, call.method);
@@ -262,21 +273,41 @@ std::vector<DBusReply> SecretServiceConnection::callAll(std::vector<DBusCall> ca
         if (r < 0) {
             replies[i].status = SecretServiceErrors::fromErrno(-r);
             --batch.remaining;
-            continue;
+            return;
         }
         pending[i].reset(slot);
-    }
+        batch.itemsInFlight += call.items;
+    };
+    std::size_t next = 0;
+    // One call always goes, however many items it covers.
+    auto nextFits = [&] {
+        return next < calls.size() &&
+               (batch.itemsInFlight == 0 ||
+                batch.itemsInFlight + calls[next].items <= wait_.itemsInFlight);
+    };
 
+    Silence silence{wait_.callTimeout, batch.remaining, Clock::now() + wait_.callTimeout};
     int error = 0;
-    auto end = runUntil(bus_.get(), batch.remaining, wait_.callTimeout, wait_.interruption, error);
+    auto end = WaitEnd::done;
+    for (;;) {
+        while (nextFits())
+            send(next++);
+        if (batch.remaining == 0)
+            break;
+        end = runUntil(
+            bus_.get(), batch, [&] { return batch.remaining == 0 || nextFits(); }, silence,
+            wait_.interruption, error);
+        if (end != WaitEnd::done)
+            break;
+    }
     if (end != WaitEnd::done) {
         KeychainStatus status = end == WaitEnd::timedOut ? SecretServiceErrors::timedOut()
                                 : end == WaitEnd::interrupted
                                     ? SecretServiceErrors::interrupted()
                                     : SecretServiceErrors::fromErrno(error);
-        for (std::size_t i = 0; i < calls.size(); ++i)
-            if (pending[i] && replies[i].status.ok() && !replies[i].value)
-                replies[i].status = status;
+        for (auto& reply : replies)
+            if (reply.status.ok() && !reply.value)
+                reply.status = status;
     }
     // Answers still on their way are dropped with their slots.
     pending.clear();

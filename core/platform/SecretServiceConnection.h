@@ -22,6 +22,8 @@ struct DBusCall {
     std::function<int(sd_bus_message*)> arguments;
     // The D-Bus signature the answer must have, for example "ao"; nullptr takes any.
     const char* replySignature;
+    // How many items the call asks about, which is about how long the keyring works on it.
+    std::size_t items = 1;
 };
 
 // Its answer: the reply message, positioned at its start, on success; else a failure with its
@@ -40,6 +42,11 @@ struct DBusWait {
     // A descriptor that becomes readable when the caller no longer wants the answer (a
     // signalfd, for instance); -1 for none. It is only watched, never read.
     int interruption = -1;
+    // How many items a batch leaves with the keyring at once. Keyrings answer their clients'
+    // calls one at a time in the order they came: a client that sends thousands at once makes
+    // every other client wait for all of them, long enough to look like a keyring that stopped
+    // answering. A few at a time, each client's calls take turns with the others'.
+    std::size_t itemsInFlight = 64;
 };
 
 // A private connection to the session bus with one open "plain" session of the Secret
@@ -55,8 +62,11 @@ class SecretServiceConnection {
     SecretServiceConnection& operator=(const SecretServiceConnection&) = delete;
 
     DBusReply call(DBusCall call);
-    // Sends every call at once and waits for all the answers, in the order of the calls.
+    // Sends the calls, as many at a time as the wait allows, and waits for all the answers, in
+    // the order of the calls. The limit is on a silence: a batch that keeps being answered
+    // takes as long as it needs.
     std::vector<DBusReply> callAll(std::vector<DBusCall> calls);
+    std::size_t itemsInFlight() const { return wait_.itemsInFlight; }
 
     const std::string& session() const { return session_; }
     const std::string& collection() const { return collection_; }

@@ -143,8 +143,9 @@ class Writer {
 
 } // namespace
 
-SecretServiceKeychain::SecretServiceKeychain(KeychainScope scope, std::filesystem::path lockFile)
-    : scope_(std::move(scope)), lockFile_(std::move(lockFile)) {}
+SecretServiceKeychain::SecretServiceKeychain(KeychainScope scope, std::filesystem::path lockFile,
+                                             std::size_t itemsInFlight)
+    : scope_(std::move(scope)), lockFile_(std::move(lockFile)), itemsInFlight_(itemsInFlight) {}
 
 SecretServiceKeychain::~SecretServiceKeychain() = default;
 
@@ -166,7 +167,8 @@ KeychainResult<SecretServiceKeychain::Connection> SecretServiceKeychain::connect
     if (connection_ && !connection_->isClosed())
         return {KeychainStatus::success(), connection_};
     connection_.reset();
-    auto fresh = SecretServiceConnection::open({.interruption = interruption_});
+    auto fresh = SecretServiceConnection::open(
+        {.interruption = interruption_, .itemsInFlight = itemsInFlight_});
     if (!fresh.status.ok())
         return {fresh.status};
     connection_ = std::move(fresh.value);
@@ -239,7 +241,8 @@ SecretServiceKeychain::readItems(SecretServiceConnection& connection,
         return {KeychainStatus::success(), {}};
 
     // Every item's properties and all values in one batch: the time does not grow by a round
-    // trip per item. The attributes alone cost the keyring half as much as all properties.
+    // trip per item. The attributes alone cost the keyring half as much as all properties. The
+    // values come in parts, so that no one call keeps the keyring from its other clients.
     std::vector<DBusCall> calls;
     for (const auto& path : paths)
         calls.push_back(read.details
@@ -249,18 +252,23 @@ SecretServiceKeychain::readItems(SecretServiceConnection& connection,
                                        },
                                        "a{sv}"}
                             : propertyCall(path, itemInterface, "Attributes"));
+    std::size_t valueCalls = 0;
     if (read.values) {
         const std::string& session = connection.session();
-        calls.push_back({secretServicePath, serviceInterface, "GetSecrets",
-                         [&paths, &session](sd_bus_message* m) {
-                             int r = sd_bus_message_open_container(m, 'a', "o");
-                             for (auto it = paths.begin(); r >= 0 && it != paths.end(); ++it)
-                                 r = sd_bus_message_append(m, "o", it->c_str());
-                             if (r >= 0)
-                                 r = sd_bus_message_close_container(m);
-                             return r < 0 ? r : sd_bus_message_append(m, "o", session.c_str());
-                         },
-                         "a{o(oayays)}"});
+        std::size_t part = std::max<std::size_t>(1, connection.itemsInFlight() / 2);
+        for (std::size_t first = 0; first < paths.size(); first += part, ++valueCalls) {
+            std::size_t end = std::min(paths.size(), first + part);
+            calls.push_back({secretServicePath, serviceInterface, "GetSecrets",
+                             [&paths, &session, first, end](sd_bus_message* m) {
+                                 int r = sd_bus_message_open_container(m, 'a', "o");
+                                 for (std::size_t i = first; r >= 0 && i < end; ++i)
+                                     r = sd_bus_message_append(m, "o", paths[i].c_str());
+                                 if (r >= 0)
+                                     r = sd_bus_message_close_container(m);
+                                 return r < 0 ? r : sd_bus_message_append(m, "o", session.c_str());
+                             },
+                             "a{o(oayays)}", end - first});
+        }
     }
     auto replies = connection.callAll(std::move(calls));
     // An item that another program deleted since the search is no longer there to be read.
@@ -282,8 +290,9 @@ SecretServiceKeychain::readItems(SecretServiceConnection& connection,
     }
     if (read.values) {
         std::map<std::string, KeychainBytes> values;
-        if (!Variants::readSecrets(replies.back().value.get(), values))
-            return {SecretServiceErrors::unexpectedReply("a request for values")};
+        for (std::size_t i = paths.size(); i < paths.size() + valueCalls; ++i)
+            if (!Variants::readSecrets(replies[i].value.get(), values))
+                return {SecretServiceErrors::unexpectedReply("a request for values")};
         for (auto& item : found)
             if (auto it = values.find(item.path); it != values.end())
                 item.value = std::move(it->second);

@@ -2,6 +2,7 @@
 
 #include "core/platform/ItemAttributes.h"
 #include "core/platform/Keychain.h"
+#include "core/platform/SecretServiceConnection.h"
 #include "core/platform/SecretServiceItem.h"
 
 #include <filesystem>
@@ -10,17 +11,17 @@
 
 namespace orrindel {
 
-class SecretServiceConnection;
-
 // The keychain on the Secret Service (gnome-keyring, KeePassXC, KWallet): items of the schema
-// "orrindel.Item" in the default collection. Reads take two round trips whatever the number of
-// items: one search, then every item's properties and all values at once. What the Secret
+// "orrindel.Item" in the default collection. Reads take no round trip per item: one
+// search, then every item's properties and values, asked with many calls in flight. What the Secret
 // Service cannot do in one step (add only when absent, change every match, move an item) is
 // searched and done under a mutex and an flock on `lockFile`, which every process of this
 // user shares; a change that fails half-way is undone.
 class SecretServiceKeychain : public Keychain {
   public:
-    SecretServiceKeychain(KeychainScope scope, std::filesystem::path lockFile);
+    // `itemsInFlight`: how many items a read leaves with the keyring at once (see DBusWait).
+    SecretServiceKeychain(KeychainScope scope, std::filesystem::path lockFile,
+                          std::size_t itemsInFlight = DBusWait{}.itemsInFlight);
     ~SecretServiceKeychain() override;
 
     KeychainStatus add(const KeychainItem& item) override;
@@ -61,6 +62,7 @@ class SecretServiceKeychain : public Keychain {
     std::mutex connectionMutex_;
     Connection connection_;
     int interruption_ = -1;
+    std::size_t itemsInFlight_;
     std::mutex writeMutex_;
 };
 

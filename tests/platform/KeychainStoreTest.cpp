@@ -383,3 +383,39 @@ TEST_F(KeychainStoreTest, ProjectCountsInOneReadMatchEachProjectsListing) {
 
 } // namespace
 } // namespace orrindel
+
+namespace orrindel {
+namespace {
+
+// With room for only a few items at a time, a read sends its calls in many turns and asks for
+// the values in parts: every item still comes back once, with its own value and metadata.
+TEST_F(KeychainStoreTest, AReadInManyTurnsReturnsEveryItemWithItsOwnValue) {
+    store->createProject("web");
+    std::vector<Secret> added;
+    for (int i = 0; i < 11; ++i) {
+        Secret secret{"web", "KEY_" + std::to_string(i), toBytes("value " + std::to_string(i)), {}};
+        secret.value.push_back(static_cast<std::uint8_t>(i));
+        secret.metadata.note = "note " + std::to_string(i);
+        store->addSecret(secret);
+        added.push_back(secret);
+    }
+    for (std::size_t itemsInFlight : {1u, 2u, 5u}) {
+        KeychainStore reading(std::make_unique<SecretServiceKeychain>(
+                                  store->scope(),
+                                  runtimeFolder(testing::processEnvironment()) / "keyring.lock",
+                                  itemsInFlight),
+                              "orrindel-test.", false);
+        auto secrets = reading.secrets("web");
+        ASSERT_EQ(secrets.size(), added.size()) << itemsInFlight;
+        for (const auto& secret : added) {
+            auto found = std::find_if(secrets.begin(), secrets.end(),
+                                      [&](const Secret& s) { return s.name == secret.name; });
+            ASSERT_NE(found, secrets.end()) << secret.name;
+            EXPECT_EQ(found->value, secret.value) << secret.name;
+            EXPECT_EQ(found->metadata.note, secret.metadata.note) << secret.name;
+        }
+    }
+}
+
+} // namespace
+} // namespace orrindel

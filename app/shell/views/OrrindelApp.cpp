@@ -5,8 +5,10 @@
 #include "app/shell/Activation.h"
 #include "app/shell/AppModelShell.h"
 #include "app/shell/LinkListener.h"
+#include "app/shell/views/PasswordAuthenticator.h"
 #include "app/shell/views/QuitConfirmation.h"
 #include "app/shell/views/Scenes.h"
+#include "app/shell/views/SystemClipboard.h"
 #include "core/store/KeychainStore.h"
 #include "kit/AccentStore.h"
 #include "kit/CorvoTheme.h"
@@ -28,12 +30,14 @@ OrrindelApp::OrrindelApp(Setup setup)
         if (quit)
             QCoreApplication::quit();
     };
-    delegate_ = new AppDelegate(
-        AppDelegate::Setup{
-            .confirmQuit = [this](ShellModel&) { return confirmQuit(*model_); },
-            .reply = setup.reply ? std::move(setup.reply) : std::move(reply),
-        },
-        this);
+    delegate_ =
+        new AppDelegate(AppDelegate::Setup{
+                            .confirmQuit = [this](ShellModel&) { return confirmQuit(*model_); },
+                            .reply = setup.reply ? std::move(setup.reply) : std::move(reply),
+                            .clearConcealedCopyAtQuit =
+                                [this] { model_->concealedClipboard().clearConcealedCopyAtQuit(); },
+                        },
+                        this);
     store_ = setup.store ? std::move(setup.store)
                          : std::shared_ptr<SecretStore>(KeychainStore::make(environment_));
     appEnvironment_ = AppEnvironment::make(environment_);
@@ -43,6 +47,11 @@ OrrindelApp::OrrindelApp(Setup setup)
         .defaults = appEnvironment_.defaults.get(),
         .home = appEnvironment_.home,
         .testNamespace = appEnvironment_.isTestNamespace,
+        .authenticator = setup.authenticator ? std::move(setup.authenticator)
+                                             : std::make_shared<PasswordAuthenticator>(
+                                                   std::make_shared<PasswordChecker>()),
+        .clipboard =
+            setup.clipboard ? std::move(setup.clipboard) : std::make_shared<SystemClipboard>(),
     });
     shell_ = std::make_shared<AppModelShell>(*model_);
     BackupController::Setup backupSetup;
@@ -81,7 +90,7 @@ void OrrindelApp::declareWindows() {
         connect(quit, &QShortcut::activated, delegate_, &AppDelegate::requestQuit);
         return std::unique_ptr<QWidget>(std::move(window));
     };
-    windows_->declare("main", [dressed] { return dressed(makeMainWindow()); });
+    windows_->declare("main", [this, dressed] { return dressed(makeMainWindow(*model_)); });
     windows_->declare("setup", [dressed] { return dressed(makeSetupWindow()); });
     windows_->declare("settings", [dressed] { return dressed(makeSettingsWindow()); });
 }

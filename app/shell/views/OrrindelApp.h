@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/model/Authenticator.h"
+#include "app/model/Clipboard.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppEnvironment.h"
 #include "app/shell/LaunchWork.h"
@@ -41,6 +43,9 @@ class OrrindelApp : public QObject {
         AppDelegate::Reply reply;
         // The launch work's steps as built, for a test to hold one or note the order.
         std::function<LaunchWork::Steps(LaunchWork::Steps)> adjustLaunchWork;
+        // Absent: the account password checked by PAM, and the desktop's clipboard.
+        std::shared_ptr<Authenticator> authenticator;
+        std::shared_ptr<Clipboard> clipboard;
     };
 
     explicit OrrindelApp(Setup setup);

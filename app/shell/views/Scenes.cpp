@@ -1,5 +1,7 @@
 #include "app/shell/views/Scenes.h"
 
+#include "app/main/MainWindow.h"
+
 namespace orrindel {
 
 namespace {
@@ -13,11 +15,11 @@ std::unique_ptr<QWidget> emptyContent(QSize size = {}) {
 
 } // namespace
 
-std::unique_ptr<SceneWindow> makeMainWindow() {
+std::unique_ptr<SceneWindow> makeMainWindow(AppModel& model) {
     return std::make_unique<SceneWindow>(SceneWindow::Shape{.title = QStringLiteral("Orrindel"),
                                                             .minimumSize = QSize(860, 500),
                                                             .defaultSize = QSize(1040, 680)},
-                                         emptyContent());
+                                         std::make_unique<MainWindow>(model));
 }
 
 std::unique_ptr<SceneWindow> makeSetupWindow() {

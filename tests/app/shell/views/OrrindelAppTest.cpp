@@ -1,7 +1,13 @@
 #include "app/shell/views/OrrindelApp.h"
+#include "app/main/MainWindow.h"
+#include "app/main/ProjectSidebar.h"
+#include "app/main/SidebarListModel.h"
 #include "app/model/AppModel.h"
+#include "app/shell/views/PasswordAuthenticator.h"
+#include "app/shell/views/SceneWindow.h"
 #include "core/platform/AppHandOff.h"
 #include "core/store/InMemoryStore.h"
+#include "tests/app/support/FakeServices.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -40,12 +46,15 @@ struct AppHarness {
     Environment environment;
     std::vector<std::string> steps;
     std::vector<bool> replies;
-    // The model's decision after the load, standing in for a first start.
-    bool showSetupAfterReload = false;
     std::shared_ptr<InMemoryStore> store = std::make_shared<InMemoryStore>();
     std::unique_ptr<OrrindelApp> app;
 
-    explicit AppHarness(bool onboarded = true) {
+    struct Services {
+        std::shared_ptr<Authenticator> authenticator;
+        std::shared_ptr<Clipboard> clipboard;
+    };
+
+    explicit AppHarness(bool onboarded = true, Services services = {}) {
         std::string pattern = (fs::temp_directory_path() / "orrindel-app-XXXXXX").string();
         root = ::mkdtemp(pattern.data());
         environment = {{"XDG_RUNTIME_DIR", (root / "runtime").string()},
@@ -72,14 +81,12 @@ struct AppHarness {
                 [this](LaunchWork::Steps s) {
                     s.reload = [this, reload = s.reload](LaunchWork::Next next) {
                         steps.push_back("reload");
-                        reload([this, next = std::move(next)] {
-                            if (showSetupAfterReload)
-                                app->model().setShowsOnboarding(true);
-                            next();
-                        });
+                        reload(std::move(next));
                     };
                     return s;
                 },
+            .authenticator = std::move(services.authenticator),
+            .clipboard = std::move(services.clipboard),
         });
     }
     ~AppHarness() {
@@ -145,11 +152,11 @@ TEST(OrrindelApp, ALinkBringsTheMainWindowForward) {
     EXPECT_TRUE(h.app->windows().window("main")->isVisible());
 }
 
-TEST(OrrindelApp, ALoadThatLeavesTheSetupShownOpensTheSetupWindow) {
+TEST(OrrindelApp, AFirstStartOnAnEmptyStoreOpensTheSetupWindowInsteadOfTheMainWindow) {
     AppHarness h(false);
-    h.showSetupAfterReload = true;
     h.app->start();
     ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
+    EXPECT_TRUE(h.app->model().showsOnboarding());
     QWidget* setup = h.app->windows().window("setup");
     ASSERT_TRUE(setup);
     EXPECT_TRUE(setup->isVisible());
@@ -206,4 +213,52 @@ TEST(OrrindelApp, QuitWithNothingUnsavedEndsAtOnce) {
     ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
     h.app->delegate().requestQuit();
     EXPECT_EQ(h.replies, std::vector<bool>{true});
+}
+
+TEST(OrrindelApp, TheMainWindowShowsTheLoadedStoreAndAuthenticationAsksForThePassword) {
+    AppHarness h;
+    h.app->start();
+    ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
+    auto* scene = qobject_cast<SceneWindow*>(h.app->windows().window("main"));
+    ASSERT_TRUE(scene);
+    auto* main = qobject_cast<MainWindow*>(scene->content());
+    ASSERT_TRUE(main) << "the main window holds the main window's content";
+    QStringList rows;
+    auto* model = main->sidebar()->rows();
+    for (int row = 0; row < model->rowCount(); ++row)
+        rows << model->index(row).data().toString();
+    EXPECT_TRUE(rows.contains("web")) << rows.join(", ").toStdString();
+    EXPECT_TRUE(dynamic_cast<PasswordAuthenticator*>(h.app->model().authenticator()))
+        << "without an injected authenticator the owner's password is asked for";
+}
+
+TEST(OrrindelApp, QuittingRemovesAValueWeCopiedButNotALaterCopyOfAnotherProgram) {
+    for (bool otherProgramCopiedLater : {false, true}) {
+        auto clipboard = std::make_shared<fakes::FakeClipboard>();
+        AppHarness h(true, {.authenticator = std::make_shared<fakes::FakeAuthenticator>(),
+                            .clipboard = clipboard});
+        h.store->addSecret({"web", "TOKEN", {'s', '3'}, {}});
+        h.app->start();
+        ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
+        auto summary =
+            std::find_if(h.app->model().allSummaries().begin(), h.app->model().allSummaries().end(),
+                         [](const SecretSummary& s) { return s.name == "TOKEN"; });
+        ASSERT_NE(summary, h.app->model().allSummaries().end());
+        std::optional<bool> copied;
+        h.app->model().copyValue(*summary, [&](bool ok) { copied = ok; });
+        ASSERT_TRUE(spinUntil([&] { return copied.has_value(); }));
+        ASSERT_TRUE(*copied);
+        EXPECT_EQ(clipboard->text(), QString("s3"));
+        EXPECT_TRUE(clipboard->concealed());
+        if (otherProgramCopiedLater)
+            clipboard->copyFromOtherProgram("mine");
+
+        h.app->delegate().requestQuit();
+        ASSERT_EQ(h.replies, std::vector<bool>{true});
+        h.app->delegate().willTerminate();
+        if (otherProgramCopiedLater)
+            EXPECT_EQ(clipboard->text(), QString("mine"));
+        else
+            EXPECT_FALSE(clipboard->text().has_value());
+    }
 }

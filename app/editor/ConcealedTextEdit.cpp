@@ -1,0 +1,65 @@
+#include "app/editor/ConcealedTextEdit.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTextCursor>
+
+namespace orrindel {
+
+ConcealedTextEdit::ConcealedTextEdit(Copy copy, QWidget* parent)
+    : QPlainTextEdit(parent), copy_(std::move(copy)) {
+    setTabChangesFocus(true);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+}
+
+void ConcealedTextEdit::copySelection() {
+    QString selected = textCursor().selectedText();
+    if (selected.isEmpty() || !copy_)
+        return;
+    // The cursor marks line breaks as paragraph separators.
+    selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    copy_(selected);
+}
+
+QMimeData* ConcealedTextEdit::createMimeDataFromSelection() const {
+    return new QMimeData;
+}
+
+void ConcealedTextEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Cut)) {
+        if (!isReadOnly()) {
+            copySelection();
+            textCursor().removeSelectedText();
+        }
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void ConcealedTextEdit::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    const bool selected = textCursor().hasSelection();
+    if (!isReadOnly()) {
+        QAction* cut = menu.addAction(tr("Cut"), this, [this] {
+            copySelection();
+            textCursor().removeSelectedText();
+        });
+        cut->setEnabled(selected);
+    }
+    menu.addAction(tr("Copy"), this, &ConcealedTextEdit::copySelection)->setEnabled(selected);
+    if (!isReadOnly())
+        menu.addAction(tr("Paste"), this, &QPlainTextEdit::paste)->setEnabled(canPaste());
+    menu.addSeparator();
+    menu.addAction(tr("Select All"), this, &QPlainTextEdit::selectAll);
+    menu.exec(event->globalPos());
+}
+
+} // namespace orrindel

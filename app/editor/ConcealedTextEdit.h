@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+#include <functional>
+
+namespace orrindel {
+
+// A text editor for secret values. Its text never reaches the clipboard or the selection buffer
+// by itself: Copy and Cut hand the selected text to `copy` (the concealed clipboard, which clears
+// it again), and a selection or a drag carries nothing.
+class ConcealedTextEdit : public QPlainTextEdit {
+    Q_OBJECT
+  public:
+    using Copy = std::function<void(const QString& text)>;
+
+    explicit ConcealedTextEdit(Copy copy, QWidget* parent = nullptr);
+
+    // Copies the selected text concealed; nothing without a selection.
+    void copySelection();
+
+  protected:
+    QMimeData* createMimeDataFromSelection() const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    Copy copy_;
+};
+
+} // namespace orrindel

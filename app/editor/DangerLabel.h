@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLabel>
+
+namespace orrindel {
+
+// A caption in the danger text colour for error lines under fields; it wraps instead of widening
+// its row and takes no space while empty.
+class DangerLabel : public QLabel {
+    Q_OBJECT
+  public:
+    explicit DangerLabel(QWidget* parent = nullptr);
+
+    // Shows the text, or hides the line when it is empty.
+    void show(const QString& text);
+
+  protected:
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void recolor();
+};
+
+} // namespace orrindel

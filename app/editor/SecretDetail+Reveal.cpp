@@ -1,0 +1,70 @@
+#include "app/editor/SecretDetail.h"
+
+#include <QString>
+
+#include <openssl/crypto.h>
+
+namespace orrindel {
+
+void SecretDetail::toggleReveal() {
+    if (isRevealed_) {
+        if (revealedValueUntouched())
+            forgetReveal();
+        refresh();
+        return;
+    }
+    model_.unlocker().authenticate("reveal " + summary_.name, [this, alive = alive_](bool granted) {
+        if (!*alive || !granted)
+            return;
+        std::optional<Bytes> value = model_.secretValue(summary_);
+        if (!value)
+            return;
+        // Invalid UTF-8 becomes replacement characters, so revealing never fails.
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(value->data()),
+                                               static_cast<qsizetype>(value->size()));
+        OPENSSL_cleanse(value->data(), value->size());
+        originalText_ = text;
+        revealedText_ = text;
+        isRevealed_ = true;
+        refresh();
+    });
+}
+
+void SecretDetail::forgetReveal() {
+    revealedText_.clear();
+    isRevealed_ = false;
+    originalText_.reset();
+}
+
+void SecretDetail::maskOnLock() {
+    std::optional<QString> kept;
+    if (isReplacing_) {
+        if (!newText_.isEmpty())
+            kept = newText_;
+    } else if (isRevealed_ &&
+               !(originalText_ && *originalText_ == revealedText_ && !isOrphaned())) {
+        kept = revealedText_;
+    }
+    if (kept) {
+        if (!isReplacing_)
+            maskedBaseline_ = isRevealed_ && originalText_ && *originalText_ != revealedText_
+                                  ? originalText_
+                                  : std::nullopt;
+        newText_ = *kept;
+        isReplacing_ = true;
+        maskPending_ = true;
+    }
+    forgetReveal();
+    refresh();
+}
+
+void SecretDetail::copyConcealed(const QString& text) {
+    model_.concealedClipboard().copyConcealed(text, ConcealedClipboard::clearDelay);
+    model_.announcer().announce("Copied");
+}
+
+void SecretDetail::copyValue(std::function<void(bool)> done) {
+    model_.copyValue(summary_, std::move(done));
+}
+
+} // namespace orrindel

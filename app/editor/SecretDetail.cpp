@@ -1,0 +1,830 @@
+#include "app/editor/SecretDetail.h"
+
+#include "app/editor/ConcealedTextEdit.h"
+#include "app/editor/DangerLabel.h"
+#include "app/editor/DetailTexts.h"
+#include "app/editor/FilePicker.h"
+#include "app/editor/FlowLayout.h"
+#include "app/editor/FormGroup.h"
+#include "app/editor/TagField.h"
+#include "core/store/NameRule.h"
+#include "kit/Chip.h"
+#include "kit/CopyButton.h"
+#include "kit/CorvoButtonStyle.h"
+#include "kit/FieldBox.h"
+#include "kit/RoundedShape.h"
+#include "kit/SemanticColor.h"
+#include "kit/Symbol.h"
+#include "kit/SymbolView.h"
+#include "kit/TextTone.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orrindel {
+namespace {
+
+const char* const kHideLabel = "Hide in agent output";
+const char* const kHideExplanation =
+    "Turn off for plain settings like NODE_ENV so logs stay readable. Values under 6 characters "
+    "stay visible unless you turn this on.";
+const char* const kChangeValueFirst = "Save or cancel your changes to the value first";
+
+QFont monospaced(const QFont& base, int pointSize = -1, int weight = -1) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(pointSize > 0 ? pointSize : base.pointSizeF());
+    if (weight >= 0)
+        font.setWeight(static_cast<QFont::Weight>(weight));
+    return font;
+}
+
+// The kind symbol on its rounded tile.
+class KindTile : public QWidget {
+  public:
+    explicit KindTile(const QString& symbol, QWidget* parent = nullptr) : QWidget(parent) {
+        setFixedSize(56, 56);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* view = new kit::SymbolView(symbol, 30, [](const QWidget* w) {
+            return kit::SemanticColor::secondary(w->palette());
+        });
+        layout->addWidget(view, 0, Qt::AlignCenter);
+        setAccessibleName(QString());
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        kit::RoundedShape::fill(painter, QRectF(rect()), 10,
+                                kit::SemanticColor::quaternaryFill(palette()));
+    }
+};
+
+// An icon button whose symbol follows the appearance: it is drawn in the colour of the moment.
+class SymbolButton : public QToolButton {
+  public:
+    void setSymbol(const QString& name) {
+        if (name == symbol_)
+            return;
+        symbol_ = name;
+        drawnIn_ = QColor();
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        const QColor color = palette().color(QPalette::ButtonText);
+        if (color != drawnIn_) {
+            drawnIn_ = color;
+            setIcon(QIcon(kit::symbolPixmap(symbol_, 16, color, devicePixelRatioF())));
+        }
+        QToolButton::paintEvent(event);
+    }
+
+  private:
+    QString symbol_;
+    QColor drawnIn_;
+};
+
+QLabel* secondaryCaption(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    kit::setTextStyle(label, kit::TextStyle::caption);
+    kit::setTone(label, kit::Tone::secondary);
+    return label;
+}
+
+QWidget* twoLineLabel(const QString& title, const QString& detail) {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(new QLabel(title));
+    layout->addWidget(secondaryCaption(detail));
+    return box;
+}
+
+// A row whose label takes the spare width (it may wrap) and whose content sits at the end.
+QWidget* wideLabelRow(QWidget* label, QWidget* content) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(label, 1);
+    layout->addWidget(content, 0, Qt::AlignVCenter);
+    return row;
+}
+
+void setTextIfChanged(QPlainTextEdit* editor, const QString& text) {
+    if (editor->toPlainText() == text)
+        return;
+    const QSignalBlocker block(editor);
+    editor->setPlainText(text);
+}
+
+// Fits an editor's height to its lines, between the given counts.
+void fitLines(QPlainTextEdit* editor, int fewest, int most) {
+    const int lines = std::clamp(editor->document()->lineCount(), fewest, most);
+    const int height = editor->fontMetrics().lineSpacing() * lines + 4;
+    if (editor->height() != height)
+        editor->setFixedHeight(height);
+}
+
+// What the editors hold: line breaks as typed, nothing else converted.
+QString editorText(const QPlainTextEdit* editor) {
+    QString text = editor->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace
+
+SecretDetail::SecretDetail(AppModel& model, SecretSummary summary, QWidget* parent)
+    : QWidget(parent), model_(model), summary_(std::move(summary)),
+      draft_(SecretDraft::from(summary_)), saveAction_(new QAction(QStringLiteral("Save"), this)),
+      revealAction_(new QAction(QStringLiteral("Reveal"), this)),
+      editAction_(new QAction(QStringLiteral("Edit Secret"), this)) {
+    setAcceptDrops(true);
+    saveAction_->setShortcut(QKeySequence::Save);
+    editAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    for (QAction* action : {saveAction_, editAction_, revealAction_}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    connect(saveAction_, &QAction::triggered, this, [this] {
+        if (publishesSave())
+            finishEditing();
+    });
+    connect(editAction_, &QAction::triggered, this, [this] {
+        if (publishesEdit())
+            beginEditing();
+    });
+    connect(revealAction_, &QAction::triggered, this, [this] {
+        if (publishesReveal())
+            toggleReveal();
+    });
+    auto* escape = new QAction(this);
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    escape->setShortcutContext(Qt::WindowShortcut);
+    connect(escape, &QAction::triggered, this, [this] {
+        if (isEditing_)
+            cancelEditing();
+    });
+    addAction(escape);
+
+    filePicker_ = systemFilePicker();
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    auto* form = new QVBoxLayout(content);
+    form->setContentsMargins(20, 8, 20, 20);
+    form->setSpacing(16);
+    form->addWidget(buildHeader());
+    form->addWidget(buildValueGroup());
+    form->addWidget(buildTagsGroup());
+    form->addWidget(buildNoteGroup());
+    form->addWidget(buildDeleteRow());
+    form->addStretch(1);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildToolbar(layout);
+    layout->addWidget(scroll, 1);
+
+    connectModel();
+    refresh();
+}
+
+SecretDetail::~SecretDetail() {
+    *alive_ = false;
+}
+
+void SecretDetail::buildToolbar(QBoxLayout* into) {
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 8, 12, 0);
+    bar->setSpacing(8);
+    bar->addStretch(1);
+    edit_ =
+        kit::CorvoButtonStyle::make(QStringLiteral("Edit"), kit::CorvoButtonStyle::Role::secondary);
+    cancel_ = kit::CorvoButtonStyle::make(QStringLiteral("Cancel"),
+                                          kit::CorvoButtonStyle::Role::secondary);
+    done_ =
+        kit::CorvoButtonStyle::make(QStringLiteral("Done"), kit::CorvoButtonStyle::Role::primary);
+    for (QPushButton* button : {edit_, cancel_, done_}) {
+        button->setAutoDefault(false);
+        bar->addWidget(button);
+    }
+    connect(edit_, &QPushButton::clicked, this, &SecretDetail::beginEditing);
+    connect(cancel_, &QPushButton::clicked, this, &SecretDetail::cancelEditing);
+    connect(done_, &QPushButton::clicked, this, &SecretDetail::finishEditing);
+    into->addLayout(bar);
+}
+
+QWidget* SecretDetail::buildHeader() {
+    auto* header = new QWidget;
+    auto* layout = new QVBoxLayout(header);
+    layout->setContentsMargins(0, 8, 0, 8);
+    layout->setSpacing(8);
+    const bool file = summary_.metadata.kind == SecretKind::file;
+    layout->addWidget(new KindTile(file ? QStringLiteral("doc") : QStringLiteral("key")), 0,
+                      Qt::AlignHCenter);
+
+    const QFont nameFont = monospaced(font(), font().pointSize() + 4, QFont::DemiBold);
+    nameLabel_ = new QLabel(QString::fromStdString(summary_.name));
+    nameLabel_->setFont(nameFont);
+    nameLabel_->setAlignment(Qt::AlignCenter);
+    nameLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    nameLabel_->setWordWrap(true);
+    layout->addWidget(nameLabel_);
+
+    nameField_ = new QLineEdit(QString::fromStdString(draft_.name));
+    nameField_->setAccessibleName(QStringLiteral("Name"));
+    nameField_->setFont(nameFont);
+    nameField_->setAlignment(Qt::AlignCenter);
+    nameBox_ = kit::fieldBox(nameField_);
+    layout->addWidget(nameBox_);
+    nameHint_ = new DangerLabel;
+    nameHint_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(nameHint_);
+    connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        draft_.name = text.toStdString();
+        refresh();
+    });
+    return header;
+}
+
+QWidget* SecretDetail::buildValueGroup() {
+    auto* group = new FormGroup;
+    const QFont mono = monospaced(font());
+    const auto copy = [this](const QString& text) { copyConcealed(text); };
+
+    // The "Value" row of a text secret.
+    auto* value = new QWidget;
+    auto* valueLayout = new QHBoxLayout(value);
+    valueLayout->setContentsMargins(0, 0, 0, 0);
+    valueLayout->setSpacing(8);
+    bullets_ = new QLabel(DetailTexts::hiddenValue());
+    bullets_->setFont(mono);
+    bullets_->setAccessibleName(QStringLiteral("Hidden value"));
+    revealedView_ = new ConcealedTextEdit(copy);
+    revealedView_->setReadOnly(true);
+    revealedView_->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                           Qt::TextSelectableByKeyboard);
+    revealedView_->setFont(mono);
+    revealedView_->setFrameShape(QFrame::NoFrame);
+    revealedView_->viewport()->setAutoFillBackground(false);
+    revealedView_->setAccessibleName(QStringLiteral("Value"));
+    revealedView_->document()->setDocumentMargin(0);
+    QTextOption trailing = revealedView_->document()->defaultTextOption();
+    trailing.setAlignment(Qt::AlignRight);
+    revealedView_->document()->setDefaultTextOption(trailing);
+    reveal_ = new SymbolButton;
+    reveal_->setAutoRaise(true);
+    reveal_->setIconSize(QSize(16, 16));
+    connect(reveal_, &QToolButton::clicked, this, &SecretDetail::toggleReveal);
+    copy_ = new kit::CopyButton(
+        QString::fromStdString(copyConcealedHelp()),
+        [this](kit::CopyButton::Done done) { copyValue(std::move(done)); }, model_.scheduler());
+    replace_ = kit::CorvoButtonStyle::make(QStringLiteral("Replace"),
+                                           kit::CorvoButtonStyle::Role::secondary);
+    replace_->setAutoDefault(false);
+    connect(replace_, &QPushButton::clicked, this, &SecretDetail::startReplacing);
+    valueLayout->addWidget(bullets_, 1, Qt::AlignRight | Qt::AlignVCenter);
+    valueLayout->addWidget(revealedView_, 1);
+    valueLayout->addWidget(reveal_);
+    valueLayout->addWidget(copy_);
+    valueLayout->addWidget(replace_);
+    auto* valueLabel = new QLabel(QStringLiteral("Value"));
+    valueRow_ = new QWidget;
+    auto* rowLayout = new QHBoxLayout(valueRow_);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(12);
+    rowLayout->addWidget(valueLabel, 0, Qt::AlignTop);
+    rowLayout->addWidget(value, 1);
+    group->addRow(valueRow_);
+
+    // The in-place editor of a revealed value.
+    inPlaceEditor_ = new ConcealedTextEdit(copy);
+    inPlaceEditor_->setFont(mono);
+    inPlaceEditor_->setAccessibleName(QStringLiteral("Value"));
+    inPlaceEditor_->setMinimumHeight(70);
+    inPlaceBox_ = kit::editorFieldBox(inPlaceEditor_);
+    group->addRow(inPlaceBox_);
+    connect(inPlaceEditor_, &QPlainTextEdit::textChanged, this, [this] {
+        revealedText_ = editorText(inPlaceEditor_);
+        refresh();
+    });
+
+    // A typed value hidden by a lock.
+    auto* masked = new QWidget;
+    auto* maskedLayout = new QHBoxLayout(masked);
+    maskedLayout->setContentsMargins(0, 0, 0, 0);
+    maskedLayout->setSpacing(6);
+    maskedLayout->addWidget(new kit::SymbolView(QStringLiteral("lock"), 14, [](const QWidget* w) {
+        return kit::SemanticColor::secondary(w->palette());
+    }));
+    auto* maskedText = new QLabel(QStringLiteral("New value entered, not saved yet"));
+    kit::setTone(maskedText, kit::Tone::secondary);
+    maskedLayout->addWidget(maskedText);
+    maskedRow_ = labeledRow(QStringLiteral("Value"), masked);
+    group->addRow(maskedRow_);
+
+    // The entry of a new value.
+    newValueRow_ = new QWidget;
+    auto* newLayout = new QVBoxLayout(newValueRow_);
+    newLayout->setContentsMargins(0, 0, 0, 0);
+    newLayout->setSpacing(8);
+    newLayout->addWidget(new QLabel(QStringLiteral("New value")));
+    newValueEditor_ = new ConcealedTextEdit(copy);
+    newValueEditor_->setFont(mono);
+    newValueEditor_->setAccessibleName(QStringLiteral("New value"));
+    newValueEditor_->setMinimumHeight(70);
+    newLayout->addWidget(kit::editorFieldBox(newValueEditor_));
+    newLayout->addWidget(secondaryCaption(QStringLiteral("Done replaces the current value. "
+                                                         "Cancel keeps it.")));
+    group->addRow(newValueRow_);
+    connect(newValueEditor_, &QPlainTextEdit::textChanged, this, [this] {
+        newText_ = editorText(newValueEditor_);
+        refresh();
+    });
+
+    // The file row of a file secret.
+    auto* fileLabels = new QWidget;
+    auto* fileLabelsLayout = new QVBoxLayout(fileLabels);
+    fileLabelsLayout->setContentsMargins(0, 0, 0, 0);
+    fileLabelsLayout->setSpacing(2);
+    fileName_ = new QLabel;
+    fileName_->setTextFormat(Qt::PlainText);
+    fileDetail_ = secondaryCaption(QString());
+    fileLabelsLayout->addWidget(fileName_);
+    fileLabelsLayout->addWidget(fileDetail_);
+    auto* fileContent = new QWidget;
+    auto* fileContentLayout = new QHBoxLayout(fileContent);
+    fileContentLayout->setContentsMargins(0, 0, 0, 0);
+    fileSize_ = new QLabel;
+    kit::setTone(fileSize_, kit::Tone::secondary);
+    replaceFile_ = kit::CorvoButtonStyle::make(QStringLiteral("Replace File"),
+                                               kit::CorvoButtonStyle::Role::secondary);
+    replaceFile_->setAutoDefault(false);
+    fileContentLayout->addWidget(fileSize_);
+    fileContentLayout->addWidget(replaceFile_);
+    connect(replaceFile_, &QPushButton::clicked, this, [this] {
+        pickingFile_ = true;
+        refresh();
+        filePicker_(this, [this, alive = alive_](std::optional<std::filesystem::path> file) {
+            if (!*alive)
+                return;
+            pickingFile_ = false;
+            importerFinished(file);
+            refresh();
+        });
+    });
+    fileRow_ = wideLabelRow(fileLabels, fileContent);
+    group->addRow(fileRow_);
+
+    // The project. Moving from here waits for the model's move operation; until then the picker
+    // shows where the secret lives.
+    project_ = new QComboBox;
+    project_->setAccessibleName(QStringLiteral("Project"));
+    group->addRow(labeledRow(QStringLiteral("Project"), project_));
+    return group;
+}
+
+QWidget* SecretDetail::buildTagsGroup() {
+    auto* group = new FormGroup;
+
+    chipsHost_ = new QWidget;
+    chips_ = new FlowLayout(4, 4, chipsHost_);
+    noTags_ = new QLabel(QStringLiteral("None"));
+    kit::setTone(noTags_, kit::Tone::secondary);
+    auto* tagValue = new QWidget;
+    auto* tagValueLayout = new QHBoxLayout(tagValue);
+    tagValueLayout->setContentsMargins(0, 0, 0, 0);
+    tagValueLayout->addStretch(1);
+    tagValueLayout->addWidget(chipsHost_, 0);
+    tagValueLayout->addWidget(noTags_);
+    tagsView_ = new QWidget;
+    auto* tagsViewLayout = new QHBoxLayout(tagsView_);
+    tagsViewLayout->setContentsMargins(0, 0, 0, 0);
+    tagsViewLayout->setSpacing(12);
+    tagsViewLayout->addWidget(new QLabel(QStringLiteral("Tags")), 0, Qt::AlignTop);
+    tagsViewLayout->addWidget(tagValue, 1);
+    group->addRow(tagsView_);
+
+    tagField_ = new TagField;
+    tagsEdit_ = new QWidget;
+    auto* tagsEditLayout = new QHBoxLayout(tagsEdit_);
+    tagsEditLayout->setContentsMargins(0, 0, 0, 0);
+    tagsEditLayout->setSpacing(12);
+    auto* tagsLabel = new QLabel(QStringLiteral("Tags"));
+    tagsLabel->setContentsMargins(0, 8, 0, 0);
+    tagsEditLayout->addWidget(tagsLabel, 0, Qt::AlignTop);
+    tagsEditLayout->addWidget(tagField_, 1);
+    group->addRow(tagsEdit_);
+    connect(tagField_, &TagField::edited, this, [this](const TagEntry& entry) {
+        draft_.tags = entry.tags;
+        draft_.pendingTag = entry.input;
+        tagError_ = entry.error;
+        refresh();
+    });
+
+    hideValue_ = new QLabel;
+    kit::setTone(hideValue_, kit::Tone::secondary);
+    hideView_ = wideLabelRow(twoLineLabel(kHideLabel, kHideExplanation), hideValue_);
+    group->addRow(hideView_);
+    hideSwitch_ = new QCheckBox;
+    hideSwitch_->setAccessibleName(kHideLabel);
+    hideEdit_ = wideLabelRow(twoLineLabel(kHideLabel, kHideExplanation), hideSwitch_);
+    group->addRow(hideEdit_);
+    connect(hideSwitch_, &QCheckBox::toggled, this, [this](bool on) {
+        draft_.hideInAgentOutput = on;
+        refresh();
+    });
+    return group;
+}
+
+QWidget* SecretDetail::buildNoteGroup() {
+    auto* group = new FormGroup;
+
+    noteEdit_ = new QWidget;
+    auto* editLayout = new QVBoxLayout(noteEdit_);
+    editLayout->setContentsMargins(0, 0, 0, 0);
+    editLayout->setSpacing(8);
+    editLayout->addWidget(new QLabel(QStringLiteral("Note")));
+    noteField_ = new QPlainTextEdit;
+    noteField_->setAccessibleName(QStringLiteral("Note"));
+    noteField_->setPlaceholderText(QStringLiteral("Add a note, e.g. where this key came from"));
+    noteField_->setTabChangesFocus(true);
+    editLayout->addWidget(new kit::FieldBox(noteField_, kit::FieldBox::fieldInsets()));
+    group->addRow(noteEdit_);
+    connect(noteField_, &QPlainTextEdit::textChanged, this, [this] {
+        draft_.note = editorText(noteField_).toStdString();
+        refresh();
+    });
+
+    noteView_ = new QWidget;
+    auto* viewLayout = new QVBoxLayout(noteView_);
+    viewLayout->setContentsMargins(0, 0, 0, 0);
+    viewLayout->setSpacing(4);
+    viewLayout->addWidget(new QLabel(QStringLiteral("Note")));
+    noteText_ = new QLabel;
+    noteText_->setTextFormat(Qt::PlainText);
+    noteText_->setWordWrap(true);
+    noteText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    kit::setTone(noteText_, kit::Tone::secondary);
+    viewLayout->addWidget(noteText_);
+    group->addRow(noteView_);
+
+    auto* none = new QLabel(QStringLiteral("None"));
+    kit::setTone(none, kit::Tone::secondary);
+    noteNone_ = labeledRow(QStringLiteral("Note"), none);
+    group->addRow(noteNone_);
+
+    added_ = new QLabel;
+    kit::setTone(added_, kit::Tone::secondary);
+    addedRow_ = labeledRow(QStringLiteral("Added"), added_);
+    group->addRow(addedRow_);
+    modified_ = new QLabel;
+    kit::setTone(modified_, kit::Tone::secondary);
+    modifiedRow_ = labeledRow(QStringLiteral("Modified"), modified_);
+    group->addRow(modifiedRow_);
+    return group;
+}
+
+QWidget* SecretDetail::buildDeleteRow() {
+    deleteGroup_ = new FormGroup;
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    delete_ = kit::CorvoButtonStyle::make(QStringLiteral("Delete"),
+                                          kit::CorvoButtonStyle::Role::destructiveOutlined);
+    delete_->setAutoDefault(false);
+    layout->addWidget(delete_);
+    static_cast<FormGroup*>(deleteGroup_)->addRow(row);
+    connect(delete_, &QPushButton::clicked, this, &SecretDetail::requestDelete);
+    return deleteGroup_;
+}
+
+void SecretDetail::connectModel() {
+    connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
+        using F = AppModel::Field;
+        switch (field) {
+        case F::allSummaries:
+        case F::orphanedSummary:
+            summaryReloaded();
+            break;
+        case F::discardGeneration:
+            discardEdits();
+            break;
+        case F::windowCloseGeneration:
+            if (revealedValueUntouched())
+                forgetReveal();
+            refresh();
+            break;
+        case F::sheetsOverDetail:
+        case F::awaitingSync:
+        case F::setupKind:
+        case F::onboardingState:
+        case F::lastLoadResult:
+        case F::projects:
+        case F::allTags:
+            refresh();
+            break;
+        default:
+            break;
+        }
+    });
+    connect(&model_.unlocker(), &Unlocker::lockGenerationChanged, this, [this] { maskOnLock(); });
+}
+
+void SecretDetail::summaryReloaded() {
+    for (const auto& stored : model_.allSummaries()) {
+        if (stored.id() != summary_.id() || stored == summary_)
+            continue;
+        const SecretSummary old = summary_;
+        summary_ = stored;
+        draft_.follow(old, summary_);
+        break;
+    }
+    refresh();
+}
+
+// --- Derived state ----------------------------------------------------------------------------
+
+bool SecretDetail::valueChanged() const {
+    return (isRevealed_ && (!originalText_ || revealedText_ != *originalText_)) ||
+           replacement_.has_value() || !newText_.isEmpty() || maskPending_;
+}
+
+bool SecretDetail::hasChanges() const {
+    return draft_.differs(summary_) || draft_.hasPendingTag() || valueChanged();
+}
+
+bool SecretDetail::isOrphaned() const {
+    const auto& orphan = model_.orphanedSummary();
+    return orphan && orphan->id() == summary_.id();
+}
+
+bool SecretDetail::canSave() const {
+    return !paused() && (hasChanges() || isOrphaned()) &&
+           NameRule::isValidVariableName(draft_.name) && !maskedValueEmpty();
+}
+
+bool SecretDetail::revealedValueUntouched() const {
+    if (!isRevealed_)
+        return true;
+    return !isOrphaned() && originalText_ && *originalText_ == revealedText_;
+}
+
+bool SecretDetail::isCovered() const {
+    return !model_.sheetsOverDetail().empty() || pickingFile_ || confirmCancel_ ||
+           confirmDiscardOrphan_;
+}
+
+bool SecretDetail::publishesSave() const {
+    return isEditing_ && !isCovered() && !((hasChanges() || isOrphaned()) && !canSave());
+}
+
+bool SecretDetail::publishesReveal() const {
+    return summary_.metadata.kind == SecretKind::text && !isReplacing_ && !hasChanges() &&
+           !isOrphaned() && !isCovered();
+}
+
+bool SecretDetail::publishesEdit() const {
+    return !isEditing_ && !isCovered() && !paused();
+}
+
+QStringList SecretDetail::shownTags() const {
+    QStringList tags;
+    for (int i = 0; i < chips_->count(); ++i)
+        if (auto* chip = qobject_cast<kit::Chip*>(chips_->itemAt(i)->widget()))
+            tags << chip->text();
+    return tags;
+}
+
+// --- Drawing ------------------------------------------------------------------------------------
+
+void SecretDetail::refresh() {
+    if (refreshing_)
+        return;
+    refreshing_ = true;
+    const bool isPaused = paused();
+    const bool changes = hasChanges();
+
+    edit_->setVisible(!isEditing_);
+    edit_->setEnabled(publishesEdit());
+    edit_->setToolTip(isPaused ? QStringLiteral("Paused until your secrets arrive")
+                               : QStringLiteral("Edit this secret"));
+    cancel_->setVisible(isEditing_);
+    done_->setVisible(isEditing_);
+    done_->setEnabled(!((changes || isOrphaned()) && !canSave()));
+
+    nameLabel_->setVisible(!isEditing_);
+    nameLabel_->setText(QString::fromStdString(summary_.name));
+    nameBox_->setVisible(isEditing_);
+    nameField_->setEnabled(!isPaused);
+    if (nameField_->text().toStdString() != draft_.name)
+        nameField_->setText(QString::fromStdString(draft_.name));
+    nameHint_->show(
+        isEditing_ && !NameRule::isValidVariableName(draft_.name)
+            ? QString::fromUtf8(NameRule::variableNameHint.data(),
+                                static_cast<qsizetype>(NameRule::variableNameHint.size()))
+            : QString());
+
+    refreshValueRows();
+
+    const QString current = QString::fromStdString(summary_.project);
+    {
+        const QSignalBlocker block(project_);
+        QStringList names;
+        for (const auto& name : model_.projects())
+            names << QString::fromStdString(name);
+        QStringList shown;
+        for (int i = 0; i < project_->count(); ++i)
+            shown << project_->itemText(i);
+        if (shown != names) {
+            project_->clear();
+            project_->addItems(names);
+        }
+        project_->setCurrentIndex(project_->findText(current));
+    }
+    project_->setEnabled(false);
+    project_->setToolTip(changes ? QStringLiteral("Save or revert your changes before moving")
+                                 : QStringLiteral("Move to another project"));
+
+    refreshTags();
+    refreshNote();
+
+    deleteGroup_->setVisible(isEditing_);
+    delete_->setEnabled(!isOrphaned() && !changes && !isPaused);
+    delete_->setToolTip(changes ? QStringLiteral("Save or cancel your changes before deleting")
+                                : QStringLiteral("Move to Recently Deleted"));
+
+    const bool save = publishesSave();
+    const bool reveal = publishesReveal();
+    const bool edit = publishesEdit();
+    const QString revealText = isRevealed_ ? QStringLiteral("Hide") : QStringLiteral("Reveal");
+    const bool commands = saveAction_->isEnabled() != save ||
+                          revealAction_->isEnabled() != reveal ||
+                          editAction_->isEnabled() != edit || revealAction_->text() != revealText;
+    saveAction_->setEnabled(save);
+    revealAction_->setEnabled(reveal);
+    revealAction_->setText(revealText);
+    editAction_->setEnabled(edit);
+
+    reportUnsavedChanges();
+    refreshing_ = false;
+    if (commands)
+        emit commandsChanged();
+}
+
+void SecretDetail::refreshValueRows() {
+    const bool file = summary_.metadata.kind == SecretKind::file;
+    const bool isPaused = paused();
+    const bool untouched = revealedValueUntouched();
+
+    valueRow_->setVisible(!file && !isReplacing_);
+    maskedRow_->setVisible(!file && isReplacing_ && maskPending_);
+    newValueRow_->setVisible(!file && isReplacing_ && !maskPending_);
+    inPlaceBox_->setVisible(!file && !isReplacing_ && isRevealed_ && isEditing_);
+    fileRow_->setVisible(file);
+
+    bullets_->setVisible(!isRevealed_);
+    revealedView_->setVisible(isRevealed_ && !isEditing_);
+    if (isRevealed_) {
+        setTextIfChanged(revealedView_, revealedText_);
+        fitLines(revealedView_, 1, 8);
+        setTextIfChanged(inPlaceEditor_, revealedText_);
+    } else {
+        setTextIfChanged(revealedView_, QString());
+        setTextIfChanged(inPlaceEditor_, QString());
+    }
+    if (!maskPending_)
+        setTextIfChanged(newValueEditor_, newText_);
+    else
+        setTextIfChanged(newValueEditor_, QString());
+
+    const QString revealName = isRevealed_ ? QStringLiteral("Hide") : QStringLiteral("Reveal");
+    static_cast<SymbolButton*>(reveal_)->setSymbol(isRevealed_ ? QStringLiteral("eye.slash")
+                                                               : QStringLiteral("eye"));
+    reveal_->setAccessibleName(revealName);
+    reveal_->setEnabled(untouched);
+    reveal_->setToolTip(untouched ? revealName : QString::fromUtf8(kChangeValueFirst));
+    replace_->setVisible(isEditing_);
+    replace_->setEnabled(!isPaused && untouched);
+    replace_->setToolTip(untouched
+                             ? QStringLiteral("Type or paste a new value. The old one isn't shown.")
+                             : QString::fromUtf8(kChangeValueFirst));
+    inPlaceEditor_->setEnabled(!isPaused);
+    newValueEditor_->setEnabled(!isPaused);
+
+    if (file) {
+        std::optional<std::int64_t> size;
+        if (replacement_)
+            size = static_cast<std::int64_t>(replacement_->data.size());
+        else if (summary_.metadata.byteCount)
+            size = *summary_.metadata.byteCount;
+        const QString sizeText = size ? DetailTexts::byteCount(*size) : QString();
+        QString name = QStringLiteral("file");
+        if (replacement_)
+            name = QString::fromStdString(replacement_->filename);
+        else if (summary_.metadata.filename)
+            name = QString::fromStdString(*summary_.metadata.filename);
+        fileName_->setText(name);
+        QStringList detail;
+        if (!sizeText.isEmpty())
+            detail << sizeText;
+        detail << QStringLiteral("Or drop a file here.");
+        fileDetail_->setText(detail.join(QStringLiteral(". ")));
+        fileDetail_->setVisible(isEditing_);
+        fileSize_->setText(sizeText);
+        fileSize_->setVisible(!isEditing_ && !sizeText.isEmpty());
+        replaceFile_->setVisible(isEditing_);
+        replaceFile_->setEnabled(!isPaused);
+    }
+}
+
+void SecretDetail::refreshTags() {
+    const bool isPaused = paused();
+    tagsView_->setVisible(!isEditing_);
+    tagsEdit_->setVisible(isEditing_);
+    hideView_->setVisible(!isEditing_);
+    hideEdit_->setVisible(isEditing_);
+
+    const auto tags = summary_.tags();
+    if (tags != shownChipTags_ || chips_->count() != static_cast<int>(tags.size())) {
+        chips_->clear();
+        for (const auto& tag : tags)
+            chips_->addWidget(new kit::Chip(QString::fromStdString(tag), false));
+        shownChipTags_ = tags;
+    }
+    chipsHost_->setVisible(!tags.empty());
+    noTags_->setVisible(tags.empty());
+
+    std::vector<std::string> suggestions;
+    for (const auto& tag : model_.allTags())
+        suggestions.push_back(tag.name);
+    tagField_->setSuggestions(std::move(suggestions));
+    tagField_->setEntry({draft_.tags, draft_.pendingTag, tagError_});
+    tagField_->setEnabled(!isPaused);
+
+    hideValue_->setText(draft_.effectiveHideInAgentOutput() ? QStringLiteral("On")
+                                                            : QStringLiteral("Off"));
+    {
+        const QSignalBlocker block(hideSwitch_);
+        hideSwitch_->setChecked(draft_.effectiveHideInAgentOutput());
+    }
+    hideSwitch_->setEnabled(!isPaused);
+}
+
+void SecretDetail::refreshNote() {
+    const auto& note = summary_.metadata.note;
+    const bool hasNote = note && !note->empty();
+    noteEdit_->setVisible(isEditing_);
+    noteView_->setVisible(!isEditing_ && hasNote);
+    noteNone_->setVisible(!isEditing_ && !hasNote);
+    noteText_->setText(hasNote ? QString::fromStdString(*note) : QString());
+    setTextIfChanged(noteField_, QString::fromStdString(draft_.note));
+    fitLines(noteField_, 3, 8);
+    noteField_->setEnabled(!paused());
+
+    addedRow_->setVisible(summary_.added.has_value());
+    if (summary_.added)
+        added_->setText(DetailTexts::day(*summary_.added));
+    modifiedRow_->setVisible(summary_.modified.has_value());
+    if (summary_.modified)
+        modified_->setText(DetailTexts::day(*summary_.modified));
+}
+
+void SecretDetail::reportUnsavedChanges() {
+    const bool unsaved = hasChanges() || isOrphaned();
+    if (reportedUnsaved_ == unsaved)
+        return;
+    reportedUnsaved_ = unsaved;
+    model_.setDetailHasUnsavedChanges(unsaved);
+}
+
+} // namespace orrindel

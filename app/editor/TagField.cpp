@@ -1,0 +1,138 @@
+#include "app/editor/TagField.h"
+
+#include "app/editor/DangerLabel.h"
+#include "app/editor/FlowLayout.h"
+#include "kit/Chip.h"
+#include "kit/CorvoButtonStyle.h"
+#include "kit/FieldBox.h"
+#include "kit/TextTone.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orrindel {
+
+TagField::TagField(QWidget* parent)
+    : QWidget(parent), chipRow_(new QWidget), chipFlow_(new FlowLayout(4, 4, chipRow_)),
+      input_(new QLineEdit), box_(nullptr), suggestionRow_(new QWidget),
+      suggestionFlow_(new FlowLayout(8, 4, suggestionRow_)), error_(new DangerLabel) {
+    input_->setPlaceholderText(QStringLiteral("Add tag…"));
+    input_->setAccessibleName(QStringLiteral("Tags"));
+    input_->setFrame(false);
+
+    auto* inner = new QWidget;
+    auto* innerLayout = new QVBoxLayout(inner);
+    innerLayout->setContentsMargins(0, 0, 0, 0);
+    innerLayout->setSpacing(4);
+    innerLayout->addWidget(chipRow_);
+    innerLayout->addWidget(input_);
+    inner->setFocusProxy(input_);
+    box_ = new kit::FieldBox(inner, kit::FieldBox::fieldInsets());
+    // The box watches its own child for focus; here the focus sits one level deeper.
+    connect(qApp, &QApplication::focusChanged, box_, [this] { box_->update(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(box_);
+    layout->addWidget(suggestionRow_);
+    layout->addWidget(error_);
+    setFocusProxy(input_);
+
+    connect(input_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        TagEntry next = entry_;
+        next.setInput(text.toStdString());
+        change(std::move(next));
+    });
+    connect(input_, &QLineEdit::returnPressed, this, [this] {
+        TagEntry next = entry_;
+        next.commit();
+        change(std::move(next));
+    });
+    refresh();
+}
+
+void TagField::setEntry(const TagEntry& entry) {
+    if (entry == entry_)
+        return;
+    entry_ = entry;
+    refresh();
+}
+
+void TagField::setSuggestions(std::vector<std::string> suggestions) {
+    if (suggestions == suggestions_)
+        return;
+    suggestions_ = std::move(suggestions);
+    refresh();
+}
+
+std::vector<kit::Chip*> TagField::chips() const {
+    std::vector<kit::Chip*> chips;
+    for (int i = 0; i < chipFlow_->count(); ++i)
+        if (auto* chip = qobject_cast<kit::Chip*>(chipFlow_->itemAt(i)->widget()))
+            chips.push_back(chip);
+    return chips;
+}
+
+std::vector<QPushButton*> TagField::suggestionButtons() const {
+    std::vector<QPushButton*> buttons;
+    for (int i = 0; i < suggestionFlow_->count(); ++i)
+        if (auto* button = qobject_cast<QPushButton*>(suggestionFlow_->itemAt(i)->widget()))
+            buttons.push_back(button);
+    return buttons;
+}
+
+void TagField::change(TagEntry entry) {
+    if (entry == entry_) {
+        // The field may still hold the comma that was taken away.
+        refresh();
+        return;
+    }
+    entry_ = std::move(entry);
+    refresh();
+    emit edited(entry_);
+}
+
+void TagField::refresh() {
+    const QString input = QString::fromStdString(entry_.input);
+    if (input_->text() != input)
+        input_->setText(input);
+
+    if (!builtOnce_ || shownTags_ != entry_.tags) {
+        chipFlow_->clear();
+        for (const auto& tag : entry_.tags) {
+            auto* chip = new kit::Chip(QString::fromStdString(tag), false, [this, tag] {
+                TagEntry next = entry_;
+                next.remove(tag);
+                change(std::move(next));
+            });
+            chipFlow_->addWidget(chip);
+        }
+        shownTags_ = entry_.tags;
+        chipRow_->setVisible(!entry_.tags.empty());
+    }
+
+    const auto matches = TagEntry::matchingSuggestions(entry_.input, suggestions_, entry_.tags);
+    if (!builtOnce_ || matches != shownSuggestions_) {
+        suggestionFlow_->clear();
+        for (const auto& suggestion : matches) {
+            auto* button = kit::CorvoButtonStyle::make(QString::fromStdString(suggestion),
+                                                       kit::CorvoButtonStyle::Role::tertiary);
+            kit::setTextStyle(button, kit::TextStyle::caption);
+            connect(button, &QPushButton::clicked, this, [this, suggestion] {
+                TagEntry next = entry_;
+                next.choose(suggestion);
+                change(std::move(next));
+            });
+            suggestionFlow_->addWidget(button);
+        }
+        shownSuggestions_ = matches;
+        suggestionRow_->setVisible(!matches.empty());
+    }
+    builtOnce_ = true;
+    error_->show(entry_.error ? QString::fromStdString(*entry_.error) : QString());
+}
+
+} // namespace orrindel

@@ -1,0 +1,161 @@
+#include "app/filechanges/views/FileChangeRowDelegate.h"
+
+#include "app/filechanges/views/FileChangesListModel.h"
+#include "kit/SemanticColor.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QToolTip>
+
+namespace orrindel {
+
+namespace {
+constexpr int kPadX = 12;
+constexpr int kPadY = 8;
+constexpr int kLineGap = 2;
+constexpr int kButtonGap = 8;
+
+QFont captionFont(const QFont& base) {
+    QFont font = base;
+    font.setPointSizeF(base.pointSizeF() * 0.85);
+    return font;
+}
+} // namespace
+
+FileChangeRowDelegate::FileChangeRowDelegate(std::function<bool()> undoEnabled, QObject* parent)
+    : QStyledItemDelegate(parent), undoEnabled_(std::move(undoEnabled)) {}
+
+QSize FileChangeRowDelegate::buttonSize(const QStyleOptionViewItem& option,
+                                        const QString& text) const {
+    QStyleOptionButton button;
+    button.text = text;
+    button.fontMetrics = option.fontMetrics;
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    const QSize content(option.fontMetrics.horizontalAdvance(text), option.fontMetrics.height());
+    return style->sizeFromContents(QStyle::CT_PushButton, &button, content, option.widget)
+        .expandedTo(QSize(60, 0));
+}
+
+QRect FileChangeRowDelegate::showRect(const QStyleOptionViewItem& option,
+                                      const QModelIndex&) const {
+    const QSize size = buttonSize(option, showTitle);
+    return QRect(QPoint(option.rect.right() - kPadX - size.width() + 1,
+                        option.rect.center().y() - size.height() / 2),
+                 size);
+}
+
+QRect FileChangeRowDelegate::undoRect(const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const {
+    const QSize size =
+        buttonSize(option, index.data(FileChangesListModel::actionTitleRole).toString());
+    const QRect show = showRect(option, index);
+    return QRect(QPoint(show.left() - kButtonGap - size.width(),
+                        option.rect.center().y() - size.height() / 2),
+                 size);
+}
+
+int FileChangeRowDelegate::textWidth(const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
+    const int buttons =
+        buttonSize(option, showTitle).width() + kButtonGap +
+        buttonSize(option, index.data(FileChangesListModel::actionTitleRole).toString()).width();
+    return std::max(80, option.rect.width() - 2 * kPadX - buttons - 16);
+}
+
+QSize FileChangeRowDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const {
+    const int width = textWidth(option, index);
+    const QFontMetrics caption(captionFont(option.font));
+    const QRect subtitle =
+        caption.boundingRect(QRect(0, 0, width, 10'000), Qt::TextWordWrap,
+                             index.data(FileChangesListModel::subtitleRole).toString());
+    const int text = option.fontMetrics.height() + kLineGap + subtitle.height();
+    const int buttons = buttonSize(option, showTitle).height();
+    return {option.rect.width(), std::max(text, buttons) + 2 * kPadY};
+}
+
+void FileChangeRowDelegate::paintButton(QPainter* painter, const QStyleOptionViewItem& option,
+                                        const QRect& rect, const QString& text,
+                                        bool enabled) const {
+    QStyleOptionButton button;
+    button.rect = rect;
+    button.text = text;
+    button.palette = option.palette;
+    button.fontMetrics = option.fontMetrics;
+    button.state = QStyle::State_Raised;
+    if (enabled)
+        button.state |= QStyle::State_Enabled;
+    else
+        button.palette.setCurrentColorGroup(QPalette::Disabled);
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_PushButton, &button, painter, option.widget);
+}
+
+void FileChangeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+    painter->save();
+    const int width = textWidth(option, index);
+    const QRect titleRect(option.rect.left() + kPadX, option.rect.top() + kPadY, width,
+                          option.fontMetrics.height());
+    painter->setPen(kit::SemanticColor::primary(option.palette));
+    painter->setFont(option.font);
+    painter->drawText(
+        titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+        option.fontMetrics.elidedText(index.data().toString(), Qt::ElideMiddle, width));
+    const QFont caption = captionFont(option.font);
+    painter->setFont(caption);
+    painter->setPen(kit::SemanticColor::secondary(option.palette));
+    const QRect subtitleRect(titleRect.left(), titleRect.bottom() + 1 + kLineGap, width,
+                             option.rect.bottom() - titleRect.bottom() - kLineGap);
+    painter->drawText(subtitleRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                      index.data(FileChangesListModel::subtitleRole).toString());
+
+    const bool canUndo = !undoEnabled_ || undoEnabled_();
+    paintButton(painter, option, undoRect(option, index),
+                index.data(FileChangesListModel::actionTitleRole).toString(), canUndo);
+    paintButton(painter, option, showRect(option, index), showTitle,
+                index.data(FileChangesListModel::hasSavedCopyRole).toBool());
+
+    painter->setPen(kit::SemanticColor::separator(option.palette));
+    painter->drawLine(option.rect.bottomLeft() + QPoint(kPadX, 0), option.rect.bottomRight());
+    painter->restore();
+}
+
+bool FileChangeRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
+                                        const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) {
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    const QPoint at = mouse->position().toPoint();
+    if (undoRect(option, index).contains(at)) {
+        if (!undoEnabled_ || undoEnabled_())
+            emit undoClicked(index.row());
+        return true;
+    }
+    if (showRect(option, index).contains(at)) {
+        if (index.data(FileChangesListModel::hasSavedCopyRole).toBool())
+            emit showClicked(index.row());
+        return true;
+    }
+    return false;
+}
+
+bool FileChangeRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                      const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) {
+    if (event->type() == QEvent::ToolTip) {
+        QToolTip::showText(event->globalPos(), index.data(Qt::ToolTipRole).toString(), view);
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+} // namespace orrindel

@@ -1,0 +1,178 @@
+#include "app/filechanges/views/FileChangesView.h"
+
+#include "app/filechanges/views/FileChangeRowDelegate.h"
+#include "app/filechanges/views/FileChangesListModel.h"
+#include "app/filechanges/views/FileManager.h"
+#include "app/filechanges/views/FileReviewPresenter.h"
+#include "app/model/AppModel.h"
+#include "kit/CorvoSection.h"
+#include "kit/EmptyState.h"
+#include "kit/TextTone.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace orrindel {
+
+const QString FileChangesView::legacyText = QStringLiteral(
+    "Orrindel no longer makes .orrindel-bak or .orrindel-writing files. Yours were copied into "
+    "this list. A .orrindel-bak file can be deleted by hand. A .orrindel-writing file is the "
+    "complete original from an update that was interrupted: compare it with its file, keep the "
+    "right one, then delete it by hand.");
+
+namespace {
+QLabel* makeLegacyNote() {
+    auto* note = new QLabel(FileChangesView::legacyText);
+    note->setWordWrap(true);
+    note->setTextFormat(Qt::PlainText);
+    kit::setTextStyle(note, kit::TextStyle::caption);
+    kit::setTone(note, kit::Tone::secondary);
+    return note;
+}
+} // namespace
+
+FileChangesView::FileChangesView(AppModel& model, ShowFile showFile, QWidget* parent)
+    : QWidget(parent), model_(model),
+      showFile_(showFile ? std::move(showFile) : ShowFile(&showInFileManager)),
+      rows_(new FileChangesListModel([&model] { return model.now()(); }, this)),
+      delegate_(new FileChangeRowDelegate([&model] { return !model.hasFileReviewOpen(); }, this)),
+      list_(new QListView), listLegacy_(makeLegacyNote()), emptyLegacy_(makeLegacyNote()),
+      empty_(new kit::EmptyState(QStringLiteral("No File Changes"), QStringLiteral("doc"),
+                                 QStringLiteral("Orrindel hasn't changed any of your files."))),
+      pages_(new QStackedLayout), listPage_(new QWidget), emptyPage_(new QWidget),
+      presenter_(new FileReviewPresenter(model, this, FileReviewPresenter::Place::settings)) {
+    list_->setModel(rows_);
+    list_->setItemDelegate(delegate_);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setUniformItemSizes(false);
+    list_->setFrameShape(QFrame::StyledPanel);
+    list_->setAccessibleName(QStringLiteral("Changes to your files"));
+
+    auto* changes = new kit::CorvoSection(QStringLiteral("Changes to your files"),
+                                          QStringLiteral("Undo shows the change before anything "
+                                                         "is written."));
+    changes->addWidget(list_);
+    changes->contentLayout()->setStretchFactor(list_, 1);
+    auto* listColumn = new QVBoxLayout(listPage_);
+    listColumn->setContentsMargins(20, 20, 20, 20);
+    listColumn->setSpacing(16);
+    listColumn->addWidget(changes, 1);
+    listColumn->addWidget(listLegacy_);
+
+    auto* emptyColumn = new QVBoxLayout(emptyPage_);
+    emptyColumn->setContentsMargins(0, 0, 0, 0);
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(empty_, 0, Qt::AlignHCenter);
+    auto* inset = new QVBoxLayout;
+    inset->setContentsMargins(20, 20, 20, 20);
+    inset->addWidget(emptyLegacy_);
+    emptyColumn->addLayout(inset);
+    emptyColumn->addStretch(1);
+
+    pages_->addWidget(listPage_);
+    pages_->addWidget(emptyPage_);
+    setLayout(pages_);
+
+    connect(delegate_, &FileChangeRowDelegate::undoClicked, this, &FileChangesView::undo);
+    connect(delegate_, &FileChangeRowDelegate::showClicked, this, &FileChangesView::showSavedCopy);
+    connect(&model, &AppModel::changed, this, [this](AppModel::Field field) {
+        using F = AppModel::Field;
+        if (field == F::fileHistory || field == F::hasLegacyBackups)
+            refresh();
+        else if (field == F::settingsAlert)
+            presentAlert();
+        else if (field == F::pendingFileEdits || field == F::fileEditSummary ||
+                 field == F::checkingShellPath)
+            list_->viewport()->update();
+    });
+    refresh();
+    presentAlert();
+}
+
+FileChangesView::~FileChangesView() = default;
+
+QLabel* FileChangesView::legacyNote() const {
+    return showsList() ? listLegacy_ : emptyLegacy_;
+}
+
+bool FileChangesView::showsList() const {
+    return pages_->currentWidget() == listPage_;
+}
+
+void FileChangesView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    model_.reloadFileHistory();
+}
+
+void FileChangesView::refresh() {
+    rows_->setEntries(model_.fileHistory());
+    pages_->setCurrentWidget(model_.fileHistory().empty() ? emptyPage_ : listPage_);
+    listLegacy_->setVisible(model_.hasLegacyBackups());
+    emptyLegacy_->setVisible(model_.hasLegacyBackups());
+}
+
+void FileChangesView::presentAlert() {
+    const auto& alert = model_.settingsAlert();
+    if (!alert) {
+        if (alertBox_)
+            alertBox_->close();
+        return;
+    }
+    if (alertBox_)
+        alertBox_->deleteLater();
+    alertBox_ = new QMessageBox(QMessageBox::NoIcon, QString::fromStdString(alert->title),
+                                QString::fromStdString(alert->message), QMessageBox::Ok, window());
+    alertBox_->setWindowModality(Qt::WindowModal);
+    QMessageBox* box = alertBox_;
+    connect(box, &QDialog::finished, this, [this, box, id = alert->id] {
+        if (model_.settingsAlert() && model_.settingsAlert()->id == id)
+            model_.setSettingsAlert(std::nullopt);
+        if (alertBox_ == box)
+            alertBox_ = nullptr;
+        box->deleteLater();
+    });
+    box->open();
+}
+
+QRect FileChangesView::undoButtonRect(int row) const {
+    QStyleOptionViewItem option;
+    option.initFrom(list_->viewport());
+    option.rect = list_->visualRect(rows_->index(row));
+    option.font = list_->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.widget = list_;
+    return delegate_->undoRect(option, rows_->index(row));
+}
+
+QRect FileChangesView::showButtonRect(int row) const {
+    QStyleOptionViewItem option;
+    option.initFrom(list_->viewport());
+    option.rect = list_->visualRect(rows_->index(row));
+    option.font = list_->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.widget = list_;
+    return delegate_->showRect(option, rows_->index(row));
+}
+
+void FileChangesView::undo(int row) {
+    if (row < 0 || row >= rows_->rowCount() || model_.hasFileReviewOpen())
+        return;
+    model_.undoFileChange(rows_->entry(row));
+}
+
+void FileChangesView::showSavedCopy(int row) {
+    if (row < 0 || row >= rows_->rowCount())
+        return;
+    const FileHistoryEntry& entry = rows_->entry(row);
+    if (!entry.beforeSHA256)
+        return;
+    showFile_(model_.history().beforeURL(entry));
+}
+
+} // namespace orrindel

@@ -1,0 +1,162 @@
+#include "app/filechanges/views/FilePreviewSheet.h"
+
+#include "app/filechanges/DisplayPath.h"
+#include "app/filechanges/views/DiffLineRow.h"
+#include "core/files/LineDiff.h"
+#include "kit/CorvoButtonStyle.h"
+#include "kit/SemanticColor.h"
+#include "kit/StartingFocus.h"
+#include "kit/TextTone.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace orrindel {
+
+namespace {
+// The diff's frame: the window's background clipped to a rounded rectangle with a hairline.
+class DiffBox : public QScrollArea {
+  public:
+    using QScrollArea::QScrollArea;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QScrollArea::paintEvent(event);
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(kit::SemanticColor::separator(palette()), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(viewport()->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+    }
+};
+} // namespace
+
+QString FilePreviewSheet::title(const FileEditPlan& plan) {
+    return QStringLiteral("Change ") + QString::fromStdString(displayPath(plan.file)) +
+           QStringLiteral("?");
+}
+
+QString FilePreviewSheet::actionText(const FileEditPlan& plan) {
+    return QString::fromStdString(plan.action) +
+           (plan.current ? QStringLiteral(".") : QStringLiteral(". This creates the file."));
+}
+
+FilePreviewSheet::FilePreviewSheet(const FileEditPlan& plan, const QString& confirmTitle,
+                                   std::function<void()> onConfirm, std::function<void()> onCancel,
+                                   QWidget* parent)
+    : QDialog(parent), onConfirm_(std::move(onConfirm)), onCancel_(std::move(onCancel)),
+      title_(new QLabel(title(plan))), action_(new QLabel(actionText(plan))), box_(new DiffBox),
+      cancel_(kit::CorvoButtonStyle::make(QStringLiteral("Cancel"),
+                                          kit::CorvoButtonStyle::Role::secondary)),
+      confirm_(kit::CorvoButtonStyle::make(confirmTitle, kit::CorvoButtonStyle::Role::primary)) {
+    setWindowTitle(title_->text());
+    setModal(true);
+    setFixedWidth(560);
+    // Only the sheet's own buttons close it.
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+
+    title_->setTextFormat(Qt::PlainText);
+    kit::setTextStyle(title_, kit::TextStyle::body, QFont::Bold);
+    action_->setTextFormat(Qt::PlainText);
+    action_->setWordWrap(true);
+    kit::setTone(action_, kit::Tone::secondary);
+
+    auto* lines = new QWidget;
+    lines->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(lines);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(0);
+    for (const DiffLine& line : LineDiff::lines(plan.current, plan.newBytes, 2))
+        column->addWidget(new DiffLineRow(line));
+    column->addStretch(1);
+    box_->setWidget(lines);
+    box_->setWidgetResizable(true);
+    box_->setFrameShape(QFrame::NoFrame);
+    box_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box_->setBackgroundRole(QPalette::Window);
+    box_->viewport()->setBackgroundRole(QPalette::Window);
+    box_->setMinimumHeight(200);
+    box_->setMaximumHeight(420);
+    const int wanted =
+        lines->sizeHint().height() + box_->horizontalScrollBar()->sizeHint().height();
+    box_->setFixedHeight(std::clamp(wanted, 200, 420));
+
+    auto* footnote = new QLabel(QStringLiteral(
+        "Orrindel saves the current version first, so you can undo this in Settings > File "
+        "Changes."));
+    footnote->setWordWrap(true);
+    kit::setTextStyle(footnote, kit::TextStyle::caption);
+    kit::setTone(footnote, kit::Tone::secondary);
+
+    cancel_->setAutoDefault(false);
+    confirm_->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(confirm_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(12);
+    layout->addWidget(title_);
+    layout->addWidget(action_);
+    layout->addWidget(box_);
+    if (plan.differsOnlyInvisibly()) {
+        invisible_ = new QLabel(
+            QStringLiteral("Only line endings, a trailing newline or invisible bytes differ."));
+        invisible_->setWordWrap(true);
+        kit::setTextStyle(invisible_, kit::TextStyle::subheadline, QFont::Medium);
+        layout->addWidget(invisible_);
+    }
+    layout->addWidget(footnote);
+    layout->addLayout(buttons);
+
+    connect(cancel_, &QPushButton::clicked, this, &FilePreviewSheet::reject);
+    connect(confirm_, &QPushButton::clicked, this, &FilePreviewSheet::confirm);
+    kit::startingFocus(confirm_);
+}
+
+void FilePreviewSheet::confirm() {
+    if (finishing_)
+        return;
+    finishing_ = true;
+    if (onConfirm_)
+        onConfirm_();
+    finish(Accepted);
+}
+
+// Escape and "Cancel" both come here.
+void FilePreviewSheet::reject() {
+    if (finishing_)
+        return;
+    finishing_ = true;
+    if (onCancel_)
+        onCancel_();
+    finish(Rejected);
+}
+
+void FilePreviewSheet::dismiss() {
+    finishing_ = true;
+    finish(Rejected);
+}
+
+void FilePreviewSheet::finish(int result) {
+    QDialog::done(result);
+}
+
+void FilePreviewSheet::closeEvent(QCloseEvent* event) {
+    // The window's own close button and the desktop's close shortcut do nothing; a close by
+    // the sheet's presenter goes ahead.
+    if (event->spontaneous() && !finishing_)
+        event->ignore();
+}
+
+} // namespace orrindel

@@ -1,0 +1,60 @@
+#include "app/filechanges/views/FileReviewSheets.h"
+
+#include "app/filechanges/views/FileChangesView.h"
+#include "app/filechanges/views/FilePreviewSheet.h"
+#include "app/filechanges/views/PathCheckSheet.h"
+#include "app/model/AppModel.h"
+
+#include <QPointer>
+
+namespace orrindel {
+
+std::optional<QString> fileReviewRequest(const AppModel& model) {
+    if (model.reviewsInSettings())
+        return std::nullopt;
+    auto item = model.fileReviewItem();
+    if (!item)
+        return std::nullopt;
+    return QString::fromStdString(item->identity());
+}
+
+QDialog* makeFileReviewSheet(AppModel& model, QWidget* window) {
+    auto item = model.fileReviewItem();
+    if (!item)
+        return nullptr;
+    QPointer<AppModel> owner(&model);
+    if (std::holds_alternative<FileReviewItem::CheckingPath>(item->value)) {
+        model.pathCheckSheetOnScreen = true;
+        return new PathCheckSheet(
+            [owner] {
+                if (owner)
+                    owner->cancelPathCheck();
+            },
+            window);
+    }
+    const auto& edit = std::get<PendingFileEdit>(item->value);
+    const QUuid id = edit.id;
+    return new FilePreviewSheet(
+        edit.plan, QString::fromStdString(edit.confirmTitle),
+        [owner, id] {
+            if (owner)
+                owner->confirmPendingFileEdit(id);
+        },
+        [owner, id] {
+            if (owner)
+                owner->skipPendingFileEdit(id);
+        },
+        window);
+}
+
+void fileReviewSheetGone(AppModel& model) {
+    if (!model.showsPathCheck())
+        model.pathCheckSheetOnScreen = false;
+    model.showFileEditSummary();
+}
+
+QWidget* makeFileChangesTab(AppModel& model, QWidget* parent) {
+    return new FileChangesView(model, {}, parent);
+}
+
+} // namespace orrindel

@@ -1,0 +1,242 @@
+// The New Secret sheet, driven through the main window: names, values, files and refusals.
+
+#include "app/editor/ConcealedTextEdit.h"
+#include "app/editor/DangerLabel.h"
+#include "app/main/ProjectSidebar.h"
+#include "app/main/SidebarListModel.h"
+#include "core/store/StoreError.h"
+#include "tests/app/editor/EditorFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <fstream>
+#include <sys/stat.h>
+
+namespace orrindel {
+namespace {
+
+class AddSecretSheetTest : public testing::EditorFixture {
+  protected:
+    std::filesystem::path writeFile(const std::string& name, const std::string& content) {
+        const auto path = std::filesystem::path(files.path().toStdString()) / name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    // The sheet's file dialog answers with this file.
+    void chooseFile(AddSecretSheet* sheet, const std::filesystem::path& path) {
+        sheet->setFilePicker([path](QWidget*, auto done) { done(path); });
+        sheet->setKind(SecretKind::file);
+        sheet->chooseFileButton()->click();
+    }
+
+    QTemporaryDir files;
+};
+
+TEST_F(AddSecretSheetTest, AddsATypedSecretAndSelectsIt) {
+    addProject("my-app");
+    showProject("my-app");
+    AddSecretSheet* sheet = openAddSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->titleLabel()->text(), "New Secret in my-app");
+    EXPECT_EQ(sheet->nameField()->placeholderText(), "NAME");
+    EXPECT_EQ(sheet->noteField()->placeholderText(), "Optional");
+    EXPECT_TRUE(sheet->nameField()->hasFocus());
+
+    QTest::keyClicks(sheet->nameField(), "api_key");
+    EXPECT_EQ(sheet->nameField()->text(), "API_KEY");
+    EXPECT_FALSE(sheet->addButton()->isEnabled());
+    EXPECT_EQ(model->typedInputSheets().size(), 1u);
+    QTest::keyClicks(sheet->valueEditor(), "sk-123");
+    EXPECT_TRUE(sheet->addButton()->isEnabled());
+    sheet->addButton()->click();
+
+    ASSERT_TRUE(waitFor([&] { return !window().findChild<AddSecretSheet*>(); }));
+    EXPECT_FALSE(model->showingAddSecret());
+    EXPECT_TRUE(model->typedInputSheets().empty());
+    EXPECT_TRUE(model->sheetsOverDetail().empty());
+    EXPECT_EQ(model->selectedSecretIDs(), std::set<std::string>{"my-app/API_KEY"});
+    EXPECT_EQ(window().secretList()->subtitleLabel()->text(), "1 secret");
+    auto* rows = window().sidebar()->rows();
+    EXPECT_EQ(rows->index(rows->rowOf(SidebarItem::project("my-app")))
+                  .data(SidebarListModel::badgeRole)
+                  .toInt(),
+              1);
+    const auto stored = memory->secret("my-app", "API_KEY");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value, toBytes("sk-123"));
+
+    SecretDetail* detail = pane();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->hiddenValueLabel()->text(), QString(12, QChar(0x2022)));
+    EXPECT_TRUE(detail->hiddenValueLabel()->isVisible());
+    EXPECT_EQ(detail->projectPicker()->currentText(), "my-app");
+    EXPECT_EQ(detail->noTagsLabel()->text(), "None");
+    EXPECT_TRUE(detail->noTagsLabel()->isVisible());
+    EXPECT_EQ(detail->hideValueLabel()->text(), "On");
+    EXPECT_TRUE(detail->addedLabel()->isVisible());
+    EXPECT_TRUE(detail->modifiedLabel()->isVisible());
+}
+
+TEST_F(AddSecretSheetTest, NameProblemsKeepAddDisabled) {
+    addSecret("my-app", "API_KEY");
+    addSecret("other", "TOKEN");
+    showProject("my-app");
+    AddSecretSheet* sheet = openAddSheet();
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClicks(sheet->valueEditor(), "value");
+
+    struct Case {
+        const char* typed;
+        QString problem;
+    };
+    const Case cases[] = {
+        {"1abc", "Use UPPER_CASE letters, digits and underscores, not starting with a digit."},
+        {"api_key", "API_KEY already exists in my-app."},
+        {"token", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        sheet->nameField()->clear();
+        QTest::keyClicks(sheet->nameField(), c.typed);
+        EXPECT_EQ(sheet->nameProblemLabel()->isVisible(), !c.problem.isEmpty()) << c.typed;
+        EXPECT_EQ(sheet->nameProblemLabel()->text(), c.problem) << c.typed;
+        EXPECT_EQ(sheet->addButton()->isEnabled(), std::string(c.typed) == "token") << c.typed;
+    }
+}
+
+TEST_F(AddSecretSheetTest, UpperCasingKeepsTheCursor) {
+    addProject("my-app");
+    showProject("my-app");
+    AddSecretSheet* sheet = openAddSheet();
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClicks(sheet->nameField(), "APIKEY");
+    sheet->nameField()->setCursorPosition(3);
+    QTest::keyClicks(sheet->nameField(), "_x");
+    EXPECT_EQ(sheet->nameField()->text(), "API_XKEY");
+    EXPECT_EQ(sheet->nameField()->cursorPosition(), 5);
+}
+
+TEST_F(AddSecretSheetTest, FilesFillTheNameAndRespectTheLimit) {
+    addProject("my-app");
+    showProject("my-app");
+    AddSecretSheet* sheet = openAddSheet();
+    ASSERT_NE(sheet, nullptr);
+
+    chooseFile(sheet, writeFile("too-big.bin", std::string(512'001, 'x')));
+    EXPECT_EQ(sheet->failureLabel()->text(), "File too large. Files up to 512 KB can be stored.");
+    EXPECT_TRUE(sheet->failureLabel()->isVisible());
+    EXPECT_FALSE(sheet->file());
+    EXPECT_TRUE(sheet->nameField()->text().isEmpty());
+
+    // A pipe nobody writes to answers at once instead of hanging the window.
+    const auto fifo = std::filesystem::path(files.path().toStdString()) / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    chooseFile(sheet, fifo);
+    EXPECT_EQ(sheet->failureLabel()->text(),
+              "Couldn't read fifo: Only regular files can be stored.");
+
+    chooseFile(sheet, writeFile("service-account.json", std::string(512'000, '{')));
+    EXPECT_TRUE(sheet->failure().isEmpty());
+    EXPECT_FALSE(sheet->failureLabel()->isVisible());
+    EXPECT_EQ(sheet->nameField()->text(), "SERVICE_ACCOUNT_PATH");
+    EXPECT_EQ(sheet->dropZoneLabel()->text(), "service-account.json");
+    EXPECT_TRUE(sheet->addButton()->isEnabled());
+    sheet->addButton()->click();
+
+    const auto stored = memory->secret("my-app", "SERVICE_ACCOUNT_PATH");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value.size(), 512'000u);
+    EXPECT_EQ(stored->metadata.kind, SecretKind::file);
+    EXPECT_EQ(stored->metadata.filename, std::optional<std::string>("service-account.json"));
+    EXPECT_EQ(stored->metadata.byteCount, std::optional<std::int64_t>(512'000));
+    SecretDetail* detail = pane();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->fileRow()->isVisible());
+    EXPECT_EQ(detail->fileNameLabel()->text(), "service-account.json");
+    EXPECT_EQ(detail->fileSizeLabel()->text(), "512 KB");
+    EXPECT_FALSE(detail->valueRow()->isVisible());
+}
+
+TEST_F(AddSecretSheetTest, ADroppedFileSwitchesToFileAndKeepsATypedName) {
+    addProject("my-app");
+    showProject("my-app");
+    AddSecretSheet* sheet = openAddSheet();
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClicks(sheet->nameField(), "cert");
+    QTest::keyClicks(sheet->valueEditor(), "typed");
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(writeFile("a.pem", "A").string())),
+                  QUrl::fromLocalFile(QString::fromStdString(writeFile("b.pem", "B").string()))});
+    EXPECT_TRUE(sheet->acceptDrop(&data));
+    EXPECT_EQ(sheet->kind(), SecretKind::file);
+    ASSERT_TRUE(sheet->file());
+    EXPECT_EQ(sheet->file()->filename, "a.pem");
+    EXPECT_EQ(sheet->nameField()->text(), "CERT");
+
+    // Back to text: the typed value is still there and is what gets added.
+    sheet->textKindButton()->click();
+    EXPECT_EQ(sheet->valueEditor()->toPlainText(), "typed");
+    sheet->addButton()->click();
+    const auto stored = memory->secret("my-app", "CERT");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value, toBytes("typed"));
+    EXPECT_EQ(stored->metadata.kind, SecretKind::text);
+}
+
+TEST_F(AddSecretSheetTest, ARefusalShowsInTheSheetOnlyWhenThisAddRaisedIt) {
+    addProject("my-app");
+    showProject("my-app");
+    AddSecretSheet* sheet = openAddSheet();
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClicks(sheet->nameField(), "API_KEY");
+    QTest::keyClicks(sheet->valueEditor(), "v");
+
+    // The store fails: its message moves into the sheet and the window shows no alert.
+    store->fail(testsupport::StoreOp::addSecret,
+                std::make_exception_ptr(StoreError::unavailable("locked")), 1);
+    sheet->addButton()->click();
+    EXPECT_FALSE(sheet->failure().isEmpty());
+    EXPECT_FALSE(model->alert());
+    EXPECT_TRUE(sheet->isVisible());
+
+    // Paused with another alert already up: that alert is not the sheet's to take.
+    model->setAwaitingSync(true);
+    model->setAlert(AppAlert::make("Backup failed", "The backup folder is gone."));
+    sheet->add();
+    EXPECT_EQ(sheet->failure(), "API_KEY couldn't be added.");
+    ASSERT_TRUE(model->alert());
+    EXPECT_EQ(model->alert()->title, "Backup failed");
+
+    // Paused with no alert up: the refusal is this call's own.
+    model->setAlert(std::nullopt);
+    sheet->add();
+    EXPECT_FALSE(sheet->failure().isEmpty());
+    EXPECT_NE(sheet->failure(), "API_KEY couldn't be added.");
+    EXPECT_FALSE(model->alert());
+    EXPECT_FALSE(memory->secret("my-app", "API_KEY"));
+}
+
+TEST_F(AddSecretSheetTest, CancelStoresNothingAndANewSheetStartsEmpty) {
+    addProject("my-app");
+    showProject("my-app");
+    AddSecretSheet* sheet = openAddSheet();
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClicks(sheet->nameField(), "X");
+    QTest::keyClick(sheet->nameField(), Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !window().findChild<AddSecretSheet*>(); }));
+    EXPECT_FALSE(model->showingAddSecret());
+    EXPECT_TRUE(model->typedInputSheets().empty());
+    sheet = openAddSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->nameField()->text().isEmpty());
+}
+
+} // namespace
+} // namespace orrindel

@@ -1,0 +1,318 @@
+// The file review's views on the offscreen platform: the preview sheet, the File Changes tab
+// with its review and alert, and the PATH check's sheet over a window.
+
+#include "app/filechanges/views/FileChangesView.h"
+#include "app/filechanges/DisplayPath.h"
+#include "app/filechanges/views/DiffLineRow.h"
+#include "app/filechanges/views/FileChangeRowDelegate.h"
+#include "app/filechanges/views/FileChangesListModel.h"
+#include "app/filechanges/views/FilePreviewSheet.h"
+#include "app/filechanges/views/FileReviewPresenter.h"
+#include "app/filechanges/views/FileReviewSheets.h"
+#include "app/filechanges/views/PathCheckSheet.h"
+#include "kit/EmptyState.h"
+#include "tests/app/filechanges/FileChangesFixture.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace orrindel::testing {
+namespace {
+
+FileEditPlan planFor(std::filesystem::path file, std::optional<std::string> current,
+                     const std::string& next) {
+    FileEditPlan plan;
+    plan.file = plan.target = std::move(file);
+    if (current)
+        plan.current = toBytes(*current);
+    plan.newBytes = toBytes(next);
+    plan.action = "Added ~/.local/bin to your PATH";
+    return plan;
+}
+
+QList<DiffLineRow*> rowsOf(FilePreviewSheet& sheet) {
+    return sheet.diffBox()->widget()->findChildren<DiffLineRow*>();
+}
+
+TEST(FilePreviewSheetTest, ShowsTheFileTheActionAndTheDiff) {
+    std::string before;
+    for (int i = 1; i <= 12; ++i)
+        before += "line " + std::to_string(i) + "\n";
+    std::string after = before;
+    after.replace(after.find("line 6\n"), 7, "line six\n\n");
+    FilePreviewSheet sheet(
+        planFor(accountHome() / ".zshrc", before, after), QStringLiteral("Add to PATH"), [] {},
+        [] {});
+    EXPECT_EQ(sheet.titleLabel()->text(), QStringLiteral("Change ~/.zshrc?"));
+    EXPECT_EQ(sheet.actionLabel()->text(), QStringLiteral("Added ~/.local/bin to your PATH."));
+    EXPECT_EQ(sheet.confirmButton()->text(), QStringLiteral("Add to PATH"));
+    EXPECT_FALSE(sheet.invisibleNote());
+    QStringList markers;
+    for (auto* row : rowsOf(sheet))
+        markers << row->markerLabel()->text();
+    EXPECT_TRUE(markers.contains(QString(QChar(0x2212))));
+    EXPECT_TRUE(markers.contains(QStringLiteral("+")));
+    EXPECT_TRUE(markers.contains(QString(QChar(0x22EF))));
+    // The empty added line still has a row of full height.
+    sheet.show();
+    for (auto* row : rowsOf(sheet))
+        EXPECT_GE(row->height(), row->textLabel()->fontMetrics().height());
+    EXPECT_LE(sheet.diffBox()->height(), 420);
+    EXPECT_GE(sheet.diffBox()->height(), 200);
+}
+
+TEST(FilePreviewSheetTest, ANewFileSaysSoAndAnInvisibleChangeIsNamed) {
+    FilePreviewSheet created(
+        planFor("/etc/orrindel-test", std::nullopt, "a\n"), QStringLiteral("Add"), [] {}, [] {});
+    EXPECT_EQ(created.titleLabel()->text(), QStringLiteral("Change /etc/orrindel-test?"));
+    EXPECT_EQ(created.actionLabel()->text(),
+              QStringLiteral("Added ~/.local/bin to your PATH. This creates the file."));
+    EXPECT_FALSE(created.invisibleNote());
+
+    // The note follows the plan's own test.
+    const auto plan = planFor(accountHome() / "x", "a\n", "a");
+    FilePreviewSheet visible(
+        plan, QStringLiteral("Undo"), [] {}, [] {});
+    EXPECT_EQ(visible.invisibleNote() != nullptr, plan.differsOnlyInvisibly());
+}
+
+TEST(FilePreviewSheetTest, ClosesOnlyThroughItsButtonsOrEscape) {
+    int confirmed = 0;
+    int cancelled = 0;
+    auto plan = planFor(accountHome() / ".zshrc", "a\n", "a\nb\n");
+    FilePreviewSheet escape(
+        plan, "Add", [&] { ++confirmed; }, [&] { ++cancelled; });
+    escape.show();
+    QTest::keyClick(&escape, Qt::Key_Escape);
+    EXPECT_FALSE(escape.isVisible());
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(confirmed, 0);
+
+    FilePreviewSheet enter(
+        plan, "Add", [&] { ++confirmed; }, [&] { ++cancelled; });
+    enter.show();
+    QTest::keyClick(&enter, Qt::Key_Return);
+    EXPECT_FALSE(enter.isVisible());
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_EQ(cancelled, 1);
+}
+
+class FileChangesViewTest : public FileChangesFixture {
+  public:
+    FileChangesView& view() {
+        if (!view_) {
+            view_ = std::make_unique<FileChangesView>(
+                *model, [this](const std::filesystem::path& file) { shown.push_back(file); });
+            view_->resize(640, 480);
+            view_->show();
+        }
+        return *view_;
+    }
+    void click(const QRect& rect) {
+        QTest::mouseClick(view().list()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    FilePreviewSheet* sheet() {
+        return qobject_cast<FilePreviewSheet*>(view().presenter()->sheet());
+    }
+    bool sheetShown() {
+        return waitFor([this] { return sheet() && sheet()->isVisible(); });
+    }
+    // The file under the agent's folder holds "# Mine"; Orrindel added its section.
+    std::filesystem::path addedInstructions() {
+        const auto file = inHome(".claude/CLAUDE.md");
+        write(file, "# Mine");
+        model->addAgentInstructions();
+        model->confirmPendingFileEdit();
+        model->showFileEditSummary();
+        model->setAlert(std::nullopt);
+        return file;
+    }
+
+    std::unique_ptr<FileChangesView> view_;
+    std::vector<std::filesystem::path> shown;
+};
+
+TEST_F(FileChangesViewTest, EmptyHistoryShowsOnlyTheEmptyState) {
+    makeModel();
+    EXPECT_FALSE(view().showsList());
+    EXPECT_EQ(view().emptyState()->titleLabel()->text(), QStringLiteral("No File Changes"));
+    EXPECT_FALSE(view().legacyNote()->isVisible());
+}
+
+TEST_F(FileChangesViewTest, UndoIsReviewedInSettingsAndPutsTheBytesBack) {
+    makeModel();
+    const auto file = addedInstructions();
+    ASSERT_TRUE(view().showsList());
+    ASSERT_EQ(view().rows()->rowCount(), 1);
+    EXPECT_EQ(view().rows()->index(0).data().toString(), QString::fromStdString(displayPath(file)));
+    EXPECT_EQ(view().rows()->index(0).data(FileChangesListModel::actionTitleRole).toString(),
+              QStringLiteral("Undo"));
+
+    click(view().undoButtonRect(0));
+    ASSERT_TRUE(sheetShown());
+    EXPECT_EQ(sheet()->confirmButton()->text(), QStringLiteral("Undo"));
+    QTest::mouseClick(sheet()->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(read(file), "# Mine");
+    ASSERT_TRUE(waitFor([this] { return view().alertBox() && view().alertBox()->isVisible(); }));
+    EXPECT_EQ(view().alertBox()->windowTitle(), QStringLiteral("Undo"));
+    EXPECT_EQ(view().alertBox()->text(), QStringLiteral("~/.claude/CLAUDE.md: updated"));
+    view().alertBox()->button(QMessageBox::Ok)->click();
+    EXPECT_FALSE(model->settingsAlert());
+    EXPECT_TRUE(waitFor([this] { return view().rows()->rowCount() == 2; }));
+}
+
+TEST_F(FileChangesViewTest, AFileEditedByOthersIsRestoredAnyway) {
+    makeModel();
+    const auto file = addedInstructions();
+    write(file, read(file) + "\nsomeone else's line\n");
+    click(view().undoButtonRect(0));
+    ASSERT_TRUE(sheetShown());
+    EXPECT_EQ(sheet()->confirmButton()->text(), QStringLiteral("Restore Anyway"));
+    QTest::keyClick(sheet(), Qt::Key_Escape);
+    EXPECT_NE(read(file), "# Mine");
+    EXPECT_TRUE(waitFor([this] { return model->settingsAlert().has_value(); }));
+    EXPECT_EQ(model->settingsAlert()->message, "~/.claude/CLAUDE.md: skipped");
+}
+
+TEST_F(FileChangesViewTest, ButtonsRefuseWhileAReviewIsOpenOrNoCopyWasSaved) {
+    makeModel();
+    addedInstructions();
+    write(inHome(".codex/AGENTS.md"), "# Theirs\n");
+    model->addAgentInstructions();
+    ASSERT_TRUE(model->hasFileReviewOpen());
+    view();
+    click(view().undoButtonRect(0));
+    EXPECT_FALSE(model->reviewsInSettings());
+    EXPECT_EQ(model->pendingFileEdits().front().title, "Codex");
+    // Showing the saved copy is not a change, so it still works.
+    click(view().showButtonRect(0));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], model->history().beforeURL(model->fileHistory().front()));
+}
+
+TEST_F(FileChangesViewTest, AFindingOffersRestoreAndACreatedFileHasNoCopyToShow) {
+    makeModel();
+    model->history().record(inHome("created").string(), "Added something", std::nullopt,
+                            toBytes("new\n"), std::nullopt, std::nullopt, clock->now());
+    model->history().record(inHome("found").string(), "Found after writing", toBytes("part"),
+                            std::nullopt, std::nullopt, std::nullopt, clock->now());
+    view();
+    ASSERT_EQ(view().rows()->rowCount(), 2);
+    int found = view().rows()->index(0).data().toString().endsWith("found") ? 0 : 1;
+    EXPECT_EQ(view().rows()->index(found).data(FileChangesListModel::actionTitleRole).toString(),
+              QStringLiteral("Restore"));
+    EXPECT_TRUE(view()
+                    .rows()
+                    ->index(found)
+                    .data(FileChangesListModel::subtitleRole)
+                    .toString()
+                    .endsWith(QStringLiteral(". Orrindel didn't write this. Restoring puts it "
+                                             "back as found, which may be incomplete.")));
+    click(view().showButtonRect(1 - found));
+    EXPECT_TRUE(shown.empty());
+    click(view().undoButtonRect(found));
+    ASSERT_TRUE(sheetShown());
+    EXPECT_EQ(sheet()->confirmButton()->text(), QStringLiteral("Restore These Bytes"));
+}
+
+TEST_F(FileChangesViewTest, OldCopiesOnDiskShowTheLegacyNote) {
+    makeModel();
+    write(inHome(".zshrc"), "mine\n");
+    write(inHome(".zshrc.orrindel-bak"), "older\n");
+    model->importLegacyCopies();
+    EXPECT_TRUE(view().showsList());
+    EXPECT_TRUE(view().legacyNote()->isVisible());
+    std::filesystem::remove(inHome(".zshrc.orrindel-bak"));
+    view().hide();
+    view().show();
+    EXPECT_FALSE(view().legacyNote()->isVisible());
+}
+
+TEST_F(FileChangesViewTest, ThePathCheckSheetComesLateAndCancelsTheCheck) {
+    makeModel();
+    std::mutex lock;
+    std::condition_variable released;
+    bool held = true;
+    model->executable = inHome("app/orrindel");
+    write(*model->executable, "#!/bin/sh\n");
+    model->shellPathRunner = [&](const std::string&, const std::vector<std::string>&,
+                                 const std::map<std::string, std::string>&) {
+        std::unique_lock guard(lock);
+        released.wait(guard, [&] { return !held; });
+        return std::optional<std::string>("ORRINDEL_PATH=/usr/bin\n");
+    };
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    FileReviewPresenter presenter(*model, &window, FileReviewPresenter::Place::window);
+    model->installCommand(std::nullopt, std::string("/bin/zsh"));
+    scheduler->advance(0.25);
+    ASSERT_TRUE(waitFor([&] { return qobject_cast<PathCheckSheet*>(presenter.sheet()); }));
+    EXPECT_TRUE(model->pathCheckSheetOnScreen);
+    QTest::keyClick(presenter.sheet(), Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return model->alert().has_value(); }));
+    EXPECT_FALSE(presenter.sheet());
+    EXPECT_FALSE(model->pathCheckSheetOnScreen);
+    EXPECT_TRUE(model->alert()->message.ends_with(
+        "The PATH check was cancelled, so nothing else was changed."));
+    {
+        std::lock_guard guard(lock);
+        held = false;
+    }
+    released.notify_all();
+    model.reset();
+}
+
+} // namespace
+} // namespace orrindel::testing
+
+namespace orrindel::testing {
+namespace {
+
+TEST_F(FileChangesViewTest, WindowsLeaveTheReviewOfAnUndoToSettings) {
+    makeModel();
+    addedInstructions();
+    model->undoFileChange(model->fileHistory().front());
+    EXPECT_FALSE(fileReviewRequest(*model));
+    model->skipPendingFileEdit();
+    model->showFileEditSummary();
+    write(inHome(".codex/AGENTS.md"), "# Theirs\n");
+    model->setSettingsAlert(std::nullopt);
+    model->addAgentInstructions();
+    ASSERT_TRUE(fileReviewRequest(*model));
+    QWidget window;
+    std::unique_ptr<QDialog> sheet(makeFileReviewSheet(*model, &window));
+    auto* preview = qobject_cast<FilePreviewSheet*>(sheet.get());
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->confirmButton()->text(), QStringLiteral("Add Instructions"));
+    preview->confirmButton()->click();
+    fileReviewSheetGone(*model);
+    EXPECT_EQ(model->alert()->message, "Claude Code: already up to date\nCodex: added");
+}
+
+} // namespace
+} // namespace orrindel::testing
+
+namespace orrindel::testing {
+namespace {
+
+TEST(PathCheckSheetTest, EscapeCancelsTheCheckAndItsPresenterClosesIt) {
+    int cancelled = 0;
+    PathCheckSheet sheet([&] { ++cancelled; });
+    sheet.show();
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_TRUE(sheet.isVisible());
+    sheet.close();
+    EXPECT_FALSE(sheet.isVisible());
+}
+
+} // namespace
+} // namespace orrindel::testing

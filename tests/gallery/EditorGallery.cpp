@@ -1,0 +1,241 @@
+// The secret editor: the detail pane hidden, revealed, editing and for a file secret, and the New
+// Secret sheet empty and with each of its messages.
+
+#include "app/editor/AddSecretSheet.h"
+#include "app/editor/ConcealedTextEdit.h"
+#include "app/editor/SecretDetail.h"
+#include "app/editor/TagField.h"
+#include "app/main/DetailColumn.h"
+#include "app/main/MainWindow.h"
+#include "app/model/AppModel.h"
+#include "app/model/SettingsStore.h"
+#include "core/store/InMemoryStore.h"
+#include "tests/app/support/FakeServices.h"
+#include "tests/gallery/Gallery.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <fstream>
+
+namespace {
+
+using namespace orrindel;
+using gallery::SceneContext;
+
+// A model over an in-memory store with three secrets in my-app, and whatever the scene shows.
+class EditorScene : public QWidget {
+  public:
+    EditorScene() {
+        settings_ = std::make_unique<SettingsStore>(folder_.filePath("settings.ini"));
+        // Setup ran before on this computer, so changes are not paused.
+        settings_->setText("onboardingState", "notNeeded");
+        AppModel::Setup setup;
+        setup.store = store;
+        setup.history = FileHistory::atHome(
+            std::filesystem::path(folder_.path().toStdString()) / "home", std::nullopt);
+        setup.defaults = settings_.get();
+        setup.home = std::filesystem::path(folder_.path().toStdString()) / "home";
+        setup.testNamespace = true;
+        auto clock = std::make_shared<fakes::FakeClock>(Date{787'000'000});
+        setup.clock = clock;
+        setup.scheduler = std::make_shared<fakes::ManualScheduler>(clock.get());
+        setup.clipboard = std::make_shared<fakes::FakeClipboard>();
+        setup.authenticator = std::make_shared<fakes::FakeAuthenticator>();
+        model_ = std::make_unique<AppModel>(setup);
+
+        store->createProject("my-app");
+        SecretMetadata key;
+        key.tags = std::vector<std::string>{"ai", "prod"};
+        key.note = "Created in the dashboard under the team account.";
+        key.added = Date{780'000'000};
+        key.modified = Date{786'000'000};
+        store->addSecret({"my-app", "OPENAI_API_KEY", toBytes("sk-proj-4f9a2c71e0b8"), key});
+        SecretMetadata url;
+        url.added = Date{781'000'000};
+        url.modified = Date{781'000'000};
+        store->addSecret(
+            {"my-app", "DATABASE_URL", toBytes("postgres://app@db.internal/app"), url});
+        SecretMetadata file;
+        file.kind = SecretKind::file;
+        file.filename = "service-account.json";
+        file.byteCount = 2'381;
+        file.added = Date{782'000'000};
+        file.modified = Date{782'000'000};
+        store->addSecret({"my-app", "SERVICE_ACCOUNT_PATH", toBytes("{}"), file});
+        SecretMetadata other;
+        other.tags = std::vector<std::string>{"deploy", "dev", "docs"};
+        store->addSecret({"shared", "GITHUB_TOKEN", toBytes("ghp"), other});
+        model_->reload();
+    }
+    ~EditorScene() override {
+        delete content_;
+        model_.reset();
+    }
+
+    AppModel& model() { return *model_; }
+
+    // The main window with the secret selected; its pane.
+    SecretDetail* window(const std::string& id) {
+        auto* window = new MainWindow(*model_);
+        show(window, QSize(1100, 720));
+        model_->setSidebarSelection(SidebarItem::project("my-app"));
+        model_->setSelectedSecretIDs({id});
+        QApplication::processEvents();
+        return qobject_cast<SecretDetail*>(window->detail()->pane());
+    }
+
+    AddSecretSheet* sheet() {
+        auto* sheet = new AddSecretSheet(*model_, "my-app");
+        sheet->setWindowFlags(Qt::Widget);
+        sheet->setAutoFillBackground(true);
+        show(sheet, QSize());
+        return sheet;
+    }
+
+    std::string writeFile(const std::string& name, std::size_t size) {
+        const auto path = std::filesystem::path(folder_.path().toStdString()) / name;
+        std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+        return path.string();
+    }
+
+    std::shared_ptr<InMemoryStore> store = std::make_shared<InMemoryStore>();
+
+  private:
+    void show(QWidget* content, QSize size) {
+        content_ = content;
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+        if (size.isValid())
+            resize(size);
+    }
+
+    QTemporaryDir folder_;
+    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<AppModel> model_;
+    QWidget* content_ = nullptr;
+};
+
+std::unique_ptr<QWidget> detailScene(const std::function<void(EditorScene&, SecretDetail&)>& set,
+                                     const std::string& id = "my-app/OPENAI_API_KEY") {
+    auto scene = std::make_unique<EditorScene>();
+    if (SecretDetail* pane = scene->window(id))
+        set(*scene, *pane);
+    return scene;
+}
+
+std::unique_ptr<QWidget> sheetScene(const std::function<void(EditorScene&, AddSecretSheet&)>& set) {
+    auto scene = std::make_unique<EditorScene>();
+    set(*scene, *scene->sheet());
+    return scene;
+}
+
+// What typing into a line field does, without a keyboard.
+void type(QLineEdit* field, const QString& text) {
+    field->setText(text);
+    emit field->textEdited(text);
+}
+
+QUrl fileUrl(const std::string& path) {
+    return QUrl::fromLocalFile(QString::fromStdString(path));
+}
+
+const gallery::Registrar scenes{{
+    {"secret-detail", "hidden", [](SceneContext&) { return detailScene([](auto&, auto&) {}); }},
+    {"secret-detail", "revealed",
+     [](SceneContext&) { return detailScene([](auto&, SecretDetail& d) { d.toggleReveal(); }); }},
+    {"secret-detail", "editing",
+     [](SceneContext&) {
+         return detailScene([](auto&, SecretDetail& d) {
+             d.beginEditing();
+             d.tagField()->inputField()->setFocus();
+             type(d.tagField()->inputField(), "d");
+         });
+     }},
+    {"secret-detail", "editing-revealed",
+     [](SceneContext&) {
+         return detailScene([](auto&, SecretDetail& d) {
+             d.beginEditing();
+             d.toggleReveal();
+         });
+     }},
+    {"secret-detail", "replacing",
+     [](SceneContext&) {
+         return detailScene([](auto&, SecretDetail& d) {
+             d.beginEditing();
+             d.startReplacing();
+         });
+     }},
+    {"secret-detail", "masked-after-lock",
+     [](SceneContext&) {
+         return detailScene([](EditorScene& s, SecretDetail& d) {
+             d.beginEditing();
+             d.startReplacing();
+             d.newValueEditor()->setPlainText("sk-new");
+             s.model().unlocker().lock();
+         });
+     }},
+    {"secret-detail", "invalid-name",
+     [](SceneContext&) {
+         return detailScene([](auto&, SecretDetail& d) {
+             d.beginEditing();
+             type(d.nameField(), "1KEY");
+             type(d.tagField()->inputField(), "two words");
+             d.finishEditing();
+         });
+     }},
+    {"secret-detail", "file",
+     [](SceneContext&) { return detailScene([](auto&, auto&) {}, "my-app/SERVICE_ACCOUNT_PATH"); }},
+    {"secret-detail", "file-editing",
+     [](SceneContext&) {
+         return detailScene([](auto&, SecretDetail& d) { d.beginEditing(); },
+                            "my-app/SERVICE_ACCOUNT_PATH");
+     }},
+    {"new-secret", "empty", [](SceneContext&) { return sheetScene([](auto&, auto&) {}); }},
+    {"new-secret", "name-hint",
+     [](SceneContext&) {
+         return sheetScene([](auto&, AddSecretSheet& s) { s.nameField()->setText("1ABC"); });
+     }},
+    {"new-secret", "name-exists",
+     [](SceneContext&) {
+         return sheetScene([](auto&, AddSecretSheet& s) {
+             s.nameField()->setText("DATABASE_URL");
+             s.valueEditor()->setPlainText("postgres://");
+         });
+     }},
+    {"new-secret", "file-too-large",
+     [](SceneContext&) {
+         return sheetScene([](EditorScene& scene, AddSecretSheet& s) {
+             s.setKind(SecretKind::file);
+             s.loadFile(fileUrl(scene.writeFile("dump.sql", 512'001)));
+         });
+     }},
+    {"new-secret", "file-unreadable",
+     [](SceneContext&) {
+         return sheetScene([](auto&, AddSecretSheet& s) {
+             s.setKind(SecretKind::file);
+             s.loadFile(fileUrl("/dev/null"));
+         });
+     }},
+    {"new-secret", "file-chosen",
+     [](SceneContext&) {
+         return sheetScene([](EditorScene& scene, AddSecretSheet& s) {
+             s.loadFile(fileUrl(scene.writeFile("service-account.json", 2'381)));
+         });
+     }},
+    {"new-secret", "refused",
+     [](SceneContext&) {
+         return sheetScene([](EditorScene& scene, AddSecretSheet& s) {
+             s.nameField()->setText("API_KEY");
+             s.valueEditor()->setPlainText("sk-123");
+             scene.model().setDetailHasUnsavedChanges(true);
+             s.add();
+         });
+     }},
+}};
+
+} // namespace

@@ -1,0 +1,127 @@
+// Reviewed changes of the user's files: the preview sheet with a diff and for a new file, the
+// sheet of the PATH check, and the File Changes tab with rows, with old copies, and empty.
+
+#include "app/filechanges/DisplayPath.h"
+#include "app/filechanges/views/FileChangesView.h"
+#include "app/filechanges/views/FilePreviewSheet.h"
+#include "app/filechanges/views/PathCheckSheet.h"
+#include "app/model/AppModel.h"
+#include "app/model/SettingsStore.h"
+#include "core/files/FileEdit.h"
+#include "core/files/ShellPath.h"
+#include "core/store/InMemoryStore.h"
+#include "tests/app/support/FakeServices.h"
+#include "tests/gallery/Gallery.h"
+
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <fstream>
+
+namespace {
+
+using namespace orrindel;
+using gallery::SceneContext;
+
+Bytes bytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+FileEditPlan zshrcPlan() {
+    FileEditPlan plan;
+    plan.file = plan.target = accountHome() / ".zshrc";
+    const std::string before = "# Lines configured by zsh-newuser-install\n"
+                               "HISTFILE=~/.histfile\nHISTSIZE=1000\nSAVEHIST=1000\n"
+                               "bindkey -e\n\nautoload -Uz compinit\ncompinit\n\n"
+                               "alias ll='ls -l'\nexport EDITOR=vim\n";
+    plan.current = bytes(before);
+    plan.newBytes = bytes(before + "\n" + ShellPath::block(Shell::zsh) + "\n");
+    plan.action = ShellPath::historyAction;
+    return plan;
+}
+
+// The File Changes tab with the model and the temporary home folder it shows.
+class FileChangesStage : public QWidget {
+  public:
+    explicit FileChangesStage(const std::function<void(FileChangesStage&)>& fill) {
+        home = std::filesystem::path(folder_.path().toStdString()) / "home";
+        std::filesystem::create_directories(home);
+        settings_ = std::make_unique<SettingsStore>(folder_.filePath("settings.ini"));
+        AppModel::Setup setup;
+        setup.store = std::make_shared<InMemoryStore>();
+        setup.history = FileHistory::atHome(home, std::nullopt);
+        setup.defaults = settings_.get();
+        setup.home = home;
+        setup.testNamespace = true;
+        setup.clock = std::make_shared<fakes::FakeClock>(Date::now());
+        model_ = std::make_unique<AppModel>(setup);
+        fill(*this);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new FileChangesView(*model_, [](const std::filesystem::path&) {}));
+        resize(640, 440);
+    }
+    void write(const std::string& name, const std::string& text) {
+        std::filesystem::create_directories((home / name).parent_path());
+        std::ofstream(home / name, std::ios::binary) << text;
+    }
+    void record(const std::string& name, const std::string& action,
+                std::optional<std::string> before, const std::string& after, double age) {
+        const FileHistory& history = model_->history();
+        history.record((home / name).string(), action,
+                       before ? std::optional<Bytes>(bytes(*before)) : std::nullopt, bytes(after),
+                       std::nullopt, std::nullopt, Date{Date::now().sinceReferenceDate - age});
+    }
+    AppModel& model() { return *model_; }
+    std::filesystem::path home;
+
+  private:
+    QTemporaryDir folder_;
+    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<AppModel> model_;
+};
+
+const gallery::Registrar scenes{{
+    {"file-preview-sheet", "diff",
+     [](SceneContext&) {
+         return std::make_unique<FilePreviewSheet>(
+             zshrcPlan(), QStringLiteral("Add to PATH"), [] {}, [] {});
+     }},
+    {"file-preview-sheet", "new-file",
+     [](SceneContext&) {
+         FileEditPlan plan = zshrcPlan();
+         plan.file = plan.target = accountHome() / ".claude" / "CLAUDE.md";
+         plan.current.reset();
+         plan.newBytes = bytes("<!-- orrindel:start -->\n## Secrets\n\nThis machine keeps "
+                               "secrets in Orrindel.\n\n- Run a command with a project's "
+                               "secrets: `kelto <project> <command>`\n<!-- orrindel:end -->\n");
+         plan.action = "Added Orrindel instructions for agents";
+         return std::make_unique<FilePreviewSheet>(
+             plan, QStringLiteral("Add Instructions"), [] {}, [] {});
+     }},
+    {"path-check-sheet", "checking",
+     [](SceneContext&) { return std::make_unique<PathCheckSheet>([] {}); }},
+    {"file-changes", "rows",
+     [](SceneContext&) {
+         return std::make_unique<FileChangesStage>([](FileChangesStage& stage) {
+             stage.write(".zshrc", "export EDITOR=vim\n");
+             stage.record(".zshrc", ShellPath::historyAction, "export EDITOR=vim\n",
+                          "export EDITOR=vim\n# orrindel\n", 3 * 3600);
+             stage.record(".claude/CLAUDE.md", "Added Orrindel instructions for agents",
+                          std::nullopt, "<!-- orrindel:start -->\n", 2 * 86400);
+             stage.record(".bashrc", "Found after writing", "partial", "whole", 9 * 86400);
+         });
+     }},
+    {"file-changes", "old-copies",
+     [](SceneContext&) {
+         return std::make_unique<FileChangesStage>([](FileChangesStage& stage) {
+             stage.write(".zshrc", "export EDITOR=vim\n");
+             stage.write(".zshrc.orrindel-bak", "export EDITOR=nano\n");
+             stage.model().importLegacyCopies();
+         });
+     }},
+    {"file-changes", "empty",
+     [](SceneContext&) { return std::make_unique<FileChangesStage>([](FileChangesStage&) {}); }},
+}};
+
+} // namespace
