@@ -140,9 +140,6 @@ void AppModel::setTrashEntries(std::vector<TrashEntry> value) {
     rebuildTrashRows();
 }
 
-// The Recently Deleted view's rows are rebuilt here from trashEntries, with the rows.
-void AppModel::rebuildTrashRows() {}
-
 std::optional<double> AppModel::nextPosition(const std::string& project) const {
     std::optional<double> largest;
     for (const auto& summary : allSummaries_) {

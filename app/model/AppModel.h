@@ -7,14 +7,21 @@
 #include "app/model/AppClock.h"
 #include "app/model/Authenticator.h"
 #include "app/model/Clipboard.h"
+#include "app/model/DeletionUndo.h"
+#include "app/model/DragRecorder.h"
 #include "app/model/LoadResult.h"
 #include "app/model/Navigation.h"
 #include "app/model/Panels.h"
+#include "app/model/PartialFailure.h"
+#include "app/model/PendingMove.h"
+#include "app/model/RestoreConflict.h"
 #include "app/model/Scheduler.h"
 #include "app/model/SecretEdit.h"
 #include "app/model/SettingsStore.h"
 #include "app/model/SidebarItem.h"
 #include "app/model/TagCount.h"
+#include "app/model/TrashRow.h"
+#include "app/model/UndoRegistrar.h"
 #include "app/onboarding/ArrivalSummary.h"
 #include "app/onboarding/ChecklistAction.h"
 #include "app/onboarding/OnboardingPage.h"
@@ -111,6 +118,11 @@ class AppModel : public QObject {
         pendingDelete,
         undoBannerHiddenID,
         restoreFailures,
+        // Deleting, Recently Deleted and moving.
+        lastDeletion,
+        trashRows,
+        pendingRestoreConflicts,
+        pendingMove,
         // Sheets and typed input.
         showingNewProject,
         showingAddSecret,
@@ -665,6 +677,98 @@ class AppModel : public QObject {
     // Belongs to the application's launch work: it runs once.
     bool launchWorkClaimed = false;
 
+    // === Deleting, undo, Recently Deleted and moving =====================================
+    // AppModel+Deleting.cpp, AppModel+Trash.cpp, AppModel+Moving.cpp.
+
+    // The last deletion, offered by the undo banner and the window's undo stack.
+    const std::optional<DeletionUndo>& lastDeletion() const { return lastDeletion_; }
+    void setLastDeletion(std::optional<DeletionUndo> value) {
+        assign(Field::lastDeletion, lastDeletion_, std::move(value));
+    }
+    void deleteSecret(const SecretSummary& summary);
+    void deleteSecrets(const std::vector<SecretSummary>& summaries);
+    void deleteProject(const std::string& project);
+    // Replaces the registered undo action by one for lastDeletion; none while paused. The main
+    // window calls it whenever lastDeletion's id or the paused state changes.
+    void registerDeletionUndo(UndoRegistrar& undo);
+    void undoLastDeletion();
+    void performDeletionUndo(const DeletionUndo& record);
+    // Keeps lastDeletion in step after these entries were restored or removed for good.
+    void pruneLastDeletion(const std::vector<TrashEntry>& removed);
+    // "Deleted 1 of 3 secrets": index secrets were handled before failed stopped the rest.
+    static PartialFailure partialFailureText(const std::string& verb,
+                                             const std::string& failurePhrase, std::size_t index,
+                                             const std::vector<SecretSummary>& summaries,
+                                             const SecretSummary& failed,
+                                             const std::string& reason);
+
+    // Recently Deleted: rows rebuilt from trashEntries on each assignment.
+    const std::vector<TrashRow>& trashRows() const { return trashRows_; }
+    const std::vector<RestoreConflict>& pendingRestoreConflicts() const {
+        return pendingRestoreConflicts_;
+    }
+    void setPendingRestoreConflicts(std::vector<RestoreConflict> value) {
+        assign(Field::pendingRestoreConflicts, pendingRestoreConflicts_, std::move(value));
+    }
+    void restoreTrashEntries(const std::vector<TrashEntry>& entries);
+    void restoreEntries(const std::vector<TrashEntry>& entries);
+    void restoreEntry(const TrashEntry& entry);
+    RestoreConflict makeRestoreConflict(const TrashEntry& entry);
+    void reportBatchRestore(const std::vector<TrashEntry>& taken,
+                            const std::vector<BatchRestore::Failure>& failed,
+                            const std::string& batch);
+    // Takes the conflict by value: callers pass the one they read from `pendingRestoreConflicts`,
+    // which this replaces.
+    void resolveRestoreConflict(RestoreConflict conflict, RestoreConflictAnswer answer);
+    void dismissRestoreConflict(const QUuid& id);
+    void showRestoreFailures();
+    void deletePermanently(const std::vector<TrashEntry>& entries);
+    void emptyRecentlyDeleted();
+    std::string deletePermanentlyMessage() const;
+    // Restores the chosen items of an opened backup, then notes the change and reloads, also
+    // after a failure; done gets the outcome on the main thread. While changes are paused it is
+    // refused at once, without an alert.
+    void restoreFromBackup(BackupSnapshot snapshot, BackupComparison comparison,
+                           std::set<std::string> selection, Done<BackupRestore::Outcome> done);
+
+    // Moving and copying.
+    const std::optional<PendingMove>& pendingMove() const { return pendingMove_; }
+    void setPendingMove(std::optional<PendingMove> value) {
+        assign(Field::pendingMove, pendingMove_, std::move(value));
+    }
+    // The entry of every move or copy. Without clashIDs and skipClashes it first asks about the
+    // names the target already holds (pendingMove); with them, skipClashes false replaces the
+    // clashing secrets and true leaves them where they are.
+    void requestMoveOrCopy(const std::vector<SecretSummary>& summaries, const std::string& target,
+                           bool copy, std::optional<std::set<std::string>> clashIDs,
+                           std::optional<bool> skipClashes, bool follow);
+    void moveOrCopy(const std::vector<SecretSummary>& summaries, const std::string& target,
+                    bool copy, const std::optional<std::set<std::string>>& clashIDs,
+                    std::optional<bool> skipClashes, bool follow);
+    // The secret as written to the target; none when the target has the name and replace is
+    // false (also when it got the name meanwhile).
+    std::optional<Secret> transferSecret(const SecretSummary& summary, const std::string& target,
+                                         bool copy, bool replace, std::optional<double> position);
+
+    // Drags and drops inside the windows: only drags this application started, at most a
+    // minute before on the boot clock, are accepted, and each once.
+    static std::string secretDragPayload(const SecretSummary& summary);
+    static std::string projectDragPayload(const std::string& project);
+    DragRecorder& dragRecorder() { return dragRecorder_; }
+    void recordDrag(std::string payload);
+    bool takeRecentDrag(const std::string& payload);
+    // Manual order in the list; destination counts like an insertion point before the move.
+    bool dropSecret(const std::vector<std::string>& dropped, int destination);
+    // Project order in the sidebar, counted in projects; "shared" stays first.
+    bool dropProject(const std::vector<std::string>& dropped, int destination);
+    void addTag(const std::string& tag, const std::vector<SecretSummary>& summaries);
+    void reorderSecret(int from, int destination);
+    void applyManualOrder(const std::string& project,
+                          const std::map<std::string, double>& positions,
+                          const std::map<std::string, SecretSummary>& summaries);
+
+    // === End of deleting, undo, Recently Deleted and moving ==============================
+
   signals:
     void changed(AppModel::Field field);
 
@@ -824,6 +928,23 @@ class AppModel : public QObject {
     OnboardingProgress onboardingSnapshot_;
     bool onboardingChecklistHidden_ = false;
     bool onboardingSetupPromptCopied_ = false;
+
+    // Deleting, undo, Recently Deleted and moving.
+    void recordDeletion(const std::vector<SecretSummary>& deleted,
+                        const std::vector<std::string>& entryIDs);
+    RestoreConflict settingsConflict(const TrashEntry& entry) const;
+    // What one move or copy did so far.
+    struct MoveRun {
+        std::vector<SecretSummary> moved;
+        std::vector<SecretSummary> declined;
+        bool failed = false;
+    };
+    void finishMoveOrCopy(const MoveRun& run, const std::string& target, bool copy, bool follow);
+    std::optional<DeletionUndo> lastDeletion_;
+    std::vector<TrashRow> trashRows_;
+    std::vector<RestoreConflict> pendingRestoreConflicts_;
+    std::optional<PendingMove> pendingMove_;
+    DragRecorder dragRecorder_;
 };
 
 } // namespace orrindel

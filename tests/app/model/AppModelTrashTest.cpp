@@ -1,0 +1,220 @@
+#include "tests/app/support/ModelFixture.h"
+
+#include "core/store/StoreError.h"
+
+namespace orrindel::testing {
+namespace {
+
+using testsupport::StoreOp;
+
+TrashEntry entry(std::string id, std::optional<std::string> batch, std::string project,
+                 std::string name, bool readable = true,
+                 TrashEntry::Kind kind = TrashEntry::Kind::secret,
+                 TrashEntry::Reason reason = TrashEntry::Reason::deleted) {
+    TrashEntry e;
+    e.id = std::move(id);
+    e.batch = std::move(batch);
+    e.project = std::move(project);
+    e.name = std::move(name);
+    e.isReadable = readable;
+    e.kind = kind;
+    e.reason = reason;
+    return e;
+}
+
+TEST(TrashRows, RowsGroupBatchesInListingOrderAndReadTheirTitles) {
+    const std::vector<TrashEntry> entries = {
+        entry("1", "b1", "web", "web", true, TrashEntry::Kind::project),
+        entry("2", std::nullopt, "api", "TOKEN", true, TrashEntry::Kind::secret,
+              TrashEntry::Reason::replaced),
+        entry("3", "b1", "web", "A"),
+        entry("4", "b1", "web", "B"),
+        entry("5", "b2", "", "", false),
+        entry("6", "b3", "ops", "ONLY"),
+    };
+    auto rows = TrashRow::make(entries);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].id, "b1");
+    EXPECT_EQ(rows[0].entries.size(), 3u);
+    EXPECT_EQ(rows[0].title(), "web (2 secrets)");
+    EXPECT_EQ(rows[0].reasonLabel(), "Deleted");
+    EXPECT_EQ(rows[1].id, "2");
+    EXPECT_EQ(rows[1].title(), "TOKEN");
+    EXPECT_EQ(rows[1].reasonLabel(), "Replaced");
+    EXPECT_EQ(rows[2].title(), "Unreadable entry");
+    EXPECT_EQ(rows[2].firstReadableProject(), "");
+    EXPECT_EQ(rows[2].unreadableEntries().size(), 1u);
+    EXPECT_EQ(rows[3].title(), "ops (1 secret)");
+    EXPECT_EQ(TrashRow{}.title(), "Unreadable entry");
+    EXPECT_EQ(TrashRow{}.reasonLabel(), "Deleted");
+}
+
+class AppModelTrash : public ModelFixture {
+  public:
+    AppModelTrash() { setupDoneBefore(); }
+    std::vector<TrashEntry> listed() { return model->safe().recentlyDeleted(); }
+    TrashEntry listedSecret(const std::string& project, const std::string& name) {
+        for (const auto& e : listed())
+            if (e.kind == TrashEntry::Kind::secret && e.project == project && e.name == name)
+                return e;
+        ADD_FAILURE() << "not in Recently Deleted: " << project << "/" << name;
+        return {};
+    }
+    bool stored(const std::string& project, const std::string& name) {
+        return memory->secret(project, name).has_value();
+    }
+};
+
+TEST_F(AppModelTrash, TheRowsFollowTheListing) {
+    addSecret("web", "A");
+    addSecret("web", "B");
+    addSecret("shared", "C");
+    auto& model = loadedModel();
+    model.deleteProject("web");
+    clock->advance(60);
+    SecretSummary c{"shared", "C"};
+    model.deleteSecret(c);
+    ASSERT_EQ(model.trashRows().size(), 2u);
+    EXPECT_EQ(model.trashRows()[0].title(), "C");
+    EXPECT_EQ(model.trashRows()[1].title(), "web (2 secrets)");
+}
+
+TEST_F(AppModelTrash, ASelectionSpanningTwoBatchesRestoresExactlyTheSelection) {
+    addSecret("web", "A");
+    addSecret("web", "B");
+    addSecret("api", "P");
+    addSecret("api", "Q");
+    auto& model = loadedModel();
+    model.deleteProject("web");
+    model.deleteProject("api");
+    ASSERT_FALSE(projectExists("web"));
+
+    model.restoreTrashEntries({listedSecret("web", "A"), listedSecret("api", "P")});
+    EXPECT_FALSE(model.alert()) << model.alert()->message;
+    EXPECT_TRUE(stored("web", "A"));
+    EXPECT_TRUE(stored("api", "P"));
+    EXPECT_FALSE(stored("web", "B"));
+    EXPECT_FALSE(stored("api", "Q"));
+    listedSecret("web", "B");
+    listedSecret("api", "Q");
+}
+
+TEST_F(AppModelTrash, PartOfOneBatchRestoresOnlyThePart) {
+    addSecret("web", "A");
+    addSecret("web", "B");
+    auto& model = loadedModel();
+    model.deleteProject("web");
+    const auto record = *model.lastDeletion();
+
+    model.restoreTrashEntries({listedSecret("web", "B")});
+    EXPECT_TRUE(stored("web", "B"));
+    EXPECT_FALSE(stored("web", "A"));
+    listedSecret("web", "A");
+    // The rest of the batch is still there, so the undo stays.
+    ASSERT_TRUE(model.lastDeletion());
+    EXPECT_EQ(model.lastDeletion()->id, record.id);
+
+    // The whole row: the batch restore brings back the rest and the record is spent.
+    for (const auto& row : model.trashRows())
+        model.restoreTrashEntries(row.entries);
+    EXPECT_TRUE(stored("web", "A"));
+    EXPECT_TRUE(listed().empty());
+    EXPECT_FALSE(model.lastDeletion());
+}
+
+TEST_F(AppModelTrash, AClashWaitsWithASuggestionThatStaysFree) {
+    addSecret("web", "A");
+    addSecret("web", "B");
+    auto& model = loadedModel();
+    model.deleteSecrets({{"web", "A"}, {"web", "B"}});
+    addSecret("web", "A");
+    memory->saveSecret({"web", "A", toBytes("newer"), {}});
+
+    model.restoreTrashEntries({listedSecret("web", "A"), listedSecret("web", "B")});
+    EXPECT_FALSE(model.alert());
+    EXPECT_TRUE(stored("web", "B")) << "the second entry is restored";
+    ASSERT_EQ(model.pendingRestoreConflicts().size(), 1u);
+    const auto conflict = model.pendingRestoreConflicts()[0];
+    EXPECT_EQ(conflict.suggestedName, SafeStore::suggestedRestoreName("A", {"A", "B"}));
+    EXPECT_FALSE(conflict.message);
+    ASSERT_TRUE(model.lastDeletion());
+    EXPECT_EQ(model.lastDeletion()->entryIDs, (std::vector<std::string>{conflict.entry.id}));
+
+    // The suggestion is taken before the answer: a new conflict with the next name goes first.
+    addSecret("web", conflict.suggestedName);
+    model.resolveRestoreConflict(conflict, RestoreConflictAnswer::renamed);
+    ASSERT_EQ(model.pendingRestoreConflicts().size(), 1u);
+    const auto second = model.pendingRestoreConflicts()[0];
+    EXPECT_NE(second.id, conflict.id);
+    EXPECT_EQ(second.suggestedName,
+              SafeStore::suggestedRestoreName("A", {"A", "B", conflict.suggestedName}));
+    EXPECT_NE(second.suggestedName, conflict.suggestedName);
+
+    model.resolveRestoreConflict(second, RestoreConflictAnswer::renamed);
+    EXPECT_TRUE(model.pendingRestoreConflicts().empty());
+    ASSERT_TRUE(stored("web", second.suggestedName));
+    EXPECT_EQ(memory->secret("web", second.suggestedName)->value, toBytes("value of A"));
+    EXPECT_EQ(memory->secret("web", "A")->value, toBytes("newer"));
+    EXPECT_TRUE(listed().empty());
+    // Everything is back, so the banner no longer offers an undo.
+    EXPECT_FALSE(model.lastDeletion());
+    EXPECT_FALSE(model.alert());
+}
+
+// The window answers with the conflict it read from the list the answer replaces.
+TEST_F(AppModelTrash, ReplacingKeepsTheCurrentValueInRecentlyDeleted) {
+    addSecret("web", "A");
+    auto& model = loadedModel();
+    model.deleteSecret({"web", "A"});
+    memory->addSecret({"web", "A", toBytes("newer"), {}});
+    model.restoreTrashEntries({listedSecret("web", "A")});
+    ASSERT_EQ(model.pendingRestoreConflicts().size(), 1u);
+    model.resolveRestoreConflict(model.pendingRestoreConflicts()[0],
+                                 RestoreConflictAnswer::replacing);
+    EXPECT_TRUE(model.restoreFailures().empty());
+    EXPECT_EQ(memory->secret("web", "A")->value, toBytes("value of A"));
+    auto kept = listed();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].reason, TrashEntry::Reason::replaced);
+    EXPECT_EQ(model.safe().storedValue(kept[0]), toBytes("newer"));
+}
+
+TEST_F(AppModelTrash, EmptyingRemovesOnlyWhatWasListed) {
+    addSecret("web", "A");
+    addSecret("web", "B");
+    auto& model = loadedModel();
+    model.deleteSecret({"web", "A"});
+    ASSERT_EQ(model.trashEntries().size(), 1u);
+    // Another program deletes B after the window listed Recently Deleted.
+    model.safe().deleteSecret("web", "B");
+
+    model.emptyRecentlyDeleted();
+    EXPECT_FALSE(model.alert());
+    auto rest = listed();
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_EQ(rest[0].name, "B");
+    EXPECT_FALSE(model.lastDeletion());
+}
+
+TEST_F(AppModelTrash, WhilePausedNothingIsRestoredOrRemoved) {
+    addSecret("web", "A");
+    auto& model = loadedModel();
+    model.deleteSecret({"web", "A"});
+    model.setAwaitingSync(true);
+    store->resetCounts();
+    model.restoreTrashEntries(model.trashEntries());
+    model.deletePermanently(model.trashEntries());
+    model.emptyRecentlyDeleted();
+    EXPECT_EQ(store->writes(), 0);
+    EXPECT_EQ(model.alert()->title, "Changes are paused");
+    EXPECT_EQ(listed().size(), 1u);
+}
+
+TEST_F(AppModelTrash, TheConfirmationMentionsBackupsOnlyWhenTheyAreOn) {
+    auto& model = loadedModel();
+    EXPECT_EQ(model.deletePermanentlyMessage(),
+              "This removes it from Recently Deleted. It can't be undone in Orrindel.");
+}
+
+} // namespace
+} // namespace orrindel::testing
