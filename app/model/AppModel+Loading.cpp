@@ -15,10 +15,12 @@ LoadResult AppModel::reload() {
 
     LoadResult outcome = LoadResult::complete;
     try {
-        std::vector<std::string> names = store_->listProjects();
+        std::vector<std::string> names;
         std::map<std::string, ProjectMetadata> metadata;
-        for (const auto& name : names)
-            metadata[name] = store_->projectMetadata(name);
+        for (auto& [name, settings] : store_->projectsWithMetadata()) {
+            names.push_back(name);
+            metadata[name] = std::move(settings);
+        }
         setProjectMetadata(metadata);
 
         Ordering::PositionMap positions;
@@ -28,10 +30,11 @@ LoadResult AppModel::reload() {
         setProjects(Ordering::sortProjects(names, positions));
 
         std::vector<SecretSummary> summaries;
+        auto listed = store_->secretSummaries(projects_);
         for (const auto& project : projects_) {
-            auto listed = store_->listSecrets(project);
-            summaries.insert(summaries.end(), std::make_move_iterator(listed.begin()),
-                             std::make_move_iterator(listed.end()));
+            auto& secrets = listed[project];
+            summaries.insert(summaries.end(), std::make_move_iterator(secrets.begin()),
+                             std::make_move_iterator(secrets.end()));
         }
         setAllSummaries(std::move(summaries));
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace orrindel {
 
@@ -51,6 +52,24 @@ RawItem decodeRawItem(KeychainItem&& item) {
         throw StoreError::unavailable("the value of " + item.account + " couldn't be read");
     return RawItem{std::move(item.service), std::move(item.account), std::move(item.label),
                    item.value.value_or(Bytes{}), std::move(item.generic)};
+}
+
+// A secret's item as the application lists it; its details were read.
+SecretSummary summaryOf(const std::string& project, const KeychainItem& item) {
+    bool readOnly = item.generic && !decodeSecretMetadata(*item.generic);
+    return SecretSummary::make(project, item.account, metadataOrDefault(item.generic),
+                               dateOf(item.created), dateOf(item.modified), readOnly);
+}
+
+ProjectMetadata projectMetadataOf(const std::optional<Bytes>& generic) {
+    if (!generic)
+        return ProjectMetadata{};
+    return decodeProjectMetadata(*generic).value_or(ProjectMetadata{});
+}
+
+void sortByName(std::vector<SecretSummary>& summaries) {
+    std::stable_sort(summaries.begin(), summaries.end(),
+                     [](const auto& a, const auto& b) { return nameLess(a.name, b.name); });
 }
 
 template <typename T> void sortByAccount(std::vector<T>& items) {
@@ -167,17 +186,55 @@ std::vector<SecretSummary> KeychainStore::listSecrets(const std::string& project
     if (items.empty() && project != shared)
         throw StoreError::projectNotFound(project);
     std::vector<SecretSummary> summaries;
-    for (auto& item : items) {
-        if (item.account == marker)
-            continue;
-        bool readOnly = item.generic && !decodeSecretMetadata(*item.generic);
-        summaries.push_back(
-            SecretSummary::make(project, item.account, metadataOrDefault(item.generic),
-                                dateOf(item.created), dateOf(item.modified), readOnly));
-    }
-    std::stable_sort(summaries.begin(), summaries.end(),
-                     [](const auto& a, const auto& b) { return nameLess(a.name, b.name); });
+    for (const auto& item : items)
+        if (item.account != marker)
+            summaries.push_back(summaryOf(project, item));
+    sortByName(summaries);
     return summaries;
+}
+
+// One search for every project instead of two reads per project.
+std::vector<std::pair<std::string, ProjectMetadata>> KeychainStore::projectsWithMetadata() {
+    std::vector<std::string> names;
+    std::map<std::string, ProjectMetadata> metadata;
+    for (const auto& item : copy({}, {})) {
+        if (!item.service.starts_with(prefix_))
+            continue;
+        names.push_back(item.service.substr(prefix_.size()));
+        if (item.account == marker)
+            metadata[names.back()] = projectMetadataOf(item.generic);
+    }
+    std::vector<std::pair<std::string, ProjectMetadata>> result;
+    for (auto& project : Project::listOrder(names)) {
+        auto found = metadata.find(project);
+        result.emplace_back(project, found == metadata.end() ? ProjectMetadata{} : found->second);
+    }
+    return result;
+}
+
+// One search for every project's secrets instead of one per project.
+std::map<std::string, std::vector<SecretSummary>>
+KeychainStore::secretSummaries(const std::vector<std::string>& projects) {
+    std::map<std::string, std::vector<SecretSummary>> result;
+    for (const auto& project : projects)
+        result[project];
+    std::set<std::string> present;
+    for (const auto& item : copy({}, {.details = true})) {
+        if (!item.service.starts_with(prefix_))
+            continue;
+        auto entry = result.find(item.service.substr(prefix_.size()));
+        if (entry == result.end())
+            continue;
+        present.insert(entry->first);
+        if (item.account != marker)
+            entry->second.push_back(summaryOf(entry->first, item));
+    }
+    for (auto& [project, summaries] : result) {
+        if (project != shared && !present.count(project))
+            throw StoreError::projectNotFound(project);
+        sortByName(summaries);
+    }
+    return result;
 }
 
 std::optional<Secret> KeychainStore::secret(const std::string& project, const std::string& name) {
@@ -320,9 +377,7 @@ void KeychainStore::addSecret(const Secret& secret) {
 ProjectMetadata KeychainStore::projectMetadata(const std::string& project) {
     requireProject(project);
     auto item = copyOne(service(project), marker, {});
-    if (!item || !item->generic)
-        return ProjectMetadata{};
-    return decodeProjectMetadata(*item->generic).value_or(ProjectMetadata{});
+    return projectMetadataOf(item ? item->generic : std::nullopt);
 }
 
 void KeychainStore::setProjectMetadata(const ProjectMetadata& metadata,

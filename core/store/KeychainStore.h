@@ -45,6 +45,9 @@ class KeychainStore : public SecretStore {
     std::vector<std::vector<Secret>> secretsOf(const std::vector<std::string>& projects) override;
     // One search of every item's attributes, however many projects there are.
     std::vector<std::pair<std::string, std::size_t>> projectSecretCounts() override;
+    std::vector<std::pair<std::string, ProjectMetadata>> projectsWithMetadata() override;
+    std::map<std::string, std::vector<SecretSummary>>
+    secretSummaries(const std::vector<std::string>& projects) override;
     void setInterruption(int descriptor) override { keychain_->setInterruption(descriptor); }
     ProjectMetadata projectMetadata(const std::string& project) override;
     void setProjectMetadata(const ProjectMetadata& metadata, const std::string& project) override;

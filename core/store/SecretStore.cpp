@@ -38,6 +38,23 @@ std::vector<std::pair<std::string, std::size_t>> SecretStore::projectSecretCount
     return counts;
 }
 
+std::vector<std::pair<std::string, ProjectMetadata>> SecretStore::projectsWithMetadata() {
+    std::vector<std::pair<std::string, ProjectMetadata>> result;
+    for (auto& project : listProjects()) {
+        auto metadata = projectMetadata(project);
+        result.emplace_back(std::move(project), std::move(metadata));
+    }
+    return result;
+}
+
+std::map<std::string, std::vector<SecretSummary>>
+SecretStore::secretSummaries(const std::vector<std::string>& projects) {
+    std::map<std::string, std::vector<SecretSummary>> result;
+    for (const auto& project : projects)
+        result[project] = listSecrets(project);
+    return result;
+}
+
 std::optional<std::string> projectForService(const std::string& service, const SecretStore& store) {
     if (service == store.trashService() || service == store.backupKeyService())
         return std::nullopt;

@@ -6,6 +6,7 @@
 #include "core/store/SecretMetadata.h"
 #include "core/store/SecretSummary.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -46,6 +47,13 @@ class SecretStore {
     // counts them). Default: listProjects, then listSecrets for each. A store that can count
     // them in one read does so.
     virtual std::vector<std::pair<std::string, std::size_t>> projectSecretCounts();
+    // Every project (in listProjects order) with its settings as projectMetadata gives them.
+    // Default: listProjects, then projectMetadata for each.
+    virtual std::vector<std::pair<std::string, ProjectMetadata>> projectsWithMetadata();
+    // The summaries of the secrets of each project, as listSecrets gives them, with its errors.
+    // Default: listSecrets for each. A store that can read them all at once does so.
+    virtual std::map<std::string, std::vector<SecretSummary>>
+    secretSummaries(const std::vector<std::string>& projects);
     // Until set back to -1, a store that waits for another program gives up with a StoreError
     // as soon as the descriptor becomes readable (it is only watched, never read). Default:
     // nothing to wait for.

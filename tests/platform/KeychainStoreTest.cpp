@@ -359,6 +359,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeychainNamespace,
                                            NamespaceCase{"test ", "orrindel.", true},
                                            NamespaceCase{"", "orrindel.", true}));
 
+TEST_F(KeychainStoreTest, OneReadListingsMatchEachProjectsSettingsAndListing) {
+    store->createProject("web");
+    store->createProject("empty");
+    store->setProjectMetadata({.position = 2000, .sort = SecretSort{SecretSort::Key::added, false}},
+                              "web");
+    store->addSecret(
+        {"web", "B", toBytes("b"), {.note = "second", .tags = std::vector<std::string>{"deploy"}}});
+    store->addSecret({"web", "A", toBytes("a"), {}});
+    store->addSecret({"shared", "S", toBytes("s"), {}});
+    store->addRawItem({store->service("web"), "C", "l", toBytes("c"), toBytes("not json")});
+
+    auto projects = store->projectsWithMetadata();
+    EXPECT_EQ(projects, store->SecretStore::projectsWithMetadata());
+    ASSERT_EQ(projects.size(), 3u);
+    EXPECT_EQ(projects[2].first, "web");
+    EXPECT_EQ(projects[2].second.position, 2000);
+
+    std::vector<std::string> names = {"shared", "empty", "web"};
+    auto summaries = store->secretSummaries(names);
+    EXPECT_EQ(summaries, store->SecretStore::secretSummaries(names));
+    ASSERT_EQ(summaries["web"].size(), 3u);
+    for (const auto& summary : summaries["web"])
+        EXPECT_EQ(summary.isReadOnly, summary.name == "C") << summary.name;
+
+    names.push_back("gone");
+    expectRefused(
+        *store, [&] { store->secretSummaries(names); }, StoreError::projectNotFound("gone"));
+}
+
 } // namespace
 } // namespace orrindel
 
