@@ -255,6 +255,7 @@ TEST(OrrindelApp, WhileSetupShowsTheModelsAlertAppearsOnTheSetupWindowOnly) {
     EXPECT_EQ(alert->text(), "Changes are paused");
     alert->buttons().front()->click();
     EXPECT_FALSE(h.app->model().alert().has_value());
+}
 
 TEST(OrrindelApp, TheMainWindowShowsTheLoadedStoreAndAuthenticationAsksForThePassword) {
     AppHarness h;
