@@ -155,21 +155,26 @@ KeychainItem KeychainStore::newItem(const std::string& project, const std::strin
             std::move(generic)};
 }
 
+std::vector<std::pair<std::string, KeychainItem>> KeychainStore::projectItems(KeychainRead read) {
+    std::vector<std::pair<std::string, KeychainItem>> found;
+    for (auto& item : copy({}, read))
+        if (item.service.starts_with(prefix_))
+            found.emplace_back(item.service.substr(prefix_.size()), std::move(item));
+    return found;
+}
+
 std::vector<std::string> KeychainStore::listProjects() {
     std::vector<std::string> names;
-    for (const auto& item : copy({}, {}))
-        if (item.service.starts_with(prefix_))
-            names.push_back(item.service.substr(prefix_.size()));
+    for (auto& [project, item] : projectItems({}))
+        names.push_back(std::move(project));
     return Project::listOrder(names);
 }
 
 std::vector<std::pair<std::string, std::size_t>> KeychainStore::projectSecretCounts() {
     std::vector<std::string> names;
     std::map<std::string, std::size_t> byService;
-    for (const auto& item : copy({}, {})) {
-        if (!item.service.starts_with(prefix_))
-            continue;
-        names.push_back(item.service.substr(prefix_.size()));
+    for (auto& [project, item] : projectItems({})) {
+        names.push_back(std::move(project));
         if (item.account != marker)
             ++byService[item.service];
     }
@@ -197,10 +202,8 @@ std::vector<SecretSummary> KeychainStore::listSecrets(const std::string& project
 std::vector<std::pair<std::string, ProjectMetadata>> KeychainStore::projectsWithMetadata() {
     std::vector<std::string> names;
     std::map<std::string, ProjectMetadata> metadata;
-    for (const auto& item : copy({}, {})) {
-        if (!item.service.starts_with(prefix_))
-            continue;
-        names.push_back(item.service.substr(prefix_.size()));
+    for (auto& [project, item] : projectItems({})) {
+        names.push_back(std::move(project));
         if (item.account == marker)
             metadata[names.back()] = projectMetadataOf(item.generic);
     }
@@ -219,10 +222,8 @@ KeychainStore::secretSummaries(const std::vector<std::string>& projects) {
     for (const auto& project : projects)
         result[project];
     std::set<std::string> present;
-    for (const auto& item : copy({}, {.details = true})) {
-        if (!item.service.starts_with(prefix_))
-            continue;
-        auto entry = result.find(item.service.substr(prefix_.size()));
+    for (const auto& [project, item] : projectItems({.details = true})) {
+        auto entry = result.find(project);
         if (entry == result.end())
             continue;
         present.insert(entry->first);

@@ -65,6 +65,8 @@ class KeychainStore : public SecretStore {
     void deleteRawItem(const std::string& service, const std::string& account) override;
 
   private:
+    // Every item of a project's service, with the project it belongs to.
+    std::vector<std::pair<std::string, KeychainItem>> projectItems(KeychainRead read);
     std::vector<KeychainItem> copy(const KeychainQuery& query, KeychainRead read);
     std::optional<KeychainItem> copyOne(const std::string& service, const std::string& account,
                                         KeychainRead read);
