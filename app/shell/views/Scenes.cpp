@@ -3,6 +3,7 @@
 #include "app/editor/SecretDetail.h"
 #include "app/main/MainWindow.h"
 #include "app/main/SecretList.h"
+#include "app/main/WindowConfirmations.h"
 #include "app/model/AppModel.h"
 #include "app/shell/views/CloseGuard.h"
 #include "app/shell/views/FocusedValue.h"
@@ -67,11 +68,12 @@ std::unique_ptr<SceneWindow> dressed(std::unique_ptr<SceneWindow> window,
 
 // Main and setup: one of the two is on screen, as the guided setup calls for; it shows the
 // model's sheets and alerts, and closing it asks first while input is unsaved.
-void followSetup(SceneWindow& window, bool isSetupWindow, const SceneServices& services) {
+WindowPresentations& followSetup(SceneWindow& window, bool isSetupWindow,
+                                 const SceneServices& services) {
     new FollowsSetup(services.model, isSetupWindow, &window, services.openWindow,
                      services.closeWindow);
     new CloseGuard(&window, &services.model);
-    new WindowPresentations(services.model, isSetupWindow, &window, sheets());
+    return *new WindowPresentations(services.model, isSetupWindow, &window, sheets());
 }
 
 } // namespace
@@ -90,7 +92,8 @@ std::unique_ptr<SceneWindow> makeMainWindow(const SceneServices& services) {
                                                          .minimumSize = QSize(860, 500),
                                                          .defaultSize = QSize(1040, 680)},
                                       std::move(content));
-    followSetup(*window, false, services);
+    // The window's confirmations of moves, deletions, discarded edits and restores.
+    WindowConfirmations::addTo(followSetup(*window, false, services));
     return dressed(std::move(window), services);
 }
 
