@@ -1,6 +1,7 @@
 #include "app/shell/views/Scenes.h"
 
 #include "app/editor/SecretDetail.h"
+#include "app/filechanges/views/FileReviewSheets.h"
 #include "app/main/MainWindow.h"
 #include "app/main/SecretList.h"
 #include "app/main/WindowConfirmations.h"
@@ -73,7 +74,16 @@ WindowPresentations& followSetup(SceneWindow& window, bool isSetupWindow,
     new FollowsSetup(services.model, isSetupWindow, &window, services.openWindow,
                      services.closeWindow);
     new CloseGuard(&window, &services.model);
-    return *new WindowPresentations(services.model, isSetupWindow, &window, sheets());
+    auto* presentations = new WindowPresentations(services.model, isSetupWindow, &window, sheets());
+    // The review of changes to the user's files, one sheet per pending edit.
+    presentations->add(WindowPresentations::Presentation{
+        .request = fileReviewRequest,
+        .make = makeFileReviewSheet,
+        .dismissed = {},
+        .overDetail = true,
+        .afterGone = fileReviewSheetGone,
+    });
+    return *presentations;
 }
 
 } // namespace
@@ -117,7 +127,8 @@ std::unique_ptr<SceneWindow> makeSettingsWindow(const SceneServices& services) {
         .updates = services.updates,
         .openWindow = services.openWindow,
         // The File Changes tab: the File History's list of changes to the user's files.
-        .fileChanges = {},
+        .fileChanges = [&model = services.model](
+                           QWidget* parent) { return makeFileChangesTab(model, parent); },
         // The Backups tab: backup settings and restoring.
         .backups = {},
     });
