@@ -249,11 +249,12 @@ TEST_F(WindowConfirmationsTest, DeletingAProjectFromItsMenuMovesItToRecentlyDele
 TEST_F(WindowConfirmationsTest, ThreeRestoreConflictsAreAskedInTurnThenTheFailures) {
     for (const char* name : {"A", "B", "C"})
         addSecret("web", name);
-    auto& m = loadedModel();
+    window();
+    AppModel& m = *model;
     m.deleteSecrets({summary("web/A"), summary("web/B"), summary("web/C")});
     for (const char* name : {"A", "B", "C"})
         addSecret("web", name);
-    window();
+    m.reload();
     m.restoreTrashEntries(m.trashEntries());
     ASSERT_EQ(m.pendingRestoreConflicts().size(), 3u);
 
