@@ -1,10 +1,10 @@
 #include "app/onboarding/views/KeltoPage.h"
 
-#include "app/filechanges/LoginShell.h"
 #include "app/model/AppModel.h"
 #include "app/onboarding/views/CommandBox.h"
 #include "app/onboarding/views/PageText.h"
 #include "app/onboarding/views/StepStatusLine.h"
+#include "app/shell/UserShell.h"
 #include "kit/CorvoButtonStyle.h"
 
 #include <QHBoxLayout>
