@@ -1,5 +1,6 @@
 #include "app/shell/views/Scenes.h"
 
+#include "app/backups/views/BackupSheets.h"
 #include "app/editor/SecretDetail.h"
 #include "app/main/MainWindow.h"
 #include "app/main/SecretList.h"
@@ -26,8 +27,8 @@ WindowPresentations::Sheets sheets() {
         // Import from a .env file.
         .importFile = {},
         // Turn On Backups, and Enter Backup Password.
-        .turnOnBackups = {},
-        .confirmBackupPassword = {},
+        .turnOnBackups = makeTurnOnBackupsSheet,
+        .confirmBackupPassword = makeConfirmBackupPasswordSheet,
     };
 }
 
@@ -116,7 +117,8 @@ std::unique_ptr<SceneWindow> makeSettingsWindow(const SceneServices& services) {
         // The File Changes tab: the File History's list of changes to the user's files.
         .fileChanges = {},
         // The Backups tab: backup settings and restoring.
-        .backups = {},
+        .backups = [&model =
+                        services.model](QWidget* parent) { return makeBackupsTab(model, parent); },
     });
     auto window = std::make_unique<SceneWindow>(
         SceneWindow::Shape{.title = QStringLiteral("Settings"), .fitsContent = true},
