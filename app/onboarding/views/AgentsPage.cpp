@@ -3,8 +3,8 @@
 #include "app/filechanges/DisplayPath.h"
 #include "app/model/AppModel.h"
 #include "app/onboarding/views/PageText.h"
-#include "app/onboarding/views/StatusLabel.h"
 #include "app/onboarding/views/StepStatusLine.h"
+#include "app/shell/views/StatusLabel.h"
 #include "kit/CorvoButtonStyle.h"
 
 #include <QGridLayout>
@@ -38,9 +38,7 @@ QWidget* agentState(const OnboardingAgent& agent, const std::filesystem::path& h
     return new StatusLabel(QStringLiteral("Couldn't read %1: %2")
                                .arg(QString::fromStdString(displayPathInHome(agent.file, home)),
                                     QString::fromStdString(unreadable.reason)),
-                           QStringLiteral("xmark.octagon.fill"), [](const QWidget* w) {
-                               return w->palette().color(QPalette::WindowText);
-                           });
+                           QStringLiteral("xmark.octagon.fill"));
 }
 
 bool isCurrent(const OnboardingAgent& agent) {

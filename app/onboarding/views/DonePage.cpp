@@ -3,8 +3,8 @@
 #include "app/model/AppModel.h"
 #include "app/onboarding/views/CommandBox.h"
 #include "app/onboarding/views/PageText.h"
-#include "app/onboarding/views/StatusLabel.h"
 #include "app/onboarding/views/StepStatusLine.h"
+#include "app/shell/views/StatusLabel.h"
 
 #include "kit/TextTone.h"
 
@@ -52,7 +52,8 @@ Row rowFor(const OnboardingProgress& progress, OnboardingStep step) {
 }
 
 QWidget* skippedLabel(const QString& text) {
-    auto* label = new StatusLabel(text, QStringLiteral("minus.circle"), secondaryTint);
+    auto* label =
+        new StatusLabel(text, QStringLiteral("minus.circle"), StatusLabel::secondaryTint());
     kit::setTone(label->label(), kit::Tone::secondary);
     return label;
 }

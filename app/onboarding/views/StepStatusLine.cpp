@@ -1,6 +1,6 @@
 #include "app/onboarding/views/StepStatusLine.h"
 
-#include "kit/DynamicColor.h"
+#include "kit/SemanticColor.h"
 #include "kit/StatusColor.h"
 
 namespace orrindel {
@@ -17,27 +17,28 @@ QString StepStatusLine::symbolOf(Kind kind) {
     return {};
 }
 
-StatusLabel::Tint StepStatusLine::tintOf(Kind kind) {
-    switch (kind) {
-    case Kind::done:
-        return [](const QWidget* w) { return kit::StatusColor::success().resolve(w->palette()); };
-    case Kind::open:
-        return secondaryTint;
-    case Kind::problem:
-        // The warning sign keeps the colour it is known by.
-        return [](const QWidget* w) { return kit::StatusColor::warning().resolve(w->palette()); };
-    }
-    return secondaryTint;
-}
-
 StepStatusLine::StepStatusLine(const QString& text, Kind kind, QWidget* parent)
-    : StatusLabel(text, symbolOf(kind), tintOf(kind), parent), kind_(kind) {
-    setAccessibleName(text);
+    : StatusLabel(
+          text, symbolOf(kind), [this](const QWidget* widget) { return tintOf(widget); }, parent),
+      kind_(kind) {}
+
+QColor StepStatusLine::tintOf(const QWidget* widget) const {
+    switch (kind_) {
+    case Kind::done:
+        return kit::StatusColor::success().resolve(widget->palette());
+    case Kind::open:
+        return kit::SemanticColor::secondary(widget->palette());
+    case Kind::problem:
+        // The warning sign in its own colour.
+        return kit::StatusColor::warning().resolve(widget->palette());
+    }
+    return kit::SemanticColor::secondary(widget->palette());
 }
 
 void StepStatusLine::setLine(const QString& text, Kind kind) {
     kind_ = kind;
-    set(text, symbolOf(kind), tintOf(kind));
+    setText(text);
+    symbol()->setName(symbolOf(kind));
 }
 
 } // namespace orrindel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/onboarding/views/StatusLabel.h"
+#include "app/shell/views/StatusLabel.h"
 
 namespace orrindel {
 
@@ -16,9 +16,10 @@ class StepStatusLine : public StatusLabel {
     Kind kind() const { return kind_; }
 
     static QString symbolOf(Kind kind);
-    static Tint tintOf(Kind kind);
 
   private:
+    QColor tintOf(const QWidget* widget) const;
+
     Kind kind_;
 };
 
