@@ -260,7 +260,7 @@ void BackupSettingsView::refresh() {
 
     passwords_->setEnabled(!busy);
     changePassword_->setEnabled(!paused);
-    restore_->setEnabled(!paused);
+    restore_->setEnabled(!model_.restoresArePaused());
 
     if (on != wasOn_) {
         wasOn_ = on;

@@ -8,6 +8,7 @@
 #include "app/main/WindowConfirmations.h"
 #include "app/model/AppModel.h"
 #include "app/onboarding/views/OnboardingView.h"
+#include "app/onboarding/views/WaitPage.h"
 #include "app/shell/views/CloseGuard.h"
 #include "app/shell/views/FocusedValue.h"
 #include "app/shell/views/FollowsSetup.h"
@@ -95,6 +96,7 @@ std::unique_ptr<SceneWindow> makeMainWindow(const SceneServices& services) {
     auto content = std::make_unique<MainWindow>(model, [&model](const SecretSummary& summary) {
         return editorWithCommands(model, summary);
     });
+    content->setOpenSettings([open = services.openWindow] { open("settings"); });
     // Delete… acts on the selected secrets while the list has the focus.
     SecretList* list = content->secretList();
     new FocusedValue(FocusedValue::Name::deleteSelectedSecret, FocusedValue::Scope::focus, list,
@@ -118,7 +120,8 @@ std::unique_ptr<SceneWindow> makeSetupWindow(const SceneServices& services) {
                 .settings = services.settings,
                 .openSettings = [open = services.openWindow] { open("settings"); },
                 .loginShell = {},
-                .restoreBackup = {},
+                .restoreBackup = [&model = services.model](
+                                     QWidget* window) { openBackupRestoreSheet(model, window); },
             },
             parent);
     };

@@ -1,5 +1,4 @@
 #include "app/backups/BackupController.h"
-#include "core/backup/BackupCrypto.h"
 #include "app/editor/AddSecretSheet.h"
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/onboarding/views/AgentsPage.h"
@@ -8,6 +7,7 @@
 #include "app/onboarding/views/KeltoPage.h"
 #include "app/onboarding/views/SecretsPage.h"
 #include "app/onboarding/views/StepStatusLine.h"
+#include "core/backup/BackupCrypto.h"
 #include "core/files/AgentInstructions.h"
 #include "tests/app/onboarding/views/SetupFixture.h"
 #include "tests/app/support/ScriptedShell.h"
