@@ -2,6 +2,7 @@
 
 #include "app/editor/SecretDetail.h"
 #include "app/main/MainWindow.h"
+#include "app/main/ProjectSidebar.h"
 #include "app/main/SecretList.h"
 #include "app/model/AppModel.h"
 #include "app/shell/views/CloseGuard.h"
@@ -11,6 +12,8 @@
 #include "app/shell/views/SetupWindow.h"
 #include "app/shell/views/WindowIconFollowsChoice.h"
 #include "app/shell/views/WindowPresentations.h"
+#include "app/transfer/views/ExportMenuItems.h"
+#include "app/transfer/views/ExportPresentations.h"
 
 #include <QAction>
 
@@ -71,7 +74,8 @@ void followSetup(SceneWindow& window, bool isSetupWindow, const SceneServices& s
     new FollowsSetup(services.model, isSetupWindow, &window, services.openWindow,
                      services.closeWindow);
     new CloseGuard(&window, &services.model);
-    new WindowPresentations(services.model, isSetupWindow, &window, sheets());
+    auto* presentations = new WindowPresentations(services.model, isSetupWindow, &window, sheets());
+    addExportPresentations(*presentations);
 }
 
 } // namespace
@@ -80,6 +84,9 @@ std::unique_ptr<SceneWindow> makeMainWindow(const SceneServices& services) {
     AppModel& model = services.model;
     auto content = std::make_unique<MainWindow>(model, [&model](const SecretSummary& summary) {
         return editorWithCommands(model, summary);
+    });
+    content->sidebar()->setExportItems([&model](QMenu& menu, const std::string& project) {
+        addExportMenuItems(menu, model, project);
     });
     // Delete… acts on the selected secrets while the list has the focus.
     SecretList* list = content->secretList();
