@@ -10,6 +10,8 @@
 #include "app/main/ProjectSidebar.h"
 #include "app/main/SecretList.h"
 #include "app/main/SheetMarker.h"
+#include "app/main/UndoBanner.h"
+#include "app/main/WindowUndo.h"
 #include "app/transfer/views/ImportPresenter.h"
 #include "kit/InlineBanner.h"
 #include "kit/SemanticColor.h"
@@ -67,10 +69,18 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     search_->setMinimumWidth(240);
     top->addWidget(search_);
 
+    // The list column, with the undo banner floating at its foot.
+    auto* column = new QWidget;
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    columnLayout->addWidget(list_);
+    undoBanner_ = new UndoBanner(model_, column);
+
     auto* split = new QSplitter(Qt::Horizontal);
     split->setChildrenCollapsible(false);
     split->addWidget(sidebar_);
-    split->addWidget(list_);
+    split->addWidget(column);
     split->addWidget(detail_);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 0);
@@ -105,12 +115,33 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     updateBars();
     backupBar_->follow(model_.backups());
     followNewProject();
+    connectHooks();
+    undo_ = new WindowUndo(model_, this);
     new AddSecretPresenter(model_, this);
     importPresenter_ = new ImportPresenter(model_, this);
 }
 
 MainWindow::~MainWindow() {
     delete newProject_.data();
+}
+
+void MainWindow::connectHooks() {
+    // Both run once their confirmation or menu has gone; the model asks about name clashes.
+    auto later = [this](std::function<void(AppModel&)> call) {
+        QTimer::singleShot(0, &model_, [model = QPointer<AppModel>(&model_), call] {
+            if (model)
+                call(*model);
+        });
+    };
+    sidebar_->setDeleteProject([later](const std::string& project) {
+        later([project](AppModel& model) { model.deleteProject(project); });
+    });
+    list_->setMoveRequest(
+        [later](const std::vector<SecretSummary>& secrets, const std::string& project) {
+            later([secrets, project](AppModel& model) {
+                model.requestMoveOrCopy(secrets, project, false, std::nullopt, std::nullopt, false);
+            });
+        });
 }
 
 void MainWindow::setOpenSettings(std::function<void()> openSettings) {

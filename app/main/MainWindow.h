@@ -22,6 +22,8 @@ class DetailColumn;
 class ImportPresenter;
 class ProjectSidebar;
 class SecretList;
+class UndoBanner;
+class WindowUndo;
 
 // The main window's content: the search field and the bars above three columns (sidebar,
 // secret list, detail), and the New Project sheet.
@@ -45,12 +47,16 @@ class MainWindow : public QWidget {
     // The New Project sheet while it is up.
     NameSheet* newProjectSheet() const { return newProject_; }
     ImportPresenter* importPresenter() const { return importPresenter_; }
+    // The bar that offers the last deletion back, and the window's undo stack that keeps it.
+    UndoBanner* undoBanner() const { return undoBanner_; }
+    WindowUndo* undo() const { return undo_; }
 
   protected:
     void changeEvent(QEvent* event) override;
 
   private:
     void followNewProject();
+    void connectHooks();
     void updateSymbols();
     void updateBars();
 
@@ -65,6 +71,8 @@ class MainWindow : public QWidget {
     DetailColumn* detail_;
     QPointer<NameSheet> newProject_;
     ImportPresenter* importPresenter_ = nullptr;
+    UndoBanner* undoBanner_ = nullptr;
+    WindowUndo* undo_ = nullptr;
 };
 
 } // namespace orrindel

@@ -2,6 +2,7 @@
 
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupFolders.h"
+#include "app/shell/UserShell.h"
 
 namespace orrindel {
 
@@ -38,8 +39,13 @@ void AppModel::performChecklistAction(ChecklistAction action) {
         return;
     switch (action) {
     case ChecklistAction::install:
+        installCommand(std::nullopt, currentLoginShell());
+        break;
     case ChecklistAction::addToAgents:
+        addAgentInstructions();
+        break;
     case ChecklistAction::copySetupPrompt:
+        copySetupPrompt(true);
         break;
     case ChecklistAction::addSecret:
         if (refuseWhilePaused())

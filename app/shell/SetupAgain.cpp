@@ -4,15 +4,6 @@
 
 namespace orrindel {
 
-namespace {
-
-// A restore conflict waiting for an answer blocks setup too, once restores can clash.
-bool restoreConflictWaits(const AppModel&) {
-    return false;
-}
-
-} // namespace
-
 SetupAgainRow setupAgainRow(bool showsOnboarding, bool hasOpenWork, bool restoreConflictWaits) {
     if (showsOnboarding)
         return {QStringLiteral("Setup is open in its own window."), false};
@@ -22,7 +13,8 @@ SetupAgainRow setupAgainRow(bool showsOnboarding, bool hasOpenWork, bool restore
 }
 
 SetupAgainRow setupAgainRow(const AppModel& model) {
-    return setupAgainRow(model.showsOnboarding(), model.hasOpenWork(), restoreConflictWaits(model));
+    return setupAgainRow(model.showsOnboarding(), model.hasOpenWork(),
+                         !model.pendingRestoreConflicts().empty());
 }
 
 void showSetupAgain(AppModel& model, const std::function<void(const std::string& id)>& openWindow) {

@@ -5,6 +5,7 @@
 #include "app/shell/SettingsTab.h"
 #include "app/shell/UpdateController.h"
 #include "app/shell/views/CloseGuard.h"
+#include "app/shell/views/Scenes.h"
 #include "app/shell/views/SettingsView.h"
 #include "app/shell/views/SetupWindow.h"
 #include "app/shell/views/WindowPresentations.h"
@@ -26,10 +27,11 @@ using gallery::SceneContext;
 // window goes first.
 class ShellHost : public QWidget {
   public:
-    ShellHost() {
+    // `setupDone`: past the guided setup, which the first load would otherwise show.
+    explicit ShellHost(bool setupDone = true) {
         settings = std::make_unique<SettingsStore>(folder_.filePath("settings.ini"));
-        // Past the guided setup, which the first load would otherwise show.
-        settings->setText(QStringLiteral("onboardingState"), QStringLiteral("finished"));
+        if (setupDone)
+            settings->setText(QStringLiteral("onboardingState"), QStringLiteral("finished"));
         AppModel::Setup setup;
         setup.store = std::make_shared<InMemoryStore>();
         setup.history = FileHistory::atHome(
@@ -63,19 +65,29 @@ class ShellHost : public QWidget {
     QWidget* content_ = nullptr;
 };
 
+// The application's own window, made as the application makes it, on the host's model.
+std::unique_ptr<QWidget>
+sceneWindow(std::unique_ptr<ShellHost> host, SceneContext& ctx,
+            std::unique_ptr<SceneWindow> (*make)(const SceneServices& services)) {
+    std::unique_ptr<SceneWindow> window = make(SceneServices{
+        .model = *host->model,
+        .settings = *host->settings,
+        .accents = ctx.accentStore,
+        .updates = *host->updates,
+        .openWindow = [](const std::string&) {},
+        .closeWindow = [](QWidget*) {},
+    });
+    host->hold(window.release());
+    return host;
+}
+
 std::unique_ptr<QWidget> settingsWindow(SceneContext& ctx, SettingsTab tab,
                                         const std::function<void(AppModel&)>& state = {}) {
     auto host = std::make_unique<ShellHost>();
     host->settings->setText(settingsTabKey, rawValue(tab));
     if (state)
         state(*host->model);
-    host->hold(new SettingsView(SettingsView::Setup{
-        .model = *host->model,
-        .settings = *host->settings,
-        .accents = ctx.accentStore,
-        .updates = *host->updates,
-    }));
-    return host;
+    return sceneWindow(std::move(host), ctx, makeSettingsWindow);
 }
 
 // A dialog drawn on its own, as the sheet shows it over its window.

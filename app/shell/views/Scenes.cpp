@@ -1,9 +1,11 @@
 #include "app/shell/views/Scenes.h"
 
 #include "app/editor/SecretDetail.h"
+#include "app/filechanges/views/FileReviewSheets.h"
 #include "app/main/MainWindow.h"
 #include "app/main/ProjectSidebar.h"
 #include "app/main/SecretList.h"
+#include "app/main/WindowConfirmations.h"
 #include "app/model/AppModel.h"
 #include "app/shell/views/CloseGuard.h"
 #include "app/shell/views/FocusedValue.h"
@@ -70,12 +72,22 @@ std::unique_ptr<SceneWindow> dressed(std::unique_ptr<SceneWindow> window,
 
 // Main and setup: one of the two is on screen, as the guided setup calls for; it shows the
 // model's sheets and alerts, and closing it asks first while input is unsaved.
-void followSetup(SceneWindow& window, bool isSetupWindow, const SceneServices& services) {
+WindowPresentations& followSetup(SceneWindow& window, bool isSetupWindow,
+                                 const SceneServices& services) {
     new FollowsSetup(services.model, isSetupWindow, &window, services.openWindow,
                      services.closeWindow);
     new CloseGuard(&window, &services.model);
     auto* presentations = new WindowPresentations(services.model, isSetupWindow, &window, sheets());
     addExportPresentations(*presentations);
+    // The review of changes to the user's files, one sheet per pending edit.
+    presentations->add(WindowPresentations::Presentation{
+        .request = fileReviewRequest,
+        .make = makeFileReviewSheet,
+        .dismissed = {},
+        .overDetail = true,
+        .afterGone = fileReviewSheetGone,
+    });
+    return *presentations;
 }
 
 } // namespace
@@ -97,7 +109,8 @@ std::unique_ptr<SceneWindow> makeMainWindow(const SceneServices& services) {
                                                          .minimumSize = QSize(860, 500),
                                                          .defaultSize = QSize(1040, 680)},
                                       std::move(content));
-    followSetup(*window, false, services);
+    // The window's confirmations of moves, deletions, discarded edits and restores.
+    WindowConfirmations::addTo(followSetup(*window, false, services));
     return dressed(std::move(window), services);
 }
 
@@ -121,7 +134,8 @@ std::unique_ptr<SceneWindow> makeSettingsWindow(const SceneServices& services) {
         .updates = services.updates,
         .openWindow = services.openWindow,
         // The File Changes tab: the File History's list of changes to the user's files.
-        .fileChanges = {},
+        .fileChanges = [&model = services.model](
+                           QWidget* parent) { return makeFileChangesTab(model, parent); },
         // The Backups tab: backup settings and restoring.
         .backups = {},
     });

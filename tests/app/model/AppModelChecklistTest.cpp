@@ -3,6 +3,7 @@
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupSettings.h"
 #include "core/backup/BackupKeyRecord.h"
+#include "core/files/AgentInstructions.h"
 
 #include <QCoreApplication>
 
@@ -214,6 +215,32 @@ TEST_F(AppModelChecklist, NoActionRunsWhileWorkIsOpen) {
     model.setDetailHasUnsavedChanges(false);
     model.performChecklistAction(A::checkNow);
     EXPECT_EQ(store->count(StoreOp::listProjects), 1);
+}
+
+TEST_F(AppModelChecklist, TheFileActionsQueueTheirChangesAndMarkThePromptCopied) {
+    auto& model = finishedModel();
+    std::filesystem::create_directories(home() / ".claude");
+    std::ofstream(home() / ".claude/CLAUDE.md") << "# Mine\n";
+    model.refreshOnboardingSnapshot();
+    ASSERT_EQ(model.checklistAction(S::agents), A::addToAgents);
+    model.performChecklistAction(A::addToAgents);
+    ASSERT_EQ(model.pendingFileEdits().size(), 1u);
+    EXPECT_EQ(model.pendingFileEdits().front().title, "Claude Code");
+    model.skipPendingFileEdit();
+    model.showFileEditSummary();
+    model.setAlert(std::nullopt);
+
+    model.performChecklistAction(A::copySetupPrompt);
+    EXPECT_EQ(clipboard->text(), QString::fromStdString(AgentInstructions::setupPrompt()));
+    EXPECT_TRUE(model.onboardingSetupPromptCopied());
+    EXPECT_TRUE(model.onboardingProgress().promptCopied);
+}
+
+TEST_F(AppModelChecklist, InstallMakesTheCommandLinkInTheModelsHome) {
+    auto& model = finishedModel();
+    model.executable = QCoreApplication::applicationFilePath().toStdString();
+    model.performChecklistAction(A::install);
+    EXPECT_TRUE(std::filesystem::is_symlink(home() / ".local/bin/kelto"));
 }
 
 } // namespace

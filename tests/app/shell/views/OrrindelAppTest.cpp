@@ -1,10 +1,14 @@
 #include "app/shell/views/OrrindelApp.h"
+#include "app/filechanges/views/FileChangesListModel.h"
+#include "app/filechanges/views/FileChangesView.h"
+#include "app/filechanges/views/FilePreviewSheet.h"
 #include "app/main/MainWindow.h"
 #include "app/main/ProjectSidebar.h"
 #include "app/main/SidebarListModel.h"
 #include "app/model/AppModel.h"
 #include "app/shell/views/PasswordAuthenticator.h"
 #include "app/shell/views/SceneWindow.h"
+#include "app/shell/views/SettingsView.h"
 #include "core/platform/AppHandOff.h"
 #include "core/store/InMemoryStore.h"
 #include "tests/app/support/FakeServices.h"
@@ -13,6 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QTimer>
 #include <QWidget>
@@ -20,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdlib.h>
 #include <thread>
 
@@ -217,6 +223,15 @@ TEST(OrrindelApp, QuitWithNothingUnsavedEndsAtOnce) {
 
 namespace {
 
+void writeText(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string readText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 QMessageBox* visibleSheetOn(QWidget* window) {
     for (QMessageBox* box : window->findChildren<QMessageBox*>())
         if (box->isVisible())
@@ -303,4 +318,37 @@ TEST(OrrindelApp, QuittingRemovesAValueWeCopiedButNotALaterCopyOfAnotherProgram)
         else
             EXPECT_FALSE(clipboard->text().has_value());
     }
+}
+
+TEST(OrrindelApp, AReviewOfFileChangesShowsOverTheMainWindowAndItsChangeIsListedInSettings) {
+    AppHarness h;
+    h.app->start();
+    ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
+    const fs::path agentFile = h.app->model().home() / ".claude/CLAUDE.md";
+    fs::create_directories(agentFile.parent_path());
+    writeText(agentFile, "# Mine\n");
+
+    h.app->model().addAgentInstructions();
+    QWidget* main = h.app->windows().window("main");
+    FilePreviewSheet* sheet = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        for (auto* found : main->findChildren<FilePreviewSheet*>())
+            if (found->isVisible())
+                sheet = found;
+        return sheet != nullptr;
+    }));
+    EXPECT_EQ(sheet->confirmButton()->text(), "Add Instructions");
+    sheet->confirmButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return visibleSheetOn(main) != nullptr; }));
+    EXPECT_EQ(visibleSheetOn(main)->text(), "Agent instructions");
+    EXPECT_NE(readText(agentFile), "# Mine\n");
+
+    auto* settings = qobject_cast<SceneWindow*>(h.app->windows().open("settings"));
+    ASSERT_TRUE(settings);
+    auto* view = qobject_cast<SettingsView*>(settings->content());
+    ASSERT_TRUE(view);
+    view->selectTab(SettingsTab::fileChanges);
+    auto* changes = qobject_cast<FileChangesView*>(view->content(SettingsTab::fileChanges));
+    ASSERT_TRUE(changes) << "the File Changes tab lists the File History";
+    ASSERT_TRUE(spinUntil([&] { return changes->rows()->rowCount() == 1; }));
 }

@@ -167,6 +167,13 @@ TEST_F(SettingsViewTest, ShowSetupAgainIsOfferedOnlyWhileNothingIsOpen) {
     model->setDetailHasUnsavedChanges(true);
     EXPECT_FALSE(again->isEnabled());
     model->setDetailHasUnsavedChanges(false);
+    model->setPendingRestoreConflicts({RestoreConflict{.id = QUuid::createUuid(),
+                                                       .entry = {},
+                                                       .suggestedName = "TOKEN 2",
+                                                       .message = std::nullopt}});
+    EXPECT_FALSE(again->isEnabled()) << "a restore conflict waits for an answer";
+    model->setPendingRestoreConflicts({});
+    EXPECT_TRUE(again->isEnabled());
 
     QTest::mouseClick(again, Qt::LeftButton);
     EXPECT_TRUE(model->showsOnboarding());
