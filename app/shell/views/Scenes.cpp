@@ -1,5 +1,6 @@
 #include "app/shell/views/Scenes.h"
 
+#include "app/backups/views/BackupSheets.h"
 #include "app/editor/SecretDetail.h"
 #include "app/filechanges/views/FileReviewSheets.h"
 #include "app/main/MainWindow.h"
@@ -31,8 +32,8 @@ WindowPresentations::Sheets sheets() {
         // Import from a .env file.
         .importFile = {},
         // Turn On Backups, and Enter Backup Password.
-        .turnOnBackups = {},
-        .confirmBackupPassword = {},
+        .turnOnBackups = makeTurnOnBackupsSheet,
+        .confirmBackupPassword = makeConfirmBackupPasswordSheet,
     };
 }
 
@@ -137,7 +138,8 @@ std::unique_ptr<SceneWindow> makeSettingsWindow(const SceneServices& services) {
         .fileChanges = [&model = services.model](
                            QWidget* parent) { return makeFileChangesTab(model, parent); },
         // The Backups tab: backup settings and restoring.
-        .backups = {},
+        .backups = [&model =
+                        services.model](QWidget* parent) { return makeBackupsTab(model, parent); },
     });
     auto window = std::make_unique<SceneWindow>(
         SceneWindow::Shape{.title = QStringLiteral("Settings"), .fitsContent = true},
