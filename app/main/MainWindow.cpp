@@ -8,6 +8,7 @@
 #include "app/main/NameSheet.h"
 #include "app/main/OpenBackupSettingsButton.h"
 #include "app/main/ProjectSidebar.h"
+#include "app/main/RecentlyDeletedView.h"
 #include "app/main/SecretList.h"
 #include "app/main/SheetMarker.h"
 #include "app/main/UndoBanner.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -74,7 +76,9 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(0);
-    columnLayout->addWidget(list_);
+    middle_ = new QStackedWidget;
+    middle_->addWidget(list_);
+    columnLayout->addWidget(middle_);
     undoBanner_ = new UndoBanner(model_, column);
 
     auto* split = new QSplitter(Qt::Horizontal);
@@ -105,6 +109,8 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
         // would otherwise count against its own opening.
         if (field == F::showingNewProject)
             QTimer::singleShot(0, this, [this] { followNewProject(); });
+        else if (field == F::showsRecentlyDeleted)
+            followRecentlyDeleted();
         else if (field == F::awaitingSync)
             updateBars();
         else if (field == F::backups)
@@ -113,6 +119,7 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
             search_->setText(QString::fromStdString(model_.search()));
     });
     updateBars();
+    followRecentlyDeleted();
     backupBar_->follow(model_.backups());
     followNewProject();
     connectHooks();
@@ -123,6 +130,25 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
 
 MainWindow::~MainWindow() {
     delete newProject_.data();
+}
+
+RecentlyDeletedView* MainWindow::recentlyDeleted() const {
+    return recentlyDeleted_;
+}
+
+void MainWindow::followRecentlyDeleted() {
+    if (!model_.showsRecentlyDeleted()) {
+        middle_->setCurrentWidget(list_);
+        delete recentlyDeleted_.data();
+        return;
+    }
+    // Made afresh each time it is chosen, so it starts with nothing selected.
+    if (!recentlyDeleted_) {
+        recentlyDeleted_ = new RecentlyDeletedView(model_);
+        middle_->addWidget(recentlyDeleted_);
+    }
+    middle_->setCurrentWidget(recentlyDeleted_);
+    undoBanner_->raise();
 }
 
 void MainWindow::connectHooks() {

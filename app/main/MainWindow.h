@@ -21,6 +21,7 @@ class OpenBackupSettingsButton;
 class DetailColumn;
 class ImportPresenter;
 class ProjectSidebar;
+class RecentlyDeletedView;
 class SecretList;
 class UndoBanner;
 class WindowUndo;
@@ -49,6 +50,8 @@ class MainWindow : public QWidget {
     ImportPresenter* importPresenter() const { return importPresenter_; }
     // The bar that offers the last deletion back, and the window's undo stack that keeps it.
     UndoBanner* undoBanner() const { return undoBanner_; }
+    // The list column's Recently Deleted view while it is chosen, else null.
+    RecentlyDeletedView* recentlyDeleted() const;
     WindowUndo* undo() const { return undo_; }
 
   protected:
@@ -57,6 +60,7 @@ class MainWindow : public QWidget {
   private:
     void followNewProject();
     void connectHooks();
+    void followRecentlyDeleted();
     void updateSymbols();
     void updateBars();
 
@@ -71,6 +75,8 @@ class MainWindow : public QWidget {
     DetailColumn* detail_;
     QPointer<NameSheet> newProject_;
     ImportPresenter* importPresenter_ = nullptr;
+    QStackedWidget* middle_ = nullptr;
+    QPointer<RecentlyDeletedView> recentlyDeleted_;
     UndoBanner* undoBanner_ = nullptr;
     WindowUndo* undo_ = nullptr;
 };

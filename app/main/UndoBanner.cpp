@@ -88,7 +88,7 @@ void UndoBanner::place() {
 }
 
 bool UndoBanner::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == column_ && event->type() == QEvent::Resize && isVisible())
+    if (watched == column_ && event->type() == QEvent::Resize && !isHidden())
         place();
     return QWidget::eventFilter(watched, event);
 }
