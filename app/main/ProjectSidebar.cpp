@@ -37,6 +37,10 @@ ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setAccessibleName(QStringLiteral("Sidebar"));
     list_->viewport()->setAutoFillBackground(false);
+    // Secrets are dropped on projects and tags; projects are dragged into their order.
+    list_->setDragDropMode(QAbstractItemView::DragDrop);
+    list_->setDefaultDropAction(Qt::MoveAction);
+    list_->setDropIndicatorShown(true);
     list_->installEventFilter(this);
     list_->viewport()->installEventFilter(this);
 
