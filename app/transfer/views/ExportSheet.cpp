@@ -3,6 +3,8 @@
 #include "app/filechanges/DisplayPath.h"
 #include "app/filechanges/views/BusyIndicator.h"
 #include "app/model/AppModel.h"
+#include "app/shell/views/SheetTitle.h"
+#include "app/shell/views/StatusLabel.h"
 #include "app/transfer/ExportTexts.h"
 #include "app/transfer/views/ExportKeyCard.h"
 #include "kit/CorvoButtonStyle.h"
@@ -67,7 +69,7 @@ ExportSheet::ExportSheet(AppModel& model, QWidget* parent)
     : QDialog(parent), model_(model), path_(new kit::ElidedLabel(QString())),
       advice_(secondary(kit::TextStyle::caption)), count_(new QLabel), keys_(new ExportKeyCard),
       leftOut_(secondary(kit::TextStyle::subheadline)), existing_(wrapping()), notIgnored_(nullptr),
-      notIgnoredIcon_(new QLabel), notIgnoredText_(wrapping()),
+      notIgnoredText_(new StatusLabel(QString(), kWarningSymbol)),
       addRule_(CorvoButtonStyle::make(QString(), CorvoButtonStyle::Role::secondary)),
       tracked_(nullptr), trackedIcon_(new QLabel), trackedText_(wrapping()), untrack_(new QLabel),
       unknown_(secondary()), checking_(new QWidget), busy_(new BusyIndicator),
@@ -78,8 +80,7 @@ ExportSheet::ExportSheet(AppModel& model, QWidget* parent)
     setModal(true);
     setFixedWidth(560);
 
-    auto* title = new QLabel(QStringLiteral("Export project to .env"));
-    kit::setTextStyle(title, kit::TextStyle::body, QFont::Bold);
+    auto* title = new SheetTitle(QStringLiteral("Export project to .env"));
     kit::setTone(path_, kit::Tone::secondary);
     path_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* header = new QVBoxLayout;
@@ -96,7 +97,9 @@ ExportSheet::ExportSheet(AppModel& model, QWidget* parent)
     keys->addWidget(keys_);
 
     // Git: the warning when git would commit the file, with the rule that stops it.
-    auto* notIgnored = new QVBoxLayout;
+    notIgnored_ = new QWidget;
+    auto* notIgnored = new QVBoxLayout(notIgnored_);
+    notIgnored->setContentsMargins(0, 0, 0, 0);
     notIgnored->setSpacing(8);
     notIgnored->addWidget(notIgnoredText_);
     auto* ruleRow = new QHBoxLayout;
@@ -105,7 +108,6 @@ ExportSheet::ExportSheet(AppModel& model, QWidget* parent)
     notIgnored->addLayout(ruleRow);
     addRule_->setAutoDefault(false);
     addRule_->setFont(monospaced(addRule_->font()));
-    notIgnored_ = iconRow(notIgnoredIcon_, notIgnored);
     // ... and when git already tracks it: the command that stops tracking, ready to copy.
     auto* tracked = new QVBoxLayout;
     tracked->setSpacing(4);
@@ -224,7 +226,6 @@ void ExportSheet::refresh() {
 }
 
 void ExportSheet::showGit(const ExportSession& session) {
-    const QColor foreground = palette().color(QPalette::WindowText);
     const bool answered = !(session.gitChecking && session.git == GitStatus::unknown);
     const QString name = text(session.destination.name);
 
@@ -232,8 +233,6 @@ void ExportSheet::showGit(const ExportSession& session) {
     notIgnored_->setVisible(notIgnored);
     notIgnoredText_->setText(QStringLiteral("This ") + name +
                              QStringLiteral(" isn't in .gitignore, so git would commit it."));
-    notIgnoredIcon_->setPixmap(
-        kit::symbolPixmap(kWarningSymbol, 14, foreground, devicePixelRatioF()));
     addRule_->setVisible(session.gitignoreRule.has_value());
     addRule_->setText(QStringLiteral("Add ") + text(session.gitignoreRule.value_or("")) +
                       QStringLiteral(" to .gitignore"));

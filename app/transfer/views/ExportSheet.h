@@ -13,6 +13,7 @@ namespace orrindel {
 class AppModel;
 class BusyIndicator;
 class ExportKeyCard;
+class StatusLabel;
 struct ExportSession;
 
 namespace kit {
@@ -47,8 +48,7 @@ class ExportSheet : public QDialog {
     QLabel* leftOut_;
     QLabel* existing_;
     QWidget* notIgnored_;
-    QLabel* notIgnoredIcon_;
-    QLabel* notIgnoredText_;
+    StatusLabel* notIgnoredText_;
     QPushButton* addRule_;
     QWidget* tracked_;
     QLabel* trackedIcon_;
