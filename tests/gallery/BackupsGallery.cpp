@@ -145,8 +145,8 @@ using Fill = std::function<void(BackupScene&)>;
 std::unique_ptr<QWidget> tabScene(const Fill& fill) {
     auto scene = std::make_unique<BackupScene>();
     fill(*scene);
-    scene->show(new BackupSettingsView(scene->model(), scene->backups()));
-    scene->setFixedWidth(600);
+    auto* tab = scene->show(new BackupSettingsView(scene->model(), scene->backups()));
+    scene->setFixedSize(600, tab->sizeHint().height());
     return scene;
 }
 

@@ -81,7 +81,6 @@ BackupSettingsView::BackupSettingsView(AppModel& model, BackupController& backup
     buildOn();
     connect(&backups_, &BackupController::changed, this, &BackupSettingsView::refresh);
     connect(&model_, &AppModel::changed, this, &BackupSettingsView::refresh);
-    wasOn_ = backups_.isOn();
     refresh();
 }
 
@@ -188,9 +187,10 @@ QSize BackupSettingsView::sizeHint() const {
     const int width = this->width() > 0 && testAttribute(Qt::WA_Resized)
                           ? this->width()
                           : SettingsView::contentWidth;
-    if (!layout()->hasHeightForWidth())
+    const QWidget* shown = backups_.isOn() ? on_ : off_;
+    if (!shown->hasHeightForWidth())
         return base;
-    return {width, layout()->totalHeightForWidth(width)};
+    return {width, shown->heightForWidth(width)};
 }
 
 std::optional<BackupSheet> BackupSettingsView::sheet() const {
@@ -272,18 +272,20 @@ void BackupSettingsView::refresh() {
     changePassword_->setEnabled(!paused);
     restore_->setEnabled(!model_.restoresArePaused());
 
-    if (on != wasOn_) {
-        wasOn_ = on;
+    if (!fitScheduled_) {
+        fitScheduled_ = true;
         QTimer::singleShot(0, this, &BackupSettingsView::fitHeight);
     }
 }
 
 void BackupSettingsView::fitHeight() {
     // The settings window fixes a tab's height to what it needs when it shows it; the tab
-    // needs another height once backups are turned on or off.
-    if (minimumHeight() != maximumHeight())
+    // needs another height once backups are turned on or off or a status line comes or goes.
+    fitScheduled_ = false;
+    const int wanted = sizeHint().height();
+    if (minimumHeight() != maximumHeight() || wanted == height())
         return;
-    setFixedHeight(sizeHint().height());
+    setFixedHeight(wanted);
     if (window() != this)
         window()->adjustSize();
 }

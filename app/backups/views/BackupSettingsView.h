@@ -104,7 +104,7 @@ class BackupSettingsView : public QWidget {
     QPointer<QDialog> sheet_;
     std::optional<BackupSheet> sheetKind_;
     QPointer<QMessageBox> alert_;
-    bool wasOn_ = false;
+    bool fitScheduled_ = false;
 };
 
 } // namespace orrindel

@@ -5,8 +5,13 @@
 #include "app/backups/views/BackupSettingsView.h"
 #include "app/backups/BackupRestoreSession.h"
 #include "app/backups/views/BackupRestoreSheet.h"
+#include "app/backups/views/BackupSheets.h"
 #include "app/backups/views/ChangePasswordSheet.h"
 #include "app/backups/views/TurnOnSheet.h"
+#include "app/shell/SettingsTab.h"
+#include "app/shell/UpdateController.h"
+#include "app/shell/views/SettingsView.h"
+#include "kit/AccentStore.h"
 #include "kit/CorvoRow.h"
 #include "kit/ElidedLabel.h"
 #include "tests/app/backups/BackupModelFixture.h"
@@ -15,6 +20,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <fstream>
 
 namespace orrindel::testing {
 namespace {
@@ -206,6 +213,39 @@ TEST_F(BackupSettingsViewTest, TheRestoreSheetWalksFromFileToOutcomeAndForgetsOn
     QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
     EXPECT_TRUE(session.isNull() || !session->outcome());
     ASSERT_TRUE(waitFor([&] { return tab().sheetDialog() == nullptr; }));
+}
+
+TEST_F(BackupSettingsViewTest, InTheSettingsWindowTheTabKeepsTheHeightItsLinesNeed) {
+    modelWithBackups();
+    auto updates = UpdateController::make(true);
+    kit::AccentStore accents(settings->settings());
+    settings->setText(QLatin1String(settingsTabKey), rawValue(SettingsTab::backups));
+    SettingsView window(SettingsView::Setup{
+        .model = *model,
+        .settings = *settings,
+        .accents = accents,
+        .updates = *updates,
+        .openWindow = {},
+        .fileChanges = {},
+        .backups = [this](QWidget* parent) { return makeBackupsTab(*model, parent); },
+    });
+    window.show();
+    auto* shown = qobject_cast<BackupSettingsView*>(window.content(SettingsTab::backups));
+    ASSERT_TRUE(shown);
+    const int off = shown->height();
+    turnOn();
+    ASSERT_TRUE(waitFor([&] { return shown->height() > off; }));
+    EXPECT_EQ(shown->height(), shown->sizeHint().height());
+    // A failing backup adds its line; the tab grows to show it.
+    const int before = shown->height();
+    const auto folder = controller->folder();
+    std::filesystem::remove_all(folder);
+    std::ofstream(folder) << "not a folder";
+    QTest::mouseClick(shown->backUpNowButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !shown->statusLines().isEmpty(); }));
+    EXPECT_TRUE(waitFor([&] { return shown->height() > before; }));
+    ASSERT_TRUE(waitFor([&] { return shown->alertBox() != nullptr; }));
+    EXPECT_EQ(shown->alertBox()->text(), "Backup didn't work");
 }
 
 } // namespace
