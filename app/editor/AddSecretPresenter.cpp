@@ -7,12 +7,12 @@
 
 namespace orrindel {
 
-AddSecretPresenter::AddSecretPresenter(AppModel& model, QWidget* window)
-    : QObject(window), model_(model), window_(window) {
+AddSecretPresenter::AddSecretPresenter(AppModel& model, QWidget* window, bool forSetupWindow)
+    : QObject(window), model_(model), window_(window), forSetupWindow_(forSetupWindow) {
     connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
         // The sheet comes up once the model has decided whether it may; its marker would
         // otherwise count against its own opening.
-        if (field == AppModel::Field::showingAddSecret)
+        if (field == AppModel::Field::showingAddSecret || field == AppModel::Field::showsOnboarding)
             QTimer::singleShot(0, this, [this] { follow(); });
     });
     follow();
@@ -23,7 +23,7 @@ AddSecretPresenter::~AddSecretPresenter() {
 }
 
 void AddSecretPresenter::follow() {
-    if (!model_.showingAddSecret()) {
+    if (!model_.showingAddSecret() || model_.showsOnboarding() != forSetupWindow_) {
         if (sheet_)
             sheet_->close();
         return;

@@ -15,7 +15,9 @@ namespace orrindel {
 class AddSecretPresenter : public QObject {
     Q_OBJECT
   public:
-    AddSecretPresenter(AppModel& model, QWidget* window);
+    // The setup window's presenter shows the sheet while the guided setup is on screen; the
+    // main window's at all other times.
+    AddSecretPresenter(AppModel& model, QWidget* window, bool forSetupWindow = false);
     ~AddSecretPresenter() override;
 
     // The sheet while it is up.
@@ -26,6 +28,7 @@ class AddSecretPresenter : public QObject {
 
     AppModel& model_;
     QWidget* window_;
+    bool forSetupWindow_;
     QPointer<AddSecretSheet> sheet_;
 };
 

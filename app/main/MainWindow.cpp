@@ -1,6 +1,5 @@
 #include "app/main/MainWindow.h"
 
-#include "app/backups/BackupControllerError.h"
 #include "app/editor/AddSecretPresenter.h"
 #include "app/editor/SecretDetail.h"
 #include "app/main/BackupWarningBar.h"
@@ -13,8 +12,9 @@
 #include "app/main/SheetMarker.h"
 #include "app/main/UndoBanner.h"
 #include "app/main/WindowUndo.h"
+#include "app/onboarding/views/GetStartedSection.h"
+#include "app/onboarding/views/SyncWaitBar.h"
 #include "app/transfer/views/ImportPresenter.h"
-#include "kit/InlineBanner.h"
 #include "kit/SemanticColor.h"
 #include "kit/SidebarFooter.h"
 #include "kit/Symbol.h"
@@ -42,11 +42,10 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
           })) {
     setMinimumSize(860, 500);
 
-    syncBar_ = new kit::InlineBanner(
-        kit::InlineBanner::Kind::info,
-        QString::fromStdString(
-            BackupControllerError::of(BackupControllerError::Case::waitingForSync).message()));
-    syncBar_->setAccessibleName(QStringLiteral("Waiting for secrets"));
+    syncBar_ = new SyncWaitBar(model);
+    // The Get Started checklist sits above the sidebar's projects.
+    getStarted_ = new GetStartedSection(model, {});
+    static_cast<QVBoxLayout*>(sidebar_->layout())->insertWidget(0, getStarted_);
 
     search_->setPlaceholderText(QStringLiteral("Search All Projects"));
     search_->setAccessibleName(QStringLiteral("Search All Projects"));
@@ -171,7 +170,8 @@ void MainWindow::connectHooks() {
 }
 
 void MainWindow::setOpenSettings(std::function<void()> openSettings) {
-    backupButton_->setOpenSettings(std::move(openSettings));
+    backupButton_->setOpenSettings(openSettings);
+    getStarted_->setOpenSettings(std::move(openSettings));
 }
 
 void MainWindow::updateSymbols() {

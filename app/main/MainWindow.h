@@ -19,6 +19,7 @@ namespace orrindel {
 class BackupWarningBar;
 class OpenBackupSettingsButton;
 class DetailColumn;
+class GetStartedSection;
 class ImportPresenter;
 class ProjectSidebar;
 class RecentlyDeletedView;
@@ -43,6 +44,7 @@ class MainWindow : public QWidget {
     QLineEdit* searchField() const { return search_; }
     QWidget* syncBar() const { return syncBar_; }
     BackupWarningBar* backupBar() const { return backupBar_; }
+    GetStartedSection* getStarted() const { return getStarted_; }
     // How "Open Settings" opens the settings window (or brings it to the front).
     void setOpenSettings(std::function<void()> openSettings);
     // The New Project sheet while it is up.
@@ -68,6 +70,7 @@ class MainWindow : public QWidget {
     QLineEdit* search_;
     QAction* searchIcon_ = nullptr;
     QWidget* syncBar_;
+    GetStartedSection* getStarted_ = nullptr;
     OpenBackupSettingsButton* backupButton_;
     BackupWarningBar* backupBar_;
     ProjectSidebar* sidebar_;

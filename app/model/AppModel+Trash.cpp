@@ -230,7 +230,7 @@ void AppModel::emptyRecentlyDeleted() {
 void AppModel::restoreFromBackup(BackupSnapshot snapshot, BackupComparison comparison,
                                  std::set<std::string> selection,
                                  Done<BackupRestore::Outcome> done) {
-    if (changesArePaused()) {
+    if (restoresArePaused()) {
         done(Result<BackupRestore::Outcome>::failure(
             std::make_exception_ptr(Refusal("Changes are paused", pausedMessage()))));
         return;

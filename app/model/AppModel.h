@@ -649,6 +649,9 @@ class AppModel : public QObject {
     // While an additional computer waits for its secrets, or a guided setup has not been told
     // which kind of computer this is, no change is made.
     bool changesArePaused() const { return awaitingSync() || setupChoicePending(); }
+    // Restoring a backup is how an additional computer gets its secrets here (no keyring syncs
+    // between computers), so the wait for them does not hold it back.
+    bool restoresArePaused() const { return setupChoicePending(); }
     // True when the caller must stop; shows "Changes are paused" unless an alert is up.
     bool refuseWhilePaused();
     void chooseSetupKind(SetupKind kind);
@@ -781,7 +784,7 @@ class AppModel : public QObject {
     void emptyRecentlyDeleted();
     std::string deletePermanentlyMessage() const;
     // Restores the chosen items of an opened backup, then notes the change and reloads, also
-    // after a failure; done gets the outcome on the main thread. While changes are paused it is
+    // after a failure; done gets the outcome on the main thread. While restores are paused it is
     // refused at once, without an alert.
     void restoreFromBackup(BackupSnapshot snapshot, BackupComparison comparison,
                            std::set<std::string> selection, Done<BackupRestore::Outcome> done);

@@ -247,7 +247,7 @@ void BackupRestoreSheet::chooseFile() {
 void BackupRestoreSheet::refresh() {
     const BackupRestoreSession& s = *session_;
     const bool busy = backups_.busy().has_value();
-    const bool paused = model_.changesArePaused();
+    const bool paused = model_.restoresArePaused();
     const bool hasOutcome = s.outcome().has_value();
     const bool hasComparison = !hasOutcome && s.comparison().has_value();
     const bool asksFile = !hasOutcome && !hasComparison;

@@ -270,7 +270,7 @@ void BackupSettingsView::refresh() {
 
     passwords_->setEnabled(!busy);
     changePassword_->setEnabled(!paused);
-    restore_->setEnabled(!paused);
+    restore_->setEnabled(!model_.restoresArePaused());
 
     if (!fitScheduled_) {
         fitScheduled_ = true;

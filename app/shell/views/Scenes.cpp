@@ -8,6 +8,8 @@
 #include "app/main/SecretList.h"
 #include "app/main/WindowConfirmations.h"
 #include "app/model/AppModel.h"
+#include "app/onboarding/views/OnboardingView.h"
+#include "app/onboarding/views/WaitPage.h"
 #include "app/shell/views/CloseGuard.h"
 #include "app/shell/views/FocusedValue.h"
 #include "app/shell/views/FollowsSetup.h"
@@ -98,6 +100,7 @@ std::unique_ptr<SceneWindow> makeMainWindow(const SceneServices& services) {
     auto content = std::make_unique<MainWindow>(model, [&model](const SecretSummary& summary) {
         return editorWithCommands(model, summary);
     });
+    content->setOpenSettings([open = services.openWindow] { open("settings"); });
     content->sidebar()->setExportItems([&model](QMenu& menu, const std::string& project) {
         addExportMenuItems(menu, model, project);
     });
@@ -116,9 +119,20 @@ std::unique_ptr<SceneWindow> makeMainWindow(const SceneServices& services) {
 }
 
 std::unique_ptr<SceneWindow> makeSetupWindow(const SceneServices& services) {
-    // The backup warning bar and the setup's pages come from their own parts.
-    auto content =
-        std::make_unique<SetupWindow>(services.model, SetupWindow::Part(), SetupWindow::Part());
+    // The backup warning bar comes from its own part.
+    auto pages = [&services](QWidget* parent) -> QWidget* {
+        return new OnboardingView(
+            OnboardingContext{
+                .model = services.model,
+                .settings = services.settings,
+                .openSettings = [open = services.openWindow] { open("settings"); },
+                .loginShell = {},
+                .restoreBackup = [&model = services.model](
+                                     QWidget* window) { openBackupRestoreSheet(model, window); },
+            },
+            parent);
+    };
+    auto content = std::make_unique<SetupWindow>(services.model, SetupWindow::Part(), pages);
     auto window = std::make_unique<SceneWindow>(
         SceneWindow::Shape{
             .title = QStringLiteral("Set Up Orrindel"), .centred = true, .fitsContent = true},

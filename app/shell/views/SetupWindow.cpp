@@ -16,7 +16,7 @@ SetupWindow::SetupWindow(AppModel&, const Part& warningBar, const Part& onboardi
     }
     onboarding_ = onboarding ? onboarding(this) : new QWidget(this);
     onboarding_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    layout->addWidget(onboarding_, 1, Qt::AlignCenter);
+    layout->addWidget(onboarding_, 1);
 }
 
 } // namespace orrindel

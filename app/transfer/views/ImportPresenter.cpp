@@ -7,12 +7,12 @@
 
 namespace orrindel {
 
-ImportPresenter::ImportPresenter(AppModel& model, QWidget* window)
-    : QObject(window), model_(model), window_(window) {
+ImportPresenter::ImportPresenter(AppModel& model, QWidget* window, bool forSetupWindow)
+    : QObject(window), model_(model), window_(window), forSetupWindow_(forSetupWindow) {
     connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
         // The sheet comes up once the model has settled its project and file, which the import
         // link sets right after the flag.
-        if (field == AppModel::Field::showingImport)
+        if (field == AppModel::Field::showingImport || field == AppModel::Field::showsOnboarding)
             QTimer::singleShot(0, this, &ImportPresenter::follow);
     });
     QTimer::singleShot(0, this, &ImportPresenter::follow);
@@ -23,7 +23,7 @@ ImportPresenter::~ImportPresenter() {
 }
 
 void ImportPresenter::follow() {
-    if (!model_.showingImport()) {
+    if (!model_.showingImport() || model_.showsOnboarding() != forSetupWindow_) {
         if (sheet_)
             sheet_->close();
         return;

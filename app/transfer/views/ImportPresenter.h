@@ -16,7 +16,9 @@ class AppModel;
 class ImportPresenter : public QObject {
     Q_OBJECT
   public:
-    ImportPresenter(AppModel& model, QWidget* window);
+    // The setup window's presenter shows the sheet while the guided setup is on screen; the
+    // main window's at all other times.
+    ImportPresenter(AppModel& model, QWidget* window, bool forSetupWindow = false);
     ~ImportPresenter() override;
 
     // The sheet while it is up.
@@ -27,6 +29,7 @@ class ImportPresenter : public QObject {
 
     AppModel& model_;
     QWidget* window_;
+    bool forSetupWindow_;
     QPointer<ImportSheet> sheet_;
 };
 

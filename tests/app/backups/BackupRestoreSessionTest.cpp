@@ -122,7 +122,10 @@ TEST_F(BackupRestoreSessionTest, RestoringWhilePausedKeepsTheSelectionAndSaysWhy
     open();
     ASSERT_TRUE(session.comparison());
     const auto selection = session.selection();
-    model->setAwaitingSync(true);
+    // Setup runs and has not been told which kind of computer this is.
+    model->reload();
+    model->setOnboardingState(OnboardingState::inProgress);
+    ASSERT_TRUE(model->restoresArePaused());
     session.restore(*model);
     ASSERT_TRUE(session.error());
     EXPECT_NE(session.error()->find("Changes are paused until you confirm"), std::string::npos);

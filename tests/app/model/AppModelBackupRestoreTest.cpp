@@ -33,10 +33,12 @@ class AppModelBackupRestore : public ModelFixture {
     std::set<std::string> selection;
 };
 
+// Setup runs and this computer has not been told whether it is the first one.
 TEST_F(AppModelBackupRestore, WhilePausedItThrowsWithoutTouchingTheStoreOrTheAlert) {
     backUpThenLose();
+    settings->setText("onboardingState", "inProgress");
     auto& model = loadedModel();
-    model.setAwaitingSync(true);
+    ASSERT_TRUE(model.restoresArePaused());
     auto out = restore(model);
     ASSERT_TRUE(out);
     ASSERT_FALSE(out->ok());
@@ -47,6 +49,20 @@ TEST_F(AppModelBackupRestore, WhilePausedItThrowsWithoutTouchingTheStoreOrTheAle
     }
     EXPECT_EQ(store->calls(), 0);
     EXPECT_FALSE(model.alert());
+}
+
+// An additional computer's secrets arrive in a backup of the other one, so the wait for them
+// leaves restoring open while every other change stays paused.
+TEST_F(AppModelBackupRestore, WhileWaitingForTheSecretsARestoreBringsThem) {
+    backUpThenLose();
+    auto& model = loadedModel();
+    model.setAwaitingSync(true);
+    ASSERT_TRUE(model.changesArePaused());
+    auto out = restore(model);
+    ASSERT_TRUE(out && out->ok());
+    EXPECT_EQ(toString(memory->secret("web", "A")->value), "value of A");
+    EXPECT_NO_FATAL_FAILURE(summary("web/A"));
+    EXPECT_TRUE(model.awaitingSync());
 }
 
 TEST_F(AppModelBackupRestore, WithoutAControllerItRestoresAndReloads) {

@@ -1,0 +1,122 @@
+#include "app/onboarding/views/ArrivalButtons.h"
+
+#include "app/main/SheetMarker.h"
+#include "app/model/AppModel.h"
+#include "app/onboarding/ArrivalTexts.h"
+#include "app/shell/views/SheetTitle.h"
+#include "kit/CorvoButtonStyle.h"
+#include "kit/TextTone.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace orrindel {
+
+using Role = kit::CorvoButtonStyle::Role;
+
+QString backupKeyLine(std::optional<bool> arrived) {
+    // No key reaches this computer from another one here, so "not here yet" would promise
+    // something that never comes: only a key that is here is mentioned.
+    if (arrived == true)
+        return QStringLiteral("Backup key: arrived");
+    return {};
+}
+
+CheckNowButton::CheckNowButton(AppModel& model, QWidget* parent)
+    : QPushButton(QStringLiteral("Check Now"), parent) {
+    kit::CorvoButtonStyle::apply(this, Role::secondary);
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [&model] {
+        model.checkForArrivals();
+        model.refreshOnboardingSnapshot();
+    });
+}
+
+EverythingsHereConfirmation::EverythingsHereConfirmation(AppModel& model, QWidget* parent)
+    : QDialog(parent), model_(model),
+      title_(new SheetTitle(QStringLiteral("Compare with your other computer. Does every project "
+                                           "and secret count match?"))),
+      counts_(new QLabel), key_(new QLabel),
+      confirm_(kit::CorvoButtonStyle::make(QStringLiteral("Everything's Here"), Role::secondary)),
+      notYet_(kit::CorvoButtonStyle::make(QStringLiteral("Not Yet"), Role::primary)) {
+    setWindowTitle(QStringLiteral("Everything's Here"));
+    setFixedWidth(360);
+    kit::setTextStyle(title_, kit::TextStyle::body, QFont::DemiBold);
+    title_->setWordWrap(true);
+    for (QLabel* line : {counts_, key_}) {
+        kit::setTone(line, kit::Tone::secondary);
+        line->setTextFormat(Qt::PlainText);
+    }
+    if (auto summary = model.arrivalSummary()) {
+        counts_->setText(
+            QStringLiteral("So far: %1.").arg(QString::fromStdString(countsPhrase(*summary))));
+        key_->setText(backupKeyLine(summary->backupKeyArrived));
+    }
+    counts_->setVisible(!counts_->text().isEmpty());
+    key_->setVisible(!key_->text().isEmpty());
+
+    confirm_->setAutoDefault(false);
+    notYet_->setDefault(true);
+    connect(confirm_, &QPushButton::clicked, this, &EverythingsHereConfirmation::confirm);
+    connect(notYet_, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* summary = new QVBoxLayout;
+    summary->setSpacing(4);
+    summary->addWidget(counts_);
+    summary->addWidget(key_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(confirm_);
+    buttons->addWidget(notYet_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(12);
+    layout->addWidget(title_);
+    layout->addLayout(summary);
+    layout->addLayout(buttons);
+    notYet_->setFocus(Qt::OtherFocusReason);
+}
+
+QString EverythingsHereConfirmation::countsText() const {
+    return counts_->isVisibleTo(this) ? counts_->text() : QString();
+}
+
+QString EverythingsHereConfirmation::keyText() const {
+    return key_->isVisibleTo(this) ? key_->text() : QString();
+}
+
+void EverythingsHereConfirmation::confirm() {
+    // Ends the wait only when the store could be read just now; otherwise it goes on.
+    if (model_.arrivalSummary())
+        model_.confirmArrivals();
+    else
+        model_.refreshOnboardingSnapshot();
+    accept();
+}
+
+EverythingsHereButton::EverythingsHereButton(AppModel& model, QWidget* parent)
+    : QPushButton(QStringLiteral("Everything's Here"), parent), model_(model) {
+    kit::CorvoButtonStyle::apply(this, Role::secondary);
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, &EverythingsHereButton::confirmArrivals);
+    connect(&model_, &AppModel::changed, this, &EverythingsHereButton::follow);
+    follow();
+}
+
+void EverythingsHereButton::follow() {
+    setEnabled(model_.arrivalSummary().has_value());
+}
+
+void EverythingsHereButton::confirmArrivals() {
+    if (confirmation_)
+        return;
+    auto* sheet = new EverythingsHereConfirmation(model_, window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    new SheetMarker(model_, SheetMarker::Kind::overDetail, sheet);
+    confirmation_ = sheet;
+    sheet->open();
+}
+
+} // namespace orrindel

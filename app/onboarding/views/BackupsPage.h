@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/onboarding/OnboardingProgress.h"
+#include "app/onboarding/views/OnboardingPageLayout.h"
+
+#include <vector>
+
+class QVBoxLayout;
+
+namespace orrindel {
+
+// Turning on the encrypted backups (first computer), or entering the backup password of the
+// other computer (additional computer), with the problems that stand in the way.
+class BackupsPage : public OnboardingPageLayout {
+    Q_OBJECT
+  public:
+    explicit BackupsPage(const OnboardingContext& context, QWidget* parent = nullptr);
+
+    // One line under the explanation: a text, a step status, or a problem with "Open Settings".
+    struct Line {
+        enum class Type { text, secondaryText, open, done, problemStatus, problem };
+        Type type;
+        QString text;
+        bool operator==(const Line&) const = default;
+    };
+    // The lines for a state of setup; `defaultFolderUnavailable` and `folderIsDefault` describe
+    // the backup folder.
+    static std::vector<Line> lines(const OnboardingProgress& progress,
+                                   bool defaultFolderUnavailable, bool folderIsDefault);
+    const std::vector<Line>& shownLines() const { return shown_; }
+
+  protected:
+    void refresh() override;
+
+  private:
+    void turnOnBackups();
+    void enterBackupPassword();
+    void showLines(std::vector<Line> lines);
+
+    QWidget* linesArea_;
+    QVBoxLayout* linesLayout_;
+    std::vector<Line> shown_;
+    bool linesBuilt_ = false;
+};
+
+} // namespace orrindel

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace orrindel {
+
+class AppModel;
+class SettingsStore;
+
+// What the setup pages are made with besides the model.
+struct OnboardingContext {
+    AppModel& model;
+    // The application's settings: the icon the user chose.
+    SettingsStore& settings;
+    // Opens the settings window (its tab is chosen by the button that calls it).
+    std::function<void()> openSettings;
+    // The login shell of the user's entry in the password database; empty: read it there.
+    std::function<std::optional<std::string>()> loginShell;
+    // Lets the user pick a backup file and restore it, over the window given; empty: the
+    // waiting page offers no restore.
+    std::function<void(QWidget* window)> restoreBackup;
+};
+
+} // namespace orrindel

@@ -1,0 +1,182 @@
+#include "app/onboarding/views/OnboardingPageLayout.h"
+
+#include "app/model/AppModel.h"
+#include "app/onboarding/OnboardingStep.h"
+#include "app/shell/views/AppIconPicker.h"
+#include "kit/CorvoButtonStyle.h"
+#include "kit/StartingFocus.h"
+#include "kit/TextTone.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace orrindel {
+
+namespace {
+
+// Keeps its place in the layout while it shows nothing.
+void setShown(QWidget* widget, bool shown) {
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(widget);
+        widget->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(shown ? 1.0 : 0.0);
+}
+
+} // namespace
+
+OnboardingPageLayout::OnboardingPageLayout(const OnboardingContext& context, const QString& title,
+                                           bool showsAppIcon, QWidget* parent)
+    : QWidget(parent), context_(context), stepLabel_(new QLabel),
+      skipSetup_(kit::CorvoButtonStyle::make(QStringLiteral("Skip Setup"),
+                                             kit::CorvoButtonStyle::Role::tertiary)),
+      title_(new QLabel(title)), scroll_(new QScrollArea), content_(new QVBoxLayout),
+      footer_(new OnboardingFooter(context.model)) {
+    kit::setTextStyle(stepLabel_, kit::TextStyle::subheadline);
+    kit::setTone(stepLabel_, kit::Tone::secondary);
+    skipSetup_->setAutoDefault(false);
+    connect(skipSetup_, &QPushButton::clicked, this, [this] { model().skipOnboarding(); });
+
+    auto* topRow = new QHBoxLayout;
+    topRow->setSpacing(8);
+    topRow->addWidget(stepLabel_, 0, Qt::AlignBaseline);
+    topRow->addStretch(1);
+    topRow->addWidget(skipSetup_, 0, Qt::AlignBaseline);
+
+    auto* header = new QVBoxLayout;
+    header->setSpacing(8);
+    header->addLayout(topRow);
+    if (showsAppIcon) {
+        auto* icon = new AppIconImage(context.settings);
+        icon->setFixedSize(64, 64);
+        icon->setAccessibleName(QStringLiteral("Orrindel"));
+        // The image reaches a little beyond the text edge, as its artwork has a margin.
+        auto* iconRow = new QHBoxLayout;
+        iconRow->setContentsMargins(-6, 0, 0, 0);
+        iconRow->addWidget(icon);
+        iconRow->addStretch(1);
+        header->addLayout(iconRow);
+    }
+    kit::setTextStyle(title_, kit::TextStyle::title);
+    title_->setWordWrap(true);
+    title_->setAccessibleName(title);
+    header->addWidget(title_);
+
+    auto* inner = new QWidget;
+    inner->setAutoFillBackground(false);
+    content_->setContentsMargins(0, 64, 0, 20);
+    content_->setSpacing(20);
+    content_->addLayout(header);
+    auto* innerLayout = new QVBoxLayout(inner);
+    innerLayout->setContentsMargins(0, 0, 0, 0);
+    innerLayout->addLayout(content_);
+    innerLayout->addStretch(1);
+    scroll_->setWidget(inner);
+    scroll_->setWidgetResizable(true);
+    // The page's wash shows through.
+    inner->setAutoFillBackground(false);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setAutoFillBackground(false);
+
+    auto* column = new QWidget;
+    column->setMaximumWidth(520);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    columnLayout->addWidget(scroll_, 1);
+    columnLayout->addSpacing(20);
+    columnLayout->addWidget(footer_);
+    columnLayout->addSpacing(20);
+
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(20, 0, 20, 0);
+    outer->addStretch(0);
+    outer->addWidget(column, 1);
+    outer->addStretch(0);
+
+    for (auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, footer_, &OnboardingFooter::activatePrimary);
+    }
+
+    connect(&model(), &AppModel::changed, this, [this](AppModel::Field field) {
+        if (field == AppModel::Field::backups)
+            followBackups();
+        scheduleRefresh();
+    });
+    followBackups();
+    updateHeader();
+}
+
+void OnboardingPageLayout::setTitle(const QString& title) {
+    title_->setText(title);
+    title_->setAccessibleName(title);
+}
+
+void OnboardingPageLayout::addContent(QWidget* item) {
+    content_->addWidget(item);
+}
+
+void OnboardingPageLayout::addContent(QLayout* item) {
+    content_->addLayout(item);
+}
+
+void OnboardingPageLayout::finishBuilding() {
+    refreshNow();
+    if (footer_->config().focusesPrimary && footer_->config().primary)
+        kit::startingFocus(footer_->primaryButton());
+}
+
+void OnboardingPageLayout::followBackups() {
+    if (backups_ == model().backups())
+        return;
+    disconnect(backupsConnection_);
+    backups_ = model().backups();
+    if (backups_)
+        backupsConnection_ = connect(backups_, &BackupController::changed, this,
+                                     &OnboardingPageLayout::scheduleRefresh);
+}
+
+void OnboardingPageLayout::scheduleRefresh() {
+    // Like a view update: after the model has finished the change that notified.
+    if (refreshScheduled_)
+        return;
+    refreshScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (refreshScheduled_)
+            refreshNow();
+    });
+}
+
+void OnboardingPageLayout::refreshNow() {
+    refreshScheduled_ = false;
+    updateHeader();
+    refresh();
+}
+
+void OnboardingPageLayout::updateHeader() {
+    const auto kind = model().setupKind();
+    const auto number = stepNumber(kind, model().onboardingPage());
+    const int steps = static_cast<int>(onboardingSteps(kind).size());
+    stepLabel_->setText(QStringLiteral("Step %1 of %2").arg(number.value_or(1)).arg(steps));
+    setShown(stepLabel_, bool(number));
+    stepLabel_->setAccessibleName(number ? stepLabel_->text() : QString());
+
+    const bool skipUsable =
+        model().onboardingPage() != OnboardingPage::done && !model().setupChoicePending();
+    setShown(skipSetup_, skipUsable);
+    skipSetup_->setEnabled(skipUsable);
+    skipSetup_->setFocusPolicy(skipUsable ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+} // namespace orrindel

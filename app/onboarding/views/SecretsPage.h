@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/onboarding/views/OnboardingPageLayout.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace orrindel {
+
+class StepStatusLine;
+
+// The first project of a first computer and its first secrets: a name for a new project (or
+// `shared`), then importing a .env file or adding secrets one at a time.
+class SecretsPage : public OnboardingPageLayout {
+    Q_OBJECT
+  public:
+    explicit SecretsPage(const OnboardingContext& context, QWidget* parent = nullptr);
+
+    QLineEdit* nameField() const { return name_; }
+    QPushButton* useSharedButton() const { return useShared_; }
+    QPushButton* importButton() const { return import_; }
+    QPushButton* addButton() const { return add_; }
+    QLabel* projectText() const { return projectText_; }
+    StepStatusLine* statusLine() const { return status_; }
+
+  protected:
+    void refresh() override;
+
+  private:
+    bool paused() const;
+
+    // Without a project.
+    QWidget* naming_;
+    QLineEdit* name_;
+    QPushButton* useShared_;
+    // With a project.
+    QWidget* filling_;
+    QLabel* projectText_;
+    QPushButton* import_;
+    QPushButton* add_;
+    StepStatusLine* status_;
+};
+
+} // namespace orrindel

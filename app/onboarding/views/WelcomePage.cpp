@@ -1,0 +1,90 @@
+#include "app/onboarding/views/WelcomePage.h"
+
+#include "app/model/AppModel.h"
+#include "app/onboarding/views/PageText.h"
+#include "kit/Environment.h"
+#include "kit/SymbolView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orrindel {
+
+namespace {
+
+QLayout* featureRow(const QString& symbol, const QString& markdown) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    auto* view = new kit::SymbolView(
+        symbol, 18, [](const QWidget* w) { return kit::accentOf(w).text().resolve(w); });
+    auto* frame = new QWidget;
+    frame->setFixedWidth(20);
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->addWidget(view, 0, Qt::AlignHCenter | Qt::AlignTop);
+    row->addWidget(frame, 0, Qt::AlignTop);
+    row->addWidget(fixedText(markdown), 1);
+    return row;
+}
+
+} // namespace
+
+WelcomePage::WelcomePage(const OnboardingContext& context, QWidget* parent)
+    : OnboardingPageLayout(context, QStringLiteral("Welcome to Orrindel"), true, parent) {
+    auto* features = new QVBoxLayout;
+    features->setSpacing(12);
+    features->addLayout(featureRow(QStringLiteral("key.icloud"),
+                                   QStringLiteral("Your secrets live in your keyring, grouped by "
+                                                  "project.")));
+    features->addLayout(
+        featureRow(QStringLiteral("square.stack"),
+                   QStringLiteral("`shared` holds secrets every project can use.")));
+    features->addLayout(featureRow(
+        QStringLiteral("terminal"),
+        QStringLiteral("AI agents run commands through `kelto`, which passes secrets to the "
+                       "command as environment variables, so agents can use them without "
+                       "looking up the values.")));
+    addContent(features);
+    addContent(fixedText(QStringLiteral("Your secrets stay on this computer. Another computer "
+                                        "gets them by restoring a backup made here."),
+                         PageTextStyle::secondary));
+    addContent(fixedText(QStringLiteral("Is this your first computer with Orrindel?"),
+                         PageTextStyle::headline));
+
+    footer()->set({
+        .secondary = OnboardingFooter::Action{QStringLiteral("I Use It on Another Computer"),
+                                              [this] { chooseAnotherComputer(); }},
+        .primary =
+            OnboardingFooter::Action{QStringLiteral("This Is My First Computer"),
+                                     [this] { model().chooseSetupKind(SetupKind::firstMac); }},
+        .focusesPrimary = true,
+    });
+    finishBuilding();
+}
+
+void WelcomePage::chooseAnotherComputer() {
+    if (!model().onboardingAskedAgain() || model().awaitingSync()) {
+        model().chooseSetupKind(SetupKind::additionalMac);
+        return;
+    }
+    if (confirmation_)
+        return;
+    auto* box = new QMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QStringLiteral("This pauses changes on this computer until your secrets arrive."));
+    QPushButton* pause = box->addButton(QStringLiteral("Pause Changes"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->setEscapeButton(cancel);
+    box->setDefaultButton(pause);
+    connect(pause, &QPushButton::clicked, this,
+            [this] { model().chooseSetupKind(SetupKind::additionalMac); });
+    confirmation_ = box;
+    box->open();
+}
+
+} // namespace orrindel

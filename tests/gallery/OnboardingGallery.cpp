@@ -1,0 +1,142 @@
+// The guided setup: every page of the setup window for a first and an additional computer.
+
+#include "app/model/AppModel.h"
+#include "app/model/SettingsStore.h"
+#include "app/onboarding/views/OnboardingView.h"
+#include "app/shell/views/SetupWindow.h"
+#include "core/store/InMemoryStore.h"
+#include "tests/app/support/FakeServices.h"
+#include "tests/gallery/Gallery.h"
+
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <fstream>
+
+namespace {
+
+using namespace orrindel;
+using gallery::SceneContext;
+
+// The setup window over a model in a temporary home folder; the window goes first.
+class SetupHost : public QWidget {
+  public:
+    SetupHost() {
+        home = std::filesystem::path(folder_.path().toStdString()) / "home";
+        std::filesystem::create_directories(home);
+        settings = std::make_unique<SettingsStore>(folder_.filePath("settings.ini"));
+        store = std::make_shared<InMemoryStore>();
+        AppModel::Setup setup;
+        setup.store = store;
+        setup.history = FileHistory::atHome(home, std::nullopt);
+        setup.defaults = settings.get();
+        setup.home = home;
+        setup.testNamespace = true;
+        setup.clock = std::make_shared<fakes::FakeClock>();
+        setup.scheduler = std::make_shared<fakes::ManualScheduler>(
+            static_cast<fakes::FakeClock*>(setup.clock.get()));
+        model = std::make_unique<AppModel>(setup);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+    }
+    ~SetupHost() override { delete content_; }
+
+    void agent(const std::string& folder, const std::string& file, const std::string& text) {
+        std::filesystem::create_directories(home / folder);
+        if (!text.empty())
+            std::ofstream(home / folder / file) << text;
+    }
+    void secret(const std::string& project, const std::string& name) {
+        auto projects = store->listProjects();
+        if (std::find(projects.begin(), projects.end(), project) == projects.end())
+            store->createProject(project);
+        store->addSecret({project, name, Bytes{'v'}, {}});
+    }
+
+    // Shows the page for the kind, after `state` has set up the store and the model.
+    void show(std::optional<SetupKind> kind, OnboardingPage page,
+              const std::function<void(SetupHost&)>& state) {
+        if (state)
+            state(*this);
+        model->reload();
+        if (kind)
+            model->chooseSetupKind(*kind);
+        model->setOnboardingPage(page);
+        model->refreshOnboardingSnapshot();
+        content_ = new SetupWindow(*model, {}, [this](QWidget* parent) {
+            return new OnboardingView(
+                OnboardingContext{
+                    .model = *model,
+                    .settings = *settings,
+                    .loginShell = [] { return std::optional<std::string>("/bin/bash"); },
+                    .restoreBackup = [](QWidget*) {}},
+                parent);
+        });
+        layout()->addWidget(content_);
+    }
+
+    std::filesystem::path home;
+    std::unique_ptr<SettingsStore> settings;
+    std::shared_ptr<InMemoryStore> store;
+    std::unique_ptr<AppModel> model;
+
+  private:
+    QTemporaryDir folder_;
+    QWidget* content_ = nullptr;
+};
+
+gallery::Builder page(std::optional<SetupKind> kind, OnboardingPage page,
+                      std::function<void(SetupHost&)> state = {}) {
+    return [=](SceneContext&) {
+        auto host = std::make_unique<SetupHost>();
+        host->show(kind, page, state);
+        return std::unique_ptr<QWidget>(std::move(host));
+    };
+}
+
+constexpr auto first = SetupKind::firstMac;
+constexpr auto additional = SetupKind::additionalMac;
+using Page = OnboardingPage;
+
+const gallery::Registrar scenes{{
+    {"setup-page", "welcome", page(std::nullopt, Page::welcome)},
+    {"setup-page", "first-kelto", page(first, Page::kelto)},
+    {"setup-page", "first-agents-none-found", page(first, Page::agents)},
+    {"setup-page", "first-agents-found",
+     page(first, Page::agents,
+          [](SetupHost& host) {
+              host.agent(".claude", "CLAUDE.md", "# My notes\n");
+              host.agent(".codex", "AGENTS.md", "");
+          })},
+    {"setup-page", "first-secrets-no-project", page(first, Page::secrets)},
+    {"setup-page", "first-secrets-project",
+     page(first, Page::secrets,
+          [](SetupHost& host) {
+              host.store->createProject("my-app");
+              host.model->setOnboardingProject(std::string("my-app"));
+          })},
+    {"setup-page", "first-secrets-done",
+     page(first, Page::secrets,
+          [](SetupHost& host) {
+              host.secret("my-app", "API_KEY");
+              host.model->setOnboardingProject(std::string("my-app"));
+          })},
+    {"setup-page", "first-backups-off", page(first, Page::backups)},
+    {"setup-page", "first-done",
+     page(first, Page::done, [](SetupHost& host) { host.secret("my-app", "API_KEY"); })},
+    {"setup-page", "additional-kelto", page(additional, Page::kelto)},
+    {"setup-page", "additional-agents", page(additional, Page::agents)},
+    {"setup-page", "additional-wait-nothing-yet", page(additional, Page::waitForSecrets)},
+    {"setup-page", "additional-wait-arrived",
+     page(additional, Page::waitForSecrets,
+          [](SetupHost& host) {
+              host.secret("web", "API_KEY");
+              host.secret("web", "DATABASE_URL");
+              host.secret("shared", "OPENAI_API_KEY");
+          })},
+    {"setup-page", "additional-backups-waiting", page(additional, Page::backups)},
+    {"setup-page", "additional-done-waiting", page(additional, Page::done)},
+}};
+
+} // namespace
