@@ -1,6 +1,7 @@
 #include "app/backups/BackupController.h"
 
 #include "app/backups/BackupFolders.h"
+#include "app/backups/PasswordRules.h"
 #include "core/backup/BackupFilesError.h"
 #include "core/backup/PasswordBytes.h"
 #include "core/store/StoreError.h"
@@ -9,13 +10,6 @@ namespace orrindel {
 namespace {
 
 using Case = BackupControllerError::Case;
-
-constexpr std::size_t minimumPasswordLength = 12;
-
-// Counted as the user sees characters, not as bytes.
-bool isLongEnough(std::string_view password) {
-    return passwordLength(password) >= minimumPasswordLength;
-}
 
 const std::string& keyAccount() {
     static const std::string account(BackupKeyRecord::account);
@@ -80,7 +74,7 @@ void BackupController::turnOn(std::string typed, std::string confirmation, Path 
     auto refuse = [&done](Case c) { finish(done, Result<void>::failure(controllerError(c))); };
     if (refusesKeyChanges_())
         return refuse(Case::waitingForSync);
-    const bool longEnough = isLongEnough(password->text());
+    const bool longEnough = isLongEnoughPassword(password->text());
     if (!samePassword(password->text(), repeated->text()))
         return refuse(longEnough ? Case::passwordsDiffer : Case::passwordTooShort);
     if (refusesKeyChanges_())
@@ -166,7 +160,7 @@ void BackupController::changePassword(std::string typedCurrent, std::string type
     auto refuse = [&done](Case c) { finish(done, Result<void>::failure(controllerError(c))); };
     if (refusesKeyChanges_())
         return refuse(Case::waitingForSync);
-    if (!isLongEnough(newPassword->text()))
+    if (!isLongEnoughPassword(newPassword->text()))
         return refuse(Case::passwordTooShort);
 
     whileBusy<void>(

@@ -103,6 +103,8 @@ class BackupController : public QObject, public ChangeRecorder {
     bool isTurningOn() const { return isTurningOn_; }
     std::int64_t revision() const { return revision_; }
     const std::string& macName() const { return macName_; }
+    // The controller's clock.
+    Date now() const { return clock_(); }
 
     // --- Computed on each read ------------------------------------------------------------
     BackupKeyState keyState() const;
@@ -195,7 +197,6 @@ class BackupController : public QObject, public ChangeRecorder {
     void writeSetting(const char* key, const char* text) = delete;
     KeyFacts keyFacts() const;
     BackupWarningFacts warningFacts() const;
-    Date now() const { return clock_(); }
 
     // Runs one action under the one-action rule: refuses with `busy` while another runs.
     template <class T>

@@ -8,8 +8,11 @@
 #include "app/main/NameSheet.h"
 #include "app/main/OpenBackupSettingsButton.h"
 #include "app/main/ProjectSidebar.h"
+#include "app/main/RecentlyDeletedView.h"
 #include "app/main/SecretList.h"
 #include "app/main/SheetMarker.h"
+#include "app/main/UndoBanner.h"
+#include "app/main/WindowUndo.h"
 #include "app/transfer/views/ImportPresenter.h"
 #include "kit/InlineBanner.h"
 #include "kit/SemanticColor.h"
@@ -22,6 +25,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -67,10 +71,20 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     search_->setMinimumWidth(240);
     top->addWidget(search_);
 
+    // The list column, with the undo banner floating at its foot.
+    auto* column = new QWidget;
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    middle_ = new QStackedWidget;
+    middle_->addWidget(list_);
+    columnLayout->addWidget(middle_);
+    undoBanner_ = new UndoBanner(model_, column);
+
     auto* split = new QSplitter(Qt::Horizontal);
     split->setChildrenCollapsible(false);
     split->addWidget(sidebar_);
-    split->addWidget(list_);
+    split->addWidget(column);
     split->addWidget(detail_);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 0);
@@ -95,6 +109,8 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
         // would otherwise count against its own opening.
         if (field == F::showingNewProject)
             QTimer::singleShot(0, this, [this] { followNewProject(); });
+        else if (field == F::showsRecentlyDeleted)
+            followRecentlyDeleted();
         else if (field == F::awaitingSync)
             updateBars();
         else if (field == F::backups)
@@ -103,14 +119,55 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
             search_->setText(QString::fromStdString(model_.search()));
     });
     updateBars();
+    followRecentlyDeleted();
     backupBar_->follow(model_.backups());
     followNewProject();
+    connectHooks();
+    undo_ = new WindowUndo(model_, this);
     new AddSecretPresenter(model_, this);
     importPresenter_ = new ImportPresenter(model_, this);
 }
 
 MainWindow::~MainWindow() {
     delete newProject_.data();
+}
+
+RecentlyDeletedView* MainWindow::recentlyDeleted() const {
+    return recentlyDeleted_;
+}
+
+void MainWindow::followRecentlyDeleted() {
+    if (!model_.showsRecentlyDeleted()) {
+        middle_->setCurrentWidget(list_);
+        delete recentlyDeleted_.data();
+        return;
+    }
+    // Made afresh each time it is chosen, so it starts with nothing selected.
+    if (!recentlyDeleted_) {
+        recentlyDeleted_ = new RecentlyDeletedView(model_);
+        middle_->addWidget(recentlyDeleted_);
+    }
+    middle_->setCurrentWidget(recentlyDeleted_);
+    undoBanner_->raise();
+}
+
+void MainWindow::connectHooks() {
+    // Both run once their confirmation or menu has gone; the model asks about name clashes.
+    auto later = [this](std::function<void(AppModel&)> call) {
+        QTimer::singleShot(0, &model_, [model = QPointer<AppModel>(&model_), call] {
+            if (model)
+                call(*model);
+        });
+    };
+    sidebar_->setDeleteProject([later](const std::string& project) {
+        later([project](AppModel& model) { model.deleteProject(project); });
+    });
+    list_->setMoveRequest(
+        [later](const std::vector<SecretSummary>& secrets, const std::string& project) {
+            later([secrets, project](AppModel& model) {
+                model.requestMoveOrCopy(secrets, project, false, std::nullopt, std::nullopt, false);
+            });
+        });
 }
 
 void MainWindow::setOpenSettings(std::function<void()> openSettings) {

@@ -21,7 +21,10 @@ class OpenBackupSettingsButton;
 class DetailColumn;
 class ImportPresenter;
 class ProjectSidebar;
+class RecentlyDeletedView;
 class SecretList;
+class UndoBanner;
+class WindowUndo;
 
 // The main window's content: the search field and the bars above three columns (sidebar,
 // secret list, detail), and the New Project sheet.
@@ -45,12 +48,19 @@ class MainWindow : public QWidget {
     // The New Project sheet while it is up.
     NameSheet* newProjectSheet() const { return newProject_; }
     ImportPresenter* importPresenter() const { return importPresenter_; }
+    // The bar that offers the last deletion back, and the window's undo stack that keeps it.
+    UndoBanner* undoBanner() const { return undoBanner_; }
+    // The list column's Recently Deleted view while it is chosen, else null.
+    RecentlyDeletedView* recentlyDeleted() const;
+    WindowUndo* undo() const { return undo_; }
 
   protected:
     void changeEvent(QEvent* event) override;
 
   private:
     void followNewProject();
+    void connectHooks();
+    void followRecentlyDeleted();
     void updateSymbols();
     void updateBars();
 
@@ -65,6 +75,10 @@ class MainWindow : public QWidget {
     DetailColumn* detail_;
     QPointer<NameSheet> newProject_;
     ImportPresenter* importPresenter_ = nullptr;
+    QStackedWidget* middle_ = nullptr;
+    QPointer<RecentlyDeletedView> recentlyDeleted_;
+    UndoBanner* undoBanner_ = nullptr;
+    WindowUndo* undo_ = nullptr;
 };
 
 } // namespace orrindel

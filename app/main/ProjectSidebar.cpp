@@ -60,6 +60,7 @@ ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
         case F::countsByProject:
         case F::allTags:
         case F::trashEntries:
+        case F::trashRows:
             rows_->refresh();
             showSelection();
             break;

@@ -12,14 +12,29 @@ SheetMarker::~SheetMarker() {
 }
 
 std::set<QUuid> SheetMarker::current() const {
-    return kind_ == Kind::overDetail ? model_->sheetsOverDetail() : model_->typedInputSheets();
+    switch (kind_) {
+    case Kind::overDetail:
+        return model_->sheetsOverDetail();
+    case Kind::typedInput:
+        return model_->typedInputSheets();
+    case Kind::settingsTypedInput:
+        return model_->settingsTypedInputSheets();
+    }
+    return {};
 }
 
 void SheetMarker::store(std::set<QUuid> ids) {
-    if (kind_ == Kind::overDetail)
+    switch (kind_) {
+    case Kind::overDetail:
         model_->setSheetsOverDetail(std::move(ids));
-    else
+        break;
+    case Kind::typedInput:
         model_->setTypedInputSheets(std::move(ids));
+        break;
+    case Kind::settingsTypedInput:
+        model_->setSettingsTypedInputSheets(std::move(ids));
+        break;
+    }
 }
 
 void SheetMarker::setPresent(bool present) {

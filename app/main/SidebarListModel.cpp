@@ -19,7 +19,7 @@ std::vector<SidebarListModel::Row> SidebarListModel::build() const {
             rows.push_back({RowKind::tag, QString::fromStdString(tag.name), tag.count});
     }
     rows.push_back({RowKind::recentlyDeleted, QStringLiteral("Recently Deleted"),
-                    static_cast<int>(model_.trashEntries().size())});
+                    static_cast<int>(model_.trashRows().size())});
     return rows;
 }
 

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <QUndoStack>
 
 namespace orrindel {
 
@@ -53,6 +54,16 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
         if (setup_.quit)
             setup_.quit();
     });
+
+    // The window's own undo stack, when it keeps one (the main window: the last deletion).
+    if (auto* stack = window->findChild<QUndoStack*>()) {
+        QMenu* edit = menuBar_->addMenu(QStringLiteral("&Edit"));
+        QAction* undo = stack->createUndoAction(edit, QStringLiteral("Undo"));
+        undo->setShortcut(QKeySequence::Undo);
+        undo->setShortcutContext(Qt::WindowShortcut);
+        edit->addAction(undo);
+        actions_[Item::undo] = undo;
+    }
 
     QMenu* view = menuBar_->addMenu(QStringLiteral("&View"));
     sortMenu_ = view->addMenu(QStringLiteral("Sort By"));

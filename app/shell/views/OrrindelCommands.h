@@ -19,9 +19,10 @@ class AppModel;
 class UpdateController;
 
 // The application's menus and keyboard commands, in a window's menu bar: File, View, Secrets,
-// Setup, Window and Help, with the rule that enables each item. Items that act on the secret
-// being edited call what the frontmost window offers (FocusedValue); everything else is a model
-// operation or a window opened by its id. Holds no state of its own.
+// Setup, Window and Help (and Edit where the window keeps an undo stack), with the rule that
+// enables each item. Items that act on the secret being edited call what the frontmost window
+// offers (FocusedValue); everything else is a model operation or a window opened by its id. Holds
+// no state of its own.
 class OrrindelCommands : public QObject {
     Q_OBJECT
 
@@ -34,6 +35,7 @@ class OrrindelCommands : public QObject {
         newSecret,
         importEnv,
         save,
+        undo,
         sortBy,
         newProject,
         copyName,

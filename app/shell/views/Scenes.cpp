@@ -1,9 +1,11 @@
 #include "app/shell/views/Scenes.h"
 
+#include "app/backups/views/BackupSheets.h"
 #include "app/editor/SecretDetail.h"
 #include "app/filechanges/views/FileReviewSheets.h"
 #include "app/main/MainWindow.h"
 #include "app/main/SecretList.h"
+#include "app/main/WindowConfirmations.h"
 #include "app/model/AppModel.h"
 #include "app/shell/views/CloseGuard.h"
 #include "app/shell/views/FocusedValue.h"
@@ -27,8 +29,8 @@ WindowPresentations::Sheets sheets() {
         // Import from a .env file.
         .importFile = {},
         // Turn On Backups, and Enter Backup Password.
-        .turnOnBackups = {},
-        .confirmBackupPassword = {},
+        .turnOnBackups = makeTurnOnBackupsSheet,
+        .confirmBackupPassword = makeConfirmBackupPasswordSheet,
     };
 }
 
@@ -68,7 +70,8 @@ std::unique_ptr<SceneWindow> dressed(std::unique_ptr<SceneWindow> window,
 
 // Main and setup: one of the two is on screen, as the guided setup calls for; it shows the
 // model's sheets and alerts, and closing it asks first while input is unsaved.
-void followSetup(SceneWindow& window, bool isSetupWindow, const SceneServices& services) {
+WindowPresentations& followSetup(SceneWindow& window, bool isSetupWindow,
+                                 const SceneServices& services) {
     new FollowsSetup(services.model, isSetupWindow, &window, services.openWindow,
                      services.closeWindow);
     new CloseGuard(&window, &services.model);
@@ -81,6 +84,7 @@ void followSetup(SceneWindow& window, bool isSetupWindow, const SceneServices& s
         .overDetail = true,
         .afterGone = fileReviewSheetGone,
     });
+    return *presentations;
 }
 
 } // namespace
@@ -99,7 +103,8 @@ std::unique_ptr<SceneWindow> makeMainWindow(const SceneServices& services) {
                                                          .minimumSize = QSize(860, 500),
                                                          .defaultSize = QSize(1040, 680)},
                                       std::move(content));
-    followSetup(*window, false, services);
+    // The window's confirmations of moves, deletions, discarded edits and restores.
+    WindowConfirmations::addTo(followSetup(*window, false, services));
     return dressed(std::move(window), services);
 }
 
@@ -126,7 +131,8 @@ std::unique_ptr<SceneWindow> makeSettingsWindow(const SceneServices& services) {
         .fileChanges = [&model = services.model](
                            QWidget* parent) { return makeFileChangesTab(model, parent); },
         // The Backups tab: backup settings and restoring.
-        .backups = {},
+        .backups = [&model =
+                        services.model](QWidget* parent) { return makeBackupsTab(model, parent); },
     });
     auto window = std::make_unique<SceneWindow>(
         SceneWindow::Shape{.title = QStringLiteral("Settings"), .fitsContent = true},

@@ -2,6 +2,7 @@
 // active window over the model and its fakes.
 
 #include "app/shell/views/OrrindelCommands.h"
+#include "app/main/WindowUndo.h"
 #include "app/shell/UpdateController.h"
 #include "app/shell/views/FocusedValue.h"
 #include "tests/app/support/ModelFixture.h"
@@ -270,6 +271,37 @@ TEST_F(OrrindelCommandsTest, ContactSupportOpensTheMailLink) {
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(links.front().scheme(), "mailto");
     EXPECT_TRUE(links.front().query(QUrl::FullyDecoded).contains("Orrindel"));
+}
+
+} // namespace
+} // namespace orrindel
+
+namespace orrindel {
+namespace {
+
+TEST_F(OrrindelCommandsTest, EditUndoTakesBackTheLastDeletionWhereTheWindowKeepsUndo) {
+    EXPECT_EQ(item(Item::undo), nullptr) << "a window without an undo stack has no Edit menu";
+    QWidget main;
+    new QVBoxLayout(&main);
+    new WindowUndo(*model, &main);
+    auto* menus =
+        new OrrindelCommands(OrrindelCommands::Setup{.model = *model, .updates = *updates}, &main);
+    main.resize(400, 300);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    main.setFocus();
+
+    model->deleteSecret(model->allSummaries().front());
+    settle();
+    QAction* undo = menus->action(Item::undo);
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->text(), "Undo Delete API_KEY");
+    EXPECT_TRUE(undo->isEnabled());
+    QTest::keyClick(&main, Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(memory->secret("web", "API_KEY"));
+    EXPECT_FALSE(undo->isEnabled());
 }
 
 } // namespace

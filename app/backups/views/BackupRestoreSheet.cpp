@@ -1,0 +1,400 @@
+#include "app/backups/views/BackupRestoreSheet.h"
+
+#include "app/backups/BackupController.h"
+#include "app/backups/BackupRestoreSession.h"
+#include "app/backups/views/RestoreSheetMaker.h"
+#include "app/filechanges/views/BusyIndicator.h"
+#include "app/model/AppModel.h"
+#include "app/shell/views/SettingsView.h"
+#include "app/shell/views/SheetTitle.h"
+#include "app/shell/views/StatusLabel.h"
+#include "kit/CorvoButtonStyle.h"
+#include "kit/ElidedLabel.h"
+#include "kit/SemanticColor.h"
+#include "kit/StartingFocus.h"
+#include "kit/TextTone.h"
+
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orrindel {
+
+using kit::CorvoButtonStyle;
+using Item = BackupComparison::Item;
+using Status = BackupComparison::Status;
+
+namespace {
+
+constexpr int idRole = Qt::UserRole + 1;
+
+QString statusText(Status status) {
+    switch (status) {
+    case Status::missingHere:
+        return QStringLiteral("Missing here");
+    case Status::sameAsNow:
+        return QStringLiteral("Same as now");
+    case Status::differentFromNow:
+        return QStringLiteral("Different from now");
+    }
+    return {};
+}
+
+QTreeWidget* makeList(int columns, int minimumHeight, const QString& name) {
+    auto* list = new QTreeWidget;
+    list->setColumnCount(columns);
+    list->setHeaderHidden(true);
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setUniformRowHeights(false);
+    list->setMinimumHeight(minimumHeight);
+    list->setAccessibleName(name);
+    if (columns > 1) {
+        list->header()->setStretchLastSection(false);
+        list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+        list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    }
+    return list;
+}
+
+QTreeWidgetItem* addSection(QTreeWidget* list, const QString& title) {
+    auto* section = new QTreeWidgetItem(list, QStringList{title});
+    section->setFlags(Qt::ItemIsEnabled);
+    section->setFirstColumnSpanned(true);
+    QFont font = list->font();
+    font.setBold(true);
+    section->setFont(0, font);
+    section->setExpanded(true);
+    return section;
+}
+
+// A caption line under a section's rows.
+void addNote(QTreeWidgetItem* section, const QString& text, QTreeWidget* list) {
+    auto* note = new QTreeWidgetItem(section, QStringList{text});
+    note->setFlags(Qt::ItemIsEnabled);
+    note->setFirstColumnSpanned(true);
+    QFont font = list->font();
+    font.setPointSizeF(font.pointSizeF() - 1.5);
+    note->setFont(0, font);
+    note->setForeground(0, kit::SemanticColor::secondary(list->palette()));
+}
+
+} // namespace
+
+QDialog* makeBackupRestoreSheet(AppModel& model, QWidget* parent) {
+    if (!model.backups())
+        return nullptr;
+    return new BackupRestoreSheet(model, *model.backups(), parent);
+}
+
+BackupRestoreSheet::BackupRestoreSheet(AppModel& model, BackupController& backups, QWidget* parent)
+    : QDialog(parent), model_(model), backups_(backups), session_(new BackupRestoreSession(this)),
+      steps_(new QStackedWidget), file_(new kit::ElidedLabel(QString())),
+      choose_(CorvoButtonStyle::make(QStringLiteral("Choose"), CorvoButtonStyle::Role::secondary)),
+      password_(new QLineEdit), comparison_(makeList(2, 280, QStringLiteral("Backup items"))),
+      outcome_(makeList(1, 200, QStringLiteral("Restore outcome"))),
+      error_(new StatusLabel(QString(), QStringLiteral("xmark.octagon.fill"))),
+      spinner_(new BusyIndicator),
+      cancel_(CorvoButtonStyle::make(QStringLiteral("Cancel"), CorvoButtonStyle::Role::secondary)),
+      open_(CorvoButtonStyle::make(QStringLiteral("Open"), CorvoButtonStyle::Role::primary)),
+      restore_(CorvoButtonStyle::make(QStringLiteral("Restore"), CorvoButtonStyle::Role::primary)),
+      done_(CorvoButtonStyle::make(QStringLiteral("Done"), CorvoButtonStyle::Role::primary)) {
+    setWindowTitle(QStringLiteral("Restore from Backup"));
+    setModal(true);
+    setFixedWidth(560);
+    setMinimumHeight(220);
+
+    steps_->addWidget(makeForm());
+    steps_->addWidget(comparison_);
+    steps_->addWidget(outcome_);
+    error_->setAccessibleName(QStringLiteral("Error"));
+    error_->hide();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(spinner_);
+    buttons->addStretch(1);
+    for (QPushButton* button : {cancel_, open_, restore_, done_}) {
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(12);
+    layout->addWidget(new SheetTitle(QStringLiteral("Restore from Backup")));
+    layout->addWidget(steps_);
+    layout->addWidget(error_);
+    layout->addStretch(0);
+    layout->addLayout(buttons);
+
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(done_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(open_, &QPushButton::clicked, this, [this] {
+        if (open_->isEnabled())
+            session_->open(backups_, model_);
+    });
+    connect(restore_, &QPushButton::clicked, this, [this] {
+        if (restore_->isEnabled())
+            session_->restore(model_);
+    });
+    connect(choose_, &QPushButton::clicked, this, &BackupRestoreSheet::chooseFile);
+    connect(password_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { session_->setPassword(text.toStdString()); });
+    connect(comparison_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int) {
+        if (syncing_ || !session_->comparison())
+            return;
+        const QString id = row->data(0, idRole).toString();
+        const auto& c = *session_->comparison();
+        for (const auto* list : {&c.secrets, &c.trashEntries})
+            for (const Item& item : *list)
+                if (QString::fromStdString(item.id) == id) {
+                    session_->setSelected(item, row->checkState(0) == Qt::Checked);
+                    return;
+                }
+    });
+    connect(session_, &BackupRestoreSession::changed, this, &BackupRestoreSheet::refresh);
+    connect(&backups_, &BackupController::changed, this, &BackupRestoreSheet::refresh);
+    connect(&model_, &AppModel::changed, this, &BackupRestoreSheet::refresh);
+    styleButtonsAsSecondary(this);
+    kit::startingFocus(password_);
+    refresh();
+}
+
+BackupRestoreSheet::~BackupRestoreSheet() {
+    QObject::disconnect(&model_, nullptr, this, nullptr);
+    QObject::disconnect(&backups_, nullptr, this, nullptr);
+}
+
+QWidget* BackupRestoreSheet::makeForm() {
+    auto* form = new QWidget;
+    auto* layout = new QFormLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    layout->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* fileRow = new QWidget;
+    auto* fileLayout = new QHBoxLayout(fileRow);
+    fileLayout->setContentsMargins(0, 0, 0, 0);
+    file_->setAccessibleName(QStringLiteral("Backup file"));
+    fileLayout->addWidget(file_, 1);
+    fileLayout->addWidget(choose_);
+    layout->addRow(QStringLiteral("Backup file"), fileRow);
+    password_->setEchoMode(QLineEdit::Password);
+    password_->setAccessibleName(QStringLiteral("Backup password"));
+    layout->addRow(QStringLiteral("Backup password"), password_);
+    for (const QString& text :
+         {QStringLiteral("Use the password that was in use when this backup was made."),
+          QStringLiteral("Restore only adds what is missing here unless you select an item that "
+                         "is different from now.")}) {
+        auto* caption = new QLabel(text);
+        caption->setTextFormat(Qt::PlainText);
+        caption->setWordWrap(true);
+        kit::setTextStyle(caption, kit::TextStyle::caption);
+        kit::setTone(caption, kit::Tone::secondary);
+        layout->addRow(caption);
+    }
+    return form;
+}
+
+QString BackupRestoreSheet::fileText() const {
+    return file_->fullText();
+}
+
+QString BackupRestoreSheet::errorText() const {
+    return error_->isHidden() ? QString() : error_->text();
+}
+
+bool BackupRestoreSheet::showsProgress() const {
+    return !spinner_->isHidden();
+}
+
+QStringList BackupRestoreSheet::lines(const QTreeWidget* list) {
+    QStringList out;
+    for (int s = 0; s < list->topLevelItemCount(); ++s) {
+        const QTreeWidgetItem* section = list->topLevelItem(s);
+        out << section->text(0);
+        for (int r = 0; r < section->childCount(); ++r) {
+            const QTreeWidgetItem* row = section->child(r);
+            QString line = QStringLiteral("  ") + row->text(0);
+            if (!row->text(1).isEmpty())
+                line += QStringLiteral(" | ") + row->text(1);
+            out << line;
+        }
+    }
+    return out;
+}
+
+void BackupRestoreSheet::chooseFile() {
+    model_.panels().chooseBackupFile(
+        backups_.folder(),
+        [sheet = QPointer<BackupRestoreSheet>(this)](std::optional<std::filesystem::path> chosen) {
+            if (sheet && chosen)
+                sheet->session_->setFile(std::move(chosen));
+        });
+}
+
+void BackupRestoreSheet::refresh() {
+    const BackupRestoreSession& s = *session_;
+    const bool busy = backups_.busy().has_value();
+    const bool paused = model_.changesArePaused();
+    const bool hasOutcome = s.outcome().has_value();
+    const bool hasComparison = !hasOutcome && s.comparison().has_value();
+    const bool asksFile = !hasOutcome && !hasComparison;
+
+    if (hasOutcome && !outcomeShown_)
+        fillOutcome();
+    if (s.comparison() && !comparisonShown_)
+        fillComparison();
+    steps_->setCurrentIndex(hasOutcome ? 2 : hasComparison ? 1 : 0);
+
+    file_->setFullText(s.file() ? QString::fromStdString(s.file()->filename().string())
+                                : QStringLiteral("None chosen"));
+    QPalette filePalette = file_->palette();
+    filePalette.setColor(QPalette::WindowText, s.file() ? palette().color(QPalette::WindowText)
+                                                        : kit::SemanticColor::secondary(palette()));
+    file_->setPalette(filePalette);
+    if (password_->text().toStdString() != s.password())
+        password_->setText(QString::fromStdString(s.password()));
+    password_->setEnabled(!busy);
+    if (hasComparison)
+        syncChecks();
+
+    error_->setText(s.error() ? QString::fromStdString(*s.error()) : QString());
+    error_->setVisible(s.error().has_value());
+    spinner_->setVisible(busy);
+
+    cancel_->setVisible(!hasOutcome);
+    open_->setVisible(asksFile);
+    restore_->setVisible(hasComparison);
+    done_->setVisible(hasOutcome);
+    open_->setEnabled(s.file() && !s.password().empty() && !busy);
+    restore_->setEnabled(!s.selection().empty() && !busy && !paused);
+    QPushButton* primary = hasOutcome ? done_ : hasComparison ? restore_ : open_;
+    for (QPushButton* button : {open_, restore_, done_})
+        button->setDefault(button == primary);
+}
+
+void BackupRestoreSheet::fillComparison() {
+    comparisonShown_ = true;
+    syncing_ = true;
+    comparison_->clear();
+    const BackupComparison& c = *session_->comparison();
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    auto addRow = [&](QTreeWidgetItem* section, const Item& item) {
+        auto* row = new QTreeWidgetItem(
+            section, QStringList{item.isMarker ? QStringLiteral("Project settings")
+                                               : QString::fromStdString(item.name),
+                                 statusText(item.status)});
+        row->setData(0, idRole, QString::fromStdString(item.id));
+        const bool selectable = session_->isSelectable(item);
+        row->setFlags(selectable ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::NoItemFlags);
+        row->setCheckState(0, Qt::Unchecked);
+        if (!item.isMarker)
+            row->setFont(0, mono);
+        row->setForeground(1, kit::SemanticColor::secondary(palette()));
+    };
+    std::vector<std::string> projects;
+    for (const Item& item : c.secrets)
+        if (std::find(projects.begin(), projects.end(), item.project) == projects.end())
+            projects.push_back(item.project);
+    for (const std::string& project : projects) {
+        QTreeWidgetItem* section = addSection(comparison_, QString::fromStdString(project));
+        bool differs = false;
+        for (const Item& item : c.secrets) {
+            if (item.project != project)
+                continue;
+            addRow(section, item);
+            differs = differs || item.status == Status::differentFromNow;
+        }
+        if (differs)
+            addNote(section, QStringLiteral("The current value moves to Recently Deleted first."),
+                    comparison_);
+    }
+    if (!c.trashEntries.empty() || !c.unrestorable.empty()) {
+        QTreeWidgetItem* section = addSection(comparison_, QStringLiteral("Recently Deleted"));
+        for (const Item& item : c.trashEntries)
+            addRow(section, item);
+        if (!c.unrestorable.empty()) {
+            const auto n = static_cast<qsizetype>(c.unrestorable.size());
+            auto* line = new QTreeWidgetItem(
+                section,
+                QStringList{n == 1 ? QStringLiteral("1 entry can't be restored.")
+                                   : QStringLiteral("%1 entries can't be restored.").arg(n)});
+            line->setFlags(Qt::ItemIsEnabled);
+            line->setFirstColumnSpanned(true);
+            line->setForeground(0, kit::SemanticColor::secondary(palette()));
+        }
+    }
+    comparison_->expandAll();
+    syncing_ = false;
+}
+
+void BackupRestoreSheet::syncChecks() {
+    syncing_ = true;
+    const auto& selection = session_->selection();
+    for (int s = 0; s < comparison_->topLevelItemCount(); ++s) {
+        QTreeWidgetItem* section = comparison_->topLevelItem(s);
+        for (int r = 0; r < section->childCount(); ++r) {
+            QTreeWidgetItem* row = section->child(r);
+            const QString id = row->data(0, idRole).toString();
+            if (id.isEmpty())
+                continue;
+            const bool on = selection.count(id.toStdString()) > 0;
+            row->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    syncing_ = false;
+}
+
+void BackupRestoreSheet::fillOutcome() {
+    outcomeShown_ = true;
+    outcome_->clear();
+    const BackupRestore::Outcome& o = *session_->outcome();
+    auto section = [this](const QString& title, std::size_t n) {
+        return addSection(outcome_, QStringLiteral("%1 (%2)").arg(title).arg(n));
+    };
+    auto addLines = [this](QTreeWidgetItem* parent, const std::vector<std::string>& ids) {
+        for (const std::string& id : ids) {
+            auto* line = new QTreeWidgetItem(
+                parent, QStringList{QString::fromStdString(session_->label(id))});
+            line->setFlags(Qt::ItemIsEnabled);
+        }
+    };
+    if (!o.restored.empty())
+        addLines(section(QStringLiteral("Restored"), o.restored.size()), o.restored);
+    if (!o.createdProjects.empty()) {
+        QTreeWidgetItem* created = section(QStringLiteral("Created"), o.createdProjects.size());
+        for (const std::string& name : o.createdProjects)
+            new QTreeWidgetItem(created, QStringList{QStringLiteral("Created project ") +
+                                                     QString::fromStdString(name)});
+    }
+    if (!o.skipped.empty()) {
+        QTreeWidgetItem* skipped = section(QStringLiteral("Skipped"), o.skipped.size());
+        addNote(skipped,
+                QStringLiteral("These exist here now, added on another computer or since you "
+                               "opened this backup."),
+                outcome_);
+        addLines(skipped, o.skipped);
+    }
+    if (!o.failed.empty())
+        addLines(section(QStringLiteral("Failed"), o.failed.size()), o.failed);
+    outcome_->expandAll();
+}
+
+void BackupRestoreSheet::done(int result) {
+    password_->clear();
+    session_->reset();
+    QDialog::done(result);
+}
+
+} // namespace orrindel

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace orrindel {
+
+class AppModel;
+class BackupController;
+class BackupRestoreSession;
+class BusyIndicator;
+class StatusLabel;
+
+namespace kit {
+class ElidedLabel;
+}
+
+// "Restore from Backup": choose a backup file and type its password, look at the backup next to
+// what is here and tick what to restore, then read what the restore did. The session holds the
+// state and the rules; the sheet draws it and resets it when it goes away.
+class BackupRestoreSheet : public QDialog {
+    Q_OBJECT
+  public:
+    BackupRestoreSheet(AppModel& model, BackupController& backups, QWidget* parent = nullptr);
+    ~BackupRestoreSheet() override;
+
+    BackupRestoreSession& session() const { return *session_; }
+    QPushButton* chooseButton() const { return choose_; }
+    QLineEdit* passwordField() const { return password_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* openButton() const { return open_; }
+    QPushButton* restoreButton() const { return restore_; }
+    QPushButton* doneButton() const { return done_; }
+    QTreeWidget* comparisonList() const { return comparison_; }
+    QTreeWidget* outcomeList() const { return outcome_; }
+    QString fileText() const;
+    // The error line's text; empty while none shows.
+    QString errorText() const;
+    bool showsProgress() const;
+    // The lines of a list, sections and their rows in order, indented rows prefixed with "  ".
+    static QStringList lines(const QTreeWidget* list);
+
+  protected:
+    void done(int result) override;
+
+  private:
+    QWidget* makeForm();
+    void refresh();
+    void fillComparison();
+    void fillOutcome();
+    void syncChecks();
+    void chooseFile();
+
+    AppModel& model_;
+    BackupController& backups_;
+    BackupRestoreSession* session_;
+    QStackedWidget* steps_;
+    kit::ElidedLabel* file_;
+    QPushButton* choose_;
+    QLineEdit* password_;
+    QTreeWidget* comparison_;
+    QTreeWidget* outcome_;
+    StatusLabel* error_;
+    BusyIndicator* spinner_;
+    QPushButton* cancel_;
+    QPushButton* open_;
+    QPushButton* restore_;
+    QPushButton* done_;
+    bool comparisonShown_ = false;
+    bool outcomeShown_ = false;
+    bool syncing_ = false;
+};
+
+} // namespace orrindel

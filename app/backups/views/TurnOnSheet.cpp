@@ -1,0 +1,122 @@
+#include "app/backups/views/TurnOnSheet.h"
+
+#include "app/backups/BackupController.h"
+#include "app/backups/BackupFolders.h"
+#include "app/filechanges/DisplayPath.h"
+#include "app/main/SheetMarker.h"
+#include "app/model/AppModel.h"
+#include "app/shell/views/StatusLabel.h"
+#include "kit/CorvoButtonStyle.h"
+#include "kit/ElidedLabel.h"
+#include "kit/StartingFocus.h"
+#include "kit/TextTone.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace orrindel {
+
+TurnOnSheet::TurnOnSheet(AppModel& model, BackupController& backups, TypedInputScope scope,
+                         std::function<void()> onTurnedOn, QWidget* parent)
+    : PasswordSheet(model, backups, QStringLiteral("Turn On Backups"), QStringLiteral("Turn On"),
+                    parent),
+      onTurnedOn_(std::move(onTurnedOn)),
+      typedInput_(new SheetMarker(model,
+                                  scope == TypedInputScope::settings
+                                      ? SheetMarker::Kind::settingsTypedInput
+                                      : SheetMarker::Kind::typedInput,
+                                  this)) {
+    addText(QStringLiteral("Orrindel can't recover this password. Without it your backups can't "
+                           "be opened. Save it in your password manager."));
+    password_ = addPasswordField(QStringLiteral("Password"));
+    again_ = addPasswordField(QStringLiteral("Password again"));
+    addText(QStringLiteral("Use at least 12 characters. A passphrase of several words is easy to "
+                           "type and hard to guess."),
+            true);
+
+    auto* folderRow = new QWidget;
+    auto* folderLayout = new QHBoxLayout(folderRow);
+    folderLayout->setContentsMargins(0, 0, 0, 0);
+    folderLabel_ = new kit::ElidedLabel(QString());
+    folderLabel_->setAccessibleName(QStringLiteral("Folder"));
+    changeFolder_ = kit::CorvoButtonStyle::make(QStringLiteral("Change"),
+                                                kit::CorvoButtonStyle::Role::secondary);
+    changeFolder_->setAutoDefault(false);
+    folderLayout->addWidget(folderLabel_, 1);
+    folderLayout->addWidget(changeFolder_);
+    form()->addRow(QStringLiteral("Folder"), folderRow);
+
+    cloudDrive_ = new StatusLabel(QString(), QStringLiteral("exclamationmark.triangle.fill"));
+    form()->addRow(cloudDrive_);
+    anotherComputer_ = new StatusLabel(
+        QStringLiteral("If you use Orrindel on another computer, choose I Use It on Another "
+                       "Computer in Setup > Show Setup Again first."),
+        QStringLiteral("info.circle"), StatusLabel::secondaryTint());
+    form()->addRow(anotherComputer_);
+
+    connect(changeFolder_, &QPushButton::clicked, this, &TurnOnSheet::chooseFolder);
+    kit::startingFocus(password_);
+    refresh();
+}
+
+TurnOnSheet::TurnOnSheet(AppModel& model, BackupController& backups, QWidget* parent)
+    : TurnOnSheet(model, backups, TypedInputScope::settings, {}, parent) {}
+
+std::filesystem::path TurnOnSheet::effectiveFolder() const {
+    return folder_ ? *folder_ : backups().folder();
+}
+
+bool TurnOnSheet::showsAnotherComputerNote() const {
+    return !anotherComputer_->isHidden();
+}
+
+std::optional<std::string> TurnOnSheet::cloudDriveMessage() const {
+    return iCloudDriveOffMessage(effectiveFolder(), backups().iCloudDrive());
+}
+
+bool TurnOnSheet::canConfirm() const {
+    return !model().awaitingSync() && !model().setupChoicePending() &&
+           !password_->text().isEmpty() && !again_->text().isEmpty() && !cloudDriveMessage();
+}
+
+void TurnOnSheet::refreshContent() {
+    folderLabel_->setFullText(QString::fromStdString(displayPath(effectiveFolder())));
+    const auto message = cloudDriveMessage();
+    cloudDrive_->setText(message ? QString::fromStdString(*message) : QString());
+    cloudDrive_->setVisible(message.has_value());
+    anotherComputer_->setVisible(!model().awaitingSync() && !model().setupChoicePending() &&
+                                 model().storeIsEmpty());
+    typedInput_->setPresent(!turnedOn_ &&
+                            (!password_->text().isEmpty() || !again_->text().isEmpty()));
+}
+
+void TurnOnSheet::chooseFolder() {
+    model().panels().chooseFolder(
+        effectiveFolder(),
+        [sheet = QPointer<TurnOnSheet>(this)](std::optional<std::filesystem::path> chosen) {
+            if (!sheet || !chosen)
+                return;
+            sheet->folder_ = std::move(chosen);
+            sheet->refresh();
+        });
+}
+
+void TurnOnSheet::submit() {
+    runAction(
+        [this](Done<void> done) {
+            backups().turnOn(password_->text().toStdString(), again_->text().toStdString(),
+                             effectiveFolder(), std::move(done));
+        },
+        [this] {
+            turnedOn_ = true;
+            typedInput_->setPresent(false);
+            if (onTurnedOn_)
+                onTurnedOn_();
+            accept();
+        });
+}
+
+} // namespace orrindel

@@ -1,0 +1,416 @@
+#include "app/main/RecentlyDeletedView.h"
+
+#include "app/main/CenteredHolder.h"
+#include "app/main/TrashListModel.h"
+#include "app/main/TrashRowDelegate.h"
+#include "app/main/TrashTexts.h"
+#include "app/main/TrashValue.h"
+#include "app/shell/views/WindowPresentations.h"
+#include "kit/CorvoButtonStyle.h"
+#include "kit/EmptyState.h"
+#include "kit/TextTone.h"
+
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orrindel {
+
+namespace {
+
+using Role = kit::CorvoButtonStyle::Role;
+
+QFrame* divider() {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+} // namespace
+
+RecentlyDeletedView::RecentlyDeletedView(AppModel& model, QWidget* parent)
+    : QWidget(parent), model_(model), rows_(new TrashListModel(model, this)),
+      title_(new QLabel(QStringLiteral("Recently Deleted"))), subtitle_(new QLabel),
+      restore_(kit::CorvoButtonStyle::make(QStringLiteral("Restore"), Role::tertiary)),
+      deleteNow_(kit::CorvoButtonStyle::make(QStringLiteral("Delete Now"), Role::destructivePlain)),
+      empty_(kit::CorvoButtonStyle::make(QStringLiteral("Empty"), Role::destructivePlain)),
+      stack_(new QStackedWidget), content_(new QWidget), warning_(new QLabel), list_(new QListView),
+      details_(new QWidget), detailsLayout_(new QVBoxLayout(details_)) {
+    setMinimumWidth(280);
+    kit::setTextStyle(title_, kit::TextStyle::title, QFont::Bold);
+    title_->setAccessibleName(QStringLiteral("List title"));
+    kit::setTone(subtitle_, kit::Tone::secondary);
+    subtitle_->setAccessibleName(QStringLiteral("Item count"));
+    restore_->setToolTip(QStringLiteral("Restore the selected item"));
+    deleteNow_->setToolTip(QStringLiteral("Remove the selected item permanently"));
+    for (QPushButton* button : {restore_, deleteNow_, empty_})
+        button->setAutoDefault(false);
+
+    auto* heading = new QVBoxLayout;
+    heading->setSpacing(0);
+    heading->addWidget(title_);
+    heading->addWidget(subtitle_);
+    // The toolbar under the title, so a narrow column keeps both readable.
+    auto* tools = new QHBoxLayout;
+    tools->setContentsMargins(0, 6, 0, 0);
+    tools->setSpacing(4);
+    tools->addWidget(restore_);
+    tools->addWidget(deleteNow_);
+    tools->addWidget(empty_);
+    tools->addStretch(1);
+    auto* bar = new QVBoxLayout;
+    bar->setContentsMargins(16, 10, 10, 8);
+    bar->setSpacing(0);
+    bar->addLayout(heading);
+    bar->addLayout(tools);
+
+    warning_->setTextFormat(Qt::PlainText);
+    warning_->setWordWrap(true);
+    warning_->setContentsMargins(16, 4, 16, 4);
+    kit::setTone(warning_, kit::Tone::secondary);
+
+    list_->setModel(rows_);
+    list_->setItemDelegate(new TrashRowDelegate(list_));
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setAccessibleName(QStringLiteral("Recently Deleted"));
+    list_->installEventFilter(this);
+    list_->viewport()->installEventFilter(this);
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { selectionEdited(); });
+    connect(rows_, &QAbstractItemModel::modelReset, this, [this] { showSelection(); });
+
+    detailsLayout_->setContentsMargins(16, 10, 16, 12);
+    detailsLayout_->setSpacing(8);
+
+    auto* contentLayout = new QVBoxLayout(content_);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
+    contentLayout->addWidget(warning_);
+    contentLayout->addWidget(list_, 1);
+    detailsDivider_ = divider();
+    contentLayout->addWidget(detailsDivider_);
+    contentLayout->addWidget(details_);
+    stack_->addWidget(content_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(bar);
+    layout->addWidget(divider());
+    layout->addWidget(stack_, 1);
+
+    connect(restore_, &QPushButton::clicked, this, [this] {
+        if (auto row = selectedRow())
+            model_.restoreTrashEntries(row->entries);
+    });
+    connect(deleteNow_, &QPushButton::clicked, this, [this] {
+        if (auto row = selectedRow())
+            requestDelete(QString::fromStdString(row->title()), row->entries);
+    });
+    connect(empty_, &QPushButton::clicked, this, &RecentlyDeletedView::requestEmpty);
+    connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
+        using F = AppModel::Field;
+        switch (field) {
+        case F::trashRows:
+        case F::trashEntries:
+        case F::trashListingProblem:
+        case F::awaitingSync:
+        case F::setupKind:
+        case F::onboardingState:
+        case F::lastLoadResult:
+            refresh();
+            break;
+        default:
+            break;
+        }
+    });
+    refresh();
+}
+
+RecentlyDeletedView::~RecentlyDeletedView() {
+    delete confirmation_.data();
+}
+
+std::optional<TrashRow> RecentlyDeletedView::selectedRow() const {
+    if (!selection_)
+        return std::nullopt;
+    const int row = rows_->rowOf(*selection_);
+    if (row < 0)
+        return std::nullopt;
+    return rows_->rows()[static_cast<std::size_t>(row)];
+}
+
+void RecentlyDeletedView::select(const std::string& id) {
+    selection_ = id;
+    showSelection();
+    refreshToolbar();
+    refreshDetails();
+}
+
+void RecentlyDeletedView::refresh() {
+    rows_->refresh();
+    showSelection();
+    const auto& rows = model_.trashRows();
+    const auto& problem = model_.trashListingProblem();
+    subtitle_->setText(TrashTexts::itemCount(rows.size()));
+    warning_->setVisible(problem.has_value());
+    if (problem)
+        warning_->setText(QStringLiteral("This list may be out of date: ") +
+                          QString::fromStdString(*problem));
+
+    QString key;
+    if (rows.empty())
+        key = problem ? QStringLiteral("problem\n") + QString::fromStdString(*problem)
+                      : QStringLiteral("empty");
+    if (key != emptyKey_) {
+        emptyKey_ = key;
+        if (emptyHolder_) {
+            stack_->removeWidget(emptyHolder_);
+            emptyHolder_->deleteLater();
+            emptyHolder_ = nullptr;
+            emptyState_ = nullptr;
+        }
+        if (!key.isEmpty()) {
+            emptyState_ =
+                problem ? new kit::EmptyState(QStringLiteral("Recently Deleted Couldn't Be Read"),
+                                              QStringLiteral("exclamationmark.triangle"),
+                                              QString::fromStdString(*problem))
+                        : new kit::EmptyState(QStringLiteral("Recently Deleted Is Empty"),
+                                              QStringLiteral("trash"),
+                                              QStringLiteral("Deleted and replaced secrets are "
+                                                             "kept here until you remove them."));
+            emptyHolder_ = centeredHolder(emptyState_);
+            stack_->addWidget(emptyHolder_);
+        }
+    }
+    stack_->setCurrentWidget(emptyHolder_ ? emptyHolder_ : content_);
+    refreshToolbar();
+    refreshDetails();
+}
+
+void RecentlyDeletedView::refreshToolbar() {
+    const bool paused = model_.changesArePaused();
+    const auto row = selectedRow();
+    restore_->setEnabled(row && row->hasReadableEntry() && !paused);
+    deleteNow_->setEnabled(row.has_value() && !paused);
+    empty_->setEnabled(!model_.trashEntries().empty() && !paused);
+}
+
+void RecentlyDeletedView::showSelection() {
+    showing_ = true;
+    const int row = selection_ ? rows_->rowOf(*selection_) : -1;
+    if (row < 0)
+        list_->selectionModel()->clearSelection();
+    else
+        list_->selectionModel()->setCurrentIndex(rows_->index(row),
+                                                 QItemSelectionModel::ClearAndSelect);
+    showing_ = false;
+}
+
+void RecentlyDeletedView::selectionEdited() {
+    if (showing_)
+        return;
+    const auto chosen = list_->selectionModel()->selectedIndexes();
+    if (chosen.isEmpty())
+        selection_.reset();
+    else
+        selection_ = rows_->rows()[static_cast<std::size_t>(chosen.front().row())].id;
+    refreshToolbar();
+    refreshDetails();
+}
+
+void RecentlyDeletedView::refreshDetails() {
+    auto row = selectedRow();
+    if (row && !row->hasReadableEntry())
+        row.reset();
+    // Unchanged details keep a revealed value on screen.
+    if (row == detailed_ && (row || details_->isHidden()))
+        return;
+    detailed_ = row;
+    while (QLayoutItem* item = detailsLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    QWidget* shown = nullptr;
+    if (row) {
+        if (row->entries.front().batch) {
+            if (!row->secretEntries().empty() || !row->unreadableEntries().empty())
+                shown = secretsGroup(*row);
+        } else {
+            shown = new TrashValue(model_, row->entries.front());
+        }
+    }
+    if (shown)
+        detailsLayout_->addWidget(shown);
+    details_->setVisible(shown != nullptr);
+    detailsDivider_->setVisible(shown != nullptr);
+}
+
+QWidget* RecentlyDeletedView::secretsGroup(const TrashRow& row) {
+    auto* group = new QWidget;
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* toggle = new QToolButton;
+    toggle->setText(QStringLiteral("Secrets"));
+    toggle->setCheckable(true);
+    toggle->setChecked(false);
+    toggle->setAutoRaise(true);
+    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toggle->setArrowType(Qt::RightArrow);
+    kit::setTextStyle(toggle, kit::TextStyle::subheadline);
+    auto* lines = new QWidget;
+    auto* linesLayout = new QVBoxLayout(lines);
+    linesLayout->setContentsMargins(18, 0, 0, 0);
+    linesLayout->setSpacing(6);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (const TrashEntry& entry : row.secretEntries()) {
+        auto* line = new QHBoxLayout;
+        auto* name = new QLabel(QString::fromStdString(entry.name));
+        name->setTextFormat(Qt::PlainText);
+        name->setFont(mono);
+        line->addWidget(name);
+        line->addStretch(1);
+        line->addWidget(new TrashValue(model_, entry), 0);
+        linesLayout->addLayout(line);
+    }
+    for (const TrashEntry& entry : row.unreadableEntries()) {
+        auto* line = new QHBoxLayout;
+        auto* label = new QLabel(QStringLiteral("Unreadable entry"));
+        kit::setTone(label, kit::Tone::secondary);
+        auto* remove =
+            kit::CorvoButtonStyle::make(QStringLiteral("Delete Now"), Role::destructiveOutlined);
+        remove->setAutoDefault(false);
+        remove->setEnabled(!model_.changesArePaused());
+        connect(remove, &QPushButton::clicked, this,
+                [this, entry] { requestDelete(QStringLiteral("this unreadable entry"), {entry}); });
+        line->addWidget(label);
+        line->addStretch(1);
+        line->addWidget(remove);
+        linesLayout->addLayout(line);
+    }
+    lines->setVisible(false);
+    connect(toggle, &QToolButton::toggled, lines, [toggle, lines](bool open) {
+        toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        lines->setVisible(open);
+    });
+    layout->addWidget(toggle, 0, Qt::AlignLeft);
+    layout->addWidget(lines);
+    return group;
+}
+
+QMenu* RecentlyDeletedView::contextMenuFor(const QModelIndex& index) {
+    if (!index.isValid() || index.row() >= rows_->rowCount())
+        return nullptr;
+    const TrashRow row = rows_->rows()[static_cast<std::size_t>(index.row())];
+    const bool paused = model_.changesArePaused();
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* restore = menu->addAction(QStringLiteral("Restore"));
+    restore->setEnabled(row.hasReadableEntry() && !paused);
+    connect(restore, &QAction::triggered, this,
+            [this, entries = row.entries] { model_.restoreTrashEntries(entries); });
+    menu->addSeparator();
+    QAction* remove = menu->addAction(QStringLiteral("Delete Now\u2026"));
+    remove->setEnabled(!paused);
+    connect(remove, &QAction::triggered, this,
+            [this, row] { requestDelete(QString::fromStdString(row.title()), row.entries); });
+    return menu;
+}
+
+void RecentlyDeletedView::requestDelete(const QString& what, std::vector<TrashEntry> entries) {
+    ask(TrashTexts::deleteNowTitle(what), QStringLiteral("Delete Now"),
+        [entries = std::move(entries)](AppModel& model) { model.deletePermanently(entries); });
+}
+
+void RecentlyDeletedView::requestEmpty() {
+    ask(QStringLiteral("Empty Recently Deleted?"), QStringLiteral("Empty"),
+        [](AppModel& model) { model.emptyRecentlyDeleted(); });
+}
+
+QMessageBox* RecentlyDeletedView::confirmationBox(const AppModel& model, const QString& title,
+                                                  const QString& action, QWidget* parent) {
+    auto* box = new QMessageBox(parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(title);
+    box->setText(title);
+    box->setInformativeText(QString::fromStdString(model.deletePermanentlyMessage()));
+    keepReadableWidth(box);
+    QPushButton* confirm = box->addButton(action, QMessageBox::DestructiveRole);
+    kit::CorvoButtonStyle::apply(confirm, Role::destructive);
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    return box;
+}
+
+void RecentlyDeletedView::ask(const QString& title, const QString& action,
+                              std::function<void(AppModel&)> run) {
+    // A later request takes the place of one still open.
+    if (confirmation_)
+        delete confirmation_.data();
+    QMessageBox* box = confirmationBox(model_, title, action, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    QAbstractButton* confirm = nullptr;
+    for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == QMessageBox::DestructiveRole)
+            confirm = button;
+    connect(confirm, &QAbstractButton::clicked, this, [this, run = std::move(run)] {
+        // Once the dialog has gone.
+        QTimer::singleShot(0, &model_, [model = QPointer<AppModel>(&model_), run] {
+            if (model)
+                run(*model);
+        });
+    });
+    confirmation_ = box;
+    box->open();
+}
+
+bool RecentlyDeletedView::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == list_ || watched == list_->viewport()) &&
+        event->type() == QEvent::ContextMenu) {
+        auto* request = static_cast<QContextMenuEvent*>(event);
+        QModelIndex row;
+        QPoint at = request->globalPos();
+        if (request->reason() == QContextMenuEvent::Keyboard) {
+            row = list_->currentIndex();
+            at = list_->viewport()->mapToGlobal(list_->visualRect(row).center());
+        } else {
+            row = list_->indexAt(list_->viewport()->mapFromGlobal(request->globalPos()));
+        }
+        if (QMenu* menu = contextMenuFor(row))
+            menu->popup(at);
+        return true;
+    }
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+            if (auto row = selectedRow(); row && !model_.changesArePaused())
+                requestDelete(QString::fromStdString(row->title()), row->entries);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace orrindel

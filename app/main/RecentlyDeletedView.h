@@ -1,0 +1,101 @@
+#pragma once
+
+#include "app/model/AppModel.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+
+class QLabel;
+class QListView;
+class QMenu;
+class QMessageBox;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace orrindel {
+
+namespace kit {
+class EmptyState;
+}
+
+class TrashListModel;
+
+// The list column while Recently Deleted is chosen: one row per deletion, newest first, with
+// Restore, Delete Now and Empty; the selected row's kept values below the list. Everything goes
+// through the model; the view keeps only its selection and the confirmation it shows.
+class RecentlyDeletedView : public QWidget {
+    Q_OBJECT
+  public:
+    explicit RecentlyDeletedView(AppModel& model, QWidget* parent = nullptr);
+    ~RecentlyDeletedView() override;
+
+    QLabel* titleLabel() const { return title_; }
+    QLabel* subtitleLabel() const { return subtitle_; }
+    QPushButton* restoreButton() const { return restore_; }
+    QPushButton* deleteNowButton() const { return deleteNow_; }
+    QPushButton* emptyButton() const { return empty_; }
+    QListView* list() const { return list_; }
+    TrashListModel* rows() const { return rows_; }
+    // "This list may be out of date: …" above the rows, while the last listing failed.
+    QLabel* warningLabel() const { return warning_; }
+    // The empty or problem state shown now, or null while rows are listed.
+    kit::EmptyState* emptyState() const { return emptyState_; }
+    // The selected row's details: its kept value, or the "Secrets" group of a project.
+    QWidget* details() const { return details_; }
+    // The confirmation up now, or null.
+    QMessageBox* confirmation() const { return confirmation_; }
+
+    // The selected row while it is still listed.
+    std::optional<TrashRow> selectedRow() const;
+    void select(const std::string& id);
+    // The row's context menu, owned by the view; null on empty space.
+    QMenu* contextMenuFor(const QModelIndex& row);
+    // Asks before removing the entries for good; `what` names them in the title.
+    void requestDelete(const QString& what, std::vector<TrashEntry> entries);
+    void requestEmpty();
+    // The confirmation of a removal for good: the title, the model's message, the destructive
+    // action and "Cancel".
+    static QMessageBox* confirmationBox(const AppModel& model, const QString& title,
+                                        const QString& action, QWidget* parent);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void refresh();
+    void refreshToolbar();
+    void refreshDetails();
+    void selectionEdited();
+    void showSelection();
+    void ask(const QString& title, const QString& action, std::function<void(AppModel&)> run);
+    QWidget* secretsGroup(const TrashRow& row);
+
+    AppModel& model_;
+    TrashListModel* rows_;
+    QLabel* title_;
+    QLabel* subtitle_;
+    QPushButton* restore_;
+    QPushButton* deleteNow_;
+    QPushButton* empty_;
+    QStackedWidget* stack_;
+    QWidget* content_;
+    QLabel* warning_;
+    QListView* list_;
+    QWidget* detailsDivider_ = nullptr;
+    QWidget* details_;
+    QVBoxLayout* detailsLayout_;
+    kit::EmptyState* emptyState_ = nullptr;
+    QWidget* emptyHolder_ = nullptr;
+    QString emptyKey_;
+    std::optional<std::string> selection_;
+    // What the details show: the row's id and entries.
+    std::optional<TrashRow> detailed_;
+    bool showing_ = false;
+    QPointer<QMessageBox> confirmation_;
+};
+
+} // namespace orrindel

@@ -1,0 +1,70 @@
+#include "app/main/TrashTexts.h"
+
+#include "app/model/AppModel.h"
+
+#include <cmath>
+
+namespace orrindel::TrashTexts {
+
+namespace {
+
+// "<n> <unit>s ago", with the singular for one.
+QString ago(long long count, const char* unit) {
+    return QStringLiteral("%1 %2%3 ago")
+        .arg(count)
+        .arg(QLatin1String(unit))
+        .arg(count == 1 ? QString() : QStringLiteral("s"));
+}
+
+} // namespace
+
+QString itemCount(std::size_t rows) {
+    return rows == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 items").arg(rows);
+}
+
+QString relative(Date date, Date now) {
+    const double seconds = now.sinceReferenceDate - date.sinceReferenceDate;
+    if (seconds < 1)
+        return QStringLiteral("now");
+    constexpr double minute = 60, hour = 3600, day = 86400, week = 7 * day;
+    constexpr double month = 30.436875 * day, year = 365.2425 * day;
+    auto whole = [seconds](double unit) {
+        return static_cast<long long>(std::floor(seconds / unit));
+    };
+    if (seconds < minute)
+        return ago(whole(1), "second");
+    if (seconds < hour)
+        return ago(whole(minute), "minute");
+    if (seconds < day)
+        return ago(whole(hour), "hour");
+    if (seconds < week) {
+        const long long days = whole(day);
+        return days == 1 ? QStringLiteral("yesterday") : ago(days, "day");
+    }
+    if (seconds < month) {
+        const long long weeks = whole(week);
+        return weeks == 1 ? QStringLiteral("last week") : ago(weeks, "week");
+    }
+    if (seconds < year) {
+        const long long months = whole(month);
+        return months == 1 ? QStringLiteral("last month") : ago(months, "month");
+    }
+    const long long years = whole(year);
+    return years == 1 ? QStringLiteral("last year") : ago(years, "year");
+}
+
+QString dateLine(const TrashRow& row, Date now) {
+    if (!row.hasReadableEntry())
+        return {};
+    const QString when = relative(AppModel::latestDeletionDate(row.entries), now);
+    if (row.entries.front().batch)
+        return QStringLiteral("Deleted ") + when;
+    return QString::fromStdString(row.firstReadableProject()) + QStringLiteral(" \u00b7 ") +
+           QString::fromStdString(row.reasonLabel()) + QChar(' ') + when;
+}
+
+QString deleteNowTitle(const QString& what) {
+    return QStringLiteral("Delete %1 now?").arg(what);
+}
+
+} // namespace orrindel::TrashTexts

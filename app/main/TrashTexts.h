@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/model/TrashRow.h"
+#include "core/store/Date.h"
+
+#include <QString>
+
+// The texts of the Recently Deleted view, built from the model's rows.
+namespace orrindel::TrashTexts {
+
+// "1 item", otherwise "<n> items".
+QString itemCount(std::size_t rows);
+// How long ago, in words: "now", "5 minutes ago", "yesterday", "last week", "3 months ago".
+QString relative(Date date, Date now);
+// Under a row's title: "<project> · Deleted <when>" for one entry, "Deleted <when>" for a
+// deleted project; empty when nothing in the row can be read.
+QString dateLine(const TrashRow& row, Date now);
+// The title of the confirmation that removes `what` for good.
+QString deleteNowTitle(const QString& what);
+
+} // namespace orrindel::TrashTexts

@@ -1,0 +1,145 @@
+#include "app/main/TrashValue.h"
+
+#include "core/store/SecretMetadata.h"
+#include "kit/CopyButton.h"
+#include "kit/SemanticColor.h"
+#include "kit/Symbol.h"
+
+#include <QEvent>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+#include <openssl/crypto.h>
+
+namespace orrindel {
+
+namespace {
+
+const QString kMasked(12, QChar(0x2022));
+
+} // namespace
+
+SecretMetadata TrashValue::keptMetadata(const TrashEntry& entry) {
+    if (!entry.original || !entry.original->generic)
+        return {};
+    return decodeSecretMetadata(*entry.original->generic).value_or(SecretMetadata{});
+}
+
+TrashValue::TrashValue(AppModel& model, TrashEntry entry, QWidget* parent)
+    : QWidget(parent), model_(model), entry_(std::move(entry)), metadata_(keptMetadata(entry_)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    value_ = new QLabel;
+    value_->setTextFormat(Qt::PlainText);
+    if (metadata_.kind == SecretKind::file) {
+        value_->setText(QStringLiteral("File ") +
+                        QString::fromStdString(metadata_.filename.value_or("")));
+        layout->addWidget(value_, 1);
+        refresh();
+        return;
+    }
+    value_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    value_->setWordWrap(true);
+    // Three lines at most; the whole value can still be copied.
+    value_->setMaximumHeight(3 * value_->fontMetrics().lineSpacing());
+    reveal_ = new QToolButton;
+    reveal_->setAutoRaise(true);
+    reveal_->setIconSize(QSize(16, 16));
+    connect(reveal_, &QToolButton::clicked, this, &TrashValue::toggleReveal);
+    copy_ = new kit::CopyButton(
+        QString::fromStdString(copyConcealedHelp()),
+        [this](kit::CopyButton::Done done) { copy(std::move(done)); }, model_.scheduler());
+    layout->addWidget(value_, 1);
+    layout->addSpacing(8);
+    layout->addWidget(reveal_);
+    layout->addWidget(copy_);
+    connect(&model_.unlocker(), &Unlocker::lockGenerationChanged, this, [this] {
+        revealed_.reset();
+        refresh();
+    });
+    refresh();
+}
+
+TrashValue::~TrashValue() {
+    *alive_ = false;
+}
+
+void TrashValue::refresh() {
+    QPalette palette = value_->palette();
+    const bool secondary = metadata_.kind == SecretKind::file || !revealed_;
+    palette.setColor(QPalette::WindowText, secondary
+                                               ? kit::SemanticColor::secondary(this->palette())
+                                               : this->palette().color(QPalette::WindowText));
+    value_->setPalette(palette);
+    if (!reveal_)
+        return;
+    value_->setText(revealed_ ? *revealed_ : kMasked);
+    value_->setAccessibleName(revealed_ ? QStringLiteral("Value") : QStringLiteral("Hidden value"));
+    value_->setTextInteractionFlags(revealed_ ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+    const QString action = revealed_ ? QStringLiteral("Hide") : QStringLiteral("Reveal");
+    reveal_->setAccessibleName(action);
+    reveal_->setToolTip(action);
+    reveal_->setIcon(
+        kit::symbolPixmap(revealed_ ? QStringLiteral("eye.slash") : QStringLiteral("eye"), 16,
+                          palette.color(QPalette::ButtonText), devicePixelRatioF()));
+}
+
+void TrashValue::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange)
+        refresh();
+    QWidget::changeEvent(event);
+}
+
+std::optional<QString> TrashValue::readValue() {
+    Bytes bytes;
+    try {
+        bytes = model_.safe().storedValue(entry_);
+    } catch (const std::exception& error) {
+        model_.showError(error);
+        return std::nullopt;
+    }
+    // Invalid UTF-8 becomes replacement characters, so this never fails.
+    QString text = QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()),
+                                     static_cast<qsizetype>(bytes.size()));
+    OPENSSL_cleanse(bytes.data(), bytes.size());
+    return text;
+}
+
+void TrashValue::toggleReveal() {
+    if (revealed_) {
+        revealed_.reset();
+        refresh();
+        return;
+    }
+    model_.unlocker().authenticate("reveal " + entry_.name, [this, alive = alive_](bool granted) {
+        if (!*alive || !granted)
+            return;
+        if (auto text = readValue()) {
+            revealed_ = std::move(text);
+            refresh();
+        }
+    });
+}
+
+void TrashValue::copy(std::function<void(bool)> done) {
+    model_.unlocker().authenticate(
+        "copy " + entry_.name, [this, alive = alive_, done = std::move(done)](bool granted) {
+            if (!*alive || !granted) {
+                done(false);
+                return;
+            }
+            auto text = readValue();
+            if (!text) {
+                done(false);
+                return;
+            }
+            model_.concealedClipboard().copyConcealed(*text, ConcealedClipboard::clearDelay);
+            model_.announcer().announce("Copied");
+            done(true);
+        });
+}
+
+} // namespace orrindel

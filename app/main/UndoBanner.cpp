@@ -1,0 +1,108 @@
+#include "app/main/UndoBanner.h"
+
+#include "kit/CorvoButtonStyle.h"
+#include "kit/SemanticColor.h"
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+namespace orrindel {
+
+namespace {
+
+constexpr double kShownSeconds = 10;
+constexpr int kSideMargin = 12;
+constexpr int kBottomMargin = 16;
+
+} // namespace
+
+UndoBanner::UndoBanner(AppModel& model, QWidget* column)
+    : QWidget(column), model_(model), column_(column), message_(new QLabel),
+      undo_(kit::CorvoButtonStyle::make(QStringLiteral("Undo"),
+                                        kit::CorvoButtonStyle::Role::secondary)) {
+    setAccessibleName(QStringLiteral("Undo deletion"));
+    message_->setTextFormat(Qt::PlainText);
+    message_->setWordWrap(true);
+    message_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Two lines at most; the rest is cut.
+    message_->setMaximumHeight(2 * message_->fontMetrics().lineSpacing());
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(12);
+    layout->addWidget(message_, 1);
+    layout->addWidget(undo_, 0, Qt::AlignVCenter);
+
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setColor(QColor(0, 0, 0, 84));
+    shadow->setBlurRadius(8);
+    shadow->setOffset(0, 1);
+    setGraphicsEffect(shadow);
+
+    connect(undo_, &QPushButton::clicked, this, [this] { model_.undoLastDeletion(); });
+    connect(&model_, &AppModel::changed, this, [this](AppModel::Field) { follow(); });
+    column_->installEventFilter(this);
+    follow();
+}
+
+std::optional<DeletionUndo> UndoBanner::offered(const AppModel& model) {
+    const auto& record = model.lastDeletion();
+    if (!record || record->id == model.undoBannerHiddenID())
+        return std::nullopt;
+    return record;
+}
+
+void UndoBanner::follow() {
+    const auto record = offered(model_);
+    undo_->setEnabled(!model_.changesArePaused());
+    if (!record) {
+        shown_.reset();
+        hide_.reset();
+        hide();
+        return;
+    }
+    message_->setText(QString::fromStdString(record->message));
+    if (shown_ != record->id) {
+        // Each deletion gets its full time, counted from when it is shown.
+        shown_ = record->id;
+        hide_ = model_.scheduler().after(kShownSeconds, [this, id = record->id] {
+            const auto& current = model_.lastDeletion();
+            if (current && current->id == id)
+                model_.setUndoBannerHiddenID(id);
+        });
+    }
+    place();
+    show();
+    raise();
+}
+
+void UndoBanner::place() {
+    const int width = std::max(0, column_->width() - 2 * kSideMargin);
+    const int height =
+        layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : sizeHint().height();
+    setGeometry(kSideMargin, column_->height() - kBottomMargin - height, width, height);
+}
+
+bool UndoBanner::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == column_ && event->type() == QEvent::Resize && !isHidden())
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void UndoBanner::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    QColor fill = palette().color(QPalette::Window);
+    fill.setAlpha(245);
+    painter.fillPath(shape, fill);
+    painter.setPen(QPen(kit::SemanticColor::separator(palette()), 1));
+    painter.drawPath(shape);
+}
+
+} // namespace orrindel

@@ -1,0 +1,157 @@
+// The backup password sheets on the offscreen platform against the real controller: what each
+// checks itself, what it leaves to the controller, and what it shows while the controller works.
+
+#include "app/backups/views/ChangePasswordSheet.h"
+#include "app/backups/views/ConfirmPasswordSheet.h"
+#include "app/backups/views/TurnOnSheet.h"
+#include "app/backups/views/VerifySheet.h"
+#include "tests/app/backups/BackupModelFixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace orrindel::testing {
+namespace {
+
+const QString tooShort =
+    "Use at least 12 characters. A passphrase of several words is easier to remember.";
+
+class PasswordSheetsTest : public BackupModelFixture {
+  protected:
+    template <class Sheet> void show(Sheet& sheet) {
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    }
+    static void type(QLineEdit* field, const QString& text) { field->setText(text); }
+    static bool waitFor(const std::function<bool()>& condition) {
+        return QTest::qWaitFor(condition, 120'000);
+    }
+};
+
+TEST_F(PasswordSheetsTest, TurnOnReportsTooShortBeforeMismatchThenTurnsBackupsOn) {
+    modelWithBackups();
+    TurnOnSheet sheet(*model, *controller);
+    QSignalSpy closed(&sheet, &QDialog::finished);
+    show(sheet);
+    EXPECT_FALSE(sheet.confirmButton()->isEnabled());
+    type(sheet.passwordField(), "abcdefgh");
+    EXPECT_FALSE(sheet.confirmButton()->isEnabled());
+    type(sheet.againField(), "hgfedcba");
+    // The typed input keeps the settings window from closing without asking.
+    EXPECT_EQ(model->settingsTypedInputSheets().size(), 1u);
+    ASSERT_TRUE(sheet.confirmButton()->isEnabled());
+    QTest::mouseClick(sheet.confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(sheet.errorText(), tooShort);
+    EXPECT_EQ(sheet.passwordField()->text(), "abcdefgh");
+
+    type(sheet.passwordField(), password);
+    type(sheet.againField(), password);
+    QTest::mouseClick(sheet.confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(sheet.errorText(), "");
+    EXPECT_EQ(sheet.busyText(), QString::fromUtf8("Turning on backups\u2026"));
+    EXPECT_FALSE(sheet.formWidget()->isEnabled());
+    EXPECT_FALSE(sheet.confirmButton()->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return closed.count() == 1; })) << sheet.errorText().toStdString();
+    EXPECT_TRUE(controller->isOn());
+    EXPECT_TRUE(model->settingsTypedInputSheets().empty());
+    EXPECT_EQ(sheet.passwordField()->text(), "");
+    const auto files = backupFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NO_THROW(readBackup(files.front(), password));
+}
+
+TEST_F(PasswordSheetsTest, TurnOnWaitsWhileChangesArePausedAndNotesAnEmptyStore) {
+    modelWithBackups();
+    TurnOnSheet sheet(*model, *controller, TypedInputScope::mainWindow, {});
+    show(sheet);
+    EXPECT_TRUE(sheet.showsAnotherComputerNote());
+    type(sheet.passwordField(), password);
+    type(sheet.againField(), password);
+    EXPECT_EQ(model->typedInputSheets().size(), 1u);
+    EXPECT_TRUE(sheet.confirmButton()->isEnabled());
+    model->setAwaitingSync(true);
+    EXPECT_FALSE(sheet.confirmButton()->isEnabled());
+    EXPECT_FALSE(sheet.showsAnotherComputerNote());
+}
+
+TEST_F(PasswordSheetsTest, ChangePasswordChecksLengthItselfCountingCombinedCharactersAsOne) {
+    modelWithBackups();
+    turnOn();
+    const auto fingerprint = controller->keyFingerprint();
+    bool changed = false;
+    ChangePasswordSheet sheet(*model, *controller, [&] { changed = true; });
+    QSignalSpy closed(&sheet, &QDialog::finished);
+    show(sheet);
+    type(sheet.currentField(), password);
+    type(sheet.newField(), "elevenchars");
+    type(sheet.againField(), "elevenchars");
+    QSignalSpy asked(controller.get(), &BackupController::changed);
+    QTest::mouseClick(sheet.confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(sheet.errorText(), tooShort);
+    EXPECT_EQ(asked.count(), 0);
+    EXPECT_FALSE(controller->busy());
+
+    // Twelve letters, each with a combining accent: 24 code points, 12 characters.
+    QString combined;
+    for (int i = 0; i < 12; ++i)
+        combined += QChar('a' + i) + QString(QChar(0x0301));
+    type(sheet.newField(), combined);
+    type(sheet.againField(), combined + "x");
+    QTest::mouseClick(sheet.confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(sheet.errorText(), "The two passwords don't match.");
+    type(sheet.againField(), combined.normalized(QString::NormalizationForm_C));
+    QTest::mouseClick(sheet.confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(sheet.errorText(), "");
+    ASSERT_TRUE(waitFor([&] { return closed.count() == 1; })) << sheet.errorText().toStdString();
+    EXPECT_TRUE(changed);
+    EXPECT_NE(controller->keyFingerprint(), fingerprint);
+}
+
+TEST_F(PasswordSheetsTest, VerifyEndsInDoneWithoutCancelAndAFailureKeepsThePassword) {
+    modelWithBackups();
+    turnOn();
+    VerifySheet sheet(*model, *controller);
+    QSignalSpy closed(&sheet, &QDialog::finished);
+    show(sheet);
+    type(sheet.passwordField(), "not the password at all");
+    QTest::mouseClick(sheet.confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !sheet.errorText().isEmpty(); }));
+    EXPECT_EQ(sheet.passwordField()->text(), "not the password at all");
+
+    type(sheet.passwordField(), password);
+    QTest::mouseClick(sheet.confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return sheet.isVerified(); })) << sheet.errorText().toStdString();
+    EXPECT_EQ(sheet.errorText(), "");
+    EXPECT_EQ(sheet.passwordField()->text(), "");
+    EXPECT_FALSE(sheet.passwordField()->isEnabled());
+    EXPECT_EQ(sheet.confirmButton()->text(), "Done");
+    EXPECT_EQ(sheet.cancelButton(), nullptr);
+    QTest::mouseClick(sheet.confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(PasswordSheetsTest, WhileTheControllerWorksCancelAndEscapeWaitAndTheFormIsDisabled) {
+    modelWithBackups();
+    turnOn();
+    ConfirmPasswordSheet sheet(*model, *controller, {});
+    QSignalSpy closed(&sheet, &QDialog::finished);
+    show(sheet);
+    type(sheet.passwordField(), "typed");
+    controller->backUpNow(true);
+    ASSERT_TRUE(controller->busy());
+    EXPECT_EQ(sheet.busyText(), QString::fromUtf8("Backing up\u2026"));
+    EXPECT_FALSE(sheet.formWidget()->isEnabled());
+    EXPECT_FALSE(sheet.cancelButton()->isEnabled());
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_EQ(closed.count(), 0);
+    ASSERT_TRUE(waitFor([&] { return !controller->busy(); }));
+    EXPECT_TRUE(sheet.formWidget()->isEnabled());
+    EXPECT_EQ(sheet.busyText(), "");
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(sheet.passwordField()->text(), "");
+}
+
+} // namespace
+} // namespace orrindel::testing

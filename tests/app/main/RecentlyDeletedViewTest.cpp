@@ -1,0 +1,292 @@
+// The Recently Deleted view in the main window: its empty, problem and row states, restoring,
+// removing for good (an unreadable entry too), emptying, and revealing a kept value.
+
+#include "app/main/RecentlyDeletedView.h"
+#include "app/main/TrashListModel.h"
+#include "app/main/TrashTexts.h"
+#include "app/main/TrashValue.h"
+#include "kit/CopyButton.h"
+#include "kit/EmptyState.h"
+#include "tests/app/main/MainWindowJourneys.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <stdexcept>
+
+namespace orrindel::testing {
+namespace {
+
+class RecentlyDeletedViewTest : public MainWindowJourney {
+  protected:
+    RecentlyDeletedView& view() {
+        window();
+        model->setSidebarSelection(SidebarItem::recentlyDeleted());
+        settle();
+        RecentlyDeletedView* shown = window().recentlyDeleted();
+        EXPECT_NE(shown, nullptr);
+        return *shown;
+    }
+    QStringList titles() {
+        QStringList out;
+        auto* rows = view().rows();
+        for (int row = 0; row < rows->rowCount(); ++row)
+            out << rows->index(row).data().toString();
+        return out;
+    }
+    void addUnreadableEntry(const std::string& id) {
+        memory->addRawItem({memory->trashService(), id, std::string("Orrindel Recently Deleted"),
+                            toBytes("kept"), toBytes("{}")});
+    }
+};
+
+TEST(TrashTextsTest, RelativeDatesAndCounts) {
+    const Date now{1'000'000'000};
+    struct Case {
+        double ago;
+        const char* text;
+    };
+    for (const Case& c : std::initializer_list<Case>{{0, "now"},
+                                                     {1, "1 second ago"},
+                                                     {59, "59 seconds ago"},
+                                                     {60, "1 minute ago"},
+                                                     {7200, "2 hours ago"},
+                                                     {86400, "yesterday"},
+                                                     {3 * 86400, "3 days ago"},
+                                                     {8 * 86400, "last week"},
+                                                     {15 * 86400, "2 weeks ago"},
+                                                     {40 * 86400, "last month"},
+                                                     {100 * 86400, "3 months ago"},
+                                                     {400 * 86400, "last year"},
+                                                     {800 * 86400, "2 years ago"}})
+        EXPECT_EQ(TrashTexts::relative(Date{now.sinceReferenceDate - c.ago}, now), c.text) << c.ago;
+    EXPECT_EQ(TrashTexts::itemCount(0), "0 items");
+    EXPECT_EQ(TrashTexts::itemCount(1), "1 item");
+    EXPECT_EQ(TrashTexts::itemCount(2), "2 items");
+}
+
+TEST_F(RecentlyDeletedViewTest, EmptyShowsItsStateAndNothingIsEnabled) {
+    auto& v = view();
+    ASSERT_NE(v.emptyState(), nullptr);
+    EXPECT_EQ(v.emptyState()->titleLabel()->text(), "Recently Deleted Is Empty");
+    EXPECT_EQ(v.titleLabel()->text(), "Recently Deleted");
+    EXPECT_EQ(v.subtitleLabel()->text(), "0 items");
+    EXPECT_FALSE(v.restoreButton()->isEnabled());
+    EXPECT_FALSE(v.deleteNowButton()->isEnabled());
+    EXPECT_FALSE(v.emptyButton()->isEnabled());
+}
+
+TEST_F(RecentlyDeletedViewTest, ARowRestoresAndThenTheToolbarHasNothingSelected) {
+    addSecret("web", "API_KEY");
+    window();
+    model->deleteSecret(summary("web/API_KEY"));
+    auto& v = view();
+    EXPECT_EQ(v.emptyState(), nullptr);
+    EXPECT_EQ(v.subtitleLabel()->text(), "1 item");
+    EXPECT_EQ(titles(), QStringList{"API_KEY"});
+    EXPECT_EQ(v.rows()->index(0).data(TrashListModel::dateLineRole).toString(),
+              "web \u00b7 Deleted now");
+    EXPECT_FALSE(v.restoreButton()->isEnabled());
+    v.select(model->trashRows()[0].id);
+    EXPECT_TRUE(v.restoreButton()->isEnabled());
+    EXPECT_TRUE(v.deleteNowButton()->isEnabled());
+    v.restoreButton()->click();
+    settle();
+    EXPECT_TRUE(memory->secret("web", "API_KEY"));
+    EXPECT_FALSE(v.restoreButton()->isEnabled());
+    EXPECT_FALSE(v.deleteNowButton()->isEnabled());
+    ASSERT_NE(v.emptyState(), nullptr);
+}
+
+TEST_F(RecentlyDeletedViewTest, AProblemWithoutRowsAndRowsUnderAWarningAfterOne) {
+    store->failRecentlyDeleted(std::make_exception_ptr(std::runtime_error("Keyring is locked.")),
+                               1);
+    auto& v = view();
+    ASSERT_NE(v.emptyState(), nullptr);
+    EXPECT_EQ(v.emptyState()->titleLabel()->text(), "Recently Deleted Couldn't Be Read");
+    ASSERT_TRUE(model->trashListingProblem());
+    EXPECT_EQ(v.emptyState()->messageLabel()->text(),
+              QString::fromStdString(*model->trashListingProblem()));
+    EXPECT_EQ(v.subtitleLabel()->text(), "0 items");
+
+    addSecret("web", "A");
+    model->reload();
+    model->deleteSecret(summary("web/A"));
+    settle();
+    EXPECT_EQ(v.emptyState(), nullptr);
+    EXPECT_TRUE(v.warningLabel()->isHidden());
+    store->failRecentlyDeleted(std::make_exception_ptr(std::runtime_error("Keyring is locked.")),
+                               1);
+    model->setAlert(std::nullopt);
+    model->reload();
+    settle();
+    EXPECT_EQ(titles(), QStringList{"A"});
+    EXPECT_FALSE(v.warningLabel()->isHidden());
+    EXPECT_TRUE(v.warningLabel()->text().startsWith("This list may be out of date: "));
+    model->reload();
+    settle();
+    EXPECT_TRUE(v.warningLabel()->isHidden());
+}
+
+TEST_F(RecentlyDeletedViewTest, AnUnreadableEntryCanBeRemovedButNotRestored) {
+    addUnreadableEntry("ODD-1");
+    auto& v = view();
+    ASSERT_EQ(titles(), QStringList{"Unreadable entry"});
+    EXPECT_TRUE(v.rows()->index(0).data(TrashListModel::dateLineRole).toString().isEmpty());
+    v.select("ODD-1");
+    EXPECT_FALSE(v.restoreButton()->isEnabled());
+    EXPECT_TRUE(v.deleteNowButton()->isEnabled());
+    EXPECT_TRUE(v.details()->isHidden());
+    QMenu* menu = v.contextMenuFor(v.rows()->index(0));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->actions()[0]->isEnabled());
+    EXPECT_EQ(menu->actions()[2]->text(), "Delete Now\u2026");
+    delete menu;
+
+    v.deleteNowButton()->click();
+    QMessageBox* box = v.confirmation();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Delete Unreadable entry now?");
+    EXPECT_EQ(box->informativeText(), QString::fromStdString(model->deletePermanentlyMessage()));
+    answer(box, "Delete Now");
+    EXPECT_TRUE(model->trashEntries().empty());
+    EXPECT_TRUE(memory->rawItems(memory->trashService()).empty());
+}
+
+TEST_F(RecentlyDeletedViewTest, AProjectRowListsItsSecretsAndRemovesOneUnreadableEntry) {
+    addSecret("web", "A");
+    addSecret("web", "B");
+    window();
+    model->deleteProject("web");
+    addUnreadableEntry("ODD-2");
+    auto& v = view();
+    model->reload();
+    settle();
+    ASSERT_EQ(titles(), (QStringList{"web (2 secrets)", "Unreadable entry"}));
+    EXPECT_TRUE(
+        v.rows()->index(0).data(TrashListModel::dateLineRole).toString().startsWith("Deleted "));
+    v.select(model->trashRows()[0].id);
+    ASSERT_FALSE(v.details()->isHidden());
+    auto values = v.details()->findChildren<TrashValue*>();
+    EXPECT_EQ(values.size(), 2);
+    auto* toggle = v.details()->findChild<QToolButton*>();
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->text(), "Secrets");
+    EXPECT_FALSE(values[0]->isVisible()) << "the group starts closed";
+    toggle->click();
+    EXPECT_TRUE(values[0]->isVisible());
+}
+
+TEST_F(RecentlyDeletedViewTest, EmptyAsksThenShowsTheEmptyState) {
+    addSecret("web", "A");
+    addSecret("web", "B");
+    window();
+    model->deleteSecret(summary("web/A"));
+    model->deleteSecret(summary("web/B"));
+    auto& v = view();
+    EXPECT_EQ(v.subtitleLabel()->text(), "2 items");
+    ASSERT_TRUE(v.emptyButton()->isEnabled());
+    v.emptyButton()->click();
+    QMessageBox* box = v.confirmation();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Empty Recently Deleted?");
+    answer(box, "Cancel");
+    EXPECT_EQ(model->trashEntries().size(), 2u);
+    v.emptyButton()->click();
+    answer(v.confirmation(), "Empty");
+    EXPECT_TRUE(model->trashEntries().empty());
+    ASSERT_NE(v.emptyState(), nullptr);
+    EXPECT_EQ(v.emptyState()->titleLabel()->text(), "Recently Deleted Is Empty");
+}
+
+TEST_F(RecentlyDeletedViewTest, DeleteKeyAsksForTheSelectedRow) {
+    addSecret("web", "A");
+    window();
+    model->deleteSecret(summary("web/A"));
+    auto& v = view();
+    v.select(model->trashRows()[0].id);
+    QTest::keyClick(v.list(), Qt::Key_Delete);
+    ASSERT_NE(v.confirmation(), nullptr);
+    EXPECT_EQ(v.confirmation()->text(), "Delete A now?");
+    answer(v.confirmation(), "Delete Now");
+    EXPECT_TRUE(model->trashEntries().empty());
+}
+
+TEST_F(RecentlyDeletedViewTest, WhilePausedNothingChangesButValuesCanBeViewed) {
+    addSecret("web", "A");
+    window();
+    model->deleteSecret(summary("web/A"));
+    auto& v = view();
+    v.select(model->trashRows()[0].id);
+    model->setAwaitingSync(true);
+    settle();
+    EXPECT_FALSE(v.restoreButton()->isEnabled());
+    EXPECT_FALSE(v.deleteNowButton()->isEnabled());
+    EXPECT_FALSE(v.emptyButton()->isEnabled());
+    QMenu* menu = v.contextMenuFor(v.rows()->index(0));
+    for (QAction* action : menu->actions())
+        EXPECT_FALSE(action->isEnabled() && !action->isSeparator());
+    delete menu;
+    QTest::keyClick(v.list(), Qt::Key_Delete);
+    EXPECT_EQ(v.confirmation(), nullptr);
+    auto* value = v.details()->findChild<TrashValue*>();
+    ASSERT_NE(value, nullptr);
+    EXPECT_TRUE(value->revealButton()->isEnabled());
+}
+
+TEST_F(RecentlyDeletedViewTest, AKeptValueIsRevealedAfterAskingAndHiddenOnLock) {
+    addSecret("web", "A");
+    window();
+    model->deleteSecret(summary("web/A"));
+    auto& v = view();
+    v.select(model->trashRows()[0].id);
+    auto* value = v.details()->findChild<TrashValue*>();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->valueLabel()->text(), QString(12, QChar(0x2022)));
+    EXPECT_EQ(value->revealButton()->accessibleName(), "Reveal");
+
+    authenticator->answer = false;
+    value->revealButton()->click();
+    EXPECT_FALSE(value->isRevealed());
+    authenticator->answer = true;
+    value->revealButton()->click();
+    ASSERT_TRUE(value->isRevealed());
+    EXPECT_EQ(value->valueLabel()->text(), "value of A");
+    EXPECT_EQ(value->revealButton()->accessibleName(), "Hide");
+    ASSERT_FALSE(authenticator->reasons.empty());
+    EXPECT_EQ(authenticator->reasons.back(), "reveal A");
+
+    model->unlocker().lock();
+    EXPECT_FALSE(value->isRevealed());
+    EXPECT_EQ(value->valueLabel()->text(), QString(12, QChar(0x2022)));
+
+    value->copyButton()->click();
+    settle();
+    EXPECT_EQ(clipboard->text(), std::optional<QString>("value of A"));
+    EXPECT_TRUE(clipboard->concealed());
+    EXPECT_EQ(authenticator->reasons.back(), "copy A");
+    EXPECT_FALSE(value->isRevealed()) << "copying doesn't reveal";
+}
+
+TEST_F(RecentlyDeletedViewTest, AKeptFileIsNamedAndOffersNothingElse) {
+    addProject("web");
+    SecretMetadata file;
+    file.kind = SecretKind::file;
+    file.filename = "cert.pem";
+    memory->addSecret({"web", "CERT", toBytes("----"), file});
+    window();
+    model->deleteSecret(summary("web/CERT"));
+    auto& v = view();
+    v.select(model->trashRows()[0].id);
+    auto* value = v.details()->findChild<TrashValue*>();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->valueLabel()->text(), "File cert.pem");
+    EXPECT_EQ(value->revealButton(), nullptr);
+    EXPECT_EQ(value->copyButton(), nullptr);
+}
+
+} // namespace
+} // namespace orrindel::testing

@@ -1,0 +1,325 @@
+// The main window's confirmations and its undo of deletions, driven as a user would: keys, row
+// menus and dialog buttons, with the fake clock for the banner's time.
+
+#include "app/main/ProjectSidebar.h"
+#include "app/main/SidebarListModel.h"
+#include "app/main/UndoBanner.h"
+#include "app/main/WindowUndo.h"
+#include "tests/app/main/MainWindowJourneys.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QUndoStack>
+
+#include <stdexcept>
+
+namespace orrindel::testing {
+namespace {
+
+using testsupport::StoreOp;
+
+class WindowConfirmationsTest : public MainWindowJourney {
+  protected:
+    int recentlyDeletedBadge() {
+        auto* rows = window().sidebar()->rows();
+        for (int row = 0; row < rows->rowCount(); ++row)
+            if (rows->index(row).data().toString() == "Recently Deleted")
+                return rows->index(row).data(SidebarListModel::badgeRole).toInt();
+        ADD_FAILURE() << "no Recently Deleted row";
+        return -1;
+    }
+    // Chooses "Move to" ▸ project in the row menu of the selection.
+    void moveSelectionTo(const QString& project) {
+        auto* list = window().secretList();
+        QMenu* menu = list->contextMenuFor(list->list()->currentIndex().isValid()
+                                               ? list->list()->currentIndex()
+                                               : list->rows()->index(0));
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions())
+            if (action->menu() && action->text() == "Move to")
+                for (QAction* target : action->menu()->actions())
+                    if (target->text() == project)
+                        target->trigger();
+        delete menu;
+        settle();
+    }
+    std::vector<std::string> namesIn(const std::string& project) {
+        std::vector<std::string> names;
+        for (const auto& s : memory->listSecrets(project))
+            names.push_back(s.name);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(WindowConfirmationsTest, DeleteKeyAsksThenOffersUndoThatOutlivesTheBanner) {
+    addSecret("shared", "API_KEY");
+    addSecret("shared", "OTHER");
+    window();
+    selectRows({0});
+    QTest::keyClick(window().secretList()->list(), Qt::Key_Delete);
+    QMessageBox* box = dialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Delete API_KEY?");
+    EXPECT_EQ(box->informativeText(), "It stays in Recently Deleted until you remove it there.");
+    EXPECT_EQ(buttonTexts(box), (QStringList{"Cancel", "Delete"}));
+    answer(box, "Delete");
+
+    EXPECT_EQ(namesIn("shared"), std::vector<std::string>{"OTHER"});
+    UndoBanner* banner = window().undoBanner();
+    ASSERT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->messageLabel()->text(), "Deleted API_KEY.");
+    EXPECT_EQ(banner->undoButton()->text(), "Undo");
+    EXPECT_EQ(recentlyDeletedBadge(), 1);
+    QUndoStack* undo = window().undo()->stack();
+    EXPECT_EQ(undo->undoText(), "Delete API_KEY");
+
+    scheduler->advance(9.5);
+    EXPECT_TRUE(banner->isVisible());
+    scheduler->advance(0.5);
+    EXPECT_FALSE(banner->isVisible());
+    ASSERT_TRUE(undo->canUndo()) << "Edit > Undo still offers the deletion";
+    undo->undo();
+    settle();
+    EXPECT_EQ(namesIn("shared"), (std::vector<std::string>{"API_KEY", "OTHER"}));
+    EXPECT_FALSE(undo->canUndo());
+    EXPECT_EQ(recentlyDeletedBadge(), 0);
+}
+
+TEST_F(WindowConfirmationsTest, CancelDeletesNothingAndTwoSecretsAreCountedInTheTitle) {
+    addSecret("shared", "A");
+    addSecret("shared", "B");
+    window();
+    selectRows({0, 1});
+    QTest::keyClick(window().secretList()->list(), Qt::Key_Delete);
+    QMessageBox* box = dialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Delete 2 Secrets?");
+    EXPECT_EQ(box->informativeText(), "They stay in Recently Deleted until you remove them there.");
+    answer(box, "Cancel");
+    EXPECT_FALSE(model->pendingDelete());
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(namesIn("shared"), (std::vector<std::string>{"A", "B"}));
+    EXPECT_FALSE(window().undoBanner()->isVisible());
+}
+
+TEST_F(WindowConfirmationsTest, UnsavedEditsKeepTheDeleteQuestionBack) {
+    addSecret("shared", "A");
+    window();
+    model->setDetailHasUnsavedChanges(true);
+    model->setPendingDelete(std::vector<SecretSummary>{summary("shared/A")});
+    EXPECT_EQ(dialog(), nullptr);
+}
+
+TEST_F(WindowConfirmationsTest, BannerFollowsTheLatestDeletionAndItsUndo) {
+    addSecret("shared", "A");
+    addSecret("shared", "B");
+    window();
+    model->deleteSecret(summary("shared/A"));
+    settle();
+    scheduler->advance(6);
+    model->deleteSecret(summary("shared/B"));
+    settle();
+    UndoBanner* banner = window().undoBanner();
+    EXPECT_EQ(banner->messageLabel()->text(), "Deleted B.");
+    scheduler->advance(6);
+    EXPECT_TRUE(banner->isVisible()) << "the second deletion gets its own ten seconds";
+    scheduler->advance(4);
+    EXPECT_FALSE(banner->isVisible());
+
+    // Undo from the banner takes the banner and the menu's action away.
+    addSecret("shared", "C");
+    model->reload();
+    model->deleteSecret(summary("shared/C"));
+    settle();
+    ASSERT_TRUE(banner->isVisible());
+    banner->undoButton()->click();
+    settle();
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_FALSE(window().undo()->stack()->canUndo());
+    EXPECT_EQ(namesIn("shared"), std::vector<std::string>{"C"});
+}
+
+TEST_F(WindowConfirmationsTest, PauseDisablesTheBannerAndTheMenuUntilItEnds) {
+    addSecret("shared", "A");
+    window();
+    model->deleteSecret(summary("shared/A"));
+    settle();
+    model->setAwaitingSync(true);
+    settle();
+    EXPECT_FALSE(window().undoBanner()->undoButton()->isEnabled());
+    EXPECT_FALSE(window().undo()->stack()->canUndo());
+    model->setAwaitingSync(false);
+    settle();
+    EXPECT_TRUE(window().undoBanner()->undoButton()->isEnabled());
+    EXPECT_EQ(window().undo()->stack()->undoText(), "Delete A");
+}
+
+TEST_F(WindowConfirmationsTest, AWindowOpenedAfterADeletionOffersItsUndo) {
+    addSecret("shared", "A");
+    auto& m = loadedModel();
+    m.deleteSecret(summary("shared/A"));
+    MainWindow late(m);
+    EXPECT_FALSE(late.undo()->stack()->canUndo());
+    late.show();
+    settle();
+    EXPECT_EQ(late.undo()->stack()->undoText(), "Delete A");
+}
+
+TEST_F(WindowConfirmationsTest, MovingOntoATakenNameAsksAndSkipLeavesItWhereItWas) {
+    addSecret("shared", "API_KEY");
+    addSecret("web", "API_KEY");
+    window();
+    model->setSidebarSelection(SidebarItem::project("web"));
+    settle();
+    selectRows({0});
+    moveSelectionTo("shared");
+    QMessageBox* box = dialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Replace API_KEY in shared?");
+    EXPECT_EQ(box->informativeText(),
+              "shared already has a secret named API_KEY. Replacing it overwrites its value.");
+    EXPECT_EQ(buttonTexts(box), (QStringList{"Replace", "Skip"}));
+    answer(box, "Skip");
+    EXPECT_FALSE(model->pendingMove());
+    EXPECT_EQ(namesIn("web"), std::vector<std::string>{"API_KEY"});
+    EXPECT_EQ(memory->secret("shared", "API_KEY")->value, toBytes("value of API_KEY"));
+
+    moveSelectionTo("shared");
+    answer(dialog(), "Replace");
+    EXPECT_TRUE(namesIn("web").empty());
+    EXPECT_EQ(namesIn("shared"), std::vector<std::string>{"API_KEY"});
+}
+
+TEST_F(WindowConfirmationsTest, SkipTheseMovesOnlyTheSecretsThatDoNotClash) {
+    for (const char* name : {"A", "B", "C"})
+        addSecret("web", name);
+    addSecret("shared", "A");
+    addSecret("shared", "B");
+    window();
+    model->setSidebarSelection(SidebarItem::project("web"));
+    settle();
+    selectRows({0, 1, 2});
+    moveSelectionTo("shared");
+    QMessageBox* box = dialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Replace 2 secrets in shared?");
+    EXPECT_EQ(box->informativeText(), "shared already has secrets named " +
+                                          QLocale().createSeparatedList({"A", "B"}) +
+                                          ". Replacing them overwrites their values.");
+    EXPECT_EQ(buttonTexts(box), (QStringList{"Cancel", "Replace", "Skip These"}));
+    answer(box, "Skip These");
+    EXPECT_EQ(namesIn("web"), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(namesIn("shared"), (std::vector<std::string>{"A", "B", "C"}));
+}
+
+TEST_F(WindowConfirmationsTest, OneClashAmongTwoIsSkippedByName) {
+    addSecret("web", "A");
+    addSecret("web", "B");
+    addSecret("shared", "B");
+    window();
+    model->setSidebarSelection(SidebarItem::project("web"));
+    settle();
+    selectRows({0, 1});
+    moveSelectionTo("shared");
+    QMessageBox* box = dialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(buttonTexts(box), (QStringList{"Cancel", "Replace", "Skip B"}));
+    answer(box, "Cancel");
+    EXPECT_EQ(namesIn("web"), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(WindowConfirmationsTest, DeletingAProjectFromItsMenuMovesItToRecentlyDeleted) {
+    addSecret("web", "A");
+    window();
+    window().sidebar()->confirmDelete("web");
+    QMessageBox* box = window().sidebar()->deleteConfirmation();
+    ASSERT_NE(box, nullptr);
+    for (auto* button : box->buttons())
+        if (box->buttonRole(button) == QMessageBox::DestructiveRole)
+            button->click();
+    settle();
+    EXPECT_FALSE(projectExists("web"));
+    EXPECT_EQ(recentlyDeletedBadge(), 1);
+    EXPECT_TRUE(window().undoBanner()->isVisible());
+}
+
+TEST_F(WindowConfirmationsTest, ThreeRestoreConflictsAreAskedInTurnThenTheFailures) {
+    for (const char* name : {"A", "B", "C"})
+        addSecret("web", name);
+    window();
+    AppModel& m = *model;
+    m.deleteSecrets({summary("web/A"), summary("web/B"), summary("web/C")});
+    for (const char* name : {"A", "B", "C"})
+        addSecret("web", name);
+    m.reload();
+    m.restoreTrashEntries(m.trashEntries());
+    ASSERT_EQ(m.pendingRestoreConflicts().size(), 3u);
+
+    QMessageBox* box = dialog();
+    ASSERT_NE(box, nullptr);
+    const auto first = m.pendingRestoreConflicts()[0];
+    EXPECT_EQ(box->text(), QString::fromStdString(first.entry.name + " already exists in web"));
+    EXPECT_TRUE(box->informativeText().startsWith(
+        QString::fromStdString("Restore as " + first.suggestedName + " keeps both.")));
+    const auto others = m.pendingRestoreConflicts();
+    EXPECT_TRUE(box->informativeText().endsWith(
+        QString::fromStdString("\n\nAlso taken, asked next: " + others[1].entry.name + ", " +
+                               others[2].entry.name + ".")));
+    EXPECT_EQ(buttonTexts(box),
+              (QStringList{"Cancel", "Replace Current Value",
+                           QString::fromStdString("Restore as " + first.suggestedName)}));
+    answer(box, QString::fromStdString("Restore as " + first.suggestedName));
+    EXPECT_TRUE(memory->secret("web", first.suggestedName));
+
+    // The second answer fails in the store; its failure waits for the last question.
+    box = dialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->informativeText().endsWith(
+        QString::fromStdString("\n\nAlso taken, asked next: " + others[2].entry.name + ".")));
+    store->fail([](const testsupport::StoreCall& call) { return testsupport::isWrite(call.op); },
+                std::make_exception_ptr(std::runtime_error("The keyring said no.")), 1);
+    answer(box, "Replace Current Value");
+    EXPECT_FALSE(m.alert());
+
+    box = dialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->informativeText().contains("Also taken"));
+    answer(box, "Cancel");
+    EXPECT_TRUE(m.pendingRestoreConflicts().empty());
+    settle();
+    ASSERT_TRUE(m.alert());
+    EXPECT_EQ(m.alert()->title, "Not everything was restored");
+}
+
+} // namespace
+} // namespace orrindel::testing
+
+namespace orrindel::testing {
+namespace {
+
+TEST_F(WindowConfirmationsTest, DiscardAsksBeforeLeavingUnsavedEditsAndKeepEditingStays) {
+    addSecret("shared", "A");
+    addProject("web");
+    window();
+    model->setSelectedSecretIDs({"shared/A"});
+    model->setDetailHasUnsavedChanges(true);
+    model->setPendingNavigation(Navigation::sidebar(SidebarItem::project("web")));
+    QMessageBox* box = dialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Discard unsaved changes to A?");
+    EXPECT_EQ(box->informativeText(), "Your edits have not been saved.");
+    answer(box, "Keep Editing");
+    EXPECT_FALSE(model->pendingNavigation());
+    EXPECT_EQ(model->selectedProject(), std::optional<std::string>("shared"));
+
+    model->setPendingNavigation(Navigation::sidebar(SidebarItem::project("web")));
+    answer(dialog(), "Discard");
+    EXPECT_EQ(model->selectedProject(), std::optional<std::string>("web"));
+    EXPECT_FALSE(model->detailHasUnsavedChanges());
+}
+
+} // namespace
+} // namespace orrindel::testing

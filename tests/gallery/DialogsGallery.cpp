@@ -1,0 +1,276 @@
+// The main window's confirmations, the undo banner and Recently Deleted in each of its states.
+
+#include "app/main/MainWindow.h"
+#include "app/main/RecentlyDeletedView.h"
+#include "app/main/TrashTexts.h"
+#include "app/main/WindowConfirmations.h"
+#include "app/model/AppModel.h"
+#include "app/model/SettingsStore.h"
+#include "core/store/InMemoryStore.h"
+#include "tests/app/support/FakeServices.h"
+#include "tests/gallery/Gallery.h"
+
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+using namespace orrindel;
+using gallery::SceneContext;
+
+// A model over an in-memory store with a few secrets; owned by whatever shows it.
+class Host : public QObject {
+  public:
+    Host() {
+        settings_ = std::make_unique<SettingsStore>(folder_.filePath("settings.ini"));
+        settings_->setText("onboardingState", "notNeeded");
+        const auto home = std::filesystem::path(folder_.path().toStdString()) / "home";
+        AppModel::Setup setup;
+        setup.store = store;
+        setup.history = FileHistory::atHome(home, std::nullopt);
+        setup.defaults = settings_.get();
+        setup.home = home;
+        setup.testNamespace = true;
+        auto clock = std::make_shared<fakes::FakeClock>();
+        setup.clock = clock;
+        setup.scheduler = std::make_shared<fakes::ManualScheduler>(clock.get());
+        setup.clipboard = std::make_shared<fakes::FakeClipboard>();
+        setup.authenticator = std::make_shared<fakes::FakeAuthenticator>();
+        model = std::make_unique<AppModel>(setup);
+    }
+    ~Host() override { model.reset(); }
+
+    void add(const std::string& project, const std::string& name,
+             std::optional<std::string> filename = {}) {
+        auto projects = store->listProjects();
+        if (std::find(projects.begin(), projects.end(), project) == projects.end())
+            store->createProject(project);
+        SecretMetadata metadata;
+        if (filename) {
+            metadata.kind = SecretKind::file;
+            metadata.filename = filename;
+        }
+        const std::string value = "sk-live-51HqLw2e";
+        store->addSecret(
+            {project, name, std::vector<std::uint8_t>(value.begin(), value.end()), metadata});
+    }
+    SecretSummary summary(const std::string& id) const {
+        for (const auto& s : model->allSummaries())
+            if (s.id() == id)
+                return s;
+        throw std::logic_error("no secret " + id);
+    }
+
+    std::shared_ptr<InMemoryStore> store = std::make_shared<InMemoryStore>();
+    std::unique_ptr<AppModel> model;
+
+  private:
+    QTemporaryDir folder_;
+    std::unique_ptr<SettingsStore> settings_;
+};
+
+// The main window with its host; the window goes first.
+class HostedWindow : public QWidget {
+  public:
+    explicit HostedWindow(std::unique_ptr<Host> host) : host_(std::move(host)) {
+        host_->model->reload();
+        window_ = new MainWindow(*host_->model);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(window_);
+        resize(1040, 680);
+    }
+    ~HostedWindow() override { delete window_; }
+    AppModel& model() { return *host_->model; }
+    MainWindow& window() { return *window_; }
+
+  private:
+    std::unique_ptr<Host> host_;
+    MainWindow* window_;
+};
+
+// A dialog drawn on its own, as it shows over the window; it keeps its model.
+std::unique_ptr<QWidget> standalone(QMessageBox* box, std::unique_ptr<Host> host) {
+    host.release()->setParent(box);
+    box->setWindowModality(Qt::NonModal);
+    return std::unique_ptr<QWidget>(box);
+}
+
+std::unique_ptr<Host> projects() {
+    auto host = std::make_unique<Host>();
+    for (const char* name : {"API_KEY", "DATABASE_URL", "SENTRY_DSN"})
+        host->add("my-app", name);
+    host->add("shared", "API_KEY");
+    host->add("shared", "SENTRY_DSN");
+    host->model->reload();
+    return host;
+}
+
+std::unique_ptr<QWidget> moveClash(std::vector<std::string> ids, std::vector<std::string> clashes) {
+    auto host = projects();
+    PendingMove move{QUuid::createUuid(), {}, {}, "shared", false, false};
+    for (const auto& id : ids)
+        move.summaries.push_back(host->summary(id));
+    for (const auto& id : clashes)
+        move.clashes.push_back(host->summary(id));
+    auto* box = WindowConfirmations::moveClash(*host->model, move, nullptr);
+    return standalone(box, std::move(host));
+}
+
+std::unique_ptr<QWidget> deleteSecrets(std::vector<std::string> ids) {
+    auto host = projects();
+    std::vector<SecretSummary> secrets;
+    for (const auto& id : ids)
+        secrets.push_back(host->summary(id));
+    auto* box = WindowConfirmations::deleteSecrets(*host->model, secrets, nullptr);
+    return standalone(box, std::move(host));
+}
+
+// Restore conflicts: deleted secrets whose names are taken again.
+std::unique_ptr<QWidget> restoreConflict(bool settings) {
+    auto host = projects();
+    AppModel& model = *host->model;
+    if (settings) {
+        TrashEntry entry;
+        entry.project = "my-app";
+        entry.name = "my-app";
+        entry.kind = TrashEntry::Kind::project;
+        model.setPendingRestoreConflicts(
+            {{QUuid::createUuid(), entry, "",
+              "my-app has other settings now than when it was deleted."}});
+    } else {
+        model.deleteSecrets({host->summary("my-app/API_KEY"), host->summary("my-app/SENTRY_DSN")});
+        host->add("my-app", "API_KEY");
+        host->add("my-app", "SENTRY_DSN");
+        model.reload();
+        model.restoreTrashEntries(model.trashEntries());
+    }
+    auto* box = WindowConfirmations::restoreConflict(model, nullptr);
+    return standalone(box, std::move(host));
+}
+
+std::unique_ptr<HostedWindow> recentlyDeleted(const std::function<void(Host&)>& fill) {
+    auto host = std::make_unique<Host>();
+    fill(*host);
+    auto w = std::make_unique<HostedWindow>(std::move(host));
+    w->model().setSidebarSelection(SidebarItem::recentlyDeleted());
+    return w;
+}
+
+void deletedRows(Host& host) {
+    host.add("my-app", "STRIPE_KEY");
+    host.add("my-app", "TLS_CERT", "server.pem");
+    host.add("website", "API_TOKEN");
+    host.add("website", "ANALYTICS_ID");
+    host.add("shared", "SENTRY_DSN");
+    AppModel& model = *host.model;
+    model.reload();
+    model.deleteSecret(host.summary("shared/SENTRY_DSN"));
+    model.deleteSecret(host.summary("my-app/TLS_CERT"));
+    model.deleteProject("website");
+    model.deleteSecret(host.summary("my-app/STRIPE_KEY"));
+    // The banner has had its time.
+    model.setUndoBannerHiddenID(model.lastDeletion()->id);
+}
+
+// Selects the first row the predicate picks.
+void selectRow(HostedWindow& w, const std::function<bool(const TrashRow&)>& pick) {
+    for (const auto& row : w.model().trashRows())
+        if (pick(row)) {
+            w.window().recentlyDeleted()->select(row.id);
+            return;
+        }
+}
+
+const gallery::Registrar scenes{{
+    {"move-clash", "one-secret",
+     [](SceneContext&) { return moveClash({"my-app/API_KEY"}, {"my-app/API_KEY"}); }},
+    {"move-clash", "one-of-two",
+     [](SceneContext&) {
+         return moveClash({"my-app/API_KEY", "my-app/DATABASE_URL"}, {"my-app/API_KEY"});
+     }},
+    {"move-clash", "two-of-three",
+     [](SceneContext&) {
+         return moveClash({"my-app/API_KEY", "my-app/DATABASE_URL", "my-app/SENTRY_DSN"},
+                          {"my-app/API_KEY", "my-app/SENTRY_DSN"});
+     }},
+    {"delete-secrets", "one", [](SceneContext&) { return deleteSecrets({"my-app/API_KEY"}); }},
+    {"delete-secrets", "several",
+     [](SceneContext&) {
+         return deleteSecrets({"my-app/API_KEY", "my-app/SENTRY_DSN"});
+     }},
+    {"discard-edits", "unsaved",
+     [](SceneContext&) {
+         auto host = projects();
+         host->model->setSelectedProject("my-app");
+         host->model->setSelectedSecretIDs({"my-app/API_KEY"});
+         auto* box = WindowConfirmations::discardEdits(
+             *host->model, Navigation::sidebar(SidebarItem::project("shared")), nullptr);
+         return standalone(box, std::move(host));
+     }},
+    {"restore-conflict", "name-taken-two-waiting",
+     [](SceneContext&) { return restoreConflict(false); }},
+    {"restore-conflict", "settings-differ", [](SceneContext&) { return restoreConflict(true); }},
+    {"undo-banner", "after-deletion",
+     [](SceneContext&) {
+         auto w = std::make_unique<HostedWindow>(projects());
+         w->model().setSidebarSelection(SidebarItem::project("my-app"));
+         w->model().deleteSecret(w->model().allSummaries().front());
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
+    {"recently-deleted", "empty", [](SceneContext&) { return recentlyDeleted([](Host&) {}); }},
+    {"recently-deleted", "could-not-be-read",
+     [](SceneContext&) {
+         return recentlyDeleted(
+             [](Host& host) { host.model->setTrashListingProblem("The keyring is locked."); });
+     }},
+    {"recently-deleted", "rows-value-selected",
+     [](SceneContext&) {
+         auto w = recentlyDeleted(deletedRows);
+         selectRow(*w, [](const TrashRow& row) { return row.title() == "STRIPE_KEY"; });
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
+    {"recently-deleted", "project-secrets-open",
+     [](SceneContext&) {
+         auto w = recentlyDeleted(deletedRows);
+         selectRow(*w, [](const TrashRow& row) { return row.entries.front().batch.has_value(); });
+         if (auto* toggle = w->window().recentlyDeleted()->details()->findChild<QToolButton*>())
+             toggle->setChecked(true);
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
+    {"recently-deleted", "kept-file-selected",
+     [](SceneContext&) {
+         auto w = recentlyDeleted(deletedRows);
+         selectRow(*w, [](const TrashRow& row) { return row.title() == "TLS_CERT"; });
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
+    {"recently-deleted", "out-of-date",
+     [](SceneContext&) {
+         auto w = recentlyDeleted(deletedRows);
+         w->model().setTrashListingProblem("The keyring is locked.");
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
+    {"recently-deleted", "delete-now-confirmation",
+     [](SceneContext&) {
+         auto host = std::make_unique<Host>();
+         deletedRows(*host);
+         auto* box = RecentlyDeletedView::confirmationBox(
+             *host->model, TrashTexts::deleteNowTitle("this unreadable entry"), "Delete Now",
+             nullptr);
+         return standalone(box, std::move(host));
+     }},
+    {"recently-deleted", "empty-confirmation",
+     [](SceneContext&) {
+         auto host = std::make_unique<Host>();
+         deletedRows(*host);
+         auto* box = RecentlyDeletedView::confirmationBox(*host->model, "Empty Recently Deleted?",
+                                                          "Empty", nullptr);
+         return standalone(box, std::move(host));
+     }},
+}};
+
+} // namespace
