@@ -8,7 +8,9 @@
 #include <QDropEvent>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 #include <stdexcept>
@@ -228,6 +230,18 @@ void SecretDetail::dropEvent(QDropEvent* event) {
         event->acceptProposedAction();
     else
         event->ignore();
+}
+
+void SecretDetail::moveToProject(const QString& project) {
+    const SecretSummary moved = summary_;
+    refresh();
+    // A move replaces this pane with one for the secret's new identity, so it runs once the
+    // picker's signal is over.
+    QTimer::singleShot(
+        0, &model_, [model = QPointer<AppModel>(&model_), moved, target = project.toStdString()] {
+            if (model)
+                model->requestMoveOrCopy({moved}, target, false, std::nullopt, std::nullopt, true);
+        });
 }
 
 } // namespace orrindel

@@ -404,10 +404,12 @@ QWidget* SecretDetail::buildValueGroup() {
     fileRow_ = wideLabelRow(fileLabels, fileContent);
     group->addRow(fileRow_);
 
-    // The project. Moving from here waits for the model's move operation; until then the picker
-    // shows where the secret lives.
+    // The project: choosing another moves the secret there. The picker always shows where the
+    // secret lives, so a refused or pending move leaves it on the current project.
     project_ = new QComboBox;
     project_->setAccessibleName(QStringLiteral("Project"));
+    connect(project_, &QComboBox::activated, this,
+            [this](int index) { moveToProject(project_->itemText(index)); });
     group->addRow(labeledRow(QStringLiteral("Project"), project_));
     return group;
 }
@@ -679,7 +681,7 @@ void SecretDetail::refresh() {
         }
         project_->setCurrentIndex(project_->findText(current));
     }
-    project_->setEnabled(false);
+    project_->setEnabled(!changes && !isOrphaned() && !isPaused);
     project_->setToolTip(changes ? QStringLiteral("Save or revert your changes before moving")
                                  : QStringLiteral("Move to another project"));
 

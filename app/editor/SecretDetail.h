@@ -169,6 +169,7 @@ class SecretDetail : public QWidget {
     void reportUnsavedChanges();
     void showConfirmation(bool orphan);
     void copyConcealed(const QString& text);
+    void moveToProject(const QString& project);
     void copyValue(std::function<void(bool)> done);
 
     AppModel& model_;

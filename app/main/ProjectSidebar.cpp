@@ -3,6 +3,7 @@
 #include "app/backups/BackupControllerError.h"
 #include "app/main/ListTexts.h"
 #include "app/main/NameSheet.h"
+#include "app/main/RowMenuRequest.h"
 #include "app/main/SheetMarker.h"
 #include "app/main/SidebarListModel.h"
 #include "app/main/SidebarRowDelegate.h"
@@ -10,7 +11,6 @@
 #include "kit/SidebarFooter.h"
 #include "kit/Symbol.h"
 
-#include <QContextMenuEvent>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
@@ -37,6 +37,10 @@ ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setAccessibleName(QStringLiteral("Sidebar"));
     list_->viewport()->setAutoFillBackground(false);
+    // Secrets are dropped on projects and tags; projects are dragged into their order.
+    list_->setDragDropMode(QAbstractItemView::DragDrop);
+    list_->setDefaultDropAction(Qt::MoveAction);
+    list_->setDropIndicatorShown(true);
     list_->installEventFilter(this);
     list_->viewport()->installEventFilter(this);
 
@@ -189,22 +193,9 @@ void ProjectSidebar::confirmDelete(const std::string& project) {
 }
 
 bool ProjectSidebar::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == list_ || watched == list_->viewport()) &&
-        event->type() == QEvent::ContextMenu) {
-        auto* request = static_cast<QContextMenuEvent*>(event);
-        QModelIndex row;
-        QPoint at = request->globalPos();
-        // From the keyboard (the Menu key, Shift+F10) the menu is for the current row.
-        if (request->reason() == QContextMenuEvent::Keyboard) {
-            row = list_->currentIndex();
-            at = list_->viewport()->mapToGlobal(list_->visualRect(row).center());
-        } else {
-            row = list_->indexAt(list_->viewport()->mapFromGlobal(request->globalPos()));
-        }
-        if (QMenu* menu = contextMenuFor(row))
-            menu->popup(at);
+    if (openRowMenu(list_, watched, event,
+                    [this](const QModelIndex& row) { return contextMenuFor(row); }))
         return true;
-    }
     return QWidget::eventFilter(watched, event);
 }
 

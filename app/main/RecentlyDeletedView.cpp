@@ -1,6 +1,7 @@
 #include "app/main/RecentlyDeletedView.h"
 
 #include "app/main/CenteredHolder.h"
+#include "app/main/RowMenuRequest.h"
 #include "app/main/TrashListModel.h"
 #include "app/main/TrashRowDelegate.h"
 #include "app/main/TrashTexts.h"
@@ -10,7 +11,6 @@
 #include "kit/EmptyState.h"
 #include "kit/TextTone.h"
 
-#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -191,7 +191,7 @@ void RecentlyDeletedView::refresh() {
         if (!key.isEmpty()) {
             emptyState_ =
                 problem ? new kit::EmptyState(QStringLiteral("Recently Deleted Couldn't Be Read"),
-                                              QStringLiteral("exclamationmark.triangle"),
+                                              QStringLiteral("exclamationmark.triangle.fill"),
                                               QString::fromStdString(*problem))
                         : new kit::EmptyState(QStringLiteral("Recently Deleted Is Empty"),
                                               QStringLiteral("trash"),
@@ -387,21 +387,9 @@ void RecentlyDeletedView::ask(const QString& title, const QString& action,
 }
 
 bool RecentlyDeletedView::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == list_ || watched == list_->viewport()) &&
-        event->type() == QEvent::ContextMenu) {
-        auto* request = static_cast<QContextMenuEvent*>(event);
-        QModelIndex row;
-        QPoint at = request->globalPos();
-        if (request->reason() == QContextMenuEvent::Keyboard) {
-            row = list_->currentIndex();
-            at = list_->viewport()->mapToGlobal(list_->visualRect(row).center());
-        } else {
-            row = list_->indexAt(list_->viewport()->mapFromGlobal(request->globalPos()));
-        }
-        if (QMenu* menu = contextMenuFor(row))
-            menu->popup(at);
+    if (openRowMenu(list_, watched, event,
+                    [this](const QModelIndex& row) { return contextMenuFor(row); }))
         return true;
-    }
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {

@@ -71,6 +71,10 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setAccessibleName(QStringLiteral("Secrets"));
     list_->setContextMenuPolicy(Qt::DefaultContextMenu);
+    // Rows are dragged onto projects and tags, or into place while the order is manual.
+    list_->setDragDropMode(QAbstractItemView::DragDrop);
+    list_->setDefaultDropAction(Qt::MoveAction);
+    list_->setDropIndicatorShown(true);
     list_->installEventFilter(this);
     list_->viewport()->installEventFilter(this);
     connect(delegate, &SecretRowDelegate::copyClicked, this, [this](const QModelIndex& index) {

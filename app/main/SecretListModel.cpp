@@ -1,6 +1,11 @@
 #include "app/main/SecretListModel.h"
 
+#include "app/model/DragPayload.h"
+
+#include <QMimeData>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace orrindel {
 
@@ -21,6 +26,59 @@ SecretListModel::SecretListModel(AppModel& model, QObject* parent)
 
 int SecretListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(summaries_.size());
+}
+
+Qt::ItemFlags SecretListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return model_.canReorderSecrets() ? Qt::ItemIsDropEnabled : Qt::NoItemFlags;
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (model_.detailHasUnsavedChanges() || model_.changesArePaused())
+        return flags;
+    return flags | Qt::ItemIsDragEnabled;
+}
+
+QStringList SecretListModel::mimeTypes() const {
+    return {QStringLiteral("text/plain")};
+}
+
+QMimeData* SecretListModel::mimeData(const QModelIndexList& indexes) const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : indexes)
+        if (index.isValid() && index.row() < rowCount() && (flags(index) & Qt::ItemIsDragEnabled))
+            rows.push_back(index.row());
+    if (rows.empty())
+        return nullptr;
+    // In list order, each row once.
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::vector<std::string> ids;
+    for (int row : rows)
+        ids.push_back(summaries_[static_cast<std::size_t>(row)].id());
+    const std::string payload = DragPayload::forSecrets(ids);
+    model_.recordDrag(payload);
+    auto* data = new QMimeData;
+    data->setText(QString::fromStdString(payload));
+    return data;
+}
+
+Qt::DropActions SecretListModel::supportedDragActions() const {
+    return Qt::MoveAction | Qt::CopyAction;
+}
+
+Qt::DropActions SecretListModel::supportedDropActions() const {
+    return Qt::MoveAction | Qt::CopyAction;
+}
+
+bool SecretListModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
+                                      const QModelIndex& parent) const {
+    return data && data->hasText() && !parent.isValid() && model_.canReorderSecrets();
+}
+
+bool SecretListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row,
+                                   int column, const QModelIndex& parent) {
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    return model_.dropSecret({data->text().toStdString()}, row < 0 ? rowCount() : row);
 }
 
 int SecretListModel::rowOf(const std::string& id) const {

@@ -1,5 +1,10 @@
 #include "app/main/SidebarListModel.h"
 
+#include "app/model/DragPayload.h"
+#include "app/model/SidebarDrops.h"
+
+#include <QMimeData>
+
 namespace orrindel {
 
 SidebarListModel::SidebarListModel(AppModel& model, QObject* parent)
@@ -72,11 +77,88 @@ QVariant SidebarListModel::data(const QModelIndex& index, int role) const {
 }
 
 Qt::ItemFlags SidebarListModel::flags(const QModelIndex& index) const {
+    // Between rows: a project may land among the projects.
     if (!index.isValid())
-        return Qt::NoItemFlags;
-    if (rows_[static_cast<std::size_t>(index.row())].kind == RowKind::header)
+        return Qt::ItemIsDropEnabled;
+    const Row& row = rows_[static_cast<std::size_t>(index.row())];
+    const Qt::ItemFlags choosable = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    switch (row.kind) {
+    case RowKind::header:
         return Qt::ItemIsEnabled;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    case RowKind::project:
+        if (row.text != QStringLiteral("shared") && !model_.changesArePaused())
+            return choosable | Qt::ItemIsDropEnabled | Qt::ItemIsDragEnabled;
+        return choosable | Qt::ItemIsDropEnabled;
+    case RowKind::tag:
+        return choosable | Qt::ItemIsDropEnabled;
+    case RowKind::recentlyDeleted:
+        return choosable;
+    }
+    return choosable;
+}
+
+QStringList SidebarListModel::mimeTypes() const {
+    return {QStringLiteral("text/plain")};
+}
+
+QMimeData* SidebarListModel::mimeData(const QModelIndexList& indexes) const {
+    for (const QModelIndex& index : indexes) {
+        const Row& row = rows_[static_cast<std::size_t>(index.row())];
+        if (row.kind != RowKind::project || !(flags(index) & Qt::ItemIsDragEnabled))
+            continue;
+        const std::string payload = DragPayload::forProject(row.text.toStdString());
+        model_.recordDrag(payload);
+        auto* data = new QMimeData;
+        data->setText(QString::fromStdString(payload));
+        return data;
+    }
+    return nullptr;
+}
+
+Qt::DropActions SidebarListModel::supportedDragActions() const {
+    return Qt::MoveAction;
+}
+
+Qt::DropActions SidebarListModel::supportedDropActions() const {
+    return Qt::MoveAction | Qt::CopyAction;
+}
+
+bool SidebarListModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
+                                       const QModelIndex&) const {
+    return data && data->hasText() && !model_.changesArePaused();
+}
+
+bool SidebarListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
+                                    const QModelIndex& parent) {
+    if (!canDropMimeData(data, action, row, 0, parent))
+        return false;
+    const std::vector<std::string> dropped{data->text().toStdString()};
+    if (parent.isValid()) {
+        const Row& target = rows_[static_cast<std::size_t>(parent.row())];
+        const std::string name = target.text.toStdString();
+        if (target.kind == RowKind::project)
+            return SidebarDrops::onProject(model_, dropped, name, action == Qt::CopyAction);
+        if (target.kind == RowKind::tag)
+            return SidebarDrops::onTag(model_, dropped, name);
+        return false;
+    }
+    const auto offset = projectOffset(row);
+    return offset && SidebarDrops::betweenProjects(model_, dropped, *offset);
+}
+
+std::optional<int> SidebarListModel::projectOffset(int row) const {
+    int first = -1;
+    int count = 0;
+    for (int r = 0; r < rowCount(); ++r) {
+        if (rows_[static_cast<std::size_t>(r)].kind != RowKind::project)
+            continue;
+        if (first < 0)
+            first = r;
+        ++count;
+    }
+    if (first < 0 || row < first || row > first + count)
+        return std::nullopt;
+    return row - first;
 }
 
 std::optional<SidebarItem> SidebarListModel::itemAt(int row) const {

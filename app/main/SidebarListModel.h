@@ -24,6 +24,20 @@ class SidebarListModel : public QAbstractListModel {
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // Drags and drops: a project row is dragged as its project's payload; secrets dropped on a
+    // project are moved there (copied with the copy action), on a tag they are tagged; a project
+    // dropped on a project row or between project rows changes the project order.
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+    Qt::DropActions supportedDropActions() const override;
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+    // The offset among the projects of an insertion row of the list; none outside the projects.
+    std::optional<int> projectOffset(int row) const;
+
     // The item a row selects; none for headers.
     std::optional<SidebarItem> itemAt(int row) const;
     // The row of an item, or -1.

@@ -84,10 +84,15 @@ QString identityOf(const Navigation& destination) {
     return QStringLiteral("sidebar\n%1\n%2").arg(int(item->kind)).arg(text(item->name));
 }
 
+// One dialog at a time: a question waits while the window's alert is up, and comes back after.
+bool waitsForAlert(const AppModel& model) {
+    return model.alert().has_value();
+}
+
 Presentation movePresentation() {
     return Presentation{
         .request = [](const AppModel& model) -> std::optional<QString> {
-            if (!model.pendingMove())
+            if (!model.pendingMove() || waitsForAlert(model))
                 return std::nullopt;
             return model.pendingMove()->id.toString();
         },
@@ -103,7 +108,7 @@ Presentation deletePresentation() {
     return Presentation{
         .request = [](const AppModel& model) -> std::optional<QString> {
             // Unsaved edits keep the question back; the model clears it as they begin.
-            if (!model.pendingDelete() || model.detailHasUnsavedChanges())
+            if (!model.pendingDelete() || model.detailHasUnsavedChanges() || waitsForAlert(model))
                 return std::nullopt;
             return identityOf(*model.pendingDelete());
         },
@@ -122,7 +127,7 @@ Presentation deletePresentation() {
 Presentation discardPresentation() {
     return Presentation{
         .request = [](const AppModel& model) -> std::optional<QString> {
-            if (!model.pendingNavigation())
+            if (!model.pendingNavigation() || waitsForAlert(model))
                 return std::nullopt;
             return identityOf(*model.pendingNavigation());
         },
@@ -137,7 +142,7 @@ Presentation discardPresentation() {
 Presentation restorePresentation() {
     return Presentation{
         .request = [](const AppModel& model) -> std::optional<QString> {
-            if (model.pendingRestoreConflicts().empty())
+            if (model.pendingRestoreConflicts().empty() || waitsForAlert(model))
                 return std::nullopt;
             return model.pendingRestoreConflicts().front().id.toString();
         },

@@ -11,7 +11,7 @@ bool AppModel::hasFileReviewOpen() const {
 
 bool AppModel::canPresentOverDetail() const {
     return !detailHasUnsavedChanges_ && !hasFileReviewOpen() && sheetsOverDetail_.empty() &&
-           !showingTurnOnBackups_ && !showingConfirmBackupPassword_;
+           !showingTurnOnBackups_ && !showingConfirmBackupPassword_ && !pendingExport_;
 }
 
 bool AppModel::sheetGateOpen() const {

@@ -63,7 +63,8 @@ void AppModel::setOnboardingSetupPromptCopied(bool value) {
 
 bool AppModel::hasSheetOpen() const {
     return showingAddSecret_ || showingImport_ || showingNewProject_ || showingTurnOnBackups_ ||
-           showingConfirmBackupPassword_ || hasFileReviewOpen() || !sheetsOverDetail_.empty();
+           showingConfirmBackupPassword_ || hasFileReviewOpen() || !sheetsOverDetail_.empty() ||
+           pendingExport_.has_value();
 }
 
 bool AppModel::hasOpenWork() const {
@@ -73,7 +74,8 @@ bool AppModel::hasOpenWork() const {
 
 // Pending moves, exports and restore conflicts join this test as those flows arrive.
 bool AppModel::hasPendingDecision() const {
-    return showingNewProject_ || pendingDelete_ || pendingNavigation_;
+    return showingNewProject_ || pendingDelete_ || pendingNavigation_ || pendingExport_ ||
+           pendingExampleReplace_;
 }
 
 // A computer that never ran setup, never had the command installed and never had a file

@@ -32,10 +32,10 @@ AppModel::AppModel(Setup setup, QObject* parent)
                                            ConcealedClipboard::clearDelay);
         announcer_->announce("Copied");
     };
-    trashFile_ = [](const std::filesystem::path& file) {
+    trashFile_ = [](const std::filesystem::path& file, const std::filesystem::path& cameFrom) {
         FreedesktopTrash trash(
             FreedesktopTrash::dataHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
-        return trash.moveToTrash(file);
+        return trash.moveToTrash(file, cameFrom);
     };
     gitRunner_ = GitProcess::makeRunner();
     now_ = [clock = clock_] { return clock->now(); };
@@ -60,6 +60,8 @@ AppModel::AppModel(Setup setup, QObject* parent)
 AppModel::~AppModel() {
     if (pathCheckMailbox_)
         pathCheckMailbox_->close();
+    if (exportMailbox_)
+        exportMailbox_->close();
 }
 
 void AppModel::setBackups(BackupController* controller) {

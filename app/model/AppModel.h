@@ -30,7 +30,9 @@
 #include "app/onboarding/SetupKind.h"
 #include "app/shell/ConcealedClipboard.h"
 #include "app/shell/Unlocker.h"
+#include "app/transfer/ExportSession.h"
 #include "app/transfer/ImportOutcome.h"
+#include "core/files/EnvFileWriter.h"
 #include "core/files/FileHistory.h"
 #include "core/files/FileHistoryEntry.h"
 #include "core/files/GitRunner.h"
@@ -137,6 +139,8 @@ class AppModel : public QObject {
         sheetsOverDetail,
         // Export and file changes.
         exportApproving,
+        pendingExport,
+        pendingExampleReplace,
         fileEditResults,
         pendingFileEditTitle,
         fileEditIntro,
@@ -164,8 +168,9 @@ class AppModel : public QObject {
     using AuthenticateFresh =
         std::function<void(const std::string& reason, std::function<void(bool)> done)>;
     using CopySecretText = std::function<void(const std::string& text)>;
-    // Moves a file to the Trash and gives where it went; throws when it could not.
-    using TrashFile = std::function<std::filesystem::path(const std::filesystem::path& file)>;
+    // Moves a file to the Trash, recorded as coming from the second path when that is given,
+    // and gives where it went; throws when it could not.
+    using TrashFile = EnvFileWriter::Trash;
     using Now = std::function<Date()>;
 
     // What the application gives the model. The first four are required; the services below
@@ -567,6 +572,56 @@ class AppModel : public QObject {
     // Why an import or export can't open now, ending in `action` ("run kelto import again").
     std::string pausedExportMessage(const std::string& action) const;
 
+    // --- Export to .env, .env lines and .env.example (app/transfer/AppModel+Export*.cpp) --
+    // The open export; the window shows it as the Export sheet.
+    const std::optional<ExportSession>& pendingExport() const { return pendingExport_; }
+    void setPendingExport(std::optional<ExportSession> value) {
+        assign(Field::pendingExport, pendingExport_, std::move(value));
+    }
+    // The latest git check of the open export. Clearing it cancels nothing: a late answer is
+    // dropped because its export is no longer the open one.
+    const std::optional<QUuid>& exportGitCheck() const { return exportGitCheck_; }
+    void setExportGitCheck(std::optional<QUuid> value) { exportGitCheck_ = value; }
+    // A .env.example write that waits for the user's confirmation.
+    const std::optional<PendingExampleReplace>& pendingExampleReplace() const {
+        return pendingExampleReplace_;
+    }
+    void setPendingExampleReplace(std::optional<PendingExampleReplace> value) {
+        assign(Field::pendingExampleReplace, pendingExampleReplace_, std::move(value));
+    }
+    // An orrindel://export link from `kelto export`: opens the export, or refuses with an alert.
+    void handleExportLink(const std::string& link);
+    // Opens an export of the project's own variables to the file and starts the git check.
+    void startExport(const std::string& project, const std::filesystem::path& file);
+    // Asks git about the open export's file in the background; `afterwards` runs once the
+    // answer has been stored, only while that export is still open.
+    void startExportGitCheck(std::function<void()> afterwards = {});
+    // The command that stops git tracking the open export's file.
+    std::string gitRmCachedHint(const ExportSession& session) const;
+    // Appends the rule that ignores the open export's file to the repository's .gitignore.
+    void addGitignoreRule();
+    // Writes the open export after a fresh authentication; done gets true when it was written.
+    void approveExport(std::function<void(bool)> done = {});
+    // Closes the open export without writing; a running git check's answer is dropped.
+    void cancelExport();
+    // Moves the summary of a finished export into the alert once the export is closed.
+    void presentExportSummary();
+    // The folder last chosen for the project's exports, else the home folder.
+    std::filesystem::path exportFolder(const std::string& project) const;
+    void rememberExportFolder(const std::string& project, const std::filesystem::path& folder);
+    // Copies the project's own variables as .env lines after a fresh authentication; done gets
+    // true when text was copied.
+    void copyExportAsEnv(const std::string& project, std::function<void(bool)> done = {});
+    // Writes the project's names to a .env.example, asking first (pendingExampleReplace) when
+    // it would replace a file or git has one that isn't there; done runs at the end.
+    void exportExample(const std::string& project, const std::filesystem::path& file,
+                       std::function<void()> done = {});
+    // Throws the error of the step that failed.
+    void writeExample(const std::string& project, const EnvDestination& destination);
+    // Takes the record by value: callers pass the one in `pendingExampleReplace`, which this
+    // clears.
+    void replaceExample(PendingExampleReplace confirmed);
+
     // --- Search, filtering and sorting (AppModel+Search.cpp) -----------------------------
     // The search field without spaces and tabs at both ends.
     std::string searchText() const;
@@ -901,6 +956,16 @@ class AppModel : public QObject {
 
     // Export and file changes.
     bool exportApproving_ = false;
+    std::optional<ExportSession> pendingExport_;
+    std::optional<QUuid> exportGitCheck_;
+    std::optional<PendingExampleReplace> pendingExampleReplace_;
+    // Closed first thing in the destructor, so a late answer of git is dropped.
+    std::shared_ptr<Mailbox> exportMailbox_;
+    std::unique_ptr<BackgroundRunner> exportWorker_;
+    // Runs work in the background for the export flows; its end comes back on this thread.
+    void runExportWork(std::function<void()> work, std::function<void()> finish);
+    void finishApproval(const QUuid& id, bool granted, const std::function<void(bool)>& done);
+    void failApproval(ExportSession session, const std::exception& error);
     std::vector<std::string> fileEditResults_;
     std::string pendingFileEditTitle_;
     std::optional<std::string> fileEditIntro_;

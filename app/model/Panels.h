@@ -23,6 +23,8 @@ struct PanelRequest {
     std::vector<std::string> extensions;
     // A save panel's proposed file name.
     std::string fileName;
+    // What the panel asks for, shown as its title; empty: the panel's own.
+    std::string message;
 
     friend bool operator==(const PanelRequest&, const PanelRequest&) = default;
 };

@@ -19,8 +19,9 @@ void AppModelShell::handleImportLink(const std::string& link) {
         model_->handleImportLink(link);
 }
 
-// The export preview comes with its sheet; until then a link is taken and the window it belongs
-// to is brought forward.
-void AppModelShell::handleExportLink(const std::string&) {}
+void AppModelShell::handleExportLink(const std::string& link) {
+    if (model_)
+        model_->handleExportLink(link);
+}
 
 } // namespace orrindel

@@ -217,16 +217,19 @@ const gallery::Registrar scenes{{
     {"restore-conflict", "settings-differ", [](SceneContext&) { return restoreConflict(true); }},
     {"undo-banner", "after-deletion",
      [](SceneContext&) {
-         auto w = std::make_unique<HostedWindow>(projects());
+         auto host = projects();
+         const SecretSummary deleted = host->summary("my-app/API_KEY");
+         auto w = std::make_unique<HostedWindow>(std::move(host));
          w->model().setSidebarSelection(SidebarItem::project("my-app"));
-         w->model().deleteSecret(w->model().allSummaries().front());
+         w->model().deleteSecret(deleted);
          return std::unique_ptr<QWidget>(std::move(w));
      }},
     {"recently-deleted", "empty", [](SceneContext&) { return recentlyDeleted([](Host&) {}); }},
     {"recently-deleted", "could-not-be-read",
      [](SceneContext&) {
-         return recentlyDeleted(
-             [](Host& host) { host.model->setTrashListingProblem("The keyring is locked."); });
+         auto w = recentlyDeleted([](Host&) {});
+         w->model().setTrashListingProblem("The keyring is locked.");
+         return std::unique_ptr<QWidget>(std::move(w));
      }},
     {"recently-deleted", "rows-value-selected",
      [](SceneContext&) {

@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -100,7 +99,7 @@ QDialog* makeBackupRestoreSheet(AppModel& model, QWidget* parent) {
 
 BackupRestoreSheet::BackupRestoreSheet(AppModel& model, BackupController& backups, QWidget* parent)
     : QDialog(parent), model_(model), backups_(backups), session_(new BackupRestoreSession(this)),
-      steps_(new QStackedWidget), file_(new kit::ElidedLabel(QString())),
+      file_(new kit::ElidedLabel(QString())),
       choose_(CorvoButtonStyle::make(QStringLiteral("Choose"), CorvoButtonStyle::Role::secondary)),
       password_(new QLineEdit), comparison_(makeList(2, 280, QStringLiteral("Backup items"))),
       outcome_(makeList(1, 200, QStringLiteral("Restore outcome"))),
@@ -115,9 +114,9 @@ BackupRestoreSheet::BackupRestoreSheet(AppModel& model, BackupController& backup
     setFixedWidth(560);
     setMinimumHeight(220);
 
-    steps_->addWidget(makeForm());
-    steps_->addWidget(comparison_);
-    steps_->addWidget(outcome_);
+    form_ = makeForm();
+    comparison_->hide();
+    outcome_->hide();
     error_->setAccessibleName(QStringLiteral("Error"));
     error_->hide();
 
@@ -133,7 +132,9 @@ BackupRestoreSheet::BackupRestoreSheet(AppModel& model, BackupController& backup
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(12);
     layout->addWidget(new SheetTitle(QStringLiteral("Restore from Backup")));
-    layout->addWidget(steps_);
+    layout->addWidget(form_);
+    layout->addWidget(comparison_);
+    layout->addWidget(outcome_);
     layout->addWidget(error_);
     layout->addStretch(0);
     layout->addLayout(buttons);
@@ -255,7 +256,15 @@ void BackupRestoreSheet::refresh() {
         fillOutcome();
     if (s.comparison() && !comparisonShown_)
         fillComparison();
-    steps_->setCurrentIndex(hasOutcome ? 2 : hasComparison ? 1 : 0);
+    const int step = hasOutcome ? 2 : hasComparison ? 1 : 0;
+    if (step != step_) {
+        // The sheet is as high as the step it shows.
+        step_ = step;
+        form_->setVisible(step == 0);
+        comparison_->setVisible(step == 1);
+        outcome_->setVisible(step == 2);
+        adjustSize();
+    }
 
     file_->setFullText(s.file() ? QString::fromStdString(s.file()->filename().string())
                                 : QStringLiteral("None chosen"));

@@ -5,7 +5,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -60,7 +59,7 @@ class BackupRestoreSheet : public QDialog {
     AppModel& model_;
     BackupController& backups_;
     BackupRestoreSession* session_;
-    QStackedWidget* steps_;
+    QWidget* form_ = nullptr;
     kit::ElidedLabel* file_;
     QPushButton* choose_;
     QLineEdit* password_;
@@ -75,6 +74,7 @@ class BackupRestoreSheet : public QDialog {
     bool comparisonShown_ = false;
     bool outcomeShown_ = false;
     bool syncing_ = false;
+    int step_ = -1;
 };
 
 } // namespace orrindel

@@ -156,7 +156,7 @@ void BackupSettingsView::buildOn() {
     passwords_->addRow(
         new CorvoRow(QStringLiteral("Export"),
                      QStringLiteral("Keep an export outside the backup folder too, like a USB "
-                                    "drive, in case you ever lose access to this computer."),
+                                    "drive."),
                      false, std::nullopt, export_));
     passwords_->addRow(new CorvoRow(QStringLiteral("Restore"),
                                     QStringLiteral("Restore only adds what is missing here unless "
@@ -181,6 +181,16 @@ QWidget* BackupSettingsView::offForm() const {
 
 QWidget* BackupSettingsView::onForm() const {
     return on_;
+}
+
+QSize BackupSettingsView::sizeHint() const {
+    const QSize base = QWidget::sizeHint();
+    const int width = this->width() > 0 && testAttribute(Qt::WA_Resized)
+                          ? this->width()
+                          : SettingsView::contentWidth;
+    if (!layout()->hasHeightForWidth())
+        return base;
+    return {width, layout()->totalHeightForWidth(width)};
 }
 
 std::optional<BackupSheet> BackupSettingsView::sheet() const {

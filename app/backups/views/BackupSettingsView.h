@@ -36,6 +36,9 @@ class BackupSettingsView : public QWidget {
   public:
     BackupSettingsView(AppModel& model, BackupController& backups, QWidget* parent = nullptr);
 
+    // As high as the wrapped texts need at the tab's width.
+    QSize sizeHint() const override;
+
     std::optional<BackupSheet> sheet() const;
     QDialog* sheetDialog() const { return sheet_; }
     QMessageBox* alertBox() const { return alert_; }

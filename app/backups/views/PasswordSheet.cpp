@@ -54,7 +54,7 @@ PasswordSheet::PasswordSheet(AppModel& model, BackupController& backups, const Q
     cancel_->setAutoDefault(false);
     confirm_->setDefault(true);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = layout_ = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(12);
     layout->addWidget(new SheetTitle(title));
@@ -113,10 +113,15 @@ QLabel* PasswordSheet::addText(const QString& text, bool caption) {
     return label;
 }
 
+void PasswordSheet::addStatusLine(StatusLabel* line) {
+    layout_->insertWidget(layout_->indexOf(error_), line);
+}
+
 void PasswordSheet::setError(std::optional<std::string> error) {
     error_->setText(error ? QString::fromStdString(*error) : QString());
     error_->setVisible(error.has_value());
-    adjustSize();
+    if (isWindow())
+        adjustSize();
 }
 
 void PasswordSheet::setConfirmTitle(const QString& title) {
@@ -137,6 +142,11 @@ void PasswordSheet::refresh() {
     busy_->setText(busy ? QString::fromStdString(*busy) : QString());
     refreshContent();
     confirm_->setEnabled(canConfirm());
+    // Lines come and go with the state: the sheet keeps the height they need. The form keeps
+    // the height of its wrapped texts from before, so it is worked out again.
+    form_->invalidate();
+    if (isWindow())
+        adjustSize();
 }
 
 void PasswordSheet::runAction(const std::function<void(Done<void>)>& start,

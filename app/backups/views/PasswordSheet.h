@@ -13,6 +13,7 @@ class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace orrindel {
@@ -63,6 +64,8 @@ class PasswordSheet : public QDialog {
     // Fields and texts of the form, in order.
     QLineEdit* addPasswordField(const QString& label);
     QLabel* addText(const QString& text, bool caption = false);
+    // A status line under the fields, full width.
+    void addStatusLine(StatusLabel* line);
 
     void setError(std::optional<std::string> error);
     void setConfirmTitle(const QString& title);
@@ -82,6 +85,7 @@ class PasswordSheet : public QDialog {
     BackupController& backups_;
     QWidget* formBox_;
     QFormLayout* form_;
+    QVBoxLayout* layout_;
     StatusLabel* error_;
     BusyIndicator* spinner_;
     QLabel* busy_;

@@ -50,12 +50,12 @@ TurnOnSheet::TurnOnSheet(AppModel& model, BackupController& backups, TypedInputS
     form()->addRow(QStringLiteral("Folder"), folderRow);
 
     cloudDrive_ = new StatusLabel(QString(), QStringLiteral("exclamationmark.triangle.fill"));
-    form()->addRow(cloudDrive_);
+    addStatusLine(cloudDrive_);
     anotherComputer_ = new StatusLabel(
         QStringLiteral("If you use Orrindel on another computer, choose I Use It on Another "
                        "Computer in Setup > Show Setup Again first."),
         QStringLiteral("info.circle"), StatusLabel::secondaryTint());
-    form()->addRow(anotherComputer_);
+    addStatusLine(anotherComputer_);
 
     connect(changeFolder_, &QPushButton::clicked, this, &TurnOnSheet::chooseFolder);
     kit::startingFocus(password_);

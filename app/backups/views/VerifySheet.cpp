@@ -19,7 +19,7 @@ VerifySheet::VerifySheet(AppModel& model, BackupController& backups, QWidget* pa
     success_ = new StatusLabel(QStringLiteral("The newest backup opens with this password."),
                                QStringLiteral("checkmark.circle.fill"),
                                StatusLabel::tint(kit::StatusColor::success()));
-    form()->addRow(success_);
+    addStatusLine(success_);
     kit::startingFocus(password_);
     refresh();
 }

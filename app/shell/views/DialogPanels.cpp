@@ -33,6 +33,8 @@ void DialogPanels::run(const PanelRequest& request, Done done) {
     }
     if (!request.startFolder.empty())
         dialog->setDirectory(QString::fromStdString(request.startFolder.string()));
+    if (!request.message.empty())
+        dialog->setWindowTitle(QString::fromStdString(request.message));
     if (!request.prompt.empty())
         dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(request.prompt));
     if (window)

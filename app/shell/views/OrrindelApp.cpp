@@ -14,6 +14,7 @@
 #include "app/shell/views/QuitConfirmation.h"
 #include "app/shell/views/Scenes.h"
 #include "app/shell/views/SystemClipboard.h"
+#include "app/transfer/views/ExportMenuItems.h"
 #include "core/store/KeychainStore.h"
 #include "kit/AccentStore.h"
 #include "kit/CorvoTheme.h"
@@ -141,7 +142,10 @@ OrrindelCommands::Setup OrrindelApp::commandsSetup() {
         .addAgentInstructions = [](AppModel& model) { model.addAgentInstructions(); },
         // The menu copies the prompt without marking the setup's step as done.
         .copySetupPrompt = [](AppModel& model) { model.copySetupPrompt(false); },
-        // The Secrets menu's export items come with the export flow.
+        .exportItems =
+            [](QMenu* menu, AppModel& model, const std::optional<std::string>& project) {
+                addExportMenuItems(*menu, model, project);
+            },
     };
 }
 

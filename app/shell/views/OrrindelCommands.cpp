@@ -41,7 +41,11 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
         [&model] { model.setShowingAddSecret(true); });
     add(file, Item::importEnv, QStringLiteral("Import .env…"),
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), [&model] { model.setShowingImport(true); });
-    file->addSeparator();
+    exportMenu_ = file;
+    exportStart_ = file->addSeparator();
+    exportStart_->setVisible(false);
+    exportEnd_ = file->addSeparator();
+    connect(file, &QMenu::aboutToShow, this, &OrrindelCommands::fillExportItems);
     add(file, Item::save, QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [] {
         if (FocusedValue* save = FocusedValue::current(Name::saveSecret))
             save->action()();
@@ -73,9 +77,7 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
     secrets_ = menuBar_->addMenu(QStringLiteral("&Secrets"));
     add(secrets_, Item::newProject, QStringLiteral("New Project…"),
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), [&model] { model.requestNewProject(); });
-    exportStart_ = secrets_->addSeparator();
-    exportStart_->setVisible(false);
-    exportEnd_ = secrets_->addSeparator();
+    secrets_->addSeparator();
     add(secrets_, Item::copyName, QStringLiteral("Copy Name"), {}, [this] { copyName(); });
     add(secrets_, Item::copyValue, QStringLiteral("Copy Value"),
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { copyValue(); });
@@ -97,7 +99,6 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
     secrets_->addSeparator();
     add(secrets_, Item::lock, QStringLiteral("Lock"),
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), [&model] { model.unlocker().lock(); });
-    connect(secrets_, &QMenu::aboutToShow, this, &OrrindelCommands::fillExportItems);
 
     QMenu* setupMenu = menuBar_->addMenu(QStringLiteral("Se&tup"));
     if (setup_.installCommand)
@@ -248,13 +249,13 @@ void OrrindelCommands::fillSortMenu() {
 void OrrindelCommands::fillExportItems() {
     if (!setup_.exportItems)
         return;
-    const auto actions = secrets_->actions();
+    const auto actions = exportMenu_->actions();
     bool between = false;
     for (QAction* each : actions) {
         if (each == exportEnd_)
             break;
         if (between) {
-            secrets_->removeAction(each);
+            exportMenu_->removeAction(each);
             each->deleteLater();
         }
         if (each == exportStart_)
@@ -263,8 +264,8 @@ void OrrindelCommands::fillExportItems() {
     QMenu items;
     setup_.exportItems(&items, setup_.model, setup_.model.selectedProject());
     for (QAction* each : items.actions()) {
-        each->setParent(secrets_);
-        secrets_->insertAction(exportEnd_, each);
+        each->setParent(exportMenu_);
+        exportMenu_->insertAction(exportEnd_, each);
     }
 }
 

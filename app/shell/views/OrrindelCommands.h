@@ -65,7 +65,7 @@ class OrrindelCommands : public QObject {
         std::function<void(AppModel&, const std::optional<std::string>& loginShell)> installCommand;
         std::function<void(AppModel&)> addAgentInstructions;
         std::function<void(AppModel&)> copySetupPrompt;
-        // Adds the export items for the selected project to the Secrets menu; may be empty.
+        // Adds the export items for the selected project to the File menu; may be empty.
         std::function<void(QMenu*, AppModel&, const std::optional<std::string>& project)>
             exportItems;
     };
@@ -98,6 +98,7 @@ class OrrindelCommands : public QObject {
     QWidget* window_;
     QMenuBar* menuBar_;
     QMenu* secrets_ = nullptr;
+    QMenu* exportMenu_ = nullptr;
     QMenu* sortMenu_ = nullptr;
     QAction* exportStart_ = nullptr;
     QAction* exportEnd_ = nullptr;

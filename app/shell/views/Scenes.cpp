@@ -4,6 +4,7 @@
 #include "app/editor/SecretDetail.h"
 #include "app/filechanges/views/FileReviewSheets.h"
 #include "app/main/MainWindow.h"
+#include "app/main/ProjectSidebar.h"
 #include "app/main/SecretList.h"
 #include "app/main/WindowConfirmations.h"
 #include "app/model/AppModel.h"
@@ -14,6 +15,8 @@
 #include "app/shell/views/SetupWindow.h"
 #include "app/shell/views/WindowIconFollowsChoice.h"
 #include "app/shell/views/WindowPresentations.h"
+#include "app/transfer/views/ExportMenuItems.h"
+#include "app/transfer/views/ExportPresentations.h"
 
 #include <QAction>
 
@@ -76,6 +79,7 @@ WindowPresentations& followSetup(SceneWindow& window, bool isSetupWindow,
                      services.closeWindow);
     new CloseGuard(&window, &services.model);
     auto* presentations = new WindowPresentations(services.model, isSetupWindow, &window, sheets());
+    addExportPresentations(*presentations);
     // The review of changes to the user's files, one sheet per pending edit.
     presentations->add(WindowPresentations::Presentation{
         .request = fileReviewRequest,
@@ -93,6 +97,9 @@ std::unique_ptr<SceneWindow> makeMainWindow(const SceneServices& services) {
     AppModel& model = services.model;
     auto content = std::make_unique<MainWindow>(model, [&model](const SecretSummary& summary) {
         return editorWithCommands(model, summary);
+    });
+    content->sidebar()->setExportItems([&model](QMenu& menu, const std::string& project) {
+        addExportMenuItems(menu, model, project);
     });
     // Delete… acts on the selected secrets while the list has the focus.
     SecretList* list = content->secretList();

@@ -7,85 +7,29 @@
 #include "core/store/KeychainStore.h"
 #include "core/store/StoreError.h"
 #include "tests/app/editor/EditorFixture.h"
+#include "tests/app/support/Kelto.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <fstream>
-#include <sstream>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace orrindel {
 namespace {
 
-std::map<std::string, std::string> testNamespaceEnvironment() {
-    std::map<std::string, std::string> env;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        const auto equals = text.find('=');
-        if (equals != std::string::npos)
-            env[text.substr(0, equals)] = text.substr(equals + 1);
-    }
-    env["ORRINDEL_NAMESPACE"] = "test";
-    for (const char* agent : {"CLAUDECODE", "CODEX_CI", "CODEX_THREAD_ID", "ORRINDEL_MASK"})
-        env.erase(agent);
-    return env;
-}
-
 // What `kelto <project> -- sh -c 'cat "$<name>"'` prints, or none when it failed.
 std::optional<std::string> keltoCat(const std::string& project, const std::string& name,
                                     const std::filesystem::path& folder) {
-    const auto out = folder / "kelto.out";
-    std::vector<std::string> words = {"kelto",   project, "--",
-                                      "/bin/sh", "-c",    "cat \"$" + name + "\""};
-    std::vector<std::string> entries;
-    for (const auto& [key, value] : testNamespaceEnvironment())
-        entries.push_back(key + "=" + value);
-    std::vector<char*> argv, envp;
-    for (auto& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    for (auto& entry : entries)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ::dup2(fd, 1);
-        ::execve(KELTO_EXECUTABLE, argv.data(), envp.data());
-        _exit(127);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    std::ifstream in(out, std::ios::binary);
-    std::stringstream read;
-    read << in.rdbuf();
-    return read.str();
+    return testing::keltoShell(project, "cat \"$" + name + "\"", folder);
 }
 
 class KeyringRoundTripTest : public testing::EditorFixture {
   protected:
     void SetUp() override {
         try {
-            keyring = KeychainStore::make(testNamespaceEnvironment());
+            keyring = KeychainStore::make(testing::testNamespaceEnvironment());
             keyring->createProject(project);
         } catch (const std::exception& error) {
             const char* session = std::getenv("ORRINDEL_IN_TEST_SESSION");

@@ -1,12 +1,15 @@
 // The main window's confirmations and its undo of deletions, driven as a user would: keys, row
 // menus and dialog buttons, with the fake clock for the banner's time.
 
+#include "app/editor/SecretDetail.h"
+#include "app/main/DetailColumn.h"
 #include "app/main/ProjectSidebar.h"
 #include "app/main/SidebarListModel.h"
 #include "app/main/UndoBanner.h"
 #include "app/main/WindowUndo.h"
 #include "tests/app/main/MainWindowJourneys.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -319,6 +322,69 @@ TEST_F(WindowConfirmationsTest, DiscardAsksBeforeLeavingUnsavedEditsAndKeepEditi
     answer(dialog(), "Discard");
     EXPECT_EQ(model->selectedProject(), std::optional<std::string>("web"));
     EXPECT_FALSE(model->detailHasUnsavedChanges());
+}
+
+} // namespace
+} // namespace orrindel::testing
+
+namespace orrindel::testing {
+namespace {
+
+TEST_F(WindowConfirmationsTest, TheEditorsProjectPickerMovesAndFollowsOrAsksAboutAClash) {
+    addSecret("web", "A");
+    addSecret("shared", "A");
+    addProject("api");
+    window();
+    model->setSidebarSelection(SidebarItem::project("web"));
+    model->setSelectedSecretIDs({"web/A"});
+    settle();
+    auto picker = [this] {
+        auto* detail = window().detail()->findChild<SecretDetail*>();
+        EXPECT_NE(detail, nullptr);
+        return detail ? detail->projectPicker() : nullptr;
+    };
+    auto choose = [&](const QString& project) {
+        QComboBox* box = picker();
+        ASSERT_TRUE(box->isEnabled());
+        const int index = box->findText(project);
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+        settle();
+    };
+
+    choose("shared");
+    QMessageBox* box = dialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Replace A in shared?");
+    answer(box, "Skip");
+    EXPECT_EQ(picker()->currentText(), "web") << "the picker shows where the secret lives";
+
+    choose("api");
+    EXPECT_TRUE(memory->secret("api", "A"));
+    EXPECT_FALSE(memory->secret("web", "A"));
+    EXPECT_EQ(model->selectedProject(), std::optional<std::string>("api"));
+    EXPECT_EQ(model->selectedSecretIDs(), std::set<std::string>{"api/A"});
+    EXPECT_EQ(picker()->currentText(), "api");
+}
+
+} // namespace
+} // namespace orrindel::testing
+
+namespace orrindel::testing {
+namespace {
+
+TEST_F(WindowConfirmationsTest, AQuestionWaitsWhileTheAlertIsUp) {
+    addSecret("web", "A");
+    window();
+    model->setAlert(AppAlert::make("Couldn't Save", "The keyring is locked."));
+    model->setPendingDelete(std::vector<SecretSummary>{summary("web/A")});
+    QMessageBox* box = dialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Couldn't Save");
+    answer(box, "OK");
+    box = dialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Delete A?");
 }
 
 } // namespace

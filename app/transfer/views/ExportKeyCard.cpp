@@ -1,0 +1,75 @@
+#include "app/transfer/views/ExportKeyCard.h"
+
+#include "kit/ElidedLabel.h"
+
+#include <QFontDatabase>
+#include <QFrame>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace orrindel {
+
+namespace {
+
+QWidget* divider() {
+    auto* holder = new QWidget;
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(12, 0, 0, 0);
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    line->setForegroundRole(QPalette::Mid);
+    layout->addWidget(line);
+    return holder;
+}
+
+} // namespace
+
+ExportKeyCard::ExportKeyCard(QWidget* parent)
+    : kit::CorvoCard(0, parent), scroll_(new QScrollArea), rows_(new QWidget),
+      rowsLayout_(new QVBoxLayout(rows_)) {
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(0);
+    scroll_->setWidget(rows_);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll_->viewport()->setAutoFillBackground(false);
+    rows_->setAutoFillBackground(false);
+    scroll_->setAccessibleName(QStringLiteral("Keys"));
+    addWidget(scroll_);
+}
+
+void ExportKeyCard::setNames(const std::vector<std::string>& names) {
+    if (names == names_)
+        return;
+    names_ = names;
+    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(font().pointSizeF());
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        if (i > 0)
+            rowsLayout_->addWidget(divider());
+        auto* row = new kit::ElidedLabel(QString::fromStdString(names_[i]));
+        row->setFont(mono);
+        row->setFixedHeight(rowHeight);
+        row->setContentsMargins(12, 0, 12, 0);
+        rowsLayout_->addWidget(row);
+    }
+    const bool scrolling = scrolls();
+    scroll_->setVerticalScrollBarPolicy(scrolling ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const int rowsHeight =
+        static_cast<int>(names_.size()) * rowHeight + std::max<int>(0, int(names_.size()) - 1);
+    scroll_->setFixedHeight(scrolling ? scrollingHeight : rowsHeight);
+}
+
+bool ExportKeyCard::scrolls() const {
+    return names_.size() >= static_cast<std::size_t>(scrollsFrom);
+}
+
+} // namespace orrindel

@@ -1,0 +1,76 @@
+#include "app/transfer/views/ExportPresentations.h"
+
+#include "app/model/AppModel.h"
+#include "app/shell/views/WindowPresentations.h"
+#include "app/transfer/views/ExportSheet.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace orrindel {
+
+QMessageBox* exampleReplaceQuestion(AppModel& model, const PendingExampleReplace& pending,
+                                    QWidget* window) {
+    const QString name = QString::fromStdString(pending.destination.name);
+    const bool replaces = pending.destination.existing.has_value();
+    auto* box = new QMessageBox(window);
+    box->setTextFormat(Qt::PlainText);
+    box->setIcon(QMessageBox::Warning);
+    box->setText(replaces ? QStringLiteral("Replace %1?").arg(name)
+                          : QStringLiteral("Write a new %1?").arg(name));
+    box->setInformativeText(
+        replaces
+            ? QStringLiteral("The current one moves to the Trash.")
+            : QStringLiteral("Git has a %1 in this folder, but the file isn't there. If it was "
+                             "deleted by mistake, restore it from git first.")
+                  .arg(name));
+    keepReadableWidth(box);
+    QPushButton* confirm =
+        box->addButton(replaces ? QStringLiteral("Replace") : QStringLiteral("Write New"),
+                       replaces ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    QObject::connect(confirm, &QPushButton::clicked, box,
+                     [model = QPointer<AppModel>(&model), pending] {
+                         QTimer::singleShot(0, model.data(), [model, pending] {
+                             if (model)
+                                 model->replaceExample(pending);
+                         });
+                     });
+    return box;
+}
+
+void addExportPresentations(WindowPresentations& presentations) {
+    using Presentation = WindowPresentations::Presentation;
+    presentations.add(Presentation{
+        .request = [](const AppModel& model) -> std::optional<QString> {
+            if (!model.pendingExport())
+                return std::nullopt;
+            return model.pendingExport()->id.toString();
+        },
+        .make = [](AppModel& model, QWidget* window) -> QDialog* {
+            return new ExportSheet(model, window);
+        },
+        .dismissed = [](AppModel& model) { model.cancelExport(); },
+        .afterGone = [](AppModel& model) { model.presentExportSummary(); },
+    });
+    presentations.add(Presentation{
+        .request = [](const AppModel& model) -> std::optional<QString> {
+            if (!model.pendingExampleReplace())
+                return std::nullopt;
+            const auto& destination = model.pendingExampleReplace()->destination;
+            return QString::fromStdString(destination.fileURL().string()) +
+                   (destination.existing ? QStringLiteral(" replace") : QStringLiteral(" new"));
+        },
+        .make = [](AppModel& model, QWidget* window) -> QDialog* {
+            return exampleReplaceQuestion(model, *model.pendingExampleReplace(), window);
+        },
+        .dismissed = [](AppModel& model) { model.setPendingExampleReplace(std::nullopt); },
+        .overDetail = false,
+    });
+}
+
+} // namespace orrindel

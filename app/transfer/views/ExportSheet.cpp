@@ -1,0 +1,268 @@
+#include "app/transfer/views/ExportSheet.h"
+
+#include "app/filechanges/DisplayPath.h"
+#include "app/filechanges/views/BusyIndicator.h"
+#include "app/model/AppModel.h"
+#include "app/shell/views/SheetTitle.h"
+#include "app/shell/views/StatusLabel.h"
+#include "app/transfer/ExportTexts.h"
+#include "app/transfer/views/ExportKeyCard.h"
+#include "kit/CorvoButtonStyle.h"
+#include "kit/ElidedLabel.h"
+#include "kit/StartingFocus.h"
+#include "kit/StatusColor.h"
+#include "kit/Symbol.h"
+#include "kit/TextTone.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace orrindel {
+
+namespace {
+
+using kit::CorvoButtonStyle;
+
+const QString kWarningSymbol = QStringLiteral("exclamationmark.triangle.fill");
+
+QFont monospaced(const QFont& base) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(base.pointSizeF());
+    return font;
+}
+
+QLabel* wrapping(kit::TextStyle style = kit::TextStyle::body) {
+    auto* label = new QLabel;
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    kit::setTextStyle(label, style);
+    return label;
+}
+
+QLabel* secondary(kit::TextStyle style = kit::TextStyle::body) {
+    QLabel* label = wrapping(style);
+    kit::setTone(label, kit::Tone::secondary);
+    return label;
+}
+
+QWidget* iconRow(QLabel* icon, QLayout* content) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    layout->addLayout(content, 1);
+    return row;
+}
+
+QString text(const std::string& value) {
+    return QString::fromStdString(value);
+}
+
+} // namespace
+
+ExportSheet::ExportSheet(AppModel& model, QWidget* parent)
+    : QDialog(parent), model_(model), path_(new kit::ElidedLabel(QString())),
+      advice_(secondary(kit::TextStyle::caption)), count_(new QLabel), keys_(new ExportKeyCard),
+      leftOut_(secondary(kit::TextStyle::subheadline)), existing_(wrapping()), notIgnored_(nullptr),
+      notIgnoredText_(new StatusLabel(QString(), kWarningSymbol)),
+      addRule_(CorvoButtonStyle::make(QString(), CorvoButtonStyle::Role::secondary)),
+      tracked_(nullptr), trackedIcon_(new QLabel), trackedText_(wrapping()), untrack_(new QLabel),
+      unknown_(secondary()), checking_(new QWidget), busy_(new BusyIndicator),
+      checkingText_(secondary()), notice_(secondary()), problem_(wrapping()),
+      cancel_(CorvoButtonStyle::make(QStringLiteral("Cancel"), CorvoButtonStyle::Role::secondary)),
+      primary_(CorvoButtonStyle::make(QStringLiteral("Export"), CorvoButtonStyle::Role::primary)) {
+    setWindowTitle(QStringLiteral("Export project to .env"));
+    setModal(true);
+    setFixedWidth(560);
+
+    auto* title = new SheetTitle(QStringLiteral("Export project to .env"));
+    kit::setTone(path_, kit::Tone::secondary);
+    path_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* header = new QVBoxLayout;
+    header->setSpacing(4);
+    header->addWidget(title);
+    header->addWidget(path_);
+
+    advice_->setTextFormat(Qt::RichText);
+    kit::setTextStyle(count_, kit::TextStyle::body, QFont::Bold);
+    count_->setAccessibleName(QStringLiteral("Key count"));
+    auto* keys = new QVBoxLayout;
+    keys->setSpacing(8);
+    keys->addWidget(count_);
+    keys->addWidget(keys_);
+
+    // Git: the warning when git would commit the file, with the rule that stops it.
+    notIgnored_ = new QWidget;
+    auto* notIgnored = new QVBoxLayout(notIgnored_);
+    notIgnored->setContentsMargins(0, 0, 0, 0);
+    notIgnored->setSpacing(8);
+    notIgnored->addWidget(notIgnoredText_);
+    auto* ruleRow = new QHBoxLayout;
+    ruleRow->addWidget(addRule_);
+    ruleRow->addStretch(1);
+    notIgnored->addLayout(ruleRow);
+    addRule_->setAutoDefault(false);
+    addRule_->setFont(monospaced(addRule_->font()));
+    // ... and when git already tracks it: the command that stops tracking, ready to copy.
+    auto* tracked = new QVBoxLayout;
+    tracked->setSpacing(4);
+    trackedText_->setText(QStringLiteral(
+        "git already tracks this file. Adding it to .gitignore won't stop that: run"));
+    untrack_->setTextFormat(Qt::PlainText);
+    untrack_->setWordWrap(true);
+    untrack_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    untrack_->setFont(monospaced(font()));
+    untrack_->setAccessibleName(QStringLiteral("Untrack command"));
+    tracked->addWidget(trackedText_);
+    tracked->addWidget(untrack_);
+    tracked_ = iconRow(trackedIcon_, tracked);
+    unknown_->setText(QStringLiteral("Couldn't check git for this folder."));
+    auto* checking = new QHBoxLayout(checking_);
+    checking->setContentsMargins(0, 0, 0, 0);
+    checking->setSpacing(6);
+    checking->addWidget(busy_, 0, Qt::AlignVCenter);
+    checking->addWidget(checkingText_, 1);
+    checkingText_->setText(QStringLiteral("Checking git…"));
+
+    problem_->setAccessibleName(QStringLiteral("Problem"));
+
+    cancel_->setAutoDefault(false);
+    primary_->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(primary_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(12);
+    layout->addLayout(header);
+    layout->addWidget(advice_);
+    layout->addLayout(keys);
+    for (QWidget* section : {static_cast<QWidget*>(leftOut_), static_cast<QWidget*>(existing_),
+                             notIgnored_, tracked_, static_cast<QWidget*>(unknown_), checking_,
+                             static_cast<QWidget*>(notice_), static_cast<QWidget*>(problem_)})
+        layout->addWidget(section);
+    layout->addLayout(buttons);
+
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(primary_, &QPushButton::clicked, this, [this] {
+        QPointer<AppModel> model = &model_;
+        QTimer::singleShot(0, &model_, [model] {
+            if (model)
+                model->approveExport();
+        });
+    });
+    connect(addRule_, &QPushButton::clicked, this, [this] { model_.addGitignoreRule(); });
+    connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
+        if (field == AppModel::Field::pendingExport || field == AppModel::Field::exportApproving)
+            refresh();
+    });
+    kit::startingFocus(primary_);
+    refresh();
+}
+
+void ExportSheet::refresh() {
+    const auto& open = model_.pendingExport();
+    if (!open)
+        return;
+    const ExportSession& session = *open;
+    const QString path = text(displayPathInHome(session.file(), model_.home()));
+    path_->setFullText(path);
+
+    const QString command =
+        (QStringLiteral("kelto ") + text(session.project) + QStringLiteral(" npm run dev"))
+            .toHtmlEscaped();
+    advice_->setText(
+        QStringLiteral("You may not need this file. <span style=\"font-family:monospace\">") +
+        command +
+        QStringLiteral("</span> gives the command these keys without writing them to disk, and "
+                       "package.json scripts can call kelto directly. Keys in shared aren't "
+                       "included; they still reach commands run with kelto."));
+
+    count_->setText(text(ExportTexts::keyCount(session.plan)));
+    std::vector<std::string> names;
+    for (const auto& key : session.plan.keys)
+        names.push_back(key.name);
+    keys_->setNames(names);
+    keys_->setVisible(!names.empty());
+
+    QStringList leftOut;
+    for (const auto& omission : session.plan.omissions)
+        leftOut << text(omission.name + ExportTexts::omissionReason(omission.reason));
+    leftOut_->setVisible(!leftOut.isEmpty());
+    leftOut_->setText(QStringLiteral("Left out:\n") + leftOut.join(QLatin1Char('\n')));
+
+    const QString name = text(session.destination.name);
+    existing_->setVisible(session.destination.existing.has_value());
+    existing_->setText(QStringLiteral("A ") + name +
+                       QStringLiteral(" is already here. Replace moves it to the Trash first."));
+
+    showGit(session);
+
+    notice_->setVisible(session.notice.has_value());
+    notice_->setText(text(session.notice.value_or("")));
+    problem_->setVisible(session.problem.has_value());
+    problem_->setText(text(session.problem.value_or("")));
+    QPalette danger = problem_->palette();
+    danger.setColor(QPalette::WindowText, kit::StatusColor::dangerText().resolve(palette()));
+    problem_->setPalette(danger);
+
+    primary_->setText(session.destination.existing ? QStringLiteral("Replace")
+                                                   : QStringLiteral("Export"));
+    primary_->setEnabled(!model_.exportApproving() && !session.gitChecking);
+    // Return approves as soon as git has answered.
+    if (lastChecking_ != session.gitChecking) {
+        lastChecking_ = session.gitChecking;
+        if (!session.gitChecking && isVisible())
+            primary_->setFocus(Qt::OtherFocusReason);
+    }
+    adjustSize();
+}
+
+void ExportSheet::showGit(const ExportSession& session) {
+    const bool answered = !(session.gitChecking && session.git == GitStatus::unknown);
+    const QString name = text(session.destination.name);
+
+    const bool notIgnored = answered && session.git == GitStatus::notIgnored;
+    notIgnored_->setVisible(notIgnored);
+    notIgnoredText_->setText(QStringLiteral("This ") + name +
+                             QStringLiteral(" isn't in .gitignore, so git would commit it."));
+    addRule_->setVisible(session.gitignoreRule.has_value());
+    addRule_->setText(QStringLiteral("Add ") + text(session.gitignoreRule.value_or("")) +
+                      QStringLiteral(" to .gitignore"));
+    addRule_->setEnabled(!session.gitChecking);
+
+    const bool tracked = answered && session.git == GitStatus::tracked;
+    tracked_->setVisible(tracked);
+    if (tracked)
+        untrack_->setText(text(model_.gitRmCachedHint(session)));
+    trackedIcon_->setPixmap(kit::symbolPixmap(
+        kWarningSymbol, 14, kit::StatusColor::warning().resolve(palette()), devicePixelRatioF()));
+
+    unknown_->setVisible(answered && !session.gitChecking && session.git == GitStatus::unknown);
+    checking_->setVisible(session.gitChecking);
+}
+
+QString ExportSheet::visibleText() const {
+    QStringList lines;
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(this) || label->text().isEmpty())
+            continue;
+        if (auto* elided = qobject_cast<kit::ElidedLabel*>(label))
+            lines << elided->fullText();
+        else
+            lines << label->text();
+    }
+    for (QPushButton* button : findChildren<QPushButton*>())
+        if (button->isVisibleTo(this))
+            lines << button->text();
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace orrindel

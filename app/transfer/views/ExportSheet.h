@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDialog>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace orrindel {
+
+class AppModel;
+class BusyIndicator;
+class ExportKeyCard;
+class StatusLabel;
+struct ExportSession;
+
+namespace kit {
+class ElidedLabel;
+}
+
+// The sheet "Export project to .env": where the file goes, the keys it will hold and those it
+// leaves out, what git would do with it, and Cancel / Export (Replace over an existing file).
+// It draws the model's open export and calls the model; it keeps nothing of its own.
+class ExportSheet : public QDialog {
+    Q_OBJECT
+  public:
+    explicit ExportSheet(AppModel& model, QWidget* parent = nullptr);
+
+    QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* primaryButton() const { return primary_; }
+    QPushButton* addRuleButton() const { return addRule_; }
+    ExportKeyCard* keyCard() const { return keys_; }
+    QLabel* untrackCommand() const { return untrack_; }
+    // Every text the sheet shows now, top to bottom, one per line.
+    QString visibleText() const;
+
+  private:
+    void refresh();
+    void showGit(const ExportSession& session);
+
+    AppModel& model_;
+    kit::ElidedLabel* path_;
+    QLabel* advice_;
+    QLabel* count_;
+    ExportKeyCard* keys_;
+    QLabel* leftOut_;
+    QLabel* existing_;
+    QWidget* notIgnored_;
+    StatusLabel* notIgnoredText_;
+    QPushButton* addRule_;
+    QWidget* tracked_;
+    QLabel* trackedIcon_;
+    QLabel* trackedText_;
+    QLabel* untrack_;
+    QLabel* unknown_;
+    QWidget* checking_;
+    BusyIndicator* busy_;
+    QLabel* checkingText_;
+    QLabel* notice_;
+    QLabel* problem_;
+    QPushButton* cancel_;
+    QPushButton* primary_;
+    // No export, checking, or answered: focus returns to the primary button on each answer.
+    std::optional<bool> lastChecking_;
+};
+
+} // namespace orrindel

@@ -1,0 +1,212 @@
+// The Backups tab on the offscreen platform with the real controller: turning on through its
+// sheet, what a running action disables, the folder change and the export through the panels,
+// and the restore sheet from choosing a file to its outcome.
+
+#include "app/backups/views/BackupSettingsView.h"
+#include "app/backups/BackupRestoreSession.h"
+#include "app/backups/views/BackupRestoreSheet.h"
+#include "app/backups/views/ChangePasswordSheet.h"
+#include "app/backups/views/TurnOnSheet.h"
+#include "kit/CorvoRow.h"
+#include "kit/ElidedLabel.h"
+#include "tests/app/backups/BackupModelFixture.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace orrindel::testing {
+namespace {
+
+class BackupSettingsViewTest : public BackupModelFixture {
+  protected:
+    BackupSettingsView& tab() {
+        if (!tab_) {
+            tab_ = std::make_unique<BackupSettingsView>(*model, *controller);
+            tab_->resize(600, 700);
+            tab_->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(tab_.get()));
+        }
+        return *tab_;
+    }
+    template <class Sheet> Sheet* waitForSheet() {
+        Sheet* sheet = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return (sheet = qobject_cast<Sheet*>(tab().sheetDialog())) != nullptr; },
+            30'000));
+        return sheet;
+    }
+    static bool waitFor(const std::function<bool()>& condition) {
+        return QTest::qWaitFor(condition, 120'000);
+    }
+    void TearDown() override {
+        if (tab_ && tab_->sheetDialog())
+            tab_->sheetDialog()->close();
+        tab_.reset();
+    }
+
+    std::unique_ptr<BackupSettingsView> tab_;
+};
+
+TEST_F(BackupSettingsViewTest, TurningOnThroughTheSheetShowsTheFirstBackup) {
+    modelWithBackups();
+    addSecret("web", "API_KEY");
+    model->reload();
+    EXPECT_TRUE(tab().offForm()->isVisible());
+    EXPECT_FALSE(tab().onForm()->isVisible());
+    QTest::mouseClick(tab().turnOnButton(), Qt::LeftButton);
+    auto* sheet = waitForSheet<TurnOnSheet>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(tab().sheet(), BackupSheet::turnOn);
+    sheet->passwordField()->setText(password);
+    sheet->againField()->setText(password);
+    QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return tab().sheetDialog() == nullptr; }));
+    EXPECT_FALSE(tab().sheet());
+    EXPECT_TRUE(tab().onForm()->isVisible());
+    EXPECT_EQ(tab().lastBackupRow()->titleLabel()->fullText(), "Last backup from this computer");
+    EXPECT_NE(tab().lastBackupText(), "None yet");
+    ASSERT_TRUE(waitFor([&] { return tab().countText().startsWith("1 backup, "); }))
+        << tab().countText().toStdString();
+    const auto files = backupFiles();
+    ASSERT_EQ(files.size(), 1u);
+    const auto snapshot = readBackup(files.front(), password);
+    EXPECT_TRUE(std::any_of(snapshot.records.begin(), snapshot.records.end(),
+                            [](const BackupRecord& r) { return r.account == "API_KEY"; }));
+    EXPECT_EQ(tab().folderRow()->titleLabel()->fullText(), "Orrindel Backups");
+}
+
+TEST_F(BackupSettingsViewTest, ARunningActionDisablesTheTabsActionsButNotShowInFileManager) {
+    modelWithBackups();
+    turnOn();
+    tab();
+    controller->backUpNow(true);
+    ASSERT_TRUE(controller->busy());
+    EXPECT_TRUE(tab().showsProgress());
+    for (QPushButton* button :
+         {tab().backUpNowButton(), tab().changeFolderButton(), tab().verifyButton(),
+          tab().changePasswordButton(), tab().exportButton(), tab().restoreButton()})
+        EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+    EXPECT_TRUE(tab().showFolderButton()->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return !controller->busy(); }));
+    EXPECT_FALSE(tab().showsProgress());
+    for (QPushButton* button :
+         {tab().backUpNowButton(), tab().changeFolderButton(), tab().verifyButton(),
+          tab().changePasswordButton(), tab().exportButton(), tab().restoreButton()})
+        EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+}
+
+TEST_F(BackupSettingsViewTest, PausedChangesKeepTurnOnChangePasswordAndRestoreWaiting) {
+    modelWithBackups();
+    model->setAwaitingSync(true);
+    EXPECT_FALSE(tab().turnOnButton()->isEnabled());
+    EXPECT_EQ(tab().turnOnButton()->toolTip(), "Paused until your secrets arrive");
+    model->setAwaitingSync(false);
+    turnOn();
+    model->setAwaitingSync(true);
+    EXPECT_FALSE(tab().changePasswordButton()->isEnabled());
+    EXPECT_FALSE(tab().restoreButton()->isEnabled());
+    EXPECT_TRUE(tab().verifyButton()->isEnabled());
+    EXPECT_TRUE(tab().exportButton()->isEnabled());
+}
+
+TEST_F(BackupSettingsViewTest, ChangingTheFolderAndExportingGoThroughThePanels) {
+    modelWithBackups();
+    turnOn();
+    const auto moved = home() / "Elsewhere";
+    panels->answers = {moved};
+    QTest::mouseClick(tab().changeFolderButton(), Qt::LeftButton);
+    ASSERT_EQ(panels->requests.size(), 1u);
+    EXPECT_TRUE(panels->requests[0].chooseFolders);
+    EXPECT_EQ(panels->requests[0].startFolder, home());
+    ASSERT_TRUE(waitFor([&] { return controller->folder() == moved && !controller->busy(); }));
+    EXPECT_FALSE(tab().alertBox());
+    EXPECT_EQ(tab().folderRow()->titleLabel()->fullText(), "Elsewhere");
+
+    // A cancelled save panel does nothing.
+    panels->answers = {std::nullopt};
+    QTest::mouseClick(tab().exportButton(), Qt::LeftButton);
+    EXPECT_FALSE(tab().alertBox());
+    const auto destination = home() / "copy.orrindel-backup";
+    panels->answers = {destination};
+    QTest::mouseClick(tab().exportButton(), Qt::LeftButton);
+    const PanelRequest& save = panels->requests.back();
+    EXPECT_EQ(save.kind, PanelRequest::Kind::save);
+    EXPECT_TRUE(save.canCreateFolders);
+    EXPECT_TRUE(save.fileName.starts_with("Orrindel "));
+    EXPECT_TRUE(save.fileName.ends_with(" Test Computer.orrindel-backup"));
+    ASSERT_TRUE(waitFor([&] { return tab().alertBox() != nullptr; }));
+    EXPECT_EQ(tab().alertBox()->text(), "Exported");
+    EXPECT_EQ(tab().alertBox()->informativeText(),
+              "Saved copy.orrindel-backup. It opens with your current backup password.");
+    EXPECT_NO_THROW(readBackup(destination, password));
+}
+
+TEST_F(BackupSettingsViewTest, AChangedPasswordEndsInTheTabsAlert) {
+    modelWithBackups();
+    turnOn();
+    QTest::mouseClick(tab().changePasswordButton(), Qt::LeftButton);
+    auto* sheet = waitForSheet<ChangePasswordSheet>();
+    ASSERT_TRUE(sheet);
+    sheet->currentField()->setText(password);
+    sheet->newField()->setText("a brand new passphrase");
+    sheet->againField()->setText("a brand new passphrase");
+    QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return tab().alertBox() != nullptr; }));
+    EXPECT_EQ(tab().alertBox()->text(), "Password changed");
+    EXPECT_FALSE(tab().sheetDialog());
+}
+
+TEST_F(BackupSettingsViewTest, TheRestoreSheetWalksFromFileToOutcomeAndForgetsOnClose) {
+    modelWithBackups();
+    const auto file = restoreScenario(memory);
+    model->reload();
+    QTest::mouseClick(tab().restoreButton(), Qt::LeftButton);
+    auto* sheet = waitForSheet<BackupRestoreSheet>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->fileText(), "None chosen");
+    QTest::keyClicks(sheet->passwordField(), "x");
+    EXPECT_FALSE(sheet->openButton()->isEnabled());
+    panels->answers = {file};
+    QTest::mouseClick(sheet->chooseButton(), Qt::LeftButton);
+    EXPECT_EQ(panels->requests.back().extensions, std::vector<std::string>{"orrindel-backup"});
+    EXPECT_EQ(panels->requests.back().startFolder, controller->folder());
+    EXPECT_EQ(sheet->fileText(), QString::fromStdString(file.filename().string()));
+
+    QTest::keyClicks(sheet->passwordField(), "wrong");
+    QTest::mouseClick(sheet->openButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !sheet->errorText().isEmpty(); }));
+    EXPECT_EQ(sheet->errorText(), "That password doesn't open this backup.");
+    EXPECT_EQ(sheet->passwordField()->text(), "xwrong");
+
+    sheet->passwordField()->clear();
+    QTest::keyClicks(sheet->passwordField(), password);
+    QTest::keyClick(sheet->passwordField(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return sheet->session().comparison().has_value(); }));
+    EXPECT_EQ(sheet->errorText(), "");
+    EXPECT_TRUE(sheet->restoreButton()->isVisible());
+    const QStringList rows = BackupRestoreSheet::lines(sheet->comparisonList());
+    EXPECT_TRUE(rows.contains("p")) << rows.join("\n").toStdString();
+    EXPECT_TRUE(rows.contains("  S3 | Different from now"));
+    EXPECT_TRUE(rows.contains("  The current value moves to Recently Deleted first."));
+    EXPECT_TRUE(rows.contains("Recently Deleted"));
+    EXPECT_TRUE(rows.contains("  T1 | Missing here"));
+
+    QTest::mouseClick(sheet->restoreButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return sheet->session().outcome().has_value(); }));
+    EXPECT_TRUE(sheet->doneButton()->isVisible());
+    const QStringList outcome = BackupRestoreSheet::lines(sheet->outcomeList());
+    EXPECT_TRUE(outcome.contains("Restored (3)")) << outcome.join("\n").toStdString();
+    EXPECT_TRUE(outcome.contains("  p / S1"));
+    EXPECT_TRUE(outcome.contains("  project q"));
+    EXPECT_EQ(toString(memory->secret("p", "S1")->value), "value of S1");
+
+    QPointer<BackupRestoreSession> session = &sheet->session();
+    QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+    EXPECT_TRUE(session.isNull() || !session->outcome());
+    ASSERT_TRUE(waitFor([&] { return tab().sheetDialog() == nullptr; }));
+}
+
+} // namespace
+} // namespace orrindel::testing

@@ -1,0 +1,454 @@
+#include "tests/app/support/ModelFixture.h"
+
+#include "app/transfer/ExportTexts.h"
+#include "core/files/FreedesktopTrash.h"
+#include "core/tool/HandOffRequest.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace orrindel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool waitFor(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(60'000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+mode_t modeOf(const fs::path& file) {
+    struct stat status {};
+    EXPECT_EQ(::stat(file.c_str(), &status), 0) << file;
+    return status.st_mode & 07777;
+}
+
+void git(const fs::path& folder, const QStringList& arguments) {
+    QProcess process;
+    process.setProgram(QStringLiteral("git"));
+    process.setArguments(QStringList{QStringLiteral("-C"), QString::fromStdString(folder)} +
+                         arguments);
+    process.start();
+    ASSERT_TRUE(process.waitForFinished(60'000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+}
+
+std::string exportLink(const std::string& project, const std::string& path,
+                       const std::string& space = "test") {
+    ExportRequest request;
+    request.project = project;
+    request.path = path;
+    request.namespaceName = space;
+    return request.url();
+}
+
+class ExportModel : public ModelFixture {
+  public:
+    ExportModel() {
+        setupDoneBefore();
+        fs::create_directories(folderOfApp());
+        // my-app: three text keys and a file secret.
+        for (const char* name : {"API_KEY", "DB_URL", "PORT"})
+            addSecret("my-app", name);
+        SecretMetadata file;
+        file.kind = SecretKind::file;
+        file.filename = "cert.pem";
+        memory->addSecret({"my-app", "CERT", toBytes("-----BEGIN-----"), file});
+        addSecret("shared", "SHARED_ONLY");
+    }
+
+    fs::path folderOfApp() const { return home() / "code" / "my-app"; }
+    fs::path envFile() const { return folderOfApp() / ".env"; }
+    fs::path trashData() const { return fs::path(folder.path().toStdString()) / "data"; }
+
+    AppModel& exportingModel() {
+        auto& m = loadedModel();
+        m.setTrashFile([data = trashData()](const fs::path& file, const fs::path& cameFrom) {
+            return FreedesktopTrash(data).moveToTrash(file, cameFrom);
+        });
+        return m;
+    }
+    // Opens the export of my-app to its .env and waits for git's answer.
+    const ExportSession& openExport(AppModel& m, const fs::path& file) {
+        m.startExport("my-app", file);
+        EXPECT_TRUE(m.pendingExport());
+        EXPECT_TRUE(waitFor([&] { return m.pendingExport() && !m.pendingExport()->gitChecking; }));
+        return *m.pendingExport();
+    }
+    void rename(const std::string& from, const std::string& to) {
+        Secret secret = *memory->secret("my-app", from);
+        memory->deleteSecret("my-app", from);
+        secret.name = to;
+        memory->addSecret(secret);
+    }
+    std::optional<bool> approve(AppModel& m) {
+        std::optional<bool> written;
+        m.approveExport([&](bool ok) { written = ok; });
+        return written;
+    }
+};
+
+TEST_F(ExportModel, ExportsTheProjectsOwnKeysAfterAFreshAuthentication) {
+    git(folderOfApp(), {QStringLiteral("init"), QStringLiteral("-q")});
+    auto& m = exportingModel();
+    m.startExport("my-app", envFile());
+    ASSERT_TRUE(m.pendingExport());
+    EXPECT_TRUE(m.pendingExport()->gitChecking);
+    EXPECT_EQ(m.pendingExport()->git, GitStatus::unknown);
+    EXPECT_FALSE(m.canStartExport());
+    EXPECT_EQ(approve(m), false) << "not while git is asked";
+    EXPECT_TRUE(authenticator->reasons.empty());
+
+    ASSERT_TRUE(waitFor([&] { return !m.pendingExport()->gitChecking; }));
+    const ExportSession& session = *m.pendingExport();
+    EXPECT_EQ(ExportTexts::keyCount(session.plan), "3 keys");
+    EXPECT_EQ(session.plan.omissions,
+              (std::vector<ExportOmission>{{"CERT", ExportOmission::Reason::fileSecret}}));
+    EXPECT_EQ(session.git, GitStatus::notIgnored);
+    EXPECT_EQ(session.gitignoreRule, "/.env");
+    EXPECT_FALSE(session.destination.existing);
+
+    // The unlock of revealed values doesn't count: every export asks again.
+    m.unlocker().authenticate("reveal", [](bool) {});
+    authenticator->reasons.clear();
+    EXPECT_EQ(approve(m), true);
+    EXPECT_EQ(authenticator->reasons,
+              std::vector<std::string>{"export 3 keys from my-app to ~/code/my-app/.env"});
+    EXPECT_FALSE(m.pendingExport());
+    EXPECT_FALSE(m.exportApproving());
+    const std::string text = readFile(envFile());
+    EXPECT_NE(text.find("API_KEY='value of API_KEY'"), std::string::npos) << text;
+    EXPECT_EQ(text.find("SHARED_ONLY"), std::string::npos) << "shared isn't exported";
+    EXPECT_EQ(modeOf(envFile()), 0600);
+
+    ASSERT_TRUE(m.exportSummary());
+    EXPECT_EQ(m.exportSummary()->title, "Exported 3 keys");
+    EXPECT_EQ(m.exportSummary()->message, "~/code/my-app/.env holds them in plain text. Delete it "
+                                          "when you no longer need it.");
+    EXPECT_FALSE(m.alert()) << "the summary waits until the sheet has gone: "
+                            << (m.alert() ? m.alert()->message : "");
+    m.presentExportSummary();
+    ASSERT_TRUE(m.alert());
+    EXPECT_EQ(m.alert()->title, "Exported 3 keys");
+    EXPECT_FALSE(m.exportSummary());
+
+    authenticator->reasons.clear();
+    openExport(m, envFile());
+    approve(m);
+    ASSERT_EQ(authenticator->reasons.size(), 1u) << "a second export asks again";
+}
+
+TEST_F(ExportModel, ARefusedAuthenticationChangesNothing) {
+    auto& m = exportingModel();
+    const ExportSession session = openExport(m, envFile());
+    authenticator->answer = false;
+    EXPECT_EQ(approve(m), false);
+    EXPECT_FALSE(fs::exists(envFile()));
+    EXPECT_EQ(m.pendingExport(), session);
+    EXPECT_FALSE(m.exportApproving());
+    EXPECT_FALSE(m.exportSummary());
+}
+
+TEST_F(ExportModel, AFileThatAppearedIsShownThenReplacedThroughTheTrash) {
+    auto& m = exportingModel();
+    openExport(m, envFile());
+    writeFile(envFile(), "OLD=1\n");
+
+    EXPECT_EQ(approve(m), false);
+    ASSERT_TRUE(m.pendingExport());
+    EXPECT_EQ(m.pendingExport()->problem,
+              "This changed since you opened it. Check it and export again.");
+    EXPECT_TRUE(m.pendingExport()->destination.existing);
+    EXPECT_EQ(readFile(envFile()), "OLD=1\n");
+
+    authenticator->reasons.clear();
+    EXPECT_EQ(approve(m), true);
+    ASSERT_EQ(authenticator->reasons.size(), 1u);
+    EXPECT_EQ(authenticator->reasons[0], "replace ~/code/my-app/.env with 3 keys from my-app");
+    EXPECT_NE(readFile(envFile()).find("PORT="), std::string::npos);
+    EXPECT_EQ(readFile(trashData() / "Trash" / "files" / ".env"), "OLD=1\n");
+    const std::string info = readFile(trashData() / "Trash" / "info" / ".env.trashinfo");
+    EXPECT_NE(info.find("Path=" + envFile().string()), std::string::npos) << info;
+}
+
+TEST_F(ExportModel, ANewNameNeedsAnotherLookButANewValueIsJustWritten) {
+    auto& m = exportingModel();
+    openExport(m, envFile());
+    memory->saveSecret({"my-app", "PORT", toBytes("8080"), {}});
+    EXPECT_EQ(approve(m), true);
+    EXPECT_NE(readFile(envFile()).find("PORT=8080"), std::string::npos);
+
+    fs::remove(envFile());
+    openExport(m, envFile());
+    rename("PORT", "HTTP_PORT");
+    EXPECT_EQ(approve(m), false);
+    ASSERT_TRUE(m.pendingExport());
+    EXPECT_EQ(m.pendingExport()->problem, ExportTexts::changedSinceOpened);
+    EXPECT_FALSE(fs::exists(envFile()));
+    EXPECT_EQ(approve(m), true);
+    EXPECT_NE(readFile(envFile()).find("HTTP_PORT=8080"), std::string::npos);
+}
+
+TEST_F(ExportModel, CancellingWhileTheOwnerIsAskedWritesNothing) {
+    auto& m = exportingModel();
+    openExport(m, envFile());
+    authenticator->holdAnswers = true;
+    std::optional<bool> written;
+    m.approveExport([&](bool ok) { written = ok; });
+    EXPECT_TRUE(m.exportApproving());
+    std::optional<bool> copied;
+    m.copyExportAsEnv("my-app", [&](bool ok) { copied = ok; });
+    EXPECT_EQ(copied, false) << "one prompt at a time";
+    EXPECT_EQ(authenticator->waiting(), 1);
+
+    m.cancelExport();
+    authenticator->finish(true);
+    EXPECT_EQ(written, false);
+    EXPECT_FALSE(fs::exists(envFile()));
+    EXPECT_FALSE(m.exportApproving());
+}
+
+TEST_F(ExportModel, NoKeysAndOneKeyAreCountedInWords) {
+    addProject("empty");
+    addSecret("one", "ONLY");
+    auto& m = exportingModel();
+    m.startExport("empty", envFile());
+    ASSERT_TRUE(waitFor([&] { return !m.pendingExport()->gitChecking; }));
+    EXPECT_EQ(approve(m), true);
+    EXPECT_EQ(authenticator->reasons.back(), "export 0 keys from empty to ~/code/my-app/.env");
+    fs::remove(envFile());
+    m.startExport("one", envFile());
+    ASSERT_TRUE(waitFor([&] { return !m.pendingExport()->gitChecking; }));
+    EXPECT_EQ(approve(m), true);
+    EXPECT_EQ(authenticator->reasons.back(), "export 1 key from one to ~/code/my-app/.env");
+    EXPECT_EQ(m.exportSummary()->title, "Exported 1 key");
+}
+
+TEST_F(ExportModel, AddingTheRuleAppendsItOnALineOfItsOwn) {
+    git(folderOfApp(), {QStringLiteral("init"), QStringLiteral("-q")});
+    writeFile(folderOfApp() / ".gitignore", "node_modules");
+    auto& m = exportingModel();
+    openExport(m, envFile());
+    m.addGitignoreRule();
+    EXPECT_EQ(readFile(folderOfApp() / ".gitignore"), "node_modules\n/.env\n");
+    ASSERT_TRUE(m.pendingExport());
+    EXPECT_TRUE(m.pendingExport()->gitChecking);
+    ASSERT_TRUE(waitFor([&] { return !m.pendingExport()->gitChecking; }));
+    EXPECT_EQ(m.pendingExport()->git, GitStatus::ignored);
+    EXPECT_EQ(m.pendingExport()->notice,
+              "Added /.env to .gitignore. Undo it in Settings > File Changes.");
+    ASSERT_EQ(m.fileHistory().size(), 1u);
+    EXPECT_EQ(m.fileHistory()[0].action, "Added /.env to .gitignore");
+}
+
+TEST_F(ExportModel, ARuleThatAnotherRuleOverridesIsReported) {
+    git(folderOfApp(), {QStringLiteral("init"), QStringLiteral("-q")});
+    const fs::path sub = folderOfApp() / "web";
+    writeFile(sub / ".gitignore", "!.env\n");
+    auto& m = exportingModel();
+    openExport(m, sub / ".env");
+    ASSERT_EQ(m.pendingExport()->gitignoreRule, "/web/.env");
+    m.addGitignoreRule();
+    EXPECT_EQ(readFile(folderOfApp() / ".gitignore"), "/web/.env\n") << "a new file: the rule";
+    ASSERT_TRUE(waitFor([&] { return !m.pendingExport()->gitChecking; }));
+    EXPECT_EQ(m.pendingExport()->git, GitStatus::notIgnored);
+    EXPECT_EQ(m.pendingExport()->notice,
+              "Added /web/.env to .gitignore, but another rule still includes this file.");
+}
+
+TEST_F(ExportModel, OutsideARepositoryGitHasNothingToSay) {
+    auto& m = exportingModel();
+    const ExportSession& session = openExport(m, envFile());
+    EXPECT_EQ(session.git, GitStatus::notRepository);
+    EXPECT_FALSE(session.gitignoreRule);
+    EXPECT_FALSE(session.repoRoot);
+}
+
+TEST_F(ExportModel, TheUntrackCommandSurvivesAQuoteInThePath) {
+    ExportSession session;
+    session.destination.folder = "/tmp/it's here";
+    session.destination.name = ".env";
+    auto& m = exportingModel();
+    EXPECT_EQ(m.gitRmCachedHint(session), "git -C '/tmp/it'\\''s here' rm --cached -- '.env'");
+    session.repoRoot = "/tmp";
+    EXPECT_EQ(m.gitRmCachedHint(session), "git -C '/tmp' rm --cached -- 'it'\\''s here/.env'");
+}
+
+TEST_F(ExportModel, TheLinkIsCheckedInOrder) {
+    struct Case {
+        const char* what;
+        std::string link;
+        std::function<void(AppModel&)> set;
+        const char* title;
+        const char* message;
+    };
+    const std::string cantExport =
+        "The link from kelto export didn't name a project and .env file in this Orrindel.";
+    const std::string path = envFile().string();
+    const Case cases[] = {
+        {"another namespace",
+         exportLink("my-app", path, "default"),
+         {},
+         "Can't export",
+         cantExport.c_str()},
+        {"unknown project", exportLink("nope", path), {}, "Can't export", cantExport.c_str()},
+        {"not a .env",
+         exportLink("my-app", "/tmp/notes.txt"),
+         {},
+         "Can't export",
+         cantExport.c_str()},
+        {"onboarding", exportLink("my-app", path), [](AppModel& m) { m.setShowsOnboarding(true); },
+         "Can't export now", "Finish or skip setup first, then run kelto export again."},
+        {"unsaved", exportLink("my-app", path),
+         [](AppModel& m) { m.setDetailHasUnsavedChanges(true); }, "Can't export now",
+         "Finish or close what's open in Orrindel, then run kelto export again."},
+        // Last: the wait is stored, so it outlives this model.
+        {"paused", exportLink("my-app", path), [](AppModel& m) { m.setAwaitingSync(true); },
+         "Can't export now", "Paused until your secrets arrive. Then run kelto export again."},
+    };
+    for (const auto& c : cases) {
+        auto& m = exportingModel();
+        if (c.set)
+            c.set(m);
+        m.handleExportLink(c.link);
+        EXPECT_FALSE(m.pendingExport()) << c.what;
+        ASSERT_TRUE(m.alert()) << c.what;
+        EXPECT_EQ(m.alert()->title, c.title) << c.what;
+        EXPECT_EQ(m.alert()->message, c.message) << c.what;
+    }
+}
+
+TEST_F(ExportModel, ALinkOpensTheExportAndASecondOneIsTurnedAwayEvenWhilePaused) {
+    auto& m = exportingModel();
+    m.handleExportLink(exportLink("my-app", envFile().string()));
+    ASSERT_TRUE(m.pendingExport());
+    EXPECT_EQ(m.pendingExport()->project, "my-app");
+    EXPECT_EQ(m.pendingExport()->file(), envFile());
+    m.setAwaitingSync(true);
+    m.handleExportLink(exportLink("my-app", envFile().string()));
+    ASSERT_TRUE(m.alert());
+    EXPECT_EQ(m.alert()->title, "An export is already open");
+    m.setAwaitingSync(false);
+}
+
+TEST_F(ExportModel, TheChosenFolderIsRememberedPerProject) {
+    auto& m = exportingModel();
+    EXPECT_EQ(m.exportFolder("my-app"), home());
+    m.rememberExportFolder("my-app", "/gone/folder");
+    EXPECT_EQ(m.exportFolder("my-app"), fs::path("/gone/folder"));
+    EXPECT_EQ(m.exportFolder("other"), home());
+}
+
+TEST_F(ExportModel, CopiesAsEnvLinesAfterAskingAndSaysWhatWasLeftOut) {
+    auto& m = exportingModel();
+    std::optional<bool> copied;
+    m.copyExportAsEnv("my-app", [&](bool ok) { copied = ok; });
+    EXPECT_EQ(copied, true);
+    EXPECT_EQ(authenticator->reasons.back(), "copy 3 keys from my-app as .env lines");
+    ASSERT_TRUE(clipboard->text());
+    EXPECT_TRUE(clipboard->concealed());
+    EXPECT_TRUE(clipboard->text()->contains(QStringLiteral("DB_URL='value of DB_URL'")));
+    EXPECT_FALSE(clipboard->text()->contains(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(m.exportNotice());
+    EXPECT_EQ(m.exportNotice()->title, "Copied as .env");
+    EXPECT_EQ(m.exportNotice()->message, "Copied 3 keys from my-app as .env lines, 1 left out. The "
+                                         "clipboard clears in 60 seconds.");
+    clock->advance(60);
+    deadlines->fireDue();
+    EXPECT_FALSE(clipboard->text()) << "cleared after a minute";
+}
+
+TEST_F(ExportModel, ACopyWhoseKeysChangedDuringTheQuestionCopiesNothing) {
+    auto& m = exportingModel();
+    authenticator->holdAnswers = true;
+    std::optional<bool> copied;
+    m.copyExportAsEnv("my-app", [&](bool ok) { copied = ok; });
+    rename("PORT", "HTTP_PORT");
+    authenticator->finish(true);
+    EXPECT_EQ(copied, false);
+    EXPECT_FALSE(clipboard->text());
+    ASSERT_TRUE(m.exportNotice());
+    EXPECT_EQ(m.exportNotice()->message,
+              "Nothing was copied: the keys changed while you were approving. Try again.");
+
+    m.setExportNotice(std::nullopt);
+    m.copyExportAsEnv("my-app", [&](bool ok) { copied = ok; });
+    authenticator->finish(false);
+    EXPECT_EQ(copied, false);
+    EXPECT_FALSE(m.exportNotice()) << "a refusal says nothing";
+}
+
+TEST_F(ExportModel, AnExampleOverAnExistingFileAsksThenTrashesIt) {
+    const fs::path example = folderOfApp() / ".env.example";
+    writeFile(example, "OLD=\n");
+    auto& m = exportingModel();
+    bool done = false;
+    m.exportExample("my-app", example, [&] { done = true; });
+    EXPECT_TRUE(done);
+    ASSERT_TRUE(m.pendingExampleReplace());
+    EXPECT_TRUE(m.pendingExampleReplace()->destination.existing);
+    EXPECT_EQ(readFile(example), "OLD=\n");
+
+    m.replaceExample(*m.pendingExampleReplace());
+    EXPECT_FALSE(m.pendingExampleReplace());
+    EXPECT_FALSE(m.alert());
+    EXPECT_EQ(modeOf(example), 0644);
+    const std::string text = readFile(example);
+    EXPECT_NE(text.find("API_KEY="), std::string::npos);
+    EXPECT_EQ(text.find("value of"), std::string::npos) << "names only";
+    EXPECT_EQ(readFile(trashData() / "Trash" / "files" / ".env.example"), "OLD=\n");
+    ASSERT_TRUE(m.exportNotice());
+    EXPECT_EQ(m.exportNotice()->title, "Exported .env.example");
+    EXPECT_EQ(m.exportNotice()->message, "Wrote .env.example with 4 keys.");
+}
+
+TEST_F(ExportModel, AnExampleGitStillTracksIsAskedAboutButNothingGoesToTheTrash) {
+    git(folderOfApp(), {QStringLiteral("init"), QStringLiteral("-q")});
+    const fs::path example = folderOfApp() / ".env.example";
+    writeFile(example, "A=\n");
+    git(folderOfApp(), {QStringLiteral("add"), QStringLiteral(".env.example")});
+    fs::remove(example);
+    auto& m = exportingModel();
+    bool done = false;
+    m.exportExample("my-app", example, [&] { done = true; });
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    ASSERT_TRUE(m.pendingExampleReplace());
+    EXPECT_FALSE(m.pendingExampleReplace()->destination.existing);
+    EXPECT_FALSE(fs::exists(example));
+    m.replaceExample(*m.pendingExampleReplace());
+    EXPECT_TRUE(fs::exists(example));
+    EXPECT_FALSE(fs::exists(trashData() / "Trash" / "files"));
+}
+
+TEST_F(ExportModel, AnExampleInAFreshFolderIsWrittenAtOnce) {
+    const fs::path example = folderOfApp() / ".env.example";
+    auto& m = exportingModel();
+    bool done = false;
+    m.exportExample("my-app", example, [&] { done = true; });
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    EXPECT_FALSE(m.pendingExampleReplace());
+    EXPECT_EQ(modeOf(example), 0644);
+    EXPECT_EQ(m.exportNotice()->message, "Wrote .env.example with 4 keys.");
+}
+
+} // namespace
+} // namespace orrindel::testing

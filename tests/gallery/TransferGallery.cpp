@@ -1,0 +1,196 @@
+// Moving keys between the keyring and .env files: the Export sheet while git is asked, with git's
+// warnings, after a change since it opened and while the owner is asked; the owner's password
+// dialog for an export; and the Import sheet empty, with its preview and after a key appeared.
+
+#include "app/model/AppModel.h"
+#include "app/model/SettingsStore.h"
+#include "app/shell/views/AuthenticationDialog.h"
+#include "app/transfer/ExportTexts.h"
+#include "app/transfer/ProjectExport.h"
+#include "app/transfer/views/ExportSheet.h"
+#include "app/transfer/views/ImportSheet.h"
+#include "core/store/InMemoryStore.h"
+#include "tests/app/support/FakeServices.h"
+#include "tests/gallery/Gallery.h"
+
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+namespace {
+
+using namespace orrindel;
+using gallery::SceneContext;
+
+// A model over an in-memory store holding my-app, whose folder is ~/code/my-app in the scene's
+// home folder, and the sheet the scene shows.
+class TransferScene : public QWidget {
+  public:
+    TransferScene() {
+        home = std::filesystem::path(folder_.path().toStdString()) / "home";
+        std::filesystem::create_directories(home / "code" / "my-app");
+        settings_ = std::make_unique<SettingsStore>(folder_.filePath("settings.ini"));
+        settings_->setText("onboardingState", "notNeeded");
+        AppModel::Setup setup;
+        setup.store = store_;
+        setup.history = FileHistory::atHome(home, std::nullopt);
+        setup.defaults = settings_.get();
+        setup.home = home;
+        setup.testNamespace = true;
+        setup.clock = std::make_shared<fakes::FakeClock>(Date{787'000'000});
+        setup.clipboard = std::make_shared<fakes::FakeClipboard>();
+        model_ = std::make_unique<AppModel>(setup);
+
+        store_->createProject("my-app");
+        for (const char* name : {"OPENAI_API_KEY", "DATABASE_URL", "STRIPE_SECRET_KEY"})
+            store_->addSecret({"my-app", name, toBytes("value"), {}});
+        SecretMetadata file;
+        file.kind = SecretKind::file;
+        file.filename = "service-account.json";
+        store_->addSecret({"my-app", "SERVICE_ACCOUNT_PATH", toBytes("{}"), file});
+        model_->reload();
+    }
+    ~TransferScene() override {
+        delete content_;
+        model_.reset();
+    }
+
+    AppModel& model() { return *model_; }
+
+    // The open export of my-app to ~/code/my-app/.env, as it stands right after opening.
+    ExportSession session() {
+        ExportSession session;
+        session.id = QUuid::createUuid();
+        session.project = "my-app";
+        session.destination.folder = home / "code" / "my-app";
+        session.destination.name = ".env";
+        session.plan =
+            ProjectExport::planOf(*store_, "my-app", EnvExportKind::values, model_->now()());
+        return session;
+    }
+    void showExport(ExportSession session) {
+        model_->setPendingExport(std::move(session));
+        show(new ExportSheet(*model_));
+    }
+    ImportSheet* showImport(std::optional<std::filesystem::path> file = std::nullopt) {
+        auto* sheet = new ImportSheet(*model_, "my-app", std::move(file));
+        show(sheet);
+        return sheet;
+    }
+
+    std::filesystem::path home;
+
+  private:
+    void show(QDialog* sheet) {
+        sheet->setWindowFlags(Qt::Widget);
+        sheet->setAutoFillBackground(true);
+        content_ = sheet;
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(sheet);
+    }
+
+    QTemporaryDir folder_;
+    std::shared_ptr<InMemoryStore> store_ = std::make_shared<InMemoryStore>();
+    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<AppModel> model_;
+    QWidget* content_ = nullptr;
+};
+
+std::unique_ptr<QWidget>
+exportScene(const std::function<void(TransferScene&, ExportSession&)>& set) {
+    auto scene = std::make_unique<TransferScene>();
+    ExportSession session = scene->session();
+    set(*scene, session);
+    scene->showExport(std::move(session));
+    return scene;
+}
+
+void answered(ExportSession& session, GitStatus status) {
+    session.gitChecking = false;
+    session.git = status;
+}
+
+std::unique_ptr<QWidget> importScene(const std::function<void(ImportSheet&)>& set) {
+    auto scene = std::make_unique<TransferScene>();
+    ImportSheet* sheet = scene->showImport();
+    set(*sheet);
+    return scene;
+}
+
+const char* const kPreview = "OPENAI_API_KEY=sk-new\nSENTRY_DSN=https://sentry.example/1\n"
+                             "REDIS_URL=redis://localhost:6379\nSERVICE_ACCOUNT_PATH=./sa.json\n"
+                             "SENTRY_DSN=https://sentry.example/2\nexport =broken\n";
+
+const gallery::Registrar scenes{{
+    {"export-sheet", "checking",
+     [](SceneContext&) { return exportScene([](auto&, ExportSession&) {}); }},
+    {"export-sheet", "not-ignored",
+     [](SceneContext&) {
+         return exportScene([](TransferScene& scene, ExportSession& s) {
+             answered(s, GitStatus::notIgnored);
+             s.repoRoot = scene.home / "code" / "my-app";
+             s.gitignoreRule = "/.env";
+         });
+     }},
+    {"export-sheet", "rule-added",
+     [](SceneContext&) {
+         return exportScene([](TransferScene& scene, ExportSession& s) {
+             answered(s, GitStatus::ignored);
+             s.repoRoot = scene.home / "code" / "my-app";
+             s.gitignoreRule = "/.env";
+             s.notice = "Added /.env to .gitignore. Undo it in Settings > File Changes.";
+         });
+     }},
+    {"export-sheet", "tracked",
+     [](SceneContext&) {
+         return exportScene([](TransferScene& scene, ExportSession& s) {
+             answered(s, GitStatus::tracked);
+             s.repoRoot = scene.home / "code" / "my-app";
+         });
+     }},
+    {"export-sheet", "git-unknown",
+     [](SceneContext&) {
+         return exportScene([](auto&, ExportSession& s) { answered(s, GitStatus::unknown); });
+     }},
+    {"export-sheet", "changed-since",
+     [](SceneContext&) {
+         return exportScene([](auto&, ExportSession& s) {
+             answered(s, GitStatus::ignored);
+             s.destination.existing = FileID{1, 2};
+             s.problem = ExportTexts::changedSinceOpened;
+         });
+     }},
+    {"export-sheet", "writing",
+     [](SceneContext&) {
+         return exportScene([](TransferScene& scene, ExportSession& s) {
+             answered(s, GitStatus::ignored);
+             scene.model().setExportApproving(true);
+         });
+     }},
+    {"authentication-dialog", "export",
+     [](SceneContext&) {
+         return std::make_unique<AuthenticationDialog>(
+             "export 3 keys from my-app to ~/code/my-app/.env", "ada");
+     }},
+    {"import-sheet", "empty", [](SceneContext&) { return importScene([](ImportSheet&) {}); }},
+    {"import-sheet", "buckets",
+     [](SceneContext&) {
+         return importScene([](ImportSheet& sheet) {
+             sheet.session().parseSource(kPreview, "~/code/my-app/.env");
+         });
+     }},
+    {"import-sheet", "appeared",
+     [](SceneContext&) {
+         return importScene([](ImportSheet& sheet) {
+             sheet.session().parseSource("OPENAI_API_KEY=sk-new\nREDIS_URL=redis://x\n",
+                                         "~/code/my-app/.env");
+             const auto importable = sheet.session().buckets(*sheet.session().result()).importable;
+             ImportOutcome outcome;
+             outcome.imported = 1;
+             outcome.appeared = {"REDIS_URL"};
+             sheet.session().finishImport(outcome, importable, "my-app");
+         });
+     }},
+}};
+
+} // namespace
