@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <stdlib.h>
@@ -45,6 +47,30 @@ bool spinUntil(const std::function<bool()>& done, int milliseconds = 30'000) {
     return true;
 }
 
+// Counts the loads: every load lists the projects.
+class CountingStore : public InMemoryStore {
+  public:
+    std::vector<std::string> listProjects() override {
+        ++listings;
+        return InMemoryStore::listProjects();
+    }
+    std::atomic<int> listings{0};
+};
+
+// Notes whether a widget of the window named "main" has been painted yet.
+class PaintWatch : public QObject {
+  public:
+    PaintWatch() { qApp->installEventFilter(this); }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && widget->window()->objectName() == "main")
+            painted = true;
+        return false;
+    }
+    bool painted = false;
+};
+
 // The application over an in-memory store, in the test namespace of a private folder that also
 // holds its settings. `onboarded` stores a finished setup, so the main window is the one to open.
 struct AppHarness {
@@ -52,7 +78,9 @@ struct AppHarness {
     Environment environment;
     std::vector<std::string> steps;
     std::vector<bool> replies;
-    std::shared_ptr<InMemoryStore> store = std::make_shared<InMemoryStore>();
+    std::shared_ptr<CountingStore> store = std::make_shared<CountingStore>();
+    // Called when the launch work starts its load.
+    std::function<void()> atLaunchLoad;
     std::unique_ptr<OrrindelApp> app;
 
     struct Services {
@@ -87,6 +115,8 @@ struct AppHarness {
                 [this](LaunchWork::Steps s) {
                     s.reload = [this, reload = s.reload](LaunchWork::Next next) {
                         steps.push_back("reload");
+                        if (atLaunchLoad)
+                            atLaunchLoad();
                         reload(std::move(next));
                     };
                     return s;
@@ -351,4 +381,24 @@ TEST(OrrindelApp, AReviewOfFileChangesShowsOverTheMainWindowAndItsChangeIsListed
     auto* changes = qobject_cast<FileChangesView*>(view->content(SettingsTab::fileChanges));
     ASSERT_TRUE(changes) << "the File Changes tab lists the File History";
     ASSERT_TRUE(spinUntil([&] { return changes->rows()->rowCount() == 1; }));
+}
+
+TEST(OrrindelApp, TheLaunchLoadsOnceTheWindowIsOnScreenAndItsOwnActivationLoadsNoMore) {
+    AppHarness h;
+    PaintWatch watch;
+    std::optional<bool> paintedBeforeLoad;
+    h.atLaunchLoad = [&] { paintedBeforeLoad = watch.painted; };
+    h.app->start();
+    ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
+    EXPECT_EQ(paintedBeforeLoad, std::optional<bool>(true))
+        << "the window is painted before the keyring is read";
+
+    const int listingsAfterLaunch = h.store->listings;
+    ASSERT_TRUE(
+        spinUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(h.store->listings, listingsAfterLaunch)
+        << "the window's first activation doesn't load the keyring a second time";
+    EXPECT_TRUE(h.app->model().appIsActive);
 }
