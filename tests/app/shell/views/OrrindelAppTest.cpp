@@ -4,8 +4,11 @@
 #include "app/filechanges/views/FilePreviewSheet.h"
 #include "app/main/MainWindow.h"
 #include "app/main/ProjectSidebar.h"
+#include "app/main/RecentlyDeletedView.h"
 #include "app/main/SidebarListModel.h"
+#include "app/main/TrashListModel.h"
 #include "app/model/AppModel.h"
+#include "app/shell/views/OrrindelCommands.h"
 #include "app/shell/views/PasswordAuthenticator.h"
 #include "app/shell/views/SceneWindow.h"
 #include "app/shell/views/SettingsView.h"
@@ -14,12 +17,15 @@
 #include "tests/app/support/FakeServices.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -401,4 +407,35 @@ TEST(OrrindelApp, TheLaunchLoadsOnceTheWindowIsOnScreenAndItsOwnActivationLoadsN
     EXPECT_EQ(h.store->listings, listingsAfterLaunch)
         << "the window's first activation doesn't load the keyring a second time";
     EXPECT_TRUE(h.app->model().appIsActive);
+}
+
+TEST(OrrindelApp, TheMenuBarsDeleteAsksAboutTheSelectedRecentlyDeletedRow) {
+    AppHarness h;
+    h.store->addSecret({"web", "TOKEN", {'s'}, {}});
+    h.app->start();
+    ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
+    AppModel& model = h.app->model();
+    model.safe().deleteSecret("web", "TOKEN");
+    model.reload();
+    model.setSidebarSelection(SidebarItem::recentlyDeleted());
+
+    auto* scene = qobject_cast<SceneWindow*>(h.app->windows().window("main"));
+    ASSERT_TRUE(scene);
+    scene->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(scene));
+    auto* main = qobject_cast<MainWindow*>(scene->content());
+    ASSERT_TRUE(spinUntil([&] { return main->recentlyDeleted() != nullptr; }));
+    RecentlyDeletedView* view = main->recentlyDeleted();
+    ASSERT_EQ(view->rows()->rowCount(), 1);
+    view->list()->setCurrentIndex(view->rows()->index(0));
+    view->list()->setFocus();
+
+    auto* commands = scene->findChild<OrrindelCommands*>();
+    ASSERT_TRUE(commands);
+    commands->refresh();
+    QAction* remove = commands->action(OrrindelCommands::Item::deleteSecret);
+    ASSERT_TRUE(remove->isEnabled()) << "the Recently Deleted list offers Delete… to the menu bar";
+    remove->trigger();
+    ASSERT_TRUE(view->confirmation());
+    EXPECT_EQ(view->confirmation()->text(), "Delete TOKEN now?");
 }
