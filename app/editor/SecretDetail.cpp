@@ -481,7 +481,15 @@ QWidget* SecretDetail::buildNoteGroup() {
     noteField_->setTabChangesFocus(true);
     editLayout->addWidget(new kit::FieldBox(noteField_, kit::FieldBox::fieldInsets()));
     group->addRow(noteEdit_);
-    connect(noteField_, &QPlainTextEdit::textChanged, this, [this] {
+    // Qt draws the prompt in the field's font: italic while the prompt shows, plain for text.
+    auto italicWhileEmpty = [field = noteField_] {
+        QFont font = field->font();
+        font.setItalic(field->document()->isEmpty());
+        field->setFont(font);
+    };
+    italicWhileEmpty();
+    connect(noteField_, &QPlainTextEdit::textChanged, this, [this, italicWhileEmpty] {
+        italicWhileEmpty();
         draft_.note = editorText(noteField_).toStdString();
         refresh();
     });

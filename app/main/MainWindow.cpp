@@ -135,6 +135,12 @@ RecentlyDeletedView* MainWindow::recentlyDeleted() const {
     return recentlyDeleted_;
 }
 
+void MainWindow::setRecentlyDeletedMade(std::function<void(RecentlyDeletedView*)> made) {
+    recentlyDeletedMade_ = std::move(made);
+    if (recentlyDeleted_ && recentlyDeletedMade_)
+        recentlyDeletedMade_(recentlyDeleted_);
+}
+
 void MainWindow::followRecentlyDeleted() {
     if (!model_.showsRecentlyDeleted()) {
         middle_->setCurrentWidget(list_);
@@ -145,6 +151,8 @@ void MainWindow::followRecentlyDeleted() {
     if (!recentlyDeleted_) {
         recentlyDeleted_ = new RecentlyDeletedView(model_);
         middle_->addWidget(recentlyDeleted_);
+        if (recentlyDeletedMade_)
+            recentlyDeletedMade_(recentlyDeleted_);
     }
     middle_->setCurrentWidget(recentlyDeleted_);
     undoBanner_->raise();

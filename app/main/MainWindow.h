@@ -54,6 +54,8 @@ class MainWindow : public QWidget {
     UndoBanner* undoBanner() const { return undoBanner_; }
     // The list column's Recently Deleted view while it is chosen, else null.
     RecentlyDeletedView* recentlyDeleted() const;
+    // Called with each Recently Deleted view as it is made (it is made afresh when chosen).
+    void setRecentlyDeletedMade(std::function<void(RecentlyDeletedView*)> made);
     WindowUndo* undo() const { return undo_; }
 
   protected:
@@ -80,6 +82,7 @@ class MainWindow : public QWidget {
     ImportPresenter* importPresenter_ = nullptr;
     QStackedWidget* middle_ = nullptr;
     QPointer<RecentlyDeletedView> recentlyDeleted_;
+    std::function<void(RecentlyDeletedView*)> recentlyDeletedMade_;
     UndoBanner* undoBanner_ = nullptr;
     WindowUndo* undo_ = nullptr;
 };

@@ -386,6 +386,11 @@ void RecentlyDeletedView::ask(const QString& title, const QString& action,
     box->open();
 }
 
+void RecentlyDeletedView::deleteSelected() {
+    if (auto row = selectedRow(); row && !model_.changesArePaused())
+        requestDelete(QString::fromStdString(row->title()), row->entries);
+}
+
 bool RecentlyDeletedView::eventFilter(QObject* watched, QEvent* event) {
     if (openRowMenu(list_, watched, event,
                     [this](const QModelIndex& row) { return contextMenuFor(row); }))
@@ -393,8 +398,7 @@ bool RecentlyDeletedView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
-            if (auto row = selectedRow(); row && !model_.changesArePaused())
-                requestDelete(QString::fromStdString(row->title()), row->entries);
+            deleteSelected();
             return true;
         }
     }

@@ -57,6 +57,9 @@ class RecentlyDeletedView : public QWidget {
     // Asks before removing the entries for good; `what` names them in the title.
     void requestDelete(const QString& what, std::vector<TrashEntry> entries);
     void requestEmpty();
+    // The list's delete command (the Delete key, or the menu bar's Delete… while the list has the
+    // focus): asks about the selected row; nothing while paused or with no row selected.
+    void deleteSelected();
     // The confirmation of a removal for good: the title, the model's message, the destructive
     // action and "Cancel".
     static QMessageBox* confirmationBox(const AppModel& model, const QString& title,

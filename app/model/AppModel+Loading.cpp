@@ -15,9 +15,10 @@ LoadResult AppModel::reload() {
 
     LoadResult outcome = LoadResult::complete;
     try {
+        StoreContents contents = store_->contents();
         std::vector<std::string> names;
         std::map<std::string, ProjectMetadata> metadata;
-        for (auto& [name, settings] : store_->projectsWithMetadata()) {
+        for (auto& [name, settings] : contents.projects) {
             names.push_back(name);
             metadata[name] = std::move(settings);
         }
@@ -29,10 +30,11 @@ LoadResult AppModel::reload() {
                 positions[name] = *settings.position;
         setProjects(Ordering::sortProjects(names, positions));
 
+        if (contents.summariesFailure)
+            std::rethrow_exception(contents.summariesFailure);
         std::vector<SecretSummary> summaries;
-        auto listed = store_->secretSummaries(projects_);
         for (const auto& project : projects_) {
-            auto& secrets = listed[project];
+            auto& secrets = contents.summaries[project];
             summaries.insert(summaries.end(), std::make_move_iterator(secrets.begin()),
                              std::make_move_iterator(secrets.end()));
         }

@@ -238,6 +238,31 @@ KeychainStore::secretSummaries(const std::vector<std::string>& projects) {
     return result;
 }
 
+// One walk over every project's items gives the projects, their settings and their secrets.
+StoreContents KeychainStore::contents() {
+    std::vector<std::string> names;
+    std::map<std::string, ProjectMetadata> metadata;
+    std::map<std::string, std::vector<SecretSummary>> summaries;
+    for (auto& [project, item] : projectItems({.details = true})) {
+        if (item.account == marker)
+            metadata[project] = projectMetadataOf(item.generic);
+        else
+            summaries[project].push_back(summaryOf(project, item));
+        names.push_back(std::move(project));
+    }
+    StoreContents contents;
+    for (auto& project : Project::listOrder(names)) {
+        auto settings = metadata.find(project);
+        auto& secrets = contents.summaries[project];
+        if (auto found = summaries.find(project); found != summaries.end())
+            secrets = std::move(found->second);
+        sortByName(secrets);
+        contents.projects.emplace_back(
+            std::move(project), settings == metadata.end() ? ProjectMetadata{} : settings->second);
+    }
+    return contents;
+}
+
 std::optional<Secret> KeychainStore::secret(const std::string& project, const std::string& name) {
     if (name == marker)
         return std::nullopt;

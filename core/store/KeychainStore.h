@@ -48,6 +48,7 @@ class KeychainStore : public SecretStore {
     std::vector<std::pair<std::string, ProjectMetadata>> projectsWithMetadata() override;
     std::map<std::string, std::vector<SecretSummary>>
     secretSummaries(const std::vector<std::string>& projects) override;
+    StoreContents contents() override;
     void setInterruption(int descriptor) override { keychain_->setInterruption(descriptor); }
     ProjectMetadata projectMetadata(const std::string& project) override;
     void setProjectMetadata(const ProjectMetadata& metadata, const std::string& project) override;

@@ -55,6 +55,20 @@ SecretStore::secretSummaries(const std::vector<std::string>& projects) {
     return result;
 }
 
+StoreContents SecretStore::contents() {
+    StoreContents contents;
+    contents.projects = projectsWithMetadata();
+    std::vector<std::string> names;
+    for (const auto& [name, metadata] : contents.projects)
+        names.push_back(name);
+    try {
+        contents.summaries = secretSummaries(names);
+    } catch (...) {
+        contents.summariesFailure = std::current_exception();
+    }
+    return contents;
+}
+
 std::optional<std::string> projectForService(const std::string& service, const SecretStore& store) {
     if (service == store.trashService() || service == store.backupKeyService())
         return std::nullopt;

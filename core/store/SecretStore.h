@@ -6,6 +6,7 @@
 #include "core/store/SecretMetadata.h"
 #include "core/store/SecretSummary.h"
 
+#include <exception>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,6 +14,16 @@
 #include <vector>
 
 namespace orrindel {
+
+// Every project with its settings, and the summaries of each project's secrets.
+struct StoreContents {
+    std::vector<std::pair<std::string, ProjectMetadata>> projects;
+    std::map<std::string, std::vector<SecretSummary>> summaries;
+    // Set when the projects were read but their secrets couldn't be; summaries is empty then.
+    std::exception_ptr summariesFailure;
+
+    friend bool operator==(const StoreContents&, const StoreContents&) = default;
+};
 
 // The one storage interface. Every operation is synchronous, may be called from any thread,
 // throws StoreError, and changes nothing when it fails.
@@ -54,6 +65,9 @@ class SecretStore {
     // Default: listSecrets for each. A store that can read them all at once does so.
     virtual std::map<std::string, std::vector<SecretSummary>>
     secretSummaries(const std::vector<std::string>& projects);
+    // projectsWithMetadata, and secretSummaries of those projects, read together. Default: the
+    // two, one after the other. A store that can read everything in one walk does so.
+    virtual StoreContents contents();
     // Until set back to -1, a store that waits for another program gives up with a StoreError
     // as soon as the descriptor becomes readable (it is only watched, never read). Default:
     // nothing to wait for.

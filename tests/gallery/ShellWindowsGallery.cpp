@@ -77,8 +77,11 @@ sceneWindow(std::unique_ptr<ShellHost> host, SceneContext& ctx,
         .openWindow = [](const std::string&) {},
         .closeWindow = [](QWidget*) {},
     });
-    host->hold(window.release());
-    return host;
+    // The window is drawn as it is on screen; it keeps the host (model and settings) as a hidden
+    // child that goes after the window's content.
+    host->hide();
+    host.release()->setParent(window.get());
+    return window;
 }
 
 std::unique_ptr<QWidget> settingsWindow(SceneContext& ctx, SettingsTab tab,
@@ -134,6 +137,11 @@ const gallery::Registrar scenes{{
      [](SceneContext& ctx) { return settingsWindow(ctx, SettingsTab::fileChanges); }},
     {"settings-window", "backups",
      [](SceneContext& ctx) { return settingsWindow(ctx, SettingsTab::backups); }},
+    {"shell", "first-start",
+     [](SceneContext& ctx) {
+         // An empty keyring on a computer that never went through setup.
+         return sceneWindow(std::make_unique<ShellHost>(false), ctx, makeSetupWindow);
+     }},
     {"setup-window", "frame",
      [](SceneContext&) {
          // The pages come from the guided setup; a stand-in shows where they go.

@@ -383,6 +383,11 @@ TEST_F(KeychainStoreTest, OneReadListingsMatchEachProjectsSettingsAndListing) {
     for (const auto& summary : summaries["web"])
         EXPECT_EQ(summary.isReadOnly, summary.name == "C") << summary.name;
 
+    StoreContents contents = store->contents();
+    EXPECT_EQ(contents, store->SecretStore::contents()) << "one walk reads what the two give";
+    EXPECT_EQ(contents.projects, projects);
+    EXPECT_EQ(contents.summaries, summaries);
+
     names.push_back("gone");
     expectRefused(
         *store, [&] { store->secretSummaries(names); }, StoreError::projectNotFound("gone"));

@@ -8,6 +8,7 @@
 #include "app/shell/UpdateController.h"
 #include "app/shell/views/CloseGuard.h"
 #include "app/shell/views/DialogPanels.h"
+#include "app/shell/views/FirstPaint.h"
 #include "app/shell/views/OrrindelCommands.h"
 #include "app/shell/views/PasswordAuthenticator.h"
 #include "app/shell/views/QuitConfirmation.h"
@@ -72,9 +73,17 @@ OrrindelApp::OrrindelApp(Setup setup)
     updates_ = UpdateController::make(appEnvironment_.isTestNamespace);
     windows_ = new WindowManager(this);
     declareWindows();
-    connect(windows_, &WindowManager::shown, this, [this] {
-        // The launch work runs as a task of its own after the window's first appearance.
-        QTimer::singleShot(0, this, &OrrindelApp::runLaunchWork);
+    connect(windows_, &WindowManager::shown, this, [this](const std::string& id) {
+        // The launch work runs as a task of its own once the first window has been painted: a
+        // large keyring takes a while to load, and the window is on screen meanwhile.
+        if (model_->launchWorkClaimed || launchWorkWaitsForPaint_)
+            return;
+        launchWorkWaitsForPaint_ = true;
+        QPointer<OrrindelApp> self(this);
+        FirstPaint::then(windows_->window(id), [self] {
+            if (self)
+                self->runLaunchWork();
+        });
     });
     connect(qApp, &QCoreApplication::aboutToQuit, delegate_, &AppDelegate::willTerminate);
     listener_ = new LinkListener(
@@ -167,6 +176,7 @@ LaunchWork::Steps OrrindelApp::launchSteps() {
         .noteWhetherActive = L::now([this] {
             wasActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
             model_->appIsActive = wasActive_;
+            launchActivationPending_ = !wasActive_;
         }),
         .updateArrivalPolling = L::now([this] { model_->updateArrivalPolling(); }),
         .startBackups = L::now([this] {
@@ -206,6 +216,15 @@ void OrrindelApp::applicationStateChanged(Qt::ApplicationState state) {
     if (active == wasActive_)
         return;
     wasActive_ = active;
+    if (active && launchActivationPending_) {
+        // The desktop activates the first window just after it appears: the launch's own
+        // activation, whose load the launch work has just done.
+        launchActivationPending_ = false;
+        model_->appIsActive = true;
+        model_->updateArrivalPolling();
+        return;
+    }
+    launchActivationPending_ = false;
     if (active)
         applicationBecameActive(*model_);
     else

@@ -89,6 +89,9 @@ class OrrindelApp : public QObject {
     WindowManager* windows_;
     std::unique_ptr<LaunchWork> launchWork_;
     bool wasActive_ = false;
+    // The launch work found the application inactive: its first activation is the launch's.
+    bool launchActivationPending_ = false;
+    bool launchWorkWaitsForPaint_ = false;
     std::function<LaunchWork::Steps(LaunchWork::Steps)> adjustLaunchWork_;
     LinkListener* listener_ = nullptr;
 };

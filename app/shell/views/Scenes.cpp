@@ -5,6 +5,7 @@
 #include "app/filechanges/views/FileReviewSheets.h"
 #include "app/main/MainWindow.h"
 #include "app/main/ProjectSidebar.h"
+#include "app/main/RecentlyDeletedView.h"
 #include "app/main/SecretList.h"
 #include "app/main/WindowConfirmations.h"
 #include "app/model/AppModel.h"
@@ -21,6 +22,7 @@
 #include "app/transfer/views/ExportPresentations.h"
 
 #include <QAction>
+#include <QListView>
 
 namespace orrindel {
 
@@ -108,6 +110,11 @@ std::unique_ptr<SceneWindow> makeMainWindow(const SceneServices& services) {
     SecretList* list = content->secretList();
     new FocusedValue(FocusedValue::Name::deleteSelectedSecret, FocusedValue::Scope::focus, list,
                      [list] { list->deleteSelected(); });
+    // …and on the selected Recently Deleted row while that list has the focus.
+    content->setRecentlyDeletedMade([](RecentlyDeletedView* view) {
+        new FocusedValue(FocusedValue::Name::deleteSelectedSecret, FocusedValue::Scope::focus,
+                         view->list(), [view] { view->deleteSelected(); });
+    });
     auto window =
         std::make_unique<SceneWindow>(SceneWindow::Shape{.title = QStringLiteral("Orrindel"),
                                                          .minimumSize = QSize(860, 500),

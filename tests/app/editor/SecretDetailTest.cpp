@@ -218,7 +218,9 @@ TEST_F(SecretDetailTest, DoneWithNoChangesLeavesEditModeAndCtrlSSaves) {
     EXPECT_FALSE(model->alert());
 
     detail->editButton()->click();
+    EXPECT_TRUE(detail->noteField()->font().italic()) << "the empty note's prompt is in italics";
     typeInto(detail->noteField(), "rotated monthly");
+    EXPECT_FALSE(detail->noteField()->font().italic()) << "what the user types is not";
     QTest::keyClick(detail->noteField(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(detail->isEditing());
     const auto stored = memory->secret("my-app", "API_KEY");

@@ -104,7 +104,7 @@ TEST_F(BackupSettingsViewTest, ARunningActionDisablesTheTabsActionsButNotShowInF
         EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
 }
 
-TEST_F(BackupSettingsViewTest, PausedChangesKeepTurnOnChangePasswordAndRestoreWaiting) {
+TEST_F(BackupSettingsViewTest, PausedChangesKeepTurnOnAndChangePasswordWaitingButNotRestore) {
     modelWithBackups();
     model->setAwaitingSync(true);
     EXPECT_FALSE(tab().turnOnButton()->isEnabled());
@@ -113,7 +113,8 @@ TEST_F(BackupSettingsViewTest, PausedChangesKeepTurnOnChangePasswordAndRestoreWa
     turnOn();
     model->setAwaitingSync(true);
     EXPECT_FALSE(tab().changePasswordButton()->isEnabled());
-    EXPECT_FALSE(tab().restoreButton()->isEnabled());
+    EXPECT_TRUE(tab().restoreButton()->isEnabled())
+        << "an additional computer gets its secrets by restoring a backup";
     EXPECT_TRUE(tab().verifyButton()->isEnabled());
     EXPECT_TRUE(tab().exportButton()->isEnabled());
 }

@@ -4,8 +4,11 @@
 #include "app/filechanges/views/FilePreviewSheet.h"
 #include "app/main/MainWindow.h"
 #include "app/main/ProjectSidebar.h"
+#include "app/main/RecentlyDeletedView.h"
 #include "app/main/SidebarListModel.h"
+#include "app/main/TrashListModel.h"
 #include "app/model/AppModel.h"
+#include "app/shell/views/OrrindelCommands.h"
 #include "app/shell/views/PasswordAuthenticator.h"
 #include "app/shell/views/SceneWindow.h"
 #include "app/shell/views/SettingsView.h"
@@ -14,16 +17,21 @@
 #include "tests/app/support/FakeServices.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <stdlib.h>
@@ -45,6 +53,30 @@ bool spinUntil(const std::function<bool()>& done, int milliseconds = 30'000) {
     return true;
 }
 
+// Counts the loads: every load lists the projects.
+class CountingStore : public InMemoryStore {
+  public:
+    std::vector<std::string> listProjects() override {
+        ++listings;
+        return InMemoryStore::listProjects();
+    }
+    std::atomic<int> listings{0};
+};
+
+// Notes whether a widget of the window named "main" has been painted yet.
+class PaintWatch : public QObject {
+  public:
+    PaintWatch() { qApp->installEventFilter(this); }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && widget->window()->objectName() == "main")
+            painted = true;
+        return false;
+    }
+    bool painted = false;
+};
+
 // The application over an in-memory store, in the test namespace of a private folder that also
 // holds its settings. `onboarded` stores a finished setup, so the main window is the one to open.
 struct AppHarness {
@@ -52,7 +84,9 @@ struct AppHarness {
     Environment environment;
     std::vector<std::string> steps;
     std::vector<bool> replies;
-    std::shared_ptr<InMemoryStore> store = std::make_shared<InMemoryStore>();
+    std::shared_ptr<CountingStore> store = std::make_shared<CountingStore>();
+    // Called when the launch work starts its load.
+    std::function<void()> atLaunchLoad;
     std::unique_ptr<OrrindelApp> app;
 
     struct Services {
@@ -87,6 +121,8 @@ struct AppHarness {
                 [this](LaunchWork::Steps s) {
                     s.reload = [this, reload = s.reload](LaunchWork::Next next) {
                         steps.push_back("reload");
+                        if (atLaunchLoad)
+                            atLaunchLoad();
                         reload(std::move(next));
                     };
                     return s;
@@ -351,4 +387,55 @@ TEST(OrrindelApp, AReviewOfFileChangesShowsOverTheMainWindowAndItsChangeIsListed
     auto* changes = qobject_cast<FileChangesView*>(view->content(SettingsTab::fileChanges));
     ASSERT_TRUE(changes) << "the File Changes tab lists the File History";
     ASSERT_TRUE(spinUntil([&] { return changes->rows()->rowCount() == 1; }));
+}
+
+TEST(OrrindelApp, TheLaunchLoadsOnceTheWindowIsOnScreenAndItsOwnActivationLoadsNoMore) {
+    AppHarness h;
+    PaintWatch watch;
+    std::optional<bool> paintedBeforeLoad;
+    h.atLaunchLoad = [&] { paintedBeforeLoad = watch.painted; };
+    h.app->start();
+    ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
+    EXPECT_EQ(paintedBeforeLoad, std::optional<bool>(true))
+        << "the window is painted before the keyring is read";
+
+    const int listingsAfterLaunch = h.store->listings;
+    ASSERT_TRUE(
+        spinUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(h.store->listings, listingsAfterLaunch)
+        << "the window's first activation doesn't load the keyring a second time";
+    EXPECT_TRUE(h.app->model().appIsActive);
+}
+
+TEST(OrrindelApp, TheMenuBarsDeleteAsksAboutTheSelectedRecentlyDeletedRow) {
+    AppHarness h;
+    h.store->addSecret({"web", "TOKEN", {'s'}, {}});
+    h.app->start();
+    ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
+    AppModel& model = h.app->model();
+    model.safe().deleteSecret("web", "TOKEN");
+    model.reload();
+    model.setSidebarSelection(SidebarItem::recentlyDeleted());
+
+    auto* scene = qobject_cast<SceneWindow*>(h.app->windows().window("main"));
+    ASSERT_TRUE(scene);
+    scene->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(scene));
+    auto* main = qobject_cast<MainWindow*>(scene->content());
+    ASSERT_TRUE(spinUntil([&] { return main->recentlyDeleted() != nullptr; }));
+    RecentlyDeletedView* view = main->recentlyDeleted();
+    ASSERT_EQ(view->rows()->rowCount(), 1);
+    view->list()->setCurrentIndex(view->rows()->index(0));
+    view->list()->setFocus();
+
+    auto* commands = scene->findChild<OrrindelCommands*>();
+    ASSERT_TRUE(commands);
+    commands->refresh();
+    QAction* remove = commands->action(OrrindelCommands::Item::deleteSecret);
+    ASSERT_TRUE(remove->isEnabled()) << "the Recently Deleted list offers Delete… to the menu bar";
+    remove->trigger();
+    ASSERT_TRUE(view->confirmation());
+    EXPECT_EQ(view->confirmation()->text(), "Delete TOKEN now?");
 }
