@@ -1,8 +1,13 @@
-// The guided setup: every page of the setup window for a first and an additional computer.
+// The guided setup: every page of the setup window for a first and an additional computer; the
+// Get Started checklist; the bar of a computer waiting for its secrets, with its confirmation.
 
+#include "app/main/MainWindow.h"
 #include "app/model/AppModel.h"
 #include "app/model/SettingsStore.h"
+#include "app/onboarding/views/ArrivalButtons.h"
+#include "app/onboarding/views/GetStartedSection.h"
 #include "app/onboarding/views/OnboardingView.h"
+#include "app/onboarding/views/SyncWaitBar.h"
 #include "app/shell/views/SetupWindow.h"
 #include "core/store/InMemoryStore.h"
 #include "tests/app/support/FakeServices.h"
@@ -76,6 +81,12 @@ class SetupHost : public QWidget {
         layout()->addWidget(content_);
     }
 
+    // Any other content over the same model, held by this host.
+    void hold(QWidget* content) {
+        content_ = content;
+        layout()->addWidget(content);
+    }
+
     std::filesystem::path home;
     std::unique_ptr<SettingsStore> settings;
     std::shared_ptr<InMemoryStore> store;
@@ -93,6 +104,36 @@ gallery::Builder page(std::optional<SetupKind> kind, OnboardingPage page,
         host->show(kind, page, state);
         return std::unique_ptr<QWidget>(std::move(host));
     };
+}
+
+// A view of the main window over a model after `state`; setup ended as `ended`.
+gallery::Builder afterSetup(const char* ended, std::function<void(SetupHost&)> state,
+                            std::function<QWidget*(AppModel&)> make, int width = -1) {
+    return [=](SceneContext&) {
+        auto host = std::make_unique<SetupHost>();
+        host->model->setOnboardingState(onboardingStateFromRaw(ended));
+        if (state)
+            state(*host);
+        host->model->reload();
+        host->model->refreshOnboardingSnapshot();
+        QWidget* content = make(*host->model);
+        if (width > 0)
+            content->setFixedWidth(width);
+        host->hold(content);
+        return std::unique_ptr<QWidget>(std::move(host));
+    };
+}
+
+void arrived(SetupHost& host) {
+    host.secret("web", "API_KEY");
+    host.secret("web", "DATABASE_URL");
+    host.secret("shared", "OPENAI_API_KEY");
+    host.store->createProject("billing");
+}
+
+void waiting(SetupHost& host) {
+    host.model->setSetupKind(SetupKind::additionalMac);
+    host.model->setAwaitingSync(true);
 }
 
 constexpr auto first = SetupKind::firstMac;
@@ -137,6 +178,46 @@ const gallery::Registrar scenes{{
           })},
     {"setup-page", "additional-backups-waiting", page(additional, Page::backups)},
     {"setup-page", "additional-done-waiting", page(additional, Page::done)},
+    {"get-started", "skipped-first-computer",
+     afterSetup(
+         "skipped", {}, [](AppModel& m) { return new GetStartedSection(m, {}); }, 240)},
+    {"get-started", "additional-computer-waiting",
+     afterSetup(
+         "finished", waiting, [](AppModel& m) { return new GetStartedSection(m, {}); }, 240)},
+    {"sync-wait-bar", "collapsed",
+     afterSetup(
+         "finished", [](SetupHost& h) { waiting(h), arrived(h); },
+         [](AppModel& m) { return new SyncWaitBar(m); }, 900)},
+    {"sync-wait-bar", "expanded",
+     afterSetup(
+         "finished", [](SetupHost& h) { waiting(h), arrived(h); },
+         [](AppModel& m) {
+             auto* bar = new SyncWaitBar(m);
+             bar->showButton()->click();
+             return bar;
+         },
+         900)},
+    {"sync-wait-bar", "nothing-yet",
+     afterSetup(
+         "finished", waiting,
+         [](AppModel& m) {
+             auto* bar = new SyncWaitBar(m);
+             bar->showButton()->click();
+             return bar;
+         },
+         900)},
+    {"everythings-here-confirmation", "summary",
+     afterSetup(
+         "finished", [](SetupHost& h) { waiting(h), arrived(h); },
+         [](AppModel& m) { return new EverythingsHereConfirmation(m); })},
+    {"main-window", "waiting-with-get-started",
+     afterSetup(
+         "finished", [](SetupHost& h) { waiting(h), arrived(h); },
+         [](AppModel& m) {
+             auto* window = new MainWindow(m);
+             window->resize(1040, 640);
+             return window;
+         })},
 }};
 
 } // namespace
