@@ -140,24 +140,22 @@ void FileChangesView::presentAlert() {
     box->open();
 }
 
-QRect FileChangesView::undoButtonRect(int row) const {
+QStyleOptionViewItem FileChangesView::rowOption(int row) const {
     QStyleOptionViewItem option;
     option.initFrom(list_->viewport());
     option.rect = list_->visualRect(rows_->index(row));
     option.font = list_->font();
     option.fontMetrics = QFontMetrics(option.font);
     option.widget = list_;
-    return delegate_->undoRect(option, rows_->index(row));
+    return option;
+}
+
+QRect FileChangesView::undoButtonRect(int row) const {
+    return delegate_->undoRect(rowOption(row), rows_->index(row));
 }
 
 QRect FileChangesView::showButtonRect(int row) const {
-    QStyleOptionViewItem option;
-    option.initFrom(list_->viewport());
-    option.rect = list_->visualRect(rows_->index(row));
-    option.font = list_->font();
-    option.fontMetrics = QFontMetrics(option.font);
-    option.widget = list_;
-    return delegate_->showRect(option, rows_->index(row));
+    return delegate_->showRect(rowOption(row), rows_->index(row));
 }
 
 void FileChangesView::undo(int row) {

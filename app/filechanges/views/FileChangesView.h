@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStyleOptionViewItem>
 #include <QWidget>
 
 #include <filesystem>
@@ -53,6 +54,8 @@ class FileChangesView : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
+    // How the delegate lays out the row, as the list draws it.
+    QStyleOptionViewItem rowOption(int row) const;
     void refresh();
     void presentAlert();
     void undo(int row);

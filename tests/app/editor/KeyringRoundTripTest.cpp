@@ -32,10 +32,7 @@ class KeyringRoundTripTest : public testing::EditorFixture {
             keyring = KeychainStore::make(testing::testNamespaceEnvironment());
             keyring->createProject(project);
         } catch (const std::exception& error) {
-            const char* session = std::getenv("ORRINDEL_IN_TEST_SESSION");
-            if (session && std::string_view(session) == "1")
-                FAIL() << "the keyring of the test session failed: " << error.what();
-            GTEST_SKIP() << "no keyring session: " << error.what();
+            testing::keyringMissing(error);
         }
     }
     void TearDown() override {

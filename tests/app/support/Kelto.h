@@ -3,6 +3,8 @@
 // The built kelto, run in the test namespace by tests that read back what the application wrote
 // to the keyring of the test session. Needs KELTO_EXECUTABLE.
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -20,6 +23,16 @@
 extern char** environ;
 
 namespace orrindel::testing {
+
+// For a fixture's SetUp, when the keyring couldn't be opened: inside the test session that
+// scripts/with-keyring.sh starts this is a failure; elsewhere there is no keyring to run against,
+// and the test is skipped. The caller returns from SetUp afterwards.
+inline void keyringMissing(const std::exception& error) {
+    const char* session = std::getenv("ORRINDEL_IN_TEST_SESSION");
+    if (session && std::string_view(session) == "1")
+        FAIL() << "the keyring of the test session failed: " << error.what();
+    GTEST_SKIP() << "no keyring session: " << error.what();
+}
 
 // This process's environment in the test namespace, without the variables that tell kelto an
 // agent runs it (which would mask the values it prints).

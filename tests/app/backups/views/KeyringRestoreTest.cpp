@@ -23,10 +23,7 @@ class KeyringRestoreTest : public BackupModelFixture {
             if (keyring->rawItem(keyring->backupKeyService(), "current"))
                 keyring->deleteRawItem(keyring->backupKeyService(), "current");
         } catch (const std::exception& error) {
-            const char* session = std::getenv("ORRINDEL_IN_TEST_SESSION");
-            if (session && std::string_view(session) == "1")
-                FAIL() << "the keyring of the test session failed: " << error.what();
-            GTEST_SKIP() << "no keyring session: " << error.what();
+            testing::keyringMissing(error);
         }
     }
     void TearDown() override {

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QSettings>
 
+#include "tests/app/support/Kelto.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -67,10 +69,8 @@ class TransferEndToEnd : public ::testing::Test {
             keyring = KeychainStore::make(environment);
             keyring->createProject(project);
         } catch (const std::exception& error) {
-            const char* session = std::getenv("ORRINDEL_IN_TEST_SESSION");
-            if (session && std::string_view(session) == "1")
-                FAIL() << "the keyring of the test session failed: " << error.what();
-            GTEST_SKIP() << "no keyring session: " << error.what();
+            testing::keyringMissing(error);
+            return;
         }
         QSettings settings(
             QString::fromStdString((root / "config/Orrindel/Orrindel-test.ini").string()),
