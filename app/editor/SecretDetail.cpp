@@ -488,8 +488,9 @@ QWidget* SecretDetail::buildNoteGroup() {
         field->setFont(font);
     };
     italicWhileEmpty();
-    connect(noteField_, &QPlainTextEdit::textChanged, this, [this, italicWhileEmpty] {
-        italicWhileEmpty();
+    // The document tells also of text set while the field's own signals are blocked.
+    connect(noteField_->document(), &QTextDocument::contentsChanged, noteField_, italicWhileEmpty);
+    connect(noteField_, &QPlainTextEdit::textChanged, this, [this] {
         draft_.note = editorText(noteField_).toStdString();
         refresh();
     });

@@ -227,6 +227,8 @@ TEST_F(SecretDetailTest, DoneWithNoChangesLeavesEditModeAndCtrlSSaves) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->metadata.note, std::optional<std::string>("rotated monthly"));
     EXPECT_EQ(detail->noteLabel()->text(), "rotated monthly");
+    detail->editButton()->click();
+    EXPECT_FALSE(detail->noteField()->font().italic()) << "a stored note is not a prompt";
 }
 
 TEST_F(SecretDetailTest, EscapeCancelsAndAsksWhenThereAreChanges) {
