@@ -1,6 +1,6 @@
 #include "core/backup/BackupKeyRecord.h"
 
-#include "core/backup/Base64.h"
+#include "core/platform/Base64.h"
 #include "core/backup/JsonText.h"
 #include "core/store/JsonRead.h"
 #include "core/store/SecretStore.h"

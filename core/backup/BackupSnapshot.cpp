@@ -1,6 +1,6 @@
 #include "core/backup/BackupSnapshot.h"
 
-#include "core/backup/Base64.h"
+#include "core/platform/Base64.h"
 #include "core/backup/CalendarFields.h"
 #include "core/backup/JsonText.h"
 #include "core/platform/Sha256.h"

@@ -1,6 +1,6 @@
 #include "core/files/FileHistoryEntry.h"
 
-#include "core/backup/Base64.h"
+#include "core/platform/Base64.h"
 #include "core/files/Utf8Text.h"
 #include "core/store/IsoDate.h"
 #include "core/store/JsonRead.h"

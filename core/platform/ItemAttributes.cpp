@@ -1,8 +1,7 @@
 #include "core/platform/ItemAttributes.h"
 
-#include "core/platform/GLibPointers.h"
-
-#include <glib.h>
+#include "core/platform/Base64.h"
+#include "core/platform/Utf8.h"
 
 namespace orrindel::ItemAttributes {
 
@@ -17,9 +16,7 @@ AttributeMap scopeAttributes(const KeychainScope& scope) {
 } // namespace
 
 bool isStorableText(const std::string& text) {
-    if (text.empty())
-        return true;
-    return g_utf8_validate_len(text.data(), text.size(), nullptr);
+    return isUtf8Text(text);
 }
 
 AttributeMap forItem(const KeychainScope& scope, const std::string& service,
@@ -32,8 +29,7 @@ AttributeMap forItem(const KeychainScope& scope, const std::string& service,
         if (isStorableText(text)) {
             attributes["generic"] = std::move(text);
         } else {
-            GCharPtr encoded(g_base64_encode(generic->data(), generic->size()));
-            attributes["generic-base64"] = encoded.get();
+            attributes["generic-base64"] = base64::encode(*generic);
         }
     }
     return attributes;
@@ -52,11 +48,7 @@ std::optional<KeychainBytes> generic(const AttributeMap& attributes) {
     if (auto text = attributes.find("generic"); text != attributes.end())
         return KeychainBytes(text->second.begin(), text->second.end());
     if (auto encoded = attributes.find("generic-base64"); encoded != attributes.end()) {
-        gsize length = 0;
-        guchar* decoded = g_base64_decode(encoded->second.c_str(), &length);
-        KeychainBytes bytes(decoded, decoded + length);
-        g_free(decoded);
-        return bytes;
+        return base64::decodeLoosely(encoded->second);
     }
     return std::nullopt;
 }

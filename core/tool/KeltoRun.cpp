@@ -6,7 +6,7 @@
 #include "core/tool/Kelto.h"
 #include "core/tool/SignalCapture.h"
 #include "core/tool/Spawn.h"
-#include "core/tool/Utf8.h"
+#include "core/platform/Utf8.h"
 
 #include <algorithm>
 #include <climits>

@@ -4,7 +4,7 @@
 #include "core/store/Resolver.h"
 #include "core/tool/Kelto.h"
 #include "core/tool/MaskPatterns.h"
-#include "core/tool/Utf8.h"
+#include "core/platform/Utf8.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 #include "core/tool/OutputGate.h"
 
-#include "core/tool/Utf8.h"
+#include "core/platform/Utf8.h"
 
 #include <nlohmann/json.hpp>
 

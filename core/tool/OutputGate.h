@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/tool/StreamMasker.h"
-#include "core/tool/Utf8.h"
+#include "core/platform/Utf8.h"
 
 #include <functional>
 #include <optional>

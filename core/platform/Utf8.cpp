@@ -1,4 +1,4 @@
-#include "core/tool/Utf8.h"
+#include "core/platform/Utf8.h"
 
 namespace orrindel {
 namespace {
@@ -62,6 +62,18 @@ std::string lossyUtf8(std::string_view bytes) {
         }
     }
     return text;
+}
+
+bool isUtf8Text(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        std::size_t invalid = 1;
+        std::size_t length = validLength(bytes, i, invalid);
+        if (length == 0 || bytes[i] == '\0')
+            return false;
+        i += length;
+    }
+    return true;
 }
 
 bool isUtf8AllowingCutOffEnd(std::string_view bytes) {

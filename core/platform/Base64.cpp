@@ -1,4 +1,4 @@
-#include "core/backup/Base64.h"
+#include "core/platform/Base64.h"
 
 #include <array>
 
@@ -76,6 +76,31 @@ std::optional<Bytes> decode(std::string_view text) {
             out.push_back(static_cast<std::uint8_t>(bits >> 8));
         if (padding < 1)
             out.push_back(static_cast<std::uint8_t>(bits));
+    }
+    return out;
+}
+
+Bytes decodeLoosely(std::string_view text) {
+    Bytes out;
+    out.reserve(text.size() / 4 * 3);
+    unsigned bits = 0;
+    int digits = 0;
+    char previous = 0, last = 0;
+    for (char c : text) {
+        int value = c == '=' ? 0 : table[static_cast<unsigned char>(c)];
+        if (value < 0)
+            continue;
+        previous = last;
+        last = c;
+        bits = (bits << 6) | static_cast<unsigned>(value);
+        if (++digits < 4)
+            continue;
+        out.push_back(static_cast<std::uint8_t>(bits >> 16));
+        if (previous != '=')
+            out.push_back(static_cast<std::uint8_t>(bits >> 8));
+        if (last != '=')
+            out.push_back(static_cast<std::uint8_t>(bits));
+        digits = 0;
     }
     return out;
 }
