@@ -219,18 +219,39 @@ SecretServiceConnection::open(DBusWait wait) {
     if (collection == "/")
         return {SecretServiceErrors::noDefaultCollection()};
 
-    auto opened = connection->call(
-        {secretServicePath, serviceInterface, "OpenSession",
-         [](sd_bus_message* m) { return sd_bus_message_append(m, "sv", "plain", "s", ""); }, "vo"});
-    if (!opened.status.ok())
-        return {opened.status};
-    const char* session = nullptr;
-    if (sd_bus_message_skip(opened.value.get(), "v") < 0 ||
-        sd_bus_message_read(opened.value.get(), "o", &session) < 0)
-        return {SecretServiceErrors::unexpectedReply("the request for a session")};
-    connection->session_ = session;
     connection->collection_ = collection;
     return {KeychainStatus::success(), std::move(connection)};
+}
+
+bool SecretServiceConnection::hasSession() {
+    std::lock_guard lock(mutex_);
+    return !session_.empty();
+}
+
+DBusCall SecretServiceConnection::openSessionCall() const {
+    return {secretServicePath, serviceInterface, "OpenSession",
+            [](sd_bus_message* m) { return sd_bus_message_append(m, "sv", "plain", "s", ""); },
+            "vo"};
+}
+
+KeychainStatus SecretServiceConnection::takeSession(const DBusReply& reply) {
+    if (!reply.status.ok())
+        return reply.status;
+    const char* session = nullptr;
+    if (sd_bus_message_skip(reply.value.get(), "v") < 0 ||
+        sd_bus_message_read(reply.value.get(), "o", &session) < 0)
+        return SecretServiceErrors::unexpectedReply("the request for a session");
+    std::lock_guard lock(mutex_);
+    // Two threads may have asked at once: the first session stays, the other is left unused.
+    if (session_.empty())
+        session_ = session;
+    return KeychainStatus::success();
+}
+
+KeychainStatus SecretServiceConnection::ensureSession() {
+    if (hasSession())
+        return KeychainStatus::success();
+    return takeSession(call(openSessionCall()));
 }
 
 DBusReply SecretServiceConnection::call(DBusCall call) {

@@ -49,8 +49,8 @@ struct DBusWait {
     std::size_t itemsInFlight = 64;
 };
 
-// A private connection to the session bus with one open "plain" session of the Secret
-// Service and the path of its default collection. Calls never start the service and never
+// A private connection to the session bus with one "plain" session of the Secret Service and
+// the path of its default collection. Calls never start the service and never
 // show a prompt; every wait, including the one for the bus to accept the connection, ends at
 // the call's time limit. Calls from several threads take turns.
 class SecretServiceConnection {
@@ -68,6 +68,14 @@ class SecretServiceConnection {
     std::vector<DBusReply> callAll(std::vector<DBusCall> calls);
     std::size_t itemsInFlight() const { return wait_.itemsInFlight; }
 
+    // The session is opened on its own round trip by `ensureSession`, or along with a caller's
+    // first calls: put `openSessionCall()` first in the batch and hand its answer to
+    // `takeSession`. Once open it never changes, so `session()` may be read (also while building
+    // a call's message) after either returned success.
+    bool hasSession();
+    DBusCall openSessionCall() const;
+    KeychainStatus takeSession(const DBusReply& reply);
+    KeychainStatus ensureSession();
     const std::string& session() const { return session_; }
     const std::string& collection() const { return collection_; }
     bool isClosed();

@@ -130,6 +130,8 @@ class Writer {
             .status;
     }
     KeychainStatus setValue(const std::string& path, const KeychainBytes& value) {
+        if (auto opened = connection_.ensureSession(); !opened.ok())
+            return opened;
         return connection_
             .call({path, itemInterface, "SetSecret",
                    [&](sd_bus_message* m) {
@@ -233,6 +235,11 @@ SecretServiceKeychain::findPathsOf(SecretServiceConnection& connection,
                                    const std::vector<KeychainQuery>& queries) {
     std::vector<AttributeMap> attributes;
     std::vector<DBusCall> calls;
+    // A new connection's session goes along with its first search instead of costing a round
+    // trip of its own.
+    bool opening = !connection.hasSession();
+    if (opening)
+        calls.push_back(connection.openSessionCall());
     attributes.reserve(queries.size());
     for (const auto& query : queries) {
         attributes.push_back(ItemAttributes::forQuery(scope_, query));
@@ -244,6 +251,11 @@ SecretServiceKeychain::findPathsOf(SecretServiceConnection& connection,
     }
     calls.push_back(propertyCall(connection.collection(), collectionInterface, "Locked"));
     auto replies = connection.callAll(std::move(calls));
+    if (opening) {
+        if (auto opened = connection.takeSession(replies.front()); !opened.ok())
+            return {opened};
+        replies.erase(replies.begin());
+    }
     for (auto& reply : replies)
         if (!reply.status.ok())
             return {reply.status};
@@ -289,6 +301,8 @@ SecretServiceKeychain::readItems(SecretServiceConnection& connection,
                             : propertyCall(path, itemInterface, "Attributes"));
     std::size_t valueCalls = 0;
     if (read.values) {
+        if (auto opened = connection.ensureSession(); !opened.ok())
+            return {opened};
         const std::string& session = connection.session();
         std::size_t part = std::max<std::size_t>(1, connection.itemsInFlight() / 2);
         for (std::size_t first = 0; first < paths.size(); first += part, ++valueCalls) {
@@ -428,6 +442,10 @@ KeychainStatus SecretServiceKeychain::add(const KeychainItem& item) {
     if (!connection.status.ok())
         return connection.status;
     auto& service = *connection.value;
+    if (auto opened = service.ensureSession(); !opened.ok()) {
+        forget(connection.value);
+        return opened;
+    }
 
     AttributeMap attributes =
         ItemAttributes::forItem(scope_, item.service, item.account, item.generic);
