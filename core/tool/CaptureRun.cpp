@@ -267,6 +267,8 @@ int CaptureRun::runLoop(const std::string& path, const std::vector<std::string>&
                 flushNotices();
                 for (const auto& writer : otherWriters())
                     writer->finishInput();
+                for (const auto& writer : writers_)
+                    writer->requestWakeWhenEmpty();
                 deliverUntil = monotonicSeconds() + plan_.deliveryDeadline;
             }
             if (deliverUntil && !finalUntil) {
