@@ -8,7 +8,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 using namespace orrindel;
@@ -17,6 +19,21 @@ using namespace orrindel::bench;
 namespace {
 
 constexpr int secretCount = 20;
+
+// A desktop session's runtime folder (/run/user/<uid>) is in memory, and the run writes its file
+// secrets there. The test session's folder sits wherever TMPDIR is; give the runs one in memory
+// too when the machine has /dev/shm, and say which.
+std::string runtimeInMemory() {
+    struct statfs info {};
+    constexpr long tmpfsMagic = 0x01021994;
+    if (statfs("/dev/shm", &info) != 0 || info.f_type != tmpfsMagic)
+        return {};
+    char folder[] = "/dev/shm/orrindel-bench-runtime-XXXXXX";
+    if (!mkdtemp(folder))
+        return {};
+    setenv("XDG_RUNTIME_DIR", folder, 1);
+    return folder;
+}
 
 void verdict(const char* what, double ratio, double limit) {
     std::printf("  %-52s %5.2f (target at most %.1f: %s)\n", what, ratio, limit,
@@ -52,6 +69,7 @@ int main() {
         lookup.push_back(secret.name);
     }
 
+    std::string runtime = runtimeInMemory();
     constexpr int rounds = 100;
     auto medians =
         sideBySide({{KELTO_EXECUTABLE, "bench-run", "true"},
@@ -60,11 +78,14 @@ int main() {
                     lookup,
                     {"secret-tool", "search", "--all", "accessGroup", ORRINDEL_ACCESS_GROUP}},
                    rounds);
+    if (!runtime.empty())
+        std::filesystem::remove_all(runtime);
     double kelto = medians[0], spawn = medians[1], lean = medians[2], perVariable = medians[3],
            secretTool = medians[4];
     std::printf("kelto bench-run true with %d secrets (4 of them files), median of %d runs each, "
                 "side by side\n",
                 secretCount, rounds);
+    std::printf("  runtime folder: %s\n", runtime.empty() ? "the test session's" : "in memory");
     std::printf("  kelto bench-run true                 %7.2f ms\n", kelto);
     std::printf("  true                                 %7.2f ms\n", spawn);
     std::printf("  lean sd-bus reader                   %7.2f ms\n", lean);
