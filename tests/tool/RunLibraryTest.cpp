@@ -36,6 +36,25 @@ TEST(RunLibrary, AnAsciiRunLoadsNoUnicodeOrCryptoLibrary) {
         EXPECT_THAT(maps, Not(HasSubstr(library))) << library;
 }
 
+// A value that is not ASCII brings in the Unicode library, whose answers cross from a library with
+// its own C++ runtime: the value is still masked, and the run ends as the command did.
+TEST(RunLibrary, AValueBeyondAsciiIsMaskedThroughTheUnicodeLibrary) {
+    if (auto problem = seedKeyring(
+            "kelto-unicode",
+            {textSecret("kelto-unicode", "TOKEN", "\u00a0caf\u00e9-s3cr3t-value\u2003")}))
+        FAIL() << *problem;
+    KeltoProcess kelto;
+    kelto.extraEnvironment["ORRINDEL_MASK"] = "1";
+    ASSERT_EQ(kelto.run({"kelto-unicode", "sh", "-c",
+                         "printf 'token=%s\\n' \"$TOKEN\"; cat /proc/$PPID/maps"}),
+              0)
+        << kelto.err();
+    std::string out = kelto.out();
+    EXPECT_THAT(out, Not(HasSubstr("caf\u00e9-s3cr3t-value")));
+    EXPECT_THAT(out, HasSubstr("token="));
+    EXPECT_THAT(out, HasSubstr("liborrindel_unicode.so"));
+}
+
 // The run library trims ASCII white space itself; it is what ICU's rule gives for ASCII.
 TEST(RunLibrary, AsciiWhiteSpaceIsTabToCarriageReturnAndSpace) {
     for (int c = 1; c < 0x80; ++c) {
