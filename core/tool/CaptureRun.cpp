@@ -448,6 +448,9 @@ void CaptureRun::pump(Stream& stream) {
         return;
     }
     std::string out;
+    // Masked output is about as long as what came in: one allocation instead of a copy at every
+    // doubling.
+    out.reserve(stream.backlogEnd - stream.backlogOffset + sliceSize);
     while (stream.hasBacklog()) {
         std::size_t size = std::min(sliceSize, stream.backlogEnd - stream.backlogOffset);
         stream.gate->process(std::string_view(stream.buffer.data() + stream.backlogOffset, size),
