@@ -1,5 +1,6 @@
 // The shell's own windows: the settings window's tabs and the setup window.
 
+#include "app/backups/BackupController.h"
 #include "app/model/AppModel.h"
 #include "app/model/SettingsStore.h"
 #include "app/shell/SettingsTab.h"
@@ -9,6 +10,7 @@
 #include "app/shell/views/SettingsView.h"
 #include "app/shell/views/SetupWindow.h"
 #include "app/shell/views/WindowPresentations.h"
+#include "core/backup/BackupCrypto.h"
 #include "core/store/InMemoryStore.h"
 #include "tests/app/support/FakeServices.h"
 #include "tests/gallery/Gallery.h"
@@ -33,7 +35,7 @@ class ShellHost : public QWidget {
         if (setupDone)
             settings->setText(QStringLiteral("onboardingState"), QStringLiteral("finished"));
         AppModel::Setup setup;
-        setup.store = std::make_shared<InMemoryStore>();
+        setup.store = store_;
         setup.history = FileHistory::atHome(
             std::filesystem::path(folder_.path().toStdString()) / "home", std::nullopt);
         setup.defaults = settings.get();
@@ -49,7 +51,25 @@ class ShellHost : public QWidget {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSizeConstraint(QLayout::SetFixedSize);
     }
-    ~ShellHost() override { delete content_; }
+    ~ShellHost() override {
+        delete content_;
+        if (backups_)
+            model->setBackups(nullptr);
+    }
+
+    // Backups as the application has them: off, with the default folder in the host's home.
+    void attachBackups() {
+        BackupController::Setup c;
+        c.store = store_;
+        c.settings = &settings->settings();
+        c.defaultFolder =
+            std::filesystem::path(folder_.path().toStdString()) / "home" / "Orrindel Backups";
+        c.rounds = BackupCrypto::minRounds;
+        c.macName = "Studio";
+        c.appVersion = "1.0";
+        backups_ = std::make_unique<BackupController>(c);
+        model->setBackups(backups_.get());
+    }
 
     void hold(QWidget* content) {
         content_ = content;
@@ -62,6 +82,8 @@ class ShellHost : public QWidget {
 
   private:
     QTemporaryDir folder_;
+    std::shared_ptr<InMemoryStore> store_ = std::make_shared<InMemoryStore>();
+    std::unique_ptr<BackupController> backups_;
     QWidget* content_ = nullptr;
 };
 
@@ -88,6 +110,8 @@ std::unique_ptr<QWidget> settingsWindow(SceneContext& ctx, SettingsTab tab,
                                         const std::function<void(AppModel&)>& state = {}) {
     auto host = std::make_unique<ShellHost>();
     host->settings->setText(settingsTabKey, rawValue(tab));
+    if (tab == SettingsTab::backups)
+        host->attachBackups();
     if (state)
         state(*host->model);
     return sceneWindow(std::move(host), ctx, makeSettingsWindow);
