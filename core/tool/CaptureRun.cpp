@@ -267,8 +267,6 @@ int CaptureRun::runLoop(const std::string& path, const std::vector<std::string>&
                 flushNotices();
                 for (const auto& writer : otherWriters())
                     writer->finishInput();
-                for (const auto& writer : writers_)
-                    writer->requestWakeWhenEmpty();
                 deliverUntil = monotonicSeconds() + plan_.deliveryDeadline;
             }
             if (deliverUntil && !finalUntil) {

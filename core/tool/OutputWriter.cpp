@@ -109,7 +109,7 @@ void OutputWriter::body() {
             chunks_.pop_front();
             offset_ = 0;
         }
-        if ((pending_ == 0 && wakeWhenEmpty_) || (pending_ < halfMark && wakeBelowHalf_)) {
+        if (pending_ == 0 || (pending_ < halfMark && wakeBelowHalf_)) {
             wakeBelowHalf_ = false;
             wake();
         }
@@ -176,13 +176,6 @@ bool OutputWriter::requestWakeBelowHalf() {
         return false;
     wakeBelowHalf_ = true;
     return true;
-}
-
-void OutputWriter::requestWakeWhenEmpty() {
-    std::lock_guard guard(lock_);
-    wakeWhenEmpty_ = true;
-    if (pending_ == 0)
-        wake();
 }
 
 void OutputWriter::detachWake() {

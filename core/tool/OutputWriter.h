@@ -45,9 +45,6 @@ class OutputWriter {
     void finishInput();
     // Asks to be woken below half, when the writer still holds at least half and is running.
     bool requestWakeBelowHalf();
-    // Asks to be woken each time it has written all it holds, from now on. While output still
-    // streams in, that would wake the capture once more for every chunk.
-    void requestWakeWhenEmpty();
     void detachWake();
     int fd() const { return fd_; }
 
@@ -68,7 +65,6 @@ class OutputWriter {
     std::optional<pthread_t> thread_;
     std::optional<Failure> failure_;
     bool wakeBelowHalf_ = false;
-    bool wakeWhenEmpty_ = false;
     bool givenUp_ = false;
     int waiting_ = 0;
     int wakeFd_;
