@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,11 +29,21 @@ struct KeychainQuery {
     std::optional<std::string> account;
 };
 
+// Which of the keyring's dates of an item are wanted.
+struct KeychainDates {
+    bool created = false;
+    bool modified = false;
+};
+
 // What a copy reads besides each item's service, account and generic attribute.
 struct KeychainRead {
     bool values = false;
     // The label and the dates.
     bool details = false;
+    // Without `details`: the dates each item needs, decided from its service, account and
+    // generic attribute. The keyring looks an item up anew for every property it is asked for,
+    // at a cost that grows with the number of its items: ask only for dates nothing else gives.
+    std::function<KeychainDates(const KeychainItem&)> dates;
 };
 
 // What an update writes; absent members keep their stored values.

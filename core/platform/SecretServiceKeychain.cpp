@@ -144,6 +144,17 @@ class Writer {
     SecretServiceConnection& connection_;
 };
 
+// An item's service, account and generic attribute; nothing without a service and an account.
+std::optional<KeychainItem> identity(const SecretServiceItem& item) {
+    auto service = item.attributes.find("service");
+    auto account = item.attributes.find("account");
+    if (service == item.attributes.end() || account == item.attributes.end())
+        return std::nullopt;
+    KeychainItem found{service->second, account->second};
+    found.generic = ItemAttributes::generic(item.attributes);
+    return found;
+}
+
 // The items that have a service and an account, as the keychain gives them.
 std::vector<KeychainItem> keychainItems(std::vector<SecretServiceItem> found) {
     std::vector<KeychainItem> items;
@@ -288,8 +299,9 @@ SecretServiceKeychain::readItems(SecretServiceConnection& connection,
         return {KeychainStatus::success(), {}};
 
     // Every item's properties and all values in one batch: the time does not grow by a round
-    // trip per item. The attributes alone cost the keyring half as much as all properties. The
-    // values come in parts, so that no one call keeps the keyring from its other clients.
+    // trip per item. The keyring looks the item up again for each property, so the attributes
+    // alone cost it a fifth of all properties. The values come in parts, so that no one call keeps
+    // the keyring from its other clients.
     std::vector<DBusCall> calls;
     for (const auto& path : paths)
         calls.push_back(read.details
@@ -346,7 +358,61 @@ SecretServiceKeychain::readItems(SecretServiceConnection& connection,
             if (auto it = values.find(item.path); it != values.end())
                 item.value = std::move(it->second);
     }
+    if (read.dates && !read.details)
+        if (auto status = readDates(connection, found, read.dates); !status.ok())
+            return {status};
     return {KeychainStatus::success(), std::move(found)};
+}
+
+KeychainStatus
+SecretServiceKeychain::readDates(SecretServiceConnection& connection,
+                                 std::vector<SecretServiceItem>& items,
+                                 const std::function<KeychainDates(const KeychainItem&)>& wanted) {
+    struct Asked {
+        std::size_t item;
+        bool created;
+    };
+    std::vector<DBusCall> calls;
+    std::vector<Asked> asked;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        auto item = identity(items[i]);
+        if (!item)
+            continue;
+        auto dates = wanted(*item);
+        if (dates.created) {
+            calls.push_back(propertyCall(items[i].path, itemInterface, "Created"));
+            asked.push_back({i, true});
+        }
+        if (dates.modified) {
+            calls.push_back(propertyCall(items[i].path, itemInterface, "Modified"));
+            asked.push_back({i, false});
+        }
+    }
+    if (calls.empty())
+        return KeychainStatus::success();
+
+    auto replies = connection.callAll(std::move(calls));
+    std::vector<bool> gone(items.size());
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        auto& item = items[asked[i].item];
+        // Deleted by another program since its attributes were read.
+        if (replies[i].objectMissing) {
+            gone[asked[i].item] = true;
+            continue;
+        }
+        if (!replies[i].status.ok())
+            return replies[i].status;
+        if (!Variants::readDate(replies[i].value.get(),
+                                asked[i].created ? item.created : item.modified))
+            return SecretServiceErrors::unexpectedReply("a question for an item's dates");
+    }
+    std::vector<SecretServiceItem> kept;
+    kept.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (!gone[i])
+            kept.push_back(std::move(items[i]));
+    items = std::move(kept);
+    return KeychainStatus::success();
 }
 
 KeychainResult<std::vector<SecretServiceItem>>

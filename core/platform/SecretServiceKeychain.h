@@ -60,6 +60,10 @@ class SecretServiceKeychain : public Keychain {
     KeychainResult<std::vector<SecretServiceItem>> readItems(SecretServiceConnection& connection,
                                                              const std::vector<std::string>& paths,
                                                              KeychainRead read);
+    // Adds the dates `wanted` asks for, all asked together; drops the items deleted meanwhile.
+    KeychainStatus readDates(SecretServiceConnection& connection,
+                             std::vector<SecretServiceItem>& items,
+                             const std::function<KeychainDates(const KeychainItem&)>& wanted);
     KeychainResult<std::vector<SecretServiceItem>> find(const KeychainQuery& query,
                                                         KeychainRead read);
 

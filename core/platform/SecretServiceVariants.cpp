@@ -62,6 +62,16 @@ bool readAttributes(sd_bus_message* reply, SecretServiceItem& item) {
            sd_bus_message_exit_container(reply) >= 0;
 }
 
+bool readDate(sd_bus_message* reply, std::optional<double>& seconds) {
+    std::uint64_t read = 0;
+    bool present = sd_bus_message_verify_type(reply, 'v', "t") > 0;
+    if (!readVariant(reply, "t", read))
+        return false;
+    if (present)
+        seconds = static_cast<double>(read);
+    return true;
+}
+
 bool readProperties(sd_bus_message* reply, SecretServiceItem& item) {
     if (sd_bus_message_enter_container(reply, 'a', "{sv}") < 0)
         return false;
@@ -80,11 +90,7 @@ bool readProperties(sd_bus_message* reply, SecretServiceItem& item) {
             if (label)
                 item.label = label;
         } else if (name == "Created" || name == "Modified") {
-            std::uint64_t seconds = 0;
-            bool present = sd_bus_message_verify_type(reply, 'v', "t") > 0;
-            read = readVariant(reply, "t", seconds);
-            if (present)
-                (name == "Created" ? item.created : item.modified) = static_cast<double>(seconds);
+            read = readDate(reply, name == "Created" ? item.created : item.modified);
         } else {
             read = sd_bus_message_skip(reply, "v") >= 0;
         }

@@ -21,6 +21,9 @@ int appendSecret(sd_bus_message* message, const std::string& session, const Keyc
 bool readAttributes(sd_bus_message* reply, SecretServiceItem& item);
 // Fills attributes, label and dates from the "a{sv}" answer of Properties.GetAll.
 bool readProperties(sd_bus_message* reply, SecretServiceItem& item);
+// A date, in seconds since 1970, from the "v" answer of Properties.Get of "Created" or
+// "Modified"; left absent when the answer holds no "t".
+bool readDate(sd_bus_message* reply, std::optional<double>& seconds);
 // The values in the "a{o(oayays)}" answer of GetSecrets, by item path.
 bool readSecrets(sd_bus_message* reply, std::map<std::string, KeychainBytes>& values);
 

@@ -108,6 +108,15 @@ std::string KeychainStore::backupKeyService() const {
     return servicePrefixStem() + "-backup-key";
 }
 
+KeychainRead KeychainStore::summaryRead() const {
+    return {.dates = [this](const KeychainItem& item) {
+        if (!item.service.starts_with(prefix_) || item.account == marker)
+            return KeychainDates{};
+        auto metadata = metadataOrDefault(item.generic);
+        return KeychainDates{.created = !metadata.added, .modified = !metadata.modified};
+    }};
+}
+
 std::vector<KeychainItem> KeychainStore::copy(const KeychainQuery& query, KeychainRead read) {
     auto result = keychain_->copyAll(query, read);
     check(result.status);
@@ -187,7 +196,7 @@ std::vector<std::pair<std::string, std::size_t>> KeychainStore::projectSecretCou
 }
 
 std::vector<SecretSummary> KeychainStore::listSecrets(const std::string& project) {
-    auto items = copy({service(project), std::nullopt}, {.details = true});
+    auto items = copy({service(project), std::nullopt}, summaryRead());
     if (items.empty() && project != shared)
         throw StoreError::projectNotFound(project);
     std::vector<SecretSummary> summaries;
@@ -222,7 +231,7 @@ KeychainStore::secretSummaries(const std::vector<std::string>& projects) {
     for (const auto& project : projects)
         result[project];
     std::set<std::string> present;
-    for (const auto& [project, item] : projectItems({.details = true})) {
+    for (const auto& [project, item] : projectItems(summaryRead())) {
         auto entry = result.find(project);
         if (entry == result.end())
             continue;
@@ -243,7 +252,7 @@ StoreContents KeychainStore::contents() {
     std::vector<std::string> names;
     std::map<std::string, ProjectMetadata> metadata;
     std::map<std::string, std::vector<SecretSummary>> summaries;
-    for (auto& [project, item] : projectItems({.details = true})) {
+    for (auto& [project, item] : projectItems(summaryRead())) {
         if (item.account == marker)
             metadata[project] = projectMetadataOf(item.generic);
         else

@@ -68,6 +68,8 @@ class KeychainStore : public SecretStore {
   private:
     // Every item of a project's service, with the project it belongs to.
     std::vector<std::pair<std::string, KeychainItem>> projectItems(KeychainRead read);
+    // What a secret's summary needs: the keyring's dates only where its details hold none.
+    KeychainRead summaryRead() const;
     std::vector<KeychainItem> copy(const KeychainQuery& query, KeychainRead read);
     std::optional<KeychainItem> copyOne(const std::string& service, const std::string& account,
                                         KeychainRead read);

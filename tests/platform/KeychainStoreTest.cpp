@@ -2,12 +2,14 @@
 #include "tests/platform/TestKeychain.h"
 
 #include "core/platform/SecretServiceConnection.h"
+#include "core/store/Project.h"
 #include "core/store/StoreError.h"
 #include "tests/support/StoreContract.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <sstream>
 #include <thread>
@@ -449,6 +451,84 @@ TEST_F(KeychainStoreTest, AReadInManyTurnsReturnsEveryItemWithItsOwnValue) {
             EXPECT_EQ(found->metadata.note, secret.metadata.note) << secret.name;
         }
     }
+}
+
+} // namespace
+} // namespace orrindel
+
+namespace orrindel {
+namespace {
+
+// A summary's dates are its details' own where they hold them, else the keyring's: the listings
+// ask the keyring only for the dates they lack, and must give what a read of every date gives.
+TEST_F(KeychainStoreTest, SummaryDatesComeFromTheDetailsElseFromTheKeyring) {
+    const Date added = Date::fromUnix(1600000000), modified = Date::fromUnix(1650000000);
+    store->createProject("web");
+    const std::vector<std::pair<std::string, SecretMetadata>> cases = {
+        {"NO_DATES", {.note = "n"}},
+        {"ADDED_ONLY", {.added = added}},
+        {"MODIFIED_ONLY", {.modified = modified}},
+        {"BOTH_DATES", {.added = added, .modified = modified}},
+    };
+    for (const auto& [name, metadata] : cases)
+        store->addSecret({"web", name, toBytes("v"), metadata});
+    store->addRawItem({store->service("web"), "UNREADABLE", "l", toBytes("v"), toBytes("[")});
+
+    std::vector<SecretSummary> expected;
+    auto items = testing::keychainFor(store->scope())
+                     ->copyAll({store->service("web"), std::nullopt}, {.details = true});
+    ASSERT_TRUE(items.status.ok()) << items.status.text;
+    for (const auto& item : items.value) {
+        if (item.account == Project::markerAccount)
+            continue;
+        ASSERT_TRUE(item.created && item.modified) << item.account;
+        auto metadata = decodeSecretMetadata(*item.generic);
+        expected.push_back(SecretSummary::make(
+            "web", item.account, metadata.value_or(SecretMetadata{}), Date::fromUnix(*item.created),
+            Date::fromUnix(*item.modified), !metadata));
+    }
+    std::sort(expected.begin(), expected.end(),
+              [](const auto& a, const auto& b) { return a.name < b.name; });
+    ASSERT_EQ(expected.size(), 5u);
+    EXPECT_EQ(expected[0].added, added); // ADDED_ONLY
+    EXPECT_NE(expected[0].modified, std::nullopt);
+    EXPECT_EQ(expected[2].modified, modified); // MODIFIED_ONLY
+    EXPECT_TRUE(expected[4].isReadOnly);       // UNREADABLE
+
+    auto byName = [](std::vector<SecretSummary> summaries) {
+        std::sort(summaries.begin(), summaries.end(),
+                  [](const auto& a, const auto& b) { return a.name < b.name; });
+        return summaries;
+    };
+    EXPECT_EQ(byName(store->listSecrets("web")), expected);
+    EXPECT_EQ(byName(store->secretSummaries({"shared", "web"})["web"]), expected);
+    EXPECT_EQ(byName(store->contents().summaries["web"]), expected);
+}
+
+// An item deleted by another program after its attributes were read, before its dates were, is
+// left out of the read; the others keep their dates.
+TEST_F(KeychainStoreTest, AnItemDeletedBeforeItsDatesAreReadIsLeftOut) {
+    store->createProject("web");
+    for (std::string name : {"A", "B", "C"})
+        store->addSecret({"web", name, toBytes("v"), {}});
+    const auto service = store->service("web");
+
+    auto reader = testing::keychainFor(store->scope());
+    auto items = reader->copyAll(
+        {service, std::nullopt}, {.dates = [&](const KeychainItem& item) {
+            if (item.account == "B") {
+                EXPECT_TRUE(testing::keychainFor(store->scope())->remove({service, "B"}).ok());
+            }
+            return KeychainDates{.created = true, .modified = true};
+        }});
+    ASSERT_TRUE(items.status.ok()) << items.status.text;
+    std::vector<std::string> accounts;
+    for (const auto& item : items.value) {
+        accounts.push_back(item.account);
+        EXPECT_TRUE(item.created && item.modified) << item.account;
+        EXPECT_FALSE(item.label) << "only the dates were asked for";
+    }
+    EXPECT_THAT(accounts, ::testing::UnorderedElementsAre(Project::markerAccount, "A", "C"));
 }
 
 } // namespace
