@@ -3,6 +3,7 @@
 #include "app/shell/QuitSignals.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/views/OrrindelApp.h"
+#include "app/shell/views/PaintWarmUp.h"
 #include "core/platform/AppHandOff.h"
 #include "core/tool/Environment.h"
 #include "core/tool/WriteAll.h"
@@ -45,6 +46,7 @@ int runApplicationProcess(int argc, char** argv, const std::function<void(Orrind
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orrindel"));
     QApplication::setQuitOnLastWindowClosed(false);
+    PaintWarmUp warmUp;
     OrrindelApp app(OrrindelApp::Setup{
         .environment = std::move(environment),
         .claim = std::move(std::get<SingleInstance::Claimed>(outcome)),
