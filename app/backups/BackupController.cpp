@@ -41,10 +41,14 @@ BackupController::BackupController(Setup setup, QObject* parent)
     lastHourlyCheck_ = now();
     lastError_ = settings_.text(BackupSettings::lastBackupError);
     try {
-        applyKeyItem(store_->rawItem(store_->backupKeyService(), keyAccount));
+        applyKeyItem(setup.keyItem ? setup.keyItem() : readKeyItem(*store_));
     } catch (const std::exception&) {
         // The key stays unknown until the minute loop reads it.
     }
+}
+
+std::optional<RawItem> BackupController::readKeyItem(SecretStore& store) {
+    return store.rawItem(store.backupKeyService(), keyAccount);
 }
 
 BackupController::~BackupController() {

@@ -69,6 +69,9 @@ class BackupController : public QObject, public ChangeRecorder {
         UploadStatus uploadStatus;
         // Written into snapshots; empty gives "?".
         std::string appVersion;
+        // The backup key's item, read ahead of the controller by readKeyItem; empty: the
+        // controller reads it from the store when it is made.
+        std::function<std::optional<RawItem>()> keyItem;
     };
 
     // One scan of the backup folder.
@@ -87,6 +90,8 @@ class BackupController : public QObject, public ChangeRecorder {
     };
 
     explicit BackupController(Setup setup, QObject* parent = nullptr);
+    // The backup key's item in `store`: what the controller starts from.
+    static std::optional<RawItem> readKeyItem(SecretStore& store);
     ~BackupController() override;
 
     // --- Observed state -------------------------------------------------------------------

@@ -1,14 +1,19 @@
 #include "app/shell/views/ApplicationMain.h"
 
+#include "app/backups/BackupController.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/views/OrrindelApp.h"
+#include "app/shell/views/PaintWarmUp.h"
 #include "core/platform/AppHandOff.h"
+#include "core/store/KeychainStore.h"
 #include "core/tool/Environment.h"
 #include "core/tool/WriteAll.h"
 
 #include <QApplication>
 
+#include <future>
+#include <memory>
 #include <variant>
 
 extern char** environ;
@@ -42,12 +47,21 @@ int runApplicationProcess(int argc, char** argv, const std::function<void(Orrind
                     "are unset).\n");
         return 1;
     }
+    // The keyring takes a while to answer a process's first call, and the main window shows
+    // from its first paint whether backups are on: the backup key is read on a thread of its
+    // own while Qt starts. The store is used by nothing else until the controller has the key.
+    std::shared_ptr<SecretStore> store = KeychainStore::make(environment);
+    std::shared_future<std::optional<RawItem>> backupKey =
+        std::async(std::launch::async, [store] { return BackupController::readKeyItem(*store); });
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orrindel"));
     QApplication::setQuitOnLastWindowClosed(false);
+    PaintWarmUp warmUp;
     OrrindelApp app(OrrindelApp::Setup{
         .environment = std::move(environment),
         .claim = std::move(std::get<SingleInstance::Claimed>(outcome)),
+        .store = store,
+        .backupKeyItem = [backupKey] { return backupKey.get(); },
     });
     QuitSignals quitSignals([] { QCoreApplication::quit(); });
     app.start();

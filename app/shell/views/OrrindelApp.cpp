@@ -65,6 +65,7 @@ OrrindelApp::OrrindelApp(Setup setup)
     backupSetup.store = store_;
     backupSetup.settings = &appEnvironment_.defaults->settings();
     backupSetup.defaultFolder = appEnvironment_.backupFolder;
+    backupSetup.keyItem = std::move(setup.backupKeyItem);
     backups_ = std::make_unique<BackupController>(std::move(backupSetup));
     model_->setBackups(backups_.get());
 

@@ -8,12 +8,15 @@
 #include "app/shell/SingleInstance.h"
 #include "app/shell/views/OrrindelCommands.h"
 #include "app/shell/views/WindowManager.h"
+#include "core/store/RawItem.h"
 #include "core/store/SecretStore.h"
 #include "core/tool/Environment.h"
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace orrindel {
 
@@ -41,6 +44,9 @@ class OrrindelApp : public QObject {
         SingleInstance::Claimed claim;
         // Absent: the keyring store of the environment.
         std::shared_ptr<SecretStore> store;
+        // The backup key's item as read ahead (BackupController::Setup::keyItem); absent: read
+        // when the backup controller is made.
+        std::function<std::optional<RawItem>()> backupKeyItem;
         // The answer to a quit; absent: true ends the event loop.
         AppDelegate::Reply reply;
         // The launch work's steps as built, for a test to hold one or note the order.

@@ -1,0 +1,30 @@
+#include "app/shell/views/PaintWarmUp.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFontDatabase>
+#include <QImageReader>
+
+namespace orrindel {
+
+namespace {
+
+void warmUp() {
+    QFontDatabase::families();
+    // Asking whether an (empty) device holds a PNG makes the reader ask every image format
+    // plugin, which loads them all.
+    QByteArray nothing;
+    QBuffer device(&nothing);
+    device.open(QIODevice::ReadOnly);
+    QImageReader(&device, "png").canRead();
+}
+
+} // namespace
+
+PaintWarmUp::PaintWarmUp() : thread_(warmUp) {}
+
+PaintWarmUp::~PaintWarmUp() {
+    thread_.join();
+}
+
+} // namespace orrindel
