@@ -160,13 +160,14 @@ std::vector<KeychainItem> keychainItems(std::vector<SecretServiceItem> found) {
     std::vector<KeychainItem> items;
     items.reserve(found.size());
     for (auto& item : found) {
-        auto service = item.attributes.find("service");
-        auto account = item.attributes.find("account");
-        if (service == item.attributes.end() || account == item.attributes.end())
+        auto kept = identity(item);
+        if (!kept)
             continue;
-        items.push_back({service->second, account->second, std::move(item.label),
-                         std::move(item.value), ItemAttributes::generic(item.attributes),
-                         item.created, item.modified});
+        kept->label = std::move(item.label);
+        kept->value = std::move(item.value);
+        kept->created = item.created;
+        kept->modified = item.modified;
+        items.push_back(std::move(*kept));
     }
     return items;
 }

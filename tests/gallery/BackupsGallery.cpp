@@ -208,6 +208,22 @@ void openBackup(BackupScene& scene, BackupRestoreSheet& sheet, const char* with)
 const Fill nothing = [](BackupScene&) {};
 const Fill on = [](BackupScene& scene) { scene.turnOn(); };
 
+// The Change Password sheet after typing the three fields and confirming, with the check done.
+std::unique_ptr<QWidget> changePasswordScene(QString current, QString fresh, QString again) {
+    return sheetScene<ChangePasswordSheet>(
+        on,
+        [](BackupScene& scene) {
+            return new ChangePasswordSheet(scene.model(), scene.backups(), {});
+        },
+        [&](BackupScene& scene, ChangePasswordSheet& sheet) {
+            typeInto(sheet.currentField(), current);
+            typeInto(sheet.newField(), fresh);
+            typeInto(sheet.againField(), again);
+            sheet.confirmButton()->click();
+            waitUntil([&] { return !scene.backups().busy(); });
+        });
+}
+
 const gallery::Registrar scenes{{
     {"backups-tab", "off", [](SceneContext&) { return tabScene(nothing); }},
     {"backups-tab", "on", [](SceneContext&) { return tabScene(on); }},
@@ -296,47 +312,15 @@ const gallery::Registrar scenes{{
              });
      }},
     {"change-password-sheet", "too-short",
-     [](SceneContext&) {
-         return sheetScene<ChangePasswordSheet>(
-             on,
-             [](BackupScene& scene) {
-                 return new ChangePasswordSheet(scene.model(), scene.backups(), {});
-             },
-             [](BackupScene&, ChangePasswordSheet& sheet) {
-                 typeInto(sheet.currentField(), password);
-                 typeInto(sheet.newField(), "elevenchars");
-                 typeInto(sheet.againField(), "elevenchars");
-                 sheet.confirmButton()->click();
-             });
-     }},
+     [](SceneContext&) { return changePasswordScene(password, "elevenchars", "elevenchars"); }},
     {"change-password-sheet", "mismatch",
      [](SceneContext&) {
-         return sheetScene<ChangePasswordSheet>(
-             on,
-             [](BackupScene& scene) {
-                 return new ChangePasswordSheet(scene.model(), scene.backups(), {});
-             },
-             [](BackupScene&, ChangePasswordSheet& sheet) {
-                 typeInto(sheet.currentField(), password);
-                 typeInto(sheet.newField(), "a long new password");
-                 typeInto(sheet.againField(), "a long new passwort");
-                 sheet.confirmButton()->click();
-             });
+         return changePasswordScene(password, "a long new password", "a long new passwort");
      }},
     {"change-password-sheet", "wrong-current",
      [](SceneContext&) {
-         return sheetScene<ChangePasswordSheet>(
-             on,
-             [](BackupScene& scene) {
-                 return new ChangePasswordSheet(scene.model(), scene.backups(), {});
-             },
-             [](BackupScene& scene, ChangePasswordSheet& sheet) {
-                 typeInto(sheet.currentField(), "not the password");
-                 typeInto(sheet.newField(), "a long new password");
-                 typeInto(sheet.againField(), "a long new password");
-                 sheet.confirmButton()->click();
-                 waitUntil([&] { return !scene.backups().busy(); });
-             });
+         return changePasswordScene("not the password", "a long new password",
+                                    "a long new password");
      }},
     {"verify-sheet", "wrong-password",
      [](SceneContext&) {

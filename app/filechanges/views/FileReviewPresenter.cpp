@@ -44,13 +44,7 @@ QString FileReviewPresenter::wanted() const {
 // The model may change several fields in one operation, and a sheet may be finishing its own
 // action: decide once things have settled.
 void FileReviewPresenter::scheduleSync() {
-    if (syncScheduled_)
-        return;
-    syncScheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-        syncScheduled_ = false;
-        sync();
-    });
+    syncLater_.request();
 }
 
 void FileReviewPresenter::sync() {

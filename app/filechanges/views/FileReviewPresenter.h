@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/LaterOnce.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -41,7 +43,7 @@ class FileReviewPresenter : public QObject {
     Place place_;
     QPointer<QDialog> sheet_;
     QString shown_;
-    bool syncScheduled_ = false;
+    kit::LaterOnce syncLater_{this, [this] { sync(); }};
 };
 
 } // namespace orrindel

@@ -18,13 +18,6 @@ namespace orrindel {
 
 namespace {
 
-// Names in the first column stay on one line.
-QLabel* gridTitle(const QString& text) {
-    QLabel* label = dataText(text);
-    label->setWordWrap(false);
-    return label;
-}
-
 QWidget* agentState(const OnboardingAgent& agent, const std::filesystem::path& home) {
     using Kind = StepStatusLine::Kind;
     const auto& value = agent.status.value;

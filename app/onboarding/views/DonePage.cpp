@@ -16,13 +16,6 @@ namespace orrindel {
 
 namespace {
 
-// Names in the first column stay on one line.
-QLabel* gridTitle(const QString& text) {
-    QLabel* label = dataText(text);
-    label->setWordWrap(false);
-    return label;
-}
-
 struct Row {
     QString title;
     QString state;

@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orrindel {
@@ -143,13 +142,7 @@ void GetStartedSection::followBackups() {
 }
 
 void GetStartedSection::scheduleRefresh() {
-    if (refreshScheduled_)
-        return;
-    refreshScheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-        refreshScheduled_ = false;
-        refresh();
-    });
+    refreshLater_.request();
 }
 
 void GetStartedSection::refresh() {

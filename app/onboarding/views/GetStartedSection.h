@@ -2,6 +2,7 @@
 
 #include "app/onboarding/ChecklistAction.h"
 #include "app/onboarding/OnboardingStep.h"
+#include "kit/LaterOnce.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -58,7 +59,7 @@ class GetStartedSection : public QWidget {
     // What the rows were built for: the steps and each one's action.
     std::vector<std::pair<OnboardingStep, std::optional<ChecklistAction>>> built_;
     bool sheetWasOpen_ = false;
-    bool refreshScheduled_ = false;
+    kit::LaterOnce refreshLater_{this, [this] { refresh(); }};
     QPointer<BackupController> backups_;
     QMetaObject::Connection backupsConnection_;
 };

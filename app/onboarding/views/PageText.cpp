@@ -65,4 +65,10 @@ QLabel* dataText(const QString& text, PageTextStyle style) {
     return styled(label, style);
 }
 
+QLabel* gridTitle(const QString& text) {
+    QLabel* label = dataText(text);
+    label->setWordWrap(false);
+    return label;
+}
+
 } // namespace orrindel

@@ -12,6 +12,8 @@ enum class PageTextStyle { body, secondary, caption, headline };
 
 QLabel* fixedText(const QString& markdown, PageTextStyle style = PageTextStyle::body);
 QLabel* dataText(const QString& text, PageTextStyle style = PageTextStyle::body);
+// A data text in a grid's first column: it stays on one line.
+QLabel* gridTitle(const QString& text);
 void setFixedText(QLabel* label, const QString& markdown);
 // The markup a fixed text is shown with.
 QString inlineMarkup(const QString& markdown);

@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 #include <QTransform>
 #include <QVBoxLayout>
 
@@ -95,13 +94,7 @@ void SyncWaitBar::followBackups() {
 }
 
 void SyncWaitBar::scheduleUpdate() {
-    if (updateScheduled_)
-        return;
-    updateScheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-        updateScheduled_ = false;
-        refresh();
-    });
+    updateLater_.request();
 }
 
 void SyncWaitBar::refresh() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/LaterOnce.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -48,7 +50,7 @@ class SyncWaitBar : public QWidget {
     EverythingsHereButton* everythingsHere_;
     ArrivalList* list_;
     bool expanded_ = false;
-    bool updateScheduled_ = false;
+    kit::LaterOnce updateLater_{this, [this] { refresh(); }};
     QPointer<BackupController> backups_;
     QMetaObject::Connection backupsConnection_;
 };

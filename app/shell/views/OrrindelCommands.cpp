@@ -175,13 +175,7 @@ QAction* OrrindelCommands::action(Item item) const {
 }
 
 void OrrindelCommands::scheduleRefresh() {
-    if (refreshScheduled_)
-        return;
-    refreshScheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-        refreshScheduled_ = false;
-        refresh();
-    });
+    refreshLater_.request();
 }
 
 std::optional<std::string> OrrindelCommands::sortableProject() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/LaterOnce.h"
+
 #include <QObject>
 #include <QUrl>
 
@@ -103,7 +105,7 @@ class OrrindelCommands : public QObject {
     QAction* exportStart_ = nullptr;
     QAction* exportEnd_ = nullptr;
     std::map<Item, QAction*> actions_;
-    bool refreshScheduled_ = false;
+    kit::LaterOnce refreshLater_{this, [this] { refresh(); }};
 };
 
 } // namespace orrindel

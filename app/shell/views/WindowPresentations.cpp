@@ -122,13 +122,7 @@ void WindowPresentations::add(Presentation presentation) {
 void WindowPresentations::scheduleSync() {
     // Like a view update, after the change that asked: the model finishes its own rules first
     // (a sheet it refuses never shows).
-    if (syncScheduled_)
-        return;
-    syncScheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-        syncScheduled_ = false;
-        sync();
-    });
+    syncLater_.request();
 }
 
 bool WindowPresentations::isActive() const {

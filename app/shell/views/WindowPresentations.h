@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/LaterOnce.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -87,7 +89,7 @@ class WindowPresentations : public QObject {
     std::vector<std::unique_ptr<Open>> presentations_;
     Open* alert_ = nullptr;
     Open* notice_ = nullptr;
-    bool syncScheduled_ = false;
+    kit::LaterOnce syncLater_{this, [this] { sync(); }};
 };
 
 // Gives an alert a width at which its text reads as lines, not a column.

@@ -2,12 +2,17 @@
 
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ShellModel.h"
+#include "core/platform/AppHandOff.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orrindel::testing {
@@ -34,6 +39,21 @@ inline bool spinUntil(const std::function<bool()>& done, int milliseconds = 30'0
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+// Hands a line to the application listening in the test namespace under `root`, as kelto does,
+// and runs the event loop until the application answered it.
+inline bool handOverLine(const std::filesystem::path& root, const std::string& line) {
+    AppHandOff handOff{.socketFolder = (root / "runtime" / "orrindel").string(),
+                       .namespaceName = "test",
+                       .executable = ownExecutable(),
+                       .timeLimit = std::chrono::seconds(30),
+                       .startWhenAbsent = false};
+    std::optional<bool> sent;
+    std::thread peer([&] { sent = handOff.send(line); });
+    spinUntil([&] { return sent.has_value(); });
+    peer.join();
+    return sent.value_or(false);
 }
 
 } // namespace orrindel::testing

@@ -14,6 +14,7 @@
 #include "app/shell/views/SettingsView.h"
 #include "core/platform/AppHandOff.h"
 #include "core/store/InMemoryStore.h"
+#include "tests/app/shell/ShellFakes.h"
 #include "tests/app/support/FakeServices.h"
 
 #include <QAbstractButton>
@@ -42,16 +43,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool spinUntil(const std::function<bool()>& done, int milliseconds = 30'000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using orrindel::testing::spinUntil;
 
 // Counts the loads: every load lists the projects.
 class CountingStore : public InMemoryStore {
@@ -137,18 +129,7 @@ struct AppHarness {
         fs::remove_all(root, ignored);
     }
 
-    bool send(const std::string& line) {
-        AppHandOff handOff{.socketFolder = (root / "runtime" / "orrindel").string(),
-                           .namespaceName = "test",
-                           .executable = ownExecutable(),
-                           .timeLimit = std::chrono::seconds(30),
-                           .startWhenAbsent = false};
-        std::optional<bool> sent;
-        std::thread peer([&] { sent = handOff.send(line); });
-        spinUntil([&] { return sent.has_value(); });
-        peer.join();
-        return sent.value_or(false);
-    }
+    bool send(const std::string& line) { return orrindel::testing::handOverLine(root, line); }
 };
 
 } // namespace

@@ -131,18 +131,7 @@ class TransferEndToEnd : public ::testing::Test {
     }
 
     // Hands the link to the application over its socket, as kelto does, and waits for "ok".
-    bool handOver(const std::string& link) {
-        AppHandOff handOff{.socketFolder = (root / "runtime" / "orrindel").string(),
-                           .namespaceName = "test",
-                           .executable = ownExecutable(),
-                           .timeLimit = std::chrono::seconds(30),
-                           .startWhenAbsent = false};
-        std::optional<bool> sent;
-        std::thread peer([&] { sent = handOff.send(link); });
-        spinUntil([&] { return sent.has_value(); });
-        peer.join();
-        return sent.value_or(false);
-    }
+    bool handOver(const std::string& link) { return testing::handOverLine(root, link); }
     HandOffRequest request(const std::string& file) const {
         return HandOffRequest{project, (work() / file).string(), "test"};
     }
