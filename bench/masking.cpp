@@ -211,6 +211,14 @@ double cpuSeconds() {
     return total;
 }
 
+// Processor time of the calling thread, in seconds: the capture loop's share of a masked run.
+double threadCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 int runShell(const std::string& script) {
     pid_t pid = fork();
     if (pid == 0) {
@@ -245,7 +253,8 @@ void throughputBenchmark(const std::vector<ResolvedVariable>& variables,
         store, environment, FileMaterializer((folder / "runs").string()), [](std::string_view) {},
         [](std::string_view) {});
     // Rounds in turn, so that both share the machine's state; the median of each.
-    std::vector<double> plainTimes, maskedTimes, plainCpu, maskedCpu, plainSwitches, maskedSwitches;
+    std::vector<double> plainTimes, maskedTimes, plainCpu, maskedCpu, plainSwitches, maskedSwitches,
+        loopCpu;
     int status = 0;
     for (int round = 0; round < 3; ++round) {
         double cpu = cpuSeconds();
@@ -261,9 +270,11 @@ void throughputBenchmark(const std::vector<ResolvedVariable>& variables,
         kelto.outputFDs = {out, err};
         cpu = cpuSeconds();
         switches = contextSwitches();
+        double loop = threadCpuSeconds();
         start = Steady::now();
         status = kelto.run({"bench", "cat", input.string()});
         maskedTimes.push_back(seconds(start));
+        loopCpu.push_back(threadCpuSeconds() - loop);
         maskedCpu.push_back(cpuSeconds() - cpu);
         maskedSwitches.push_back(static_cast<double>(contextSwitches() - switches));
         close(out);
@@ -275,6 +286,7 @@ void throughputBenchmark(const std::vector<ResolvedVariable>& variables,
     std::sort(maskedCpu.begin(), maskedCpu.end());
     std::sort(plainSwitches.begin(), plainSwitches.end());
     std::sort(maskedSwitches.begin(), maskedSwitches.end());
+    std::sort(loopCpu.begin(), loopCpu.end());
     double plain = plainTimes[1];
     double masked = maskedTimes[1];
     auto maskedSize = std::filesystem::file_size(output);
@@ -288,9 +300,10 @@ void throughputBenchmark(const std::vector<ResolvedVariable>& variables,
         plain, mib / plain, plainCpu[1], plainSwitches[1]);
     std::printf(
         "  kelto (masked) cat FILE > out %7.3f s  %8.0f MiB/s  ratio %.2fx (target <= "
-        "1.3x), %llu bytes out  (processor time %.3f s, ratio %.2fx, %.0f context switches)\n",
+        "1.3x), %llu bytes out  (processor time %.3f s, ratio %.2fx, %.0f context switches; "
+        "the capture loop's thread %.3f s)\n",
         masked, mib / masked, masked / plain, static_cast<unsigned long long>(maskedSize),
-        maskedCpu[1], maskedCpu[1] / plainCpu[1], maskedSwitches[1]);
+        maskedCpu[1], maskedCpu[1] / plainCpu[1], maskedSwitches[1], loopCpu[1]);
     std::filesystem::remove(input);
     std::filesystem::remove(output);
 }

@@ -180,7 +180,9 @@ void CaptureRun::setUp(const std::string& path, const std::vector<std::string>& 
     usr2Changed_ = true;
 
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    epoll_event wakeEvent{.events = EPOLLIN, .data = {.fd = wakeFd_}};
+    // Edge-triggered, so that every wake-up is reported once and the counter never needs
+    // reading back.
+    epoll_event wakeEvent{.events = EPOLLIN | EPOLLET, .data = {.fd = wakeFd_}};
     if (wakeFd_ < 0 || epoll_ctl(signals_.queue(), EPOLL_CTL_ADD, wakeFd_, &wakeEvent) != 0)
         polling_ = true;
 
@@ -373,11 +375,7 @@ void CaptureRun::handleEvents(int timeoutMs) {
                     forwardSignal(*signal, child_, foreground_);
                 }
             }
-        } else if (fd == wakeFd_) {
-            std::uint64_t count = 0;
-            ssize_t ignored = read(wakeFd_, &count, sizeof count);
-            (void)ignored;
-        } else {
+        } else if (fd != wakeFd_) {
             for (auto& stream : streams_)
                 if (stream.fd == fd)
                     readStream(stream);
@@ -440,7 +438,8 @@ void CaptureRun::pump(Stream& stream) {
     // The gate takes at most 4 KiB at a time; what one read brought is passed on in one piece.
     if (!stream.hasBacklog() || stream.paused)
         return;
-    if (stream.writer->status().pending >= pauseAt && stream.writer->requestWakeBelowHalf()) {
+    if (stream.writer->heldAtMost() >= pauseAt && stream.writer->status().pending >= pauseAt &&
+        stream.writer->requestWakeBelowHalf()) {
         stream.paused = true;
         setReadEvents(stream, false);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -42,6 +43,10 @@ class OutputWriter {
     bool abandon(double grace);
 
     Status status();
+    // What the writer held when the loop last looked (through `enqueue` or `status`). Only the
+    // loop adds to the queue, so this is never less than what it holds now: a loop that finds it
+    // below a mark knows without taking the lock that the writer is below it too.
+    std::size_t heldAtMost() const { return heldAtMost_.load(std::memory_order_relaxed); }
     void finishInput();
     // Asks to be woken below half, when the writer still holds at least half and is running.
     bool requestWakeBelowHalf();
@@ -51,6 +56,7 @@ class OutputWriter {
   private:
     void body();
     void wake();
+    void watchBriefly(unsigned seen) const;
 
     const int fd_;
     const double stall_;
@@ -68,6 +74,9 @@ class OutputWriter {
     bool givenUp_ = false;
     int waiting_ = 0;
     int wakeFd_;
+    std::atomic<std::size_t> heldAtMost_ = 0;
+    // Counts every change the thread waits for (a chunk, the end of input, cancelling).
+    std::atomic<unsigned> changes_ = 0;
 };
 
 bool allExited(const std::vector<std::shared_ptr<OutputWriter>>& writers);
