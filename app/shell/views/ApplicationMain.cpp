@@ -1,6 +1,7 @@
 #include "app/shell/views/ApplicationMain.h"
 
 #include "app/backups/BackupController.h"
+#include "app/shell/FontConfigWarmUp.h"
 #include "app/shell/HeapWarmUp.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/SingleInstance.h"
@@ -48,6 +49,7 @@ int runApplicationProcess(int argc, char** argv, const std::function<void(Orrind
                     "are unset).\n");
         return 1;
     }
+    FontConfigWarmUp fonts;
     HeapWarmUp heap;
     // The keyring takes a while to answer a process's first call, and the main window shows
     // from its first paint whether backups are on: the backup key is read on a thread of its
