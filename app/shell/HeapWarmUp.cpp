@@ -27,19 +27,26 @@ constexpr int defaultTopPad = 128 << 10;
 // glibc's largest threshold: while the heap is grown, the one block asked for comes from it.
 constexpr int growingMappedFrom = 32 << 20;
 
-void fill(std::uintptr_t from, std::uintptr_t to) {
+void fill(std::uintptr_t from, std::uintptr_t to, std::uintptr_t page) {
     for (std::uintptr_t at = from; at < to; at += step) {
         const std::size_t length = std::min<std::uintptr_t>(step, to - at);
         // Kernels before 5.14 don't know the request: the main thread then faults as before.
         if (madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) != 0)
             return;
+        // The request fills the kernel's page tables only; a virtual machine may map each page
+        // for the process only when the process first touches it, which costs the main thread
+        // as much again. One read of each page from here does that. The reads are atomic, their
+        // values are thrown away, and nothing is ever written.
+        for (std::uintptr_t touch = at; touch < at + length; touch += page)
+            (void)__atomic_load_n(reinterpret_cast<const unsigned char*>(touch), __ATOMIC_RELAXED);
     }
 }
 
 } // namespace
 
 HeapWarmUp::HeapWarmUp(std::size_t bytes) {
-#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 33)
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 33) && !defined(__SANITIZE_ADDRESS__) &&               \
+    !defined(__SANITIZE_THREAD__)
     const int pad = static_cast<int>(std::min<std::size_t>(bytes, growingMappedFrom / 2));
     mallopt(M_TRIM_THRESHOLD, std::max(pad, mappedFrom) * 2);
     mallopt(M_MMAP_THRESHOLD, growingMappedFrom);
@@ -61,7 +68,7 @@ HeapWarmUp::HeapWarmUp(std::size_t bytes) {
         return;
     const std::uintptr_t from = (end - top + page - 1) & ~(page - 1);
     warming_ = end - from;
-    thread_ = std::thread(fill, from, end);
+    thread_ = std::thread(fill, from, end, page);
 #else
     (void)bytes;
 #endif
