@@ -79,6 +79,10 @@ QPixmap tinted(QPixmap pixmap, const QColor& color) {
     return pixmap;
 }
 
+void loadSymbolEngine() {
+    QIcon(QStringLiteral(":/kit/icons/questionmark.svg")).isNull();
+}
+
 void drawSymbol(QPainter& painter, const QString& name, const QRectF& rect, const QColor& color) {
     const int size = static_cast<int>(std::floor(std::min(rect.width(), rect.height())));
     if (size <= 0)

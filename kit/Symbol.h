@@ -21,6 +21,11 @@ QPixmap symbolPixmap(const QString& name, int size, const QColor& color, qreal d
 // A copy of `pixmap` with every visible pixel in `color`, keeping its alpha.
 QPixmap tinted(QPixmap pixmap, const QColor& color);
 
+// Loads the SVG icon engine and reads one of the kit's symbols, without drawing it or asking the
+// icon theme, so that the first symbol the main thread makes finds the engine loaded. Safe on a
+// thread of its own while the main thread builds windows.
+void loadSymbolEngine();
+
 // Draws the symbol centred in `rect`.
 void drawSymbol(QPainter& painter, const QString& name, const QRectF& rect, const QColor& color);
 

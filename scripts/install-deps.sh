@@ -8,7 +8,7 @@ packages=(
     libicu-dev nlohmann-json3-dev libssl-dev openssl
     libgtest-dev libgmock-dev
     libsecret-1-dev libglib2.0-dev libsecret-tools libsystemd-dev
-    libpam0g-dev
+    libpam0g-dev libfontconfig-dev
     qt6-base-dev qt6-qpa-plugins libqt6svg6 adwaita-icon-theme
     fonts-dejavu-core
     gnome-keyring dbus

@@ -29,10 +29,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace orrindel {
 
 MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
-    : QWidget(parent), model_(model), search_(new QLineEdit(this)), syncBar_(nullptr),
+    : QWidget(parent), model_(model), search_(new QLineEdit(this)),
       backupButton_(new OpenBackupSettingsButton(model, {})),
       backupBar_(new BackupWarningBar(backupButton_)), sidebar_(new ProjectSidebar(model)),
       list_(new SecretList(model)),
@@ -42,7 +44,6 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
           })) {
     setMinimumSize(860, 500);
 
-    syncBar_ = new SyncWaitBar(model);
     // The Get Started checklist sits above the sidebar's projects.
     getStarted_ = new GetStartedSection(model, {});
     static_cast<QVBoxLayout*>(sidebar_->layout())->insertWidget(0, getStarted_);
@@ -93,7 +94,6 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(syncBar_);
     layout->addWidget(backupBar_);
     layout->addLayout(top);
     layout->addWidget(split, 1);
@@ -195,7 +195,38 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::updateBars() {
-    syncBar_->setVisible(model_.awaitingSync());
+    if (model_.awaitingSync())
+        madeSyncBar()->setVisible(true);
+    else if (syncBar_)
+        syncBar_->setVisible(false);
+}
+
+QWidget* MainWindow::syncBar() {
+    return madeSyncBar();
+}
+
+SyncWaitBar* MainWindow::madeSyncBar() {
+    // Made when first needed, above the other bars: most starts of the application never wait
+    // for secrets, and the window appears sooner without it.
+    if (!syncBar_) {
+        syncBar_ = new SyncWaitBar(model_);
+        syncBar_->setVisible(false);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, syncBar_);
+        // Tab reaches what in it takes the focus where it did when the bar came with the window:
+        // after the list of secrets.
+        std::vector<QWidget*> focusable;
+        for (QWidget* w = syncBar_->nextInFocusChain(); syncBar_->isAncestorOf(w);
+             w = w->nextInFocusChain()) {
+            if (w->focusPolicy() & Qt::TabFocus)
+                focusable.push_back(w);
+        }
+        QWidget* previous = list_->list();
+        for (QWidget* w : focusable) {
+            setTabOrder(previous, w);
+            previous = w;
+        }
+    }
+    return syncBar_;
 }
 
 void MainWindow::followNewProject() {

@@ -24,6 +24,7 @@ class ImportPresenter;
 class ProjectSidebar;
 class RecentlyDeletedView;
 class SecretList;
+class SyncWaitBar;
 class UndoBanner;
 class WindowUndo;
 
@@ -42,7 +43,8 @@ class MainWindow : public QWidget {
     SecretList* secretList() const { return list_; }
     DetailColumn* detail() const { return detail_; }
     QLineEdit* searchField() const { return search_; }
-    QWidget* syncBar() const { return syncBar_; }
+    // The bar shown while this computer waits for its secrets (made when first needed).
+    QWidget* syncBar();
     BackupWarningBar* backupBar() const { return backupBar_; }
     GetStartedSection* getStarted() const { return getStarted_; }
     // How "Open Settings" opens the settings window (or brings it to the front).
@@ -67,11 +69,12 @@ class MainWindow : public QWidget {
     void followRecentlyDeleted();
     void updateSymbols();
     void updateBars();
+    SyncWaitBar* madeSyncBar();
 
     AppModel& model_;
     QLineEdit* search_;
     QAction* searchIcon_ = nullptr;
-    QWidget* syncBar_;
+    SyncWaitBar* syncBar_ = nullptr;
     GetStartedSection* getStarted_ = nullptr;
     OpenBackupSettingsButton* backupButton_;
     BackupWarningBar* backupBar_;

@@ -1,5 +1,7 @@
 #include "app/shell/PamCheck.h"
 
+#include "app/shell/PamLibrary.h"
+
 #include <openssl/crypto.h>
 #include <security/pam_appl.h>
 
@@ -69,8 +71,9 @@ int converse(int count, const pam_message** messages, pam_response** out, void* 
 }
 
 struct PamEnd {
+    const PamLibrary* pam;
     int* status;
-    void operator()(pam_handle_t* handle) const { pam_end(handle, *status); }
+    void operator()(pam_handle_t* handle) const { pam->end(handle, *status); }
 };
 
 bool isRefusal(int status) {
@@ -92,23 +95,26 @@ PamVerdict checkPassword(const PamService& service, const std::string& user,
                          std::string_view password) {
     if (user.empty())
         return {PamVerdict::Outcome::failed, "this account has no name"};
+    const PamLibrary* pam = PamLibrary::get();
+    if (!pam)
+        return {PamVerdict::Outcome::failed, "PAM couldn't be loaded"};
     Conversation conversation{password};
     const pam_conv conv{converse, &conversation};
     pam_handle_t* raw = nullptr;
-    int status = pam_start_confdir(service.name.c_str(), user.c_str(), &conv,
-                                   service.confdir ? service.confdir->c_str() : nullptr, &raw);
+    int status = pam->start(service.name.c_str(), user.c_str(), &conv,
+                            service.confdir ? service.confdir->c_str() : nullptr, &raw);
     if (status != PAM_SUCCESS || !raw) {
-        std::string detail = raw ? pam_strerror(raw, status) : "PAM couldn't be started";
+        std::string detail = raw ? pam->strerror(raw, status) : "PAM couldn't be started";
         if (raw)
-            pam_end(raw, status);
+            pam->end(raw, status);
         return {PamVerdict::Outcome::failed, detail};
     }
-    std::unique_ptr<pam_handle_t, PamEnd> handle(raw, PamEnd{&status});
-    status = pam_authenticate(handle.get(), 0);
+    std::unique_ptr<pam_handle_t, PamEnd> handle(raw, PamEnd{pam, &status});
+    status = pam->authenticate(handle.get(), 0);
     if (status == PAM_SUCCESS)
         return {PamVerdict::Outcome::granted, {}};
     return {isRefusal(status) ? PamVerdict::Outcome::denied : PamVerdict::Outcome::failed,
-            pam_strerror(handle.get(), status)};
+            pam->strerror(handle.get(), status)};
 }
 
 std::string currentUserName() {

@@ -1,6 +1,8 @@
 #include "app/shell/views/ApplicationMain.h"
 
 #include "app/backups/BackupController.h"
+#include "app/shell/FontConfigWarmUp.h"
+#include "app/shell/HeapWarmUp.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/views/OrrindelApp.h"
@@ -47,6 +49,8 @@ int runApplicationProcess(int argc, char** argv, const std::function<void(Orrind
                     "are unset).\n");
         return 1;
     }
+    FontConfigWarmUp fonts;
+    HeapWarmUp heap;
     // The keyring takes a while to answer a process's first call, and the main window shows
     // from its first paint whether backups are on: the backup key is read on a thread of its
     // own while Qt starts. The store is used by nothing else until the controller has the key.

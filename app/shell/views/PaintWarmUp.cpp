@@ -1,5 +1,7 @@
 #include "app/shell/views/PaintWarmUp.h"
 
+#include "kit/Symbol.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QFontDatabase>
@@ -11,6 +13,7 @@ namespace {
 
 void warmUp() {
     QFontDatabase::families();
+    kit::loadSymbolEngine();
     // Asking whether an (empty) device holds a PNG makes the reader ask every image format
     // plugin, which loads them all.
     QByteArray nothing;

@@ -10,6 +10,8 @@
 #include "app/main/SecretList.h"
 #include "app/main/SecretListModel.h"
 #include "app/main/SidebarListModel.h"
+#include "app/onboarding/views/ArrivalList.h"
+#include "app/onboarding/views/SyncWaitBar.h"
 #include "kit/EmptyState.h"
 #include "kit/SidebarFooter.h"
 #include "tests/app/support/ModelFixture.h"
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -224,6 +227,22 @@ TEST_F(MainWindowTest, PausedShowsTheSyncBarAndDisablesChanges) {
     EXPECT_FALSE(window().secretList()->sortButton()->isEnabled());
     ASSERT_NE(window().secretList()->emptyState(), nullptr);
     EXPECT_FALSE(window().secretList()->emptyState()->actionButton()->isEnabled());
+}
+
+TEST_F(MainWindowTest, ASyncWaitBegunLaterShowsItsBarOnTopAndTabReachesItsListAfterTheSecrets) {
+    window();
+    model->setAwaitingSync(true);
+    auto* bar = window().findChild<SyncWaitBar*>();
+    ASSERT_NE(bar, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->geometry().top(), 0);
+    QWidget* next = window().secretList()->list()->nextInFocusChain();
+    while (next != &window() && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    EXPECT_EQ(next, bar->arrivalList()->listArea());
+    model->setAwaitingSync(false);
+    EXPECT_FALSE(bar->isVisible());
 }
 
 TEST_F(MainWindowTest, SortMenuStoresTheChoiceAndNamesItInTheTooltip) {

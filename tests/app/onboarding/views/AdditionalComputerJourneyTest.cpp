@@ -13,6 +13,8 @@
 #include "kit/SidebarFooter.h"
 #include "tests/app/onboarding/views/SetupFixture.h"
 
+#include <memory>
+
 namespace orrindel::testing {
 namespace {
 
@@ -72,11 +74,12 @@ TEST_F(AdditionalComputerJourney, WaitsPausedUntilARestoreBringsTheSecretsAndThe
     EXPECT_EQ(wait->arrivalList()->message(), "Nothing has arrived yet.");
 
     // Changes are paused: the main window shows the bar and offers no new project.
-    MainWindow main(*model);
-    main.show();
+    // Gone before the model it shows is replaced below.
+    auto main = std::make_unique<MainWindow>(*model);
+    main->show();
     settle();
-    EXPECT_TRUE(main.syncBar()->isVisible());
-    EXPECT_FALSE(main.sidebar()->newProjectButton()->isEnabled());
+    EXPECT_TRUE(main->syncBar()->isVisible());
+    EXPECT_FALSE(main->sidebar()->newProjectButton()->isEnabled());
     EXPECT_FALSE(model->createProject("mine"));
     EXPECT_EQ(model->alert()->title, "Changes are paused");
     model->setAlert(std::nullopt);
@@ -104,8 +107,8 @@ TEST_F(AdditionalComputerJourney, WaitsPausedUntilARestoreBringsTheSecretsAndThe
     EXPECT_FALSE(model->changesArePaused());
     EXPECT_TRUE(wait->doneLine()->isVisible());
     EXPECT_FALSE(wait->checkNowButton()->isVisible());
-    EXPECT_FALSE(main.syncBar()->isVisible());
-    EXPECT_TRUE(main.sidebar()->newProjectButton()->isEnabled());
+    EXPECT_FALSE(main->syncBar()->isVisible());
+    EXPECT_TRUE(main->sidebar()->newProjectButton()->isEnabled());
 
     // With the wait over, backups can be turned on here.
     clickPrimary();
@@ -114,6 +117,7 @@ TEST_F(AdditionalComputerJourney, WaitsPausedUntilARestoreBringsTheSecretsAndThe
     EXPECT_TRUE(primary()->isEnabled());
 
     // The end of the wait survives a restart too.
+    main.reset();
     window_.reset();
     restartSettings();
     makeModel().reload();
