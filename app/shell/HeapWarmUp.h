@@ -24,7 +24,7 @@ class HeapWarmUp {
     HeapWarmUp& operator=(const HeapWarmUp&) = delete;
 
     // How many bytes of fresh heap the thread fills in (none where the heap could not grow in
-    // one piece, or off glibc).
+    // one piece, off glibc, and in builds with sanitizers, whose allocators are their own).
     std::size_t warming() const { return warming_; }
 
   private:
