@@ -48,6 +48,10 @@ HeapWarmUp::HeapWarmUp(std::size_t bytes) {
 #if defined(__GLIBC__) && __GLIBC_PREREQ(2, 33) && !defined(__SANITIZE_ADDRESS__) &&               \
     !defined(__SANITIZE_THREAD__)
     const int pad = static_cast<int>(std::min<std::size_t>(bytes, growingMappedFrom / 2));
+    // One heap for every thread: the threads that warm things up while Qt starts then allocate
+    // from the filled pages too, instead of each faulting in an arena of its own. The
+    // application's threads are few and allocate little, and each keeps a cache of small blocks.
+    mallopt(M_ARENA_MAX, 1);
     mallopt(M_TRIM_THRESHOLD, std::max(pad, mappedFrom) * 2);
     mallopt(M_MMAP_THRESHOLD, growingMappedFrom);
     mallopt(M_TOP_PAD, pad);

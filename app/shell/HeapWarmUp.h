@@ -11,9 +11,9 @@ namespace orrindel {
 // into would otherwise take one on the main thread for every new page. The heap is grown by
 // `bytes` at once and keeps them (freed memory is handed back to the system only above a
 // threshold well past them), and blocks the size of a window's image come from the heap instead
-// of a mapping of their own. Only the page tables are filled: what the main thread has written
-// meanwhile stays as it is. Make it once, early in the application's process; the thread is
-// joined when the object goes.
+// of a mapping of their own; all threads allocate from this one heap. Only the page tables are
+// filled, and each page is read once: what the main thread has written meanwhile stays as it is.
+// Make it once, early in the application's process; the thread is joined when the object goes.
 class HeapWarmUp {
   public:
     static constexpr std::size_t defaultBytes = std::size_t{6} << 20;
@@ -24,7 +24,7 @@ class HeapWarmUp {
     HeapWarmUp& operator=(const HeapWarmUp&) = delete;
 
     // How many bytes of fresh heap the thread fills in (none where the heap could not grow in
-    // one piece, or off glibc).
+    // one piece, off glibc, and in builds with sanitizers, whose allocators are their own).
     std::size_t warming() const { return warming_; }
 
   private:

@@ -49,8 +49,9 @@ int runApplicationProcess(int argc, char** argv, const std::function<void(Orrind
                     "are unset).\n");
         return 1;
     }
-    FontConfigWarmUp fonts;
+    // First, so that the threads started from here on allocate from the filled heap.
     HeapWarmUp heap;
+    FontConfigWarmUp fonts;
     // The keyring takes a while to answer a process's first call, and the main window shows
     // from its first paint whether backups are on: the backup key is read on a thread of its
     // own while Qt starts. The store is used by nothing else until the controller has the key.
