@@ -27,6 +27,20 @@ constexpr int defaultTopPad = 128 << 10;
 // glibc's largest threshold: while the heap is grown, the one block asked for comes from it.
 constexpr int growingMappedFrom = 32 << 20;
 
+// One load of the byte at `address` by the processor, its value thrown away: the page is
+// touched without the program reading what the main thread may be writing there.
+void touch(std::uintptr_t address) {
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned char value;
+    asm volatile("movb (%1), %0" : "=q"(value) : "r"(address));
+#elif defined(__aarch64__)
+    unsigned value;
+    asm volatile("ldrb %w0, [%1]" : "=r"(value) : "r"(address));
+#else
+    (void)address;
+#endif
+}
+
 void fill(std::uintptr_t from, std::uintptr_t to, std::uintptr_t page) {
     for (std::uintptr_t at = from; at < to; at += step) {
         const std::size_t length = std::min<std::uintptr_t>(step, to - at);
@@ -35,10 +49,9 @@ void fill(std::uintptr_t from, std::uintptr_t to, std::uintptr_t page) {
             return;
         // The request fills the kernel's page tables only; a virtual machine may map each page
         // for the process only when the process first touches it, which costs the main thread
-        // as much again. One read of each page from here does that. The reads are atomic, their
-        // values are thrown away, and nothing is ever written.
-        for (std::uintptr_t touch = at; touch < at + length; touch += page)
-            (void)__atomic_load_n(reinterpret_cast<const unsigned char*>(touch), __ATOMIC_RELAXED);
+        // as much again. One touch of each page from here does that; nothing is ever written.
+        for (std::uintptr_t address = at; address < at + length; address += page)
+            touch(address);
     }
 }
 
