@@ -4,10 +4,8 @@
 
 namespace orrindel {
 
-FontConfigWarmUp::FontConfigWarmUp() : thread_([] { FcInit(); }) {}
-
-FontConfigWarmUp::~FontConfigWarmUp() {
-    thread_.join();
+std::jthread startFontConfigWarmUp() {
+    return std::jthread([] { FcInit(); });
 }
 
 } // namespace orrindel

@@ -85,15 +85,10 @@ HeapWarmUp::HeapWarmUp(std::size_t bytes) {
         return;
     const std::uintptr_t from = (end - top + page - 1) & ~(page - 1);
     warming_ = end - from;
-    thread_ = std::thread(fill, from, end, page);
+    thread_ = std::jthread(fill, from, end, page);
 #else
     (void)bytes;
 #endif
-}
-
-HeapWarmUp::~HeapWarmUp() {
-    if (thread_.joinable())
-        thread_.join();
 }
 
 } // namespace orrindel

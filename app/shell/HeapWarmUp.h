@@ -19,7 +19,6 @@ class HeapWarmUp {
     static constexpr std::size_t defaultBytes = std::size_t{6} << 20;
 
     explicit HeapWarmUp(std::size_t bytes = defaultBytes);
-    ~HeapWarmUp();
     HeapWarmUp(const HeapWarmUp&) = delete;
     HeapWarmUp& operator=(const HeapWarmUp&) = delete;
 
@@ -29,7 +28,7 @@ class HeapWarmUp {
 
   private:
     std::size_t warming_ = 0;
-    std::thread thread_;
+    std::jthread thread_;
 };
 
 } // namespace orrindel

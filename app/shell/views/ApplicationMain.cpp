@@ -51,7 +51,7 @@ int runApplicationProcess(int argc, char** argv, const std::function<void(Orrind
     }
     // First, so that the threads started from here on allocate from the filled heap.
     HeapWarmUp heap;
-    FontConfigWarmUp fonts;
+    std::jthread fonts = startFontConfigWarmUp();
     // The keyring takes a while to answer a process's first call, and the main window shows
     // from its first paint whether backups are on: the backup key is read on a thread of its
     // own while Qt starts. The store is used by nothing else until the controller has the key.
@@ -61,7 +61,7 @@ int runApplicationProcess(int argc, char** argv, const std::function<void(Orrind
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orrindel"));
     QApplication::setQuitOnLastWindowClosed(false);
-    PaintWarmUp warmUp;
+    std::jthread warmUp = startPaintWarmUp();
     OrrindelApp app(OrrindelApp::Setup{
         .environment = std::move(environment),
         .claim = std::move(std::get<SingleInstance::Claimed>(outcome)),

@@ -24,10 +24,8 @@ void warmUp() {
 
 } // namespace
 
-PaintWarmUp::PaintWarmUp() : thread_(warmUp) {}
-
-PaintWarmUp::~PaintWarmUp() {
-    thread_.join();
+std::jthread startPaintWarmUp() {
+    return std::jthread(warmUp);
 }
 
 } // namespace orrindel

@@ -8,17 +8,8 @@ namespace orrindel {
 // its own: the font database (fontconfig reads its whole configuration) and the image format
 // plugins (Qt loads all of them to read its first image). It runs on a thread of its own while
 // the main thread builds the application and its first window; both are thread-safe in Qt, and
-// whichever thread comes first does the work. Start it once the QApplication exists; it is
-// joined before the QApplication goes.
-class PaintWarmUp {
-  public:
-    PaintWarmUp();
-    ~PaintWarmUp();
-    PaintWarmUp(const PaintWarmUp&) = delete;
-    PaintWarmUp& operator=(const PaintWarmUp&) = delete;
-
-  private:
-    std::thread thread_;
-};
+// whichever thread comes first does the work. Start it once the QApplication exists, and let the
+// returned thread (which joins when it goes) go before the QApplication does.
+std::jthread startPaintWarmUp();
 
 } // namespace orrindel

@@ -11,6 +11,19 @@
 namespace orrindel {
 namespace {
 
+// A controller on `store` whose settings and backups folder live in `dir`.
+BackupController::Setup setupIn(const QTemporaryDir& dir, QSettings& settings,
+                                std::shared_ptr<SecretStore> store,
+                                std::function<std::optional<RawItem>()> keyItem = {}) {
+    return BackupController::Setup{
+        .store = std::move(store),
+        .settings = &settings,
+        .defaultFolder = std::filesystem::path(dir.filePath("Backups").toStdString()),
+        .macName = "computer",
+        .keyItem = std::move(keyItem),
+    };
+}
+
 // The application reads the backup key while Qt starts and hands the item to the controller,
 // which must start from it exactly as from its own read, and not read the store again.
 TEST(ControllerKeyReadAhead, TheControllerStartsFromTheItemReadAhead) {
@@ -38,13 +51,7 @@ TEST(ControllerKeyReadAhead, TheControllerStartsFromTheItemReadAhead) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         QSettings settings(dir.filePath("s.ini"), QSettings::IniFormat);
-        BackupController controller(BackupController::Setup{
-            .store = store,
-            .settings = &settings,
-            .defaultFolder = std::filesystem::path(dir.filePath("Backups").toStdString()),
-            .macName = "computer",
-            .keyItem = c.keyItem,
-        });
+        BackupController controller(setupIn(dir, settings, store, c.keyItem));
         EXPECT_EQ(controller.keyState(), c.state);
         EXPECT_EQ(controller.isOn(), c.on);
         EXPECT_EQ(controller.keyFingerprint(),
@@ -53,11 +60,7 @@ TEST(ControllerKeyReadAhead, TheControllerStartsFromTheItemReadAhead) {
     // Read by the controller itself, the same store's key is on.
     QTemporaryDir dir;
     QSettings settings(dir.filePath("s.ini"), QSettings::IniFormat);
-    BackupController reading(BackupController::Setup{
-        .store = store,
-        .settings = &settings,
-        .defaultFolder = std::filesystem::path(dir.filePath("Backups").toStdString()),
-        .macName = "computer"});
+    BackupController reading(setupIn(dir, settings, store));
     EXPECT_TRUE(reading.isOn());
     EXPECT_EQ(BackupController::readKeyItem(*store), record.item(*store));
 }
