@@ -38,7 +38,7 @@ Qt::ItemFlags SecretListModel::flags(const QModelIndex& index) const {
 }
 
 QStringList SecretListModel::mimeTypes() const {
-    return {QStringLiteral("text/plain")};
+    return {QString::fromLatin1(DragPayload::mimeType)};
 }
 
 QMimeData* SecretListModel::mimeData(const QModelIndexList& indexes) const {
@@ -56,9 +56,7 @@ QMimeData* SecretListModel::mimeData(const QModelIndexList& indexes) const {
         ids.push_back(summaries_[static_cast<std::size_t>(row)].id());
     const std::string payload = DragPayload::forSecrets(ids);
     model_.recordDrag(payload);
-    auto* data = new QMimeData;
-    data->setText(QString::fromStdString(payload));
-    return data;
+    return DragPayload::toMimeData(payload);
 }
 
 Qt::DropActions SecretListModel::supportedDragActions() const {
@@ -71,14 +69,15 @@ Qt::DropActions SecretListModel::supportedDropActions() const {
 
 bool SecretListModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
                                       const QModelIndex& parent) const {
-    return data && data->hasText() && !parent.isValid() && model_.canReorderSecrets();
+    return DragPayload::fromMimeData(data).has_value() && !parent.isValid() &&
+           model_.canReorderSecrets();
 }
 
 bool SecretListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row,
                                    int column, const QModelIndex& parent) {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;
-    return model_.dropSecret({data->text().toStdString()}, row < 0 ? rowCount() : row);
+    return model_.dropSecret({*DragPayload::fromMimeData(data)}, row < 0 ? rowCount() : row);
 }
 
 int SecretListModel::rowOf(const std::string& id) const {

@@ -98,7 +98,7 @@ Qt::ItemFlags SidebarListModel::flags(const QModelIndex& index) const {
 }
 
 QStringList SidebarListModel::mimeTypes() const {
-    return {QStringLiteral("text/plain")};
+    return {QString::fromLatin1(DragPayload::mimeType)};
 }
 
 QMimeData* SidebarListModel::mimeData(const QModelIndexList& indexes) const {
@@ -108,9 +108,7 @@ QMimeData* SidebarListModel::mimeData(const QModelIndexList& indexes) const {
             continue;
         const std::string payload = DragPayload::forProject(row.text.toStdString());
         model_.recordDrag(payload);
-        auto* data = new QMimeData;
-        data->setText(QString::fromStdString(payload));
-        return data;
+        return DragPayload::toMimeData(payload);
     }
     return nullptr;
 }
@@ -125,14 +123,14 @@ Qt::DropActions SidebarListModel::supportedDropActions() const {
 
 bool SidebarListModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
                                        const QModelIndex&) const {
-    return data && data->hasText() && !model_.changesArePaused();
+    return DragPayload::fromMimeData(data).has_value() && !model_.changesArePaused();
 }
 
 bool SidebarListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
                                     const QModelIndex& parent) {
     if (!canDropMimeData(data, action, row, 0, parent))
         return false;
-    const std::vector<std::string> dropped{data->text().toStdString()};
+    const std::vector<std::string> dropped{*DragPayload::fromMimeData(data)};
     if (parent.isValid()) {
         const Row& target = rows_[static_cast<std::size_t>(parent.row())];
         const std::string name = target.text.toStdString();

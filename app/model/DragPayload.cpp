@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QMimeData>
 #include <QString>
 
 namespace orrindel::DragPayload {
@@ -48,6 +49,19 @@ std::optional<std::string> project(const std::string& text) {
     if (!text.starts_with(projectPrefix))
         return std::nullopt;
     return text.substr(projectPrefix.size());
+}
+
+QMimeData* toMimeData(const std::string& payload) {
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(mimeType),
+                  QByteArray(payload.data(), static_cast<qsizetype>(payload.size())));
+    return data;
+}
+
+std::optional<std::string> fromMimeData(const QMimeData* data) {
+    if (!data || !data->hasFormat(QString::fromLatin1(mimeType)))
+        return std::nullopt;
+    return data->data(QString::fromLatin1(mimeType)).toStdString();
 }
 
 } // namespace orrindel::DragPayload

@@ -5,10 +5,15 @@
 #include <string_view>
 #include <vector>
 
-// The plain texts that drags inside the windows carry. They name what is dragged (secret ids,
-// a project) and never hold a value; a drop honours one only when this application recorded it
-// (AppModel::takeRecentDrag).
+class QMimeData;
+
+// The texts that drags inside the windows carry. They name what is dragged (secret ids, a
+// project) and never hold a value; a drop honours one only when this application recorded it
+// (AppModel::takeRecentDrag). They travel under the application's own MIME type only, so another
+// program offered the drag finds nothing it takes (no plain text, no names).
 namespace orrindel::DragPayload {
+
+inline constexpr const char* mimeType = "application/x-orrindel-drag";
 
 inline constexpr std::string_view secretPrefix = "orrindel-secret:";
 inline constexpr std::string_view secretsPrefix = "orrindel-secrets:";
@@ -24,5 +29,10 @@ std::string forProject(const std::string& project);
 std::optional<std::vector<std::string>> secretIDs(const std::string& text);
 // The project a project payload names.
 std::optional<std::string> project(const std::string& text);
+
+// Drag data holding the payload under the private type and nothing else.
+QMimeData* toMimeData(const std::string& payload);
+// The payload that drag data carries under the private type; nothing for any other data.
+std::optional<std::string> fromMimeData(const QMimeData* data);
 
 } // namespace orrindel::DragPayload

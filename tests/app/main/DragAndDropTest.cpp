@@ -37,6 +37,12 @@ class DragAndDropTest : public MainWindowJourney {
         data->setText(text);
         return data;
     }
+    // What a drag offers to any program: only the private type, holding the payload.
+    static std::string payload(const QMimeData* data) {
+        EXPECT_EQ(data->formats(), QStringList{DragPayload::mimeType});
+        EXPECT_FALSE(data->hasText());
+        return DragPayload::fromMimeData(data).value_or("");
+    }
     bool dropOn(const QMimeData* data, const QString& row, Qt::DropAction action = Qt::MoveAction) {
         const bool taken = sidebar()->dropMimeData(data, action, -1, -1, sidebarRow(row));
         settle();
@@ -63,9 +69,9 @@ TEST_F(DragAndDropTest, RowsCarryTheirIdsInListOrderAndMoveOntoAProject) {
     showProject("web");
     auto one = dragSecrets({1});
     ASSERT_TRUE(one);
-    EXPECT_EQ(one->text(), "orrindel-secret:web/B");
+    EXPECT_EQ(payload(one.get()), "orrindel-secret:web/B");
     auto two = dragSecrets({2, 0});
-    EXPECT_EQ(two->text(), R"(orrindel-secrets:["web/A","web/C"])");
+    EXPECT_EQ(payload(two.get()), R"(orrindel-secrets:["web/A","web/C"])");
     EXPECT_TRUE(model->dragRecorder().holdsDrag());
 
     EXPECT_TRUE(dropOn(two.get(), "api"));
@@ -100,7 +106,17 @@ TEST_F(DragAndDropTest, OutsideTextIsRefusedWithoutTouchingTheStore) {
           QStringLiteral("hello")}) {
         auto data = text(dropped);
         EXPECT_FALSE(dropOn(data.get(), "api")) << dropped.toStdString();
+        // The private type with a payload this application never recorded is refused too.
+        std::unique_ptr<QMimeData> forged(DragPayload::toMimeData(dropped.toStdString()));
+        EXPECT_FALSE(dropOn(forged.get(), "api")) << dropped.toStdString();
     }
+    // A plain-text payload that was recorded is still refused: only the private type counts.
+    showProject("web");
+    auto drag = dragSecrets({0});
+    auto plain = text(QString::fromStdString(DragPayload::fromMimeData(drag.get()).value_or("")));
+    EXPECT_FALSE(
+        sidebar()->canDropMimeData(plain.get(), Qt::MoveAction, -1, -1, sidebarRow("api")));
+    EXPECT_FALSE(dropOn(plain.get(), "api"));
     EXPECT_EQ(store->writes(), 0);
     EXPECT_EQ(names("web"), std::vector<std::string>{"A"});
 }
@@ -115,7 +131,7 @@ TEST_F(DragAndDropTest, ProjectsAreDraggedIntoTheirOrderAndSharedStaysFirst) {
 
     auto drag = dragProject("a");
     ASSERT_TRUE(drag);
-    EXPECT_EQ(drag->text(), "orrindel-project:a");
+    EXPECT_EQ(payload(drag.get()), "orrindel-project:a");
     EXPECT_TRUE(dropOn(drag.get(), "c"));
     EXPECT_EQ(model->projects(), (std::vector<std::string>{"shared", "b", "c", "a"}));
 
