@@ -37,7 +37,9 @@ QLabel* makeLegacyNote() {
 
 FileChangesView::FileChangesView(AppModel& model, ShowFile showFile, QWidget* parent)
     : QWidget(parent), model_(model),
-      showFile_(showFile ? std::move(showFile) : ShowFile(&showInFileManager)),
+      showFile_(showFile ? std::move(showFile) : ShowFile([](const std::filesystem::path& file) {
+          showInFileManager(file);
+      })),
       rows_(new FileChangesListModel([&model] { return model.now()(); }, this)),
       delegate_(new FileChangeRowDelegate([&model] { return !model.hasFileReviewOpen(); }, this)),
       list_(new QListView), listLegacy_(makeLegacyNote()), emptyLegacy_(makeLegacyNote()),

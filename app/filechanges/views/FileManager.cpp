@@ -1,25 +1,46 @@
 #include "app/filechanges/views/FileManager.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QString>
 #include <QUrl>
 
 namespace orrindel {
 
+namespace {
+
+// How long the file manager may take to answer before its folder is opened instead.
+constexpr int kAnswerMilliseconds = 5000;
+
+} // namespace
+
 void showInFileManager(const std::filesystem::path& file) {
-    const QString path = QString::fromStdString(file.string());
+    showInFileManager(file, QDBusConnection::sessionBus(),
+                      [](const QUrl& folder) { QDesktopServices::openUrl(folder); });
+}
+
+void showInFileManager(const std::filesystem::path& file, const QDBusConnection& bus,
+                       std::function<void(const QUrl& folder)> openFolder) {
+    const QUrl folder = QUrl::fromLocalFile(QString::fromStdString(file.parent_path().string()));
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"),
         QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
-    if (reply.type() == QDBusMessage::ReplyMessage)
-        return;
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QString::fromStdString(file.parent_path().string())));
+    call << QStringList{QUrl::fromLocalFile(QString::fromStdString(file.string())).toString()}
+         << QString();
+    // The watcher belongs to the application, so an answer that arrives after the window that
+    // asked has gone is still handled and freed.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kAnswerMilliseconds),
+                                                QCoreApplication::instance());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [folder, openFolder = std::move(openFolder)](QDBusPendingCallWatcher* done) {
+                         if (done->isError())
+                             openFolder(folder);
+                         done->deleteLater();
+                     });
 }
 
 } // namespace orrindel

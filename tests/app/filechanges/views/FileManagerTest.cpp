@@ -1,0 +1,105 @@
+// Show in File Manager over the session bus, with a file manager of the test's own on a second
+// connection: the call returns before the answer, and a failed or missing answer opens the folder.
+
+#include "app/filechanges/views/FileManager.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QObject>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace orrindel::testing {
+namespace {
+
+constexpr const char* kService = "org.freedesktop.FileManager1";
+constexpr const char* kPath = "/org/freedesktop/FileManager1";
+
+// A file manager that holds every ShowItems call until the test answers it.
+class HeldFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+  public:
+    std::vector<QDBusMessage> calls;
+    QStringList shown;
+
+  public slots:
+    void ShowItems(const QStringList& uris, const QString&, const QDBusMessage& message) {
+        message.setDelayedReply(true);
+        calls.push_back(message);
+        shown = uris;
+    }
+};
+
+// Waits with events running; a generous deadline for a busy machine.
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 30'000) {
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+TEST(FileManagerTest, ShowItemsIsAwaitedWithoutBlockingAndAFailureOpensTheFolder) {
+    QDBusConnection asker = QDBusConnection::sessionBus();
+    if (!asker.isConnected())
+        GTEST_SKIP() << "no session bus";
+    std::vector<QUrl> opened;
+    const auto open = [&opened](const QUrl& folder) { opened.push_back(folder); };
+
+    // Nobody serves the name: the folder opens.
+    ASSERT_FALSE(asker.interface()->isServiceRegistered(QString::fromLatin1(kService)).value());
+    showInFileManager("/tmp/one/a.env", asker, open);
+    ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened, std::vector<QUrl>{QUrl::fromLocalFile("/tmp/one")});
+    opened.clear();
+
+    // A file manager on its own connection, which answers only when told.
+    QDBusConnection served =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("file-manager"));
+    HeldFileManager manager;
+    ASSERT_TRUE(served.registerObject(QString::fromLatin1(kPath), &manager,
+                                      QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(served.registerService(QString::fromLatin1(kService)));
+
+    showInFileManager("/tmp/two/b.env", asker, open);
+    // Back before the file manager has even seen the call: nothing waited for it.
+    EXPECT_TRUE(manager.calls.empty());
+    ASSERT_TRUE(waitFor([&] { return manager.calls.size() == 1; }));
+    EXPECT_EQ(manager.shown, QStringList{QUrl::fromLocalFile("/tmp/two/b.env").toString()});
+    served.send(manager.calls[0].createReply());
+
+    // Answers arrive in order: once the refusal of the next call has opened its folder, the
+    // success before it has been handled, and it opened nothing.
+    showInFileManager("/tmp/three/c.env", asker, open);
+    ASSERT_TRUE(waitFor([&] { return manager.calls.size() == 2; }));
+    served.send(manager.calls[1].createErrorReply(
+        QStringLiteral("org.freedesktop.DBus.Error.Failed"), QStringLiteral("no window")));
+    ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened, std::vector<QUrl>{QUrl::fromLocalFile("/tmp/three")});
+    opened.clear();
+
+    // A file manager that never answers: the folder opens once the wait is over.
+    showInFileManager("/tmp/four/d.env", asker, open);
+    ASSERT_TRUE(waitFor([&] { return manager.calls.size() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened, std::vector<QUrl>{QUrl::fromLocalFile("/tmp/four")});
+
+    served.unregisterService(QString::fromLatin1(kService));
+    served.unregisterObject(QString::fromLatin1(kPath));
+    QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
+}
+
+} // namespace
+} // namespace orrindel::testing
+
+#include "FileManagerTest.moc"
