@@ -258,6 +258,14 @@ void RecentlyDeletedView::refreshDetails() {
             shown = new TrashValue(model_, row->entries.front());
         }
     }
+    if (shown && row->stillInPlace()) {
+        auto* note = new QLabel(TrashTexts::inPlaceNote(*row));
+        note->setTextFormat(Qt::PlainText);
+        note->setWordWrap(true);
+        note->setObjectName(QStringLiteral("inPlaceNote"));
+        kit::setTone(note, kit::Tone::secondary);
+        detailsLayout_->addWidget(note);
+    }
     if (shown)
         detailsLayout_->addWidget(shown);
     details_->setVisible(shown != nullptr);
@@ -288,6 +296,13 @@ QWidget* RecentlyDeletedView::secretsGroup(const TrashRow& row) {
         name->setTextFormat(Qt::PlainText);
         name->setFont(mono);
         line->addWidget(name);
+        if (row.inPlace.contains(entry.id) && !row.stillInPlace()) {
+            auto* still =
+                new QLabel(QStringLiteral("Still in ") + QString::fromStdString(entry.project));
+            still->setTextFormat(Qt::PlainText);
+            kit::setTone(still, kit::Tone::secondary);
+            line->addWidget(still);
+        }
         line->addStretch(1);
         line->addWidget(new TrashValue(model_, entry), 0);
         linesLayout->addLayout(line);

@@ -57,10 +57,30 @@ QString dateLine(const TrashRow& row, Date now) {
     if (!row.hasReadableEntry())
         return {};
     const QString when = relative(AppModel::latestDeletionDate(row.entries), now);
-    if (row.entries.front().batch)
+    const QString dot = QStringLiteral(" \u00b7 ");
+    const bool batch = row.entries.front().batch.has_value();
+    if (row.stillInPlace()) {
+        const QString reason =
+            QStringLiteral("Not ") + QString::fromStdString(row.reasonLabel()).toLower();
+        if (batch)
+            return reason + dot + QStringLiteral("copies kept ") + when;
+        return QString::fromStdString(row.firstReadableProject()) + dot + reason + dot +
+               QStringLiteral("copy kept ") + when;
+    }
+    if (batch)
         return QStringLiteral("Deleted ") + when;
-    return QString::fromStdString(row.firstReadableProject()) + QStringLiteral(" \u00b7 ") +
+    return QString::fromStdString(row.firstReadableProject()) + dot +
            QString::fromStdString(row.reasonLabel()) + QChar(' ') + when;
+}
+
+QString inPlaceNote(const TrashRow& row) {
+    const QString project = QString::fromStdString(row.firstReadableProject());
+    if (row.entries.front().batch)
+        return QStringLiteral("These secrets are still in %1 with these values. Restore only "
+                              "removes the copies.")
+            .arg(project);
+    return QStringLiteral("%1 is still in %2 with this value. Restore only removes the copy.")
+        .arg(QString::fromStdString(row.entries.front().name), project);
 }
 
 QString deleteNowTitle(const QString& what) {

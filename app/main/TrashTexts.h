@@ -13,8 +13,12 @@ QString itemCount(std::size_t rows);
 // How long ago, in words: "now", "5 minutes ago", "yesterday", "last week", "3 months ago".
 QString relative(Date date, Date now);
 // Under a row's title: "<project> · Deleted <when>" for one entry, "Deleted <when>" for a
-// deleted project; empty when nothing in the row can be read.
+// deleted project; empty when nothing in the row can be read. A row whose secrets are all still
+// in place says so instead: "<project> · Not deleted · copy kept <when>" ("Not replaced" for a
+// replaced value), "Not deleted · copies kept <when>" for a project.
 QString dateLine(const TrashRow& row, Date now);
+// Above the details of a row whose secrets are still in place: what that means for Restore.
+QString inPlaceNote(const TrashRow& row);
 // The title of the confirmation that removes `what` for good.
 QString deleteNowTitle(const QString& what);
 

@@ -103,7 +103,9 @@ void AppModel::keepSelectionAfterLoad(const std::optional<SecretSummary>& editin
 
 void AppModel::listRecentlyDeleted(LoadResult& outcome) {
     try {
-        setTrashEntries(safe_.recentlyDeleted());
+        std::vector<TrashEntry> entries = safe_.recentlyDeleted();
+        trashInPlace_ = entriesInPlace(entries);
+        setTrashEntries(std::move(entries));
         setTrashListingProblem(std::nullopt);
     } catch (const std::exception& error) {
         bool alreadyFailing = trashListingProblem_.has_value();

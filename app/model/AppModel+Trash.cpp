@@ -51,7 +51,25 @@ std::optional<std::string> wholeBatch(const std::vector<TrashEntry>& entries,
 } // namespace
 
 void AppModel::rebuildTrashRows() {
-    assign(Field::trashRows, trashRows_, TrashRow::make(trashEntries_));
+    assign(Field::trashRows, trashRows_, TrashRow::make(trashEntries_, trashInPlace_));
+}
+
+std::set<std::string> AppModel::entriesInPlace(const std::vector<TrashEntry>& entries) const {
+    std::set<std::string> found;
+    for (const auto& entry : entries) {
+        if (!entry.isReadable || entry.kind != TrashEntry::Kind::secret || !entry.original)
+            continue;
+        const auto live =
+            std::find_if(allSummaries_.begin(), allSummaries_.end(), [&](const SecretSummary& s) {
+                return s.project == entry.project && s.name == entry.name;
+            });
+        if (live == allSummaries_.end() || live->isReadOnly)
+            continue;
+        const auto kept = SafeStore::decodeMetadata(entry.original->generic);
+        if (kept && *kept == live->metadata && safe_.isInPlace(entry))
+            found.insert(entry.id);
+    }
+    return found;
 }
 
 void AppModel::restoreTrashEntries(const std::vector<TrashEntry>& entries) {

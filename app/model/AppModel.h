@@ -762,6 +762,9 @@ class AppModel : public QObject {
 
     // Recently Deleted: rows rebuilt from trashEntries on each assignment.
     const std::vector<TrashRow>& trashRows() const { return trashRows_; }
+    // The listed entries whose secret is still in place with the kept value and details (found
+    // with each listing); restoring one of them only removes it.
+    const std::set<std::string>& trashEntriesInPlace() const { return trashInPlace_; }
     const std::vector<RestoreConflict>& pendingRestoreConflicts() const {
         return pendingRestoreConflicts_;
     }
@@ -857,6 +860,9 @@ class AppModel : public QObject {
     // Loading.
     void updateDerivedLists();
     void rebuildTrashRows();
+    // Of the entries, those whose secret is listed with the kept details and reads back with the
+    // kept value: only those few are read.
+    std::set<std::string> entriesInPlace(const std::vector<TrashEntry>& entries) const;
     void listRecentlyDeleted(LoadResult& outcome);
     void keepSelectionAfterLoad(const std::optional<SecretSummary>& editing);
 
@@ -1010,6 +1016,7 @@ class AppModel : public QObject {
     void finishMoveOrCopy(const MoveRun& run, const std::string& target, bool copy, bool follow);
     std::optional<DeletionUndo> lastDeletion_;
     std::vector<TrashRow> trashRows_;
+    std::set<std::string> trashInPlace_;
     std::vector<RestoreConflict> pendingRestoreConflicts_;
     std::optional<PendingMove> pendingMove_;
     DragRecorder dragRecorder_;

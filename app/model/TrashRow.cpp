@@ -7,17 +7,28 @@
 
 namespace orrindel {
 
-std::vector<TrashRow> TrashRow::make(const std::vector<TrashEntry>& entries) {
+std::vector<TrashRow> TrashRow::make(const std::vector<TrashEntry>& entries,
+                                     const std::set<std::string>& inPlace) {
     std::vector<TrashRow> rows;
     std::map<std::string, std::size_t> rowOfKey;
     for (const auto& entry : entries) {
         const std::string key = entry.batch.value_or(entry.id);
         auto [found, added] = rowOfKey.try_emplace(key, rows.size());
         if (added)
-            rows.push_back({key, {}});
-        rows[found->second].entries.push_back(entry);
+            rows.push_back({key, {}, {}});
+        TrashRow& row = rows[found->second];
+        row.entries.push_back(entry);
+        if (inPlace.contains(entry.id))
+            row.inPlace.insert(entry.id);
     }
     return rows;
+}
+
+bool TrashRow::stillInPlace() const {
+    const auto secrets = secretEntries();
+    return !secrets.empty() &&
+           std::all_of(secrets.begin(), secrets.end(),
+                       [&](const TrashEntry& e) { return inPlace.contains(e.id); });
 }
 
 bool TrashRow::hasReadableEntry() const {

@@ -2,6 +2,7 @@
 
 #include "core/store/TrashEntry.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,13 @@ struct TrashRow {
     // The entries' batch when they have one, else the single entry's id.
     std::string id;
     std::vector<TrashEntry> entries;
+    // The ids of the row's secret entries whose secret is still in place with the kept value and
+    // details (a deletion or replacement stopped after its copy was kept).
+    std::set<std::string> inPlace;
 
-    // Rows in the order their first entry is listed.
-    static std::vector<TrashRow> make(const std::vector<TrashEntry>& entries);
+    // Rows in the order their first entry is listed; `inPlace` names the entries still in place.
+    static std::vector<TrashRow> make(const std::vector<TrashEntry>& entries,
+                                      const std::set<std::string>& inPlace = {});
 
     bool hasReadableEntry() const;
     // The readable secret entries, in order.
@@ -23,6 +28,8 @@ struct TrashRow {
     // Empty when no entry is readable.
     std::string firstReadableProject() const;
     std::string title() const;
+    // Every readable secret entry of the row is still in place: nothing of it is gone.
+    bool stillInPlace() const;
     std::string reasonLabel() const;
 
     friend bool operator==(const TrashRow&, const TrashRow&) = default;

@@ -37,6 +37,31 @@ std::optional<RawItem> SafeStore::readPlace(const RawItem& item) const {
     }
 }
 
+bool SafeStore::holds(const RawItem& item) const {
+    const auto current = readPlace(item);
+    return current && current->value == item.value && current->generic == item.generic;
+}
+
+void SafeStore::putItemBack(const RawItem& item, const std::string& project) const {
+    try {
+        store->addRawItem(item);
+    } catch (const StoreError& e) {
+        if (!isStoreError(e, StoreError::Case::secretExists) || !holds(item))
+            throw;
+    }
+    verifyRestored(item, project);
+}
+
+bool SafeStore::isInPlace(const TrashEntry& entry) const {
+    if (entry.kind != TrashEntry::Kind::secret)
+        return false;
+    try {
+        return holds(currentEntry(entry));
+    } catch (...) {
+        return false;
+    }
+}
+
 void SafeStore::removeRestoredEntry(const TrashEntry& entry, const std::string& name) const {
     try {
         removeEntryItem(entry);
@@ -125,8 +150,7 @@ void SafeStore::restore(const TrashEntry& entry) const {
     }
 
     ensureProject(entry.project, [&] { return keptProjectItem(entry); });
-    store->addRawItem(item);
-    verifyRestored(item, entry.project);
+    putItemBack(item, entry.project);
     removeRestoredEntry(entry, item.account);
     settleBatch(entry);
 }
@@ -147,7 +171,10 @@ void SafeStore::restoreAs(const TrashEntry& entry, const std::string& newName) c
 void SafeStore::restoreReplacing(const TrashEntry& entry) const {
     const RawItem item = currentEntry(entry);
     auto current = store->rawItem(item.service, item.account);
-    if (!current || (entry.kind == TrashEntry::Kind::project && sameItem(item, current))) {
+    // Over exactly the kept value and details there is nothing to keep: a plain restore.
+    const bool project = entry.kind == TrashEntry::Kind::project;
+    if (!current || (project && sameItem(item, current)) ||
+        (!project && current->value == item.value && current->generic == item.generic)) {
         restore(entry);
         return;
     }
@@ -209,8 +236,7 @@ BatchRestore SafeStore::restoreBatch(const std::string& batch) const {
         try {
             const RawItem item = currentEntry(entry);
             ensureProject(entry.project, [&] { return keptProjectItem(entry); });
-            store->addRawItem(item);
-            verifyRestored(item, entry.project);
+            putItemBack(item, entry.project);
             removeRestoredEntry(entry, item.account);
             result.restored.push_back(entry.name);
         } catch (const StoreError& e) {

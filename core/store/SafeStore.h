@@ -88,6 +88,10 @@ struct SafeStore {
 
     // --- Restoring --------------------------------------------------------------------------
 
+    // True when the entry's secret still sits at its place with exactly the kept value and
+    // details: a deletion or replacement that stopped after the copy was kept. Restoring such an
+    // entry only removes it. False for anything else, a failed read included.
+    bool isInPlace(const TrashEntry& entry) const;
     void restore(const TrashEntry& entry) const;
     void restoreAs(const TrashEntry& entry, const std::string& newName) const;
     // Puts the kept item back over the current one, which is kept as a `replaced` entry.
@@ -114,6 +118,11 @@ struct SafeStore {
     void discardEntryItem(const std::string& id) const;
     // What is at the item's place now; a read that fails counts as nothing found.
     std::optional<RawItem> readPlace(const RawItem& item) const;
+    // The place holds exactly the item's value and details.
+    bool holds(const RawItem& item) const;
+    // Adds a kept secret back at its place and reads it back. A place that already holds exactly
+    // that value and details counts as put back; any other item there is secretExists.
+    void putItemBack(const RawItem& item, const std::string& project) const;
     // Removes the entry of what was just put back; a failure becomes
     // restoredButEntryKept(name, the entry's project).
     void removeRestoredEntry(const TrashEntry& entry, const std::string& name) const;

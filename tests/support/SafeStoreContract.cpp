@@ -543,6 +543,76 @@ TEST_P(SafeStoreContract, RestoringOverATakenNameChangesNothing) {
             *store, [&] { safe.restoreAs(entry, name); }, StoreError::invalidName(name));
 }
 
+// A run stopped between keeping the copy and deleting or overwriting leaves the secret both in
+// place and in Recently Deleted. Restoring that entry puts nothing back twice.
+TEST_P(SafeStoreContract, ACopyWhoseSecretIsStillInPlaceRestoresWithoutADuplicate) {
+    store->createProject("web");
+    const Secret secret = textSecret("web", "API_KEY", "s3cr3t", positioned(2, "n"));
+    store->addSecret(secret);
+    const RawItem item = *store->rawItem(store->service("web"), "API_KEY");
+    using Restore = std::function<void(const TrashEntry&)>;
+    const std::vector<std::pair<const char*, Restore>> restores{
+        {"restore", [&](const TrashEntry& e) { safe.restore(e); }},
+        {"restoreReplacing", [&](const TrashEntry& e) { safe.restoreReplacing(e); }},
+    };
+    for (TrashEntry::Reason reason : {TrashEntry::Reason::deleted, TrashEntry::Reason::replaced}) {
+        for (const auto& [how, restore] : restores) {
+            SCOPED_TRACE(std::string(how) + " " + std::string(toString(reason)));
+            const TrashEntry entry =
+                safe.keepVerifiedCopy(item, "web", "API_KEY", TrashEntry::Kind::secret, reason, {});
+            EXPECT_TRUE(safe.isInPlace(entry));
+            restore(entry);
+            EXPECT_EQ(store->secret("web", "API_KEY"), secret);
+            EXPECT_THAT(namesOf(store->listSecrets("web")), ElementsAre("API_KEY"));
+            EXPECT_THAT(safe.recentlyDeleted(), IsEmpty()) << "no copy of the same value is added";
+        }
+    }
+
+    // Another value, or the same value with other details, is no longer the kept secret: a
+    // plain restore changes nothing, and replacing keeps the current item first.
+    const TrashEntry entry = safe.keepVerifiedCopy(item, "web", "API_KEY", TrashEntry::Kind::secret,
+                                                   TrashEntry::Reason::deleted, {});
+    store->updateMetadata("web", "API_KEY", positioned(2, "changed"));
+    EXPECT_FALSE(safe.isInPlace(entry));
+    testsupport::expectRefused(
+        *store, [&] { safe.restore(entry); }, StoreError::secretExists("API_KEY"));
+    store->updateMetadata("web", "API_KEY", positioned(2, "n"));
+    store->saveSecret(textSecret("web", "API_KEY", "other", positioned(2, "n")));
+    EXPECT_FALSE(safe.isInPlace(entry));
+    testsupport::expectRefused(
+        *store, [&] { safe.restore(entry); }, StoreError::secretExists("API_KEY"));
+    safe.restoreReplacing(entry);
+    EXPECT_EQ(store->secret("web", "API_KEY"), secret);
+    const auto kept = safe.recentlyDeleted();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].reason, TrashEntry::Reason::replaced);
+    EXPECT_EQ(toString(safe.storedValue(kept[0])), "other");
+}
+
+TEST_P(SafeStoreContract, AProjectDeletionThatStoppedAfterItsCopiesRestoresWhole) {
+    makeWebProject();
+    const auto before = snapshot(*store);
+    std::vector<RawItem> items = store->rawItems(store->service("web"));
+    // The project's own item first, as the store needs it.
+    std::stable_partition(items.begin(), items.end(),
+                          [](const RawItem& item) { return item.account == marker; });
+    ProjectDeletion deletion = safe.deleteProject("web");
+    // As if the run had stopped before deleting anything.
+    for (const auto& item : items)
+        store->addRawItem(item);
+    for (const auto& entry : safe.recentlyDeleted())
+        EXPECT_EQ(safe.isInPlace(entry), entry.kind == TrashEntry::Kind::secret) << entry.name;
+
+    BatchRestore restored = safe.restoreBatch(deletion.batch);
+    std::vector<std::string> names = restored.restored;
+    std::sort(names.begin(), names.end());
+    EXPECT_THAT(names, ElementsAre("A", "B", "C"));
+    EXPECT_THAT(restored.taken, IsEmpty());
+    EXPECT_THAT(restored.failed, IsEmpty());
+    EXPECT_THAT(safe.recentlyDeleted(), IsEmpty());
+    EXPECT_EQ(snapshot(*store), before);
+}
+
 TEST_P(SafeStoreContract, RestoringUnderAnotherNameKeepsValueAndDetails) {
     store->createProject("web");
     store->addSecret(textSecret("web", "API_KEY", "old", positioned(9, "n")));

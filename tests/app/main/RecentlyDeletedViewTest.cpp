@@ -5,6 +5,7 @@
 #include "app/main/TrashListModel.h"
 #include "app/main/TrashTexts.h"
 #include "app/main/TrashValue.h"
+#include "core/store/Project.h"
 #include "kit/CopyButton.h"
 #include "kit/EmptyState.h"
 #include "tests/app/main/MainWindowJourneys.h"
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace orrindel::testing {
@@ -99,6 +101,67 @@ TEST_F(RecentlyDeletedViewTest, ARowRestoresAndThenTheToolbarHasNothingSelected)
     EXPECT_FALSE(v.restoreButton()->isEnabled());
     EXPECT_FALSE(v.deleteNowButton()->isEnabled());
     ASSERT_NE(v.emptyState(), nullptr);
+}
+
+// Copies kept by a deletion that stopped before deleting: the rows say nothing is gone, the
+// details say what Restore does, and Restore leaves one secret of each name.
+TEST_F(RecentlyDeletedViewTest, SecretsStillInPlaceAreNotShownAsGone) {
+    addSecret("web", "API_KEY");
+    addSecret("ops", "A");
+    addSecret("ops", "B");
+    window();
+    // A project's items, its own item first as the store needs it.
+    const auto items = [&](const std::string& project) {
+        auto found = memory->rawItems(memory->service(project));
+        std::stable_partition(found.begin(), found.end(), [](const RawItem& item) {
+            return item.account == Project::markerAccount;
+        });
+        return found;
+    };
+    const auto keptWeb = items("web");
+    const auto keptOps = items("ops");
+    model->safe().keepVerifiedCopy(*memory->rawItem(memory->service("web"), "API_KEY"), "web",
+                                   "API_KEY", TrashEntry::Kind::secret, TrashEntry::Reason::deleted,
+                                   {});
+    model->safe().deleteProject("ops");
+    for (const auto& item : keptOps)
+        memory->addRawItem(item);
+    model->reload();
+    auto& v = view();
+    const auto line = [&](const QString& title) {
+        for (int row = 0; row < v.rows()->rowCount(); ++row)
+            if (v.rows()->index(row).data().toString() == title)
+                return v.rows()->index(row).data(TrashListModel::dateLineRole).toString();
+        return QStringLiteral("<no row>");
+    };
+    EXPECT_EQ(line("API_KEY"), "web \u00b7 Not deleted \u00b7 copy kept now");
+    EXPECT_EQ(line("ops (2 secrets)"), "Not deleted \u00b7 copies kept now");
+
+    const auto rowId = [&](const QString& title) {
+        for (const auto& row : model->trashRows())
+            if (QString::fromStdString(row.title()) == title)
+                return row.id;
+        return std::string();
+    };
+    v.select(rowId("API_KEY"));
+    auto* note = v.details()->findChild<QLabel*>(QStringLiteral("inPlaceNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(),
+              "API_KEY is still in web with this value. Restore only removes the copy.");
+    v.restoreButton()->click();
+    settle();
+    v.select(rowId("ops (2 secrets)"));
+    note = v.details()->findChild<QLabel*>(QStringLiteral("inPlaceNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(),
+              "These secrets are still in ops with these values. Restore only removes the copies.");
+    v.restoreButton()->click();
+    settle();
+
+    EXPECT_EQ(dialog(), nullptr) << "no clash to settle";
+    EXPECT_TRUE(model->trashRows().empty());
+    EXPECT_EQ(items("web"), keptWeb);
+    EXPECT_EQ(items("ops"), keptOps);
 }
 
 TEST_F(RecentlyDeletedViewTest, AProblemWithoutRowsAndRowsUnderAWarningAfterOne) {

@@ -2,6 +2,9 @@
 
 #include "core/store/StoreError.h"
 
+#include <algorithm>
+#include <map>
+
 namespace orrindel::testing {
 namespace {
 
@@ -177,6 +180,49 @@ TEST_F(AppModelTrash, ReplacingKeepsTheCurrentValueInRecentlyDeleted) {
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].reason, TrashEntry::Reason::replaced);
     EXPECT_EQ(model.safe().storedValue(kept[0]), toBytes("newer"));
+}
+
+// A deletion or replacement stopped after its copy was kept leaves the secret live and in
+// Recently Deleted. The row says nothing is gone, and Restore only removes the copy.
+TEST_F(AppModelTrash, AnEntryWhoseSecretIsStillInPlaceRestoresWithoutADuplicate) {
+    addSecret("web", "A");
+    addSecret("web", "B");
+    addSecret("web", "C");
+    auto& model = loadedModel();
+    const auto keepCopy = [&](const std::string& name, TrashEntry::Reason reason) {
+        return model.safe().keepVerifiedCopy(*memory->rawItem(memory->service("web"), name), "web",
+                                             name, TrashEntry::Kind::secret, reason, {});
+    };
+    const TrashEntry a = keepCopy("A", TrashEntry::Reason::deleted);
+    const TrashEntry b = keepCopy("B", TrashEntry::Reason::replaced);
+    // C was copied, then given another value: that copy is an older value, not this secret.
+    const TrashEntry c = keepCopy("C", TrashEntry::Reason::replaced);
+    memory->saveSecret({"web", "C", toBytes("newer"), {}});
+    model.reload();
+    EXPECT_EQ(model.trashEntriesInPlace(), (std::set<std::string>{a.id, b.id}));
+    std::map<std::string, bool> inPlace;
+    for (const auto& row : model.trashRows())
+        inPlace[row.id] = row.stillInPlace();
+    EXPECT_EQ(inPlace, (std::map<std::string, bool>{{a.id, true}, {b.id, true}, {c.id, false}}));
+
+    model.restoreTrashEntries({a, b});
+    EXPECT_FALSE(model.alert());
+    EXPECT_TRUE(model.pendingRestoreConflicts().empty());
+    std::vector<std::string> names;
+    for (const auto& summary : memory->listSecrets("web"))
+        names.push_back(summary.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"})) << "no duplicate";
+    EXPECT_EQ(memory->secret("web", "A")->value, toBytes("value of A"));
+    EXPECT_EQ(memory->secret("web", "B")->value, toBytes("value of B"));
+    const auto rest = listed();
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_EQ(rest[0].id, c.id);
+
+    // The older value of C still waits for the user's choice; nothing is overwritten unasked.
+    model.restoreTrashEntries({c});
+    ASSERT_EQ(model.pendingRestoreConflicts().size(), 1u);
+    EXPECT_EQ(memory->secret("web", "C")->value, toBytes("newer"));
 }
 
 TEST_F(AppModelTrash, EmptyingRemovesOnlyWhatWasListed) {
