@@ -3,6 +3,7 @@
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/DangerLabel.h"
 #include "app/editor/DetailTexts.h"
+#include "app/editor/EditorText.h"
 #include "app/editor/ValueFile.h"
 #include "app/main/SheetMarker.h"
 #include "core/store/NameRule.h"
@@ -76,12 +77,6 @@ class DropZone : public QWidget {
 void fitLines(QPlainTextEdit* editor, int fewest, int most) {
     const int lines = std::clamp(editor->document()->lineCount(), fewest, most);
     editor->setFixedHeight(editor->fontMetrics().lineSpacing() * lines + 4);
-}
-
-QString editorText(const QPlainTextEdit* editor) {
-    QString text = editor->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return text;
 }
 
 } // namespace

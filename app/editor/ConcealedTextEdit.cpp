@@ -1,5 +1,7 @@
 #include "app/editor/ConcealedTextEdit.h"
 
+#include "app/editor/EditorText.h"
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -15,12 +17,10 @@ ConcealedTextEdit::ConcealedTextEdit(Copy copy, QWidget* parent)
 }
 
 void ConcealedTextEdit::copySelection() {
-    QString selected = textCursor().selectedText();
+    const QString selected = textCursor().selectedText();
     if (selected.isEmpty() || !copy_)
         return;
-    // The cursor marks line breaks as paragraph separators.
-    selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    copy_(selected);
+    copy_(withLineFeeds(selected));
 }
 
 QMimeData* ConcealedTextEdit::createMimeDataFromSelection() const {

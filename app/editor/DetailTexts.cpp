@@ -38,4 +38,11 @@ QString filesUpTo() {
     return QStringLiteral("Files up to %1 KB can be stored.").arg(ValueFile::maximumBytes / 1000);
 }
 
+QString notText(bool editing) {
+    if (editing)
+        return QStringLiteral("This value isn't UTF-8 text, so it can't be edited here. Replace "
+                              "it to enter a new value.");
+    return QStringLiteral("This value isn't UTF-8 text. Bytes that aren't text show as \uFFFD.");
+}
+
 } // namespace orrindel::DetailTexts

@@ -18,5 +18,8 @@ QString byteCount(std::int64_t bytes);
 QString day(Date date);
 // "Files up to 512 KB can be stored."
 QString filesUpTo();
+// Under a revealed value whose bytes aren't UTF-8 text; in edit mode it also says how to change
+// it, since it can't be edited in place.
+QString notText(bool editing);
 
 } // namespace orrindel::DetailTexts

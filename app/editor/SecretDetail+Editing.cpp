@@ -139,7 +139,8 @@ SecretDetail::SaveOutcome SecretDetail::save() {
     } else if (isRevealed_) {
         const bool untouched = originalText_ && *originalText_ == revealedText_ && !isOrphaned();
         if (!untouched) {
-            edit.newValue = utf8Bytes(revealedText_);
+            // A value that isn't text can't be edited here: it goes as it was revealed.
+            edit.newValue = nonTextValue_ ? *nonTextValue_ : utf8Bytes(revealedText_);
             if (originalText_)
                 edit.revealedText = originalText_->toStdString();
         }

@@ -1,8 +1,11 @@
 #include "app/editor/SecretDetail.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <openssl/crypto.h>
+
+#include <algorithm>
 
 namespace orrindel {
 
@@ -19,10 +22,19 @@ void SecretDetail::toggleReveal() {
         std::optional<Bytes> value = model_.secretValue(summary_);
         if (!value)
             return;
-        // Invalid UTF-8 becomes replacement characters, so revealing never fails.
+        // Invalid UTF-8 becomes replacement characters, so revealing never fails; such a value
+        // keeps its bytes, so nothing writes the replacement characters back.
         const QString text = QString::fromUtf8(reinterpret_cast<const char*>(value->data()),
                                                static_cast<qsizetype>(value->size()));
-        OPENSSL_cleanse(value->data(), value->size());
+        const QByteArray encoded = text.toUtf8();
+        const bool isText =
+            encoded.size() == static_cast<qsizetype>(value->size()) &&
+            std::equal(value->begin(), value->end(), encoded.begin(),
+                       [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
+        if (isText)
+            OPENSSL_cleanse(value->data(), value->size());
+        else
+            nonTextValue_ = std::move(*value);
         originalText_ = text;
         revealedText_ = text;
         isRevealed_ = true;
@@ -34,10 +46,20 @@ void SecretDetail::forgetReveal() {
     revealedText_.clear();
     isRevealed_ = false;
     originalText_.reset();
+    if (nonTextValue_) {
+        OPENSSL_cleanse(nonTextValue_->data(), nonTextValue_->size());
+        nonTextValue_.reset();
+    }
 }
 
 void SecretDetail::maskOnLock() {
     std::optional<QString> kept;
+    // A value that isn't text was never edited; its text form would rewrite its bytes.
+    if (!isReplacing_ && nonTextValue_) {
+        forgetReveal();
+        refresh();
+        return;
+    }
     if (isReplacing_) {
         if (!newText_.isEmpty())
             kept = newText_;

@@ -3,6 +3,7 @@
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/DangerLabel.h"
 #include "app/editor/DetailTexts.h"
+#include "app/editor/EditorText.h"
 #include "app/editor/FilePicker.h"
 #include "app/editor/FlowLayout.h"
 #include "app/editor/FormGroup.h"
@@ -143,13 +144,6 @@ void fitLines(QPlainTextEdit* editor, int fewest, int most) {
     const int height = editor->fontMetrics().lineSpacing() * lines + 4;
     if (editor->height() != height)
         editor->setFixedHeight(height);
-}
-
-// What the editors hold: line breaks as typed, nothing else converted.
-QString editorText(const QPlainTextEdit* editor) {
-    QString text = editor->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return text;
 }
 
 } // namespace
@@ -316,13 +310,21 @@ QWidget* SecretDetail::buildValueGroup() {
     valueLayout->addWidget(reveal_);
     valueLayout->addWidget(copy_);
     valueLayout->addWidget(replace_);
+    auto* valueColumn = new QWidget;
+    auto* columnLayout = new QVBoxLayout(valueColumn);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(4);
+    columnLayout->addWidget(value);
+    notText_ = secondaryCaption(QString());
+    notText_->setAlignment(Qt::AlignRight);
+    columnLayout->addWidget(notText_);
     auto* valueLabel = new QLabel(QStringLiteral("Value"));
     valueRow_ = new QWidget;
     auto* rowLayout = new QHBoxLayout(valueRow_);
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->setSpacing(12);
     rowLayout->addWidget(valueLabel, 0, Qt::AlignTop);
-    rowLayout->addWidget(value, 1);
+    rowLayout->addWidget(valueColumn, 1);
     group->addRow(valueRow_);
 
     // The in-place editor of a revealed value.
@@ -720,11 +722,14 @@ void SecretDetail::refreshValueRows() {
     valueRow_->setVisible(!file && !isReplacing_);
     maskedRow_->setVisible(!file && isReplacing_ && maskPending_);
     newValueRow_->setVisible(!file && isReplacing_ && !maskPending_);
-    inPlaceBox_->setVisible(!file && !isReplacing_ && isRevealed_ && isEditing_);
+    const bool text = revealedValueIsText();
+    inPlaceBox_->setVisible(!file && !isReplacing_ && isRevealed_ && isEditing_ && text);
     fileRow_->setVisible(file);
 
     bullets_->setVisible(!isRevealed_);
-    revealedView_->setVisible(isRevealed_ && !isEditing_);
+    revealedView_->setVisible(isRevealed_ && (!isEditing_ || !text));
+    notText_->setVisible(isRevealed_ && !text);
+    notText_->setText(DetailTexts::notText(isEditing_));
     if (isRevealed_) {
         setTextIfChanged(revealedView_, revealedText_);
         fitLines(revealedView_, 1, 8);

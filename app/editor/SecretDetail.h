@@ -101,6 +101,9 @@ class SecretDetail : public QWidget {
     bool isReplacing() const { return isReplacing_; }
     bool maskPending() const { return maskPending_; }
     const QString& revealedText() const { return revealedText_; }
+    // False while the revealed value's bytes aren't UTF-8 text: it is shown with replacement
+    // characters, never edited in place, and can only be replaced whole.
+    bool revealedValueIsText() const { return !nonTextValue_; }
     const QString& newText() const { return newText_; }
     const std::optional<QString>& maskedBaseline() const { return maskedBaseline_; }
     const std::optional<Replacement>& replacement() const { return replacement_; }
@@ -115,6 +118,8 @@ class SecretDetail : public QWidget {
     DangerLabel* nameHint() const { return nameHint_; }
     QLabel* hiddenValueLabel() const { return bullets_; }
     ConcealedTextEdit* revealedView() const { return revealedView_; }
+    // Under a revealed value that isn't UTF-8 text: says so, and how to change it.
+    QLabel* notTextLabel() const { return notText_; }
     ConcealedTextEdit* inPlaceEditor() const { return inPlaceEditor_; }
     ConcealedTextEdit* newValueEditor() const { return newValueEditor_; }
     QToolButton* revealButton() const { return reveal_; }
@@ -179,6 +184,8 @@ class SecretDetail : public QWidget {
     QString revealedText_;
     bool isRevealed_ = false;
     std::optional<QString> originalText_;
+    // The revealed bytes, kept only while they aren't UTF-8 text (wiped when forgotten).
+    std::optional<Bytes> nonTextValue_;
     QString newText_;
     bool isReplacing_ = false;
     bool maskPending_ = false;
@@ -210,6 +217,7 @@ class SecretDetail : public QWidget {
     QWidget* valueRow_ = nullptr;
     QLabel* bullets_ = nullptr;
     ConcealedTextEdit* revealedView_ = nullptr;
+    QLabel* notText_ = nullptr;
     QToolButton* reveal_ = nullptr;
     kit::CopyButton* copy_ = nullptr;
     QPushButton* replace_ = nullptr;

@@ -1,5 +1,6 @@
 #include "app/main/TrashValue.h"
 
+#include "app/editor/ConcealedTextEdit.h"
 #include "core/store/SecretMetadata.h"
 #include "kit/CopyButton.h"
 #include "kit/SemanticColor.h"
@@ -9,9 +10,12 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <openssl/crypto.h>
+
+#include <algorithm>
 
 namespace orrindel {
 
@@ -41,10 +45,22 @@ TrashValue::TrashValue(AppModel& model, TrashEntry entry, QWidget* parent)
         refresh();
         return;
     }
-    value_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    value_->setWordWrap(true);
-    // Three lines at most; the whole value can still be copied.
-    value_->setMaximumHeight(3 * value_->fontMetrics().lineSpacing());
+    const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    value_->setFont(mono);
+    value_->setAccessibleName(QStringLiteral("Hidden value"));
+    revealedView_ = new ConcealedTextEdit([this](const QString& text) {
+        model_.concealedClipboard().copyConcealed(text, ConcealedClipboard::clearDelay);
+        model_.announcer().announce("Copied");
+    });
+    revealedView_->setReadOnly(true);
+    revealedView_->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                           Qt::TextSelectableByKeyboard);
+    revealedView_->setFont(mono);
+    revealedView_->setFrameShape(QFrame::NoFrame);
+    revealedView_->viewport()->setAutoFillBackground(false);
+    revealedView_->document()->setDocumentMargin(0);
+    revealedView_->setAccessibleName(QStringLiteral("Value"));
+    revealedView_->setVisible(false);
     reveal_ = new QToolButton;
     reveal_->setAutoRaise(true);
     reveal_->setIconSize(QSize(16, 16));
@@ -53,6 +69,7 @@ TrashValue::TrashValue(AppModel& model, TrashEntry entry, QWidget* parent)
         QString::fromStdString(copyConcealedHelp()),
         [this](kit::CopyButton::Done done) { copy(std::move(done)); }, model_.scheduler());
     layout->addWidget(value_, 1);
+    layout->addWidget(revealedView_, 1);
     layout->addSpacing(8);
     layout->addWidget(reveal_);
     layout->addWidget(copy_);
@@ -76,9 +93,14 @@ void TrashValue::refresh() {
     value_->setPalette(palette);
     if (!reveal_)
         return;
-    value_->setText(revealed_ ? *revealed_ : kMasked);
-    value_->setAccessibleName(revealed_ ? QStringLiteral("Value") : QStringLiteral("Hidden value"));
-    value_->setTextInteractionFlags(revealed_ ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+    value_->setText(kMasked);
+    value_->setVisible(!revealed_);
+    revealedView_->setVisible(revealed_.has_value());
+    if (revealedView_->toPlainText() != revealed_.value_or(QString()))
+        revealedView_->setPlainText(revealed_.value_or(QString()));
+    // Three lines at most; the whole value can still be copied.
+    const int lines = std::clamp(revealedView_->document()->lineCount(), 1, 3);
+    revealedView_->setFixedHeight(revealedView_->fontMetrics().lineSpacing() * lines + 4);
     const QString action = revealed_ ? QStringLiteral("Hide") : QStringLiteral("Reveal");
     reveal_->setAccessibleName(action);
     reveal_->setToolTip(action);

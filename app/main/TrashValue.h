@@ -12,6 +12,8 @@ class QToolButton;
 
 namespace orrindel {
 
+class ConcealedTextEdit;
+
 namespace kit {
 class CopyButton;
 }
@@ -29,7 +31,10 @@ class TrashValue : public QWidget {
     static SecretMetadata keptMetadata(const TrashEntry& entry);
 
     bool isRevealed() const { return revealed_.has_value(); }
+    // The masked value, or the kept file's name.
     QLabel* valueLabel() const { return value_; }
+    // The revealed value: selectable, and copied only through the concealed clipboard.
+    ConcealedTextEdit* revealedView() const { return revealedView_; }
     QToolButton* revealButton() const { return reveal_; }
     kit::CopyButton* copyButton() const { return copy_; }
 
@@ -50,6 +55,7 @@ class TrashValue : public QWidget {
     SecretMetadata metadata_;
     std::optional<QString> revealed_;
     QLabel* value_ = nullptr;
+    ConcealedTextEdit* revealedView_ = nullptr;
     QToolButton* reveal_ = nullptr;
     kit::CopyButton* copy_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

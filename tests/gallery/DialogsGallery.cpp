@@ -3,10 +3,12 @@
 #include "app/main/MainWindow.h"
 #include "app/main/RecentlyDeletedView.h"
 #include "app/main/TrashTexts.h"
+#include "app/main/TrashValue.h"
 #include "app/main/WindowConfirmations.h"
 #include "app/model/AppModel.h"
 #include "app/model/SettingsStore.h"
 #include "core/store/InMemoryStore.h"
+#include "core/store/Project.h"
 #include "tests/app/support/FakeServices.h"
 #include "tests/gallery/Gallery.h"
 
@@ -15,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -177,6 +180,15 @@ void deletedRows(Host& host) {
     model.setUndoBannerHiddenID(model.lastDeletion()->id);
 }
 
+// A project's items, its own item first as the store needs it.
+std::vector<RawItem> projectItems(Host& host, const std::string& project) {
+    auto items = host.store->rawItems(host.store->service(project));
+    std::stable_partition(items.begin(), items.end(), [](const RawItem& item) {
+        return item.account == Project::markerAccount;
+    });
+    return items;
+}
+
 // Selects the first row the predicate picks.
 void selectRow(HostedWindow& w, const std::function<bool(const TrashRow&)>& pick) {
     for (const auto& row : w.model().trashRows())
@@ -235,6 +247,50 @@ const gallery::Registrar scenes{{
      [](SceneContext&) {
          auto w = recentlyDeleted(deletedRows);
          selectRow(*w, [](const TrashRow& row) { return row.title() == "STRIPE_KEY"; });
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
+    {"recently-deleted", "value-revealed",
+     [](SceneContext&) {
+         auto w = recentlyDeleted(deletedRows);
+         selectRow(*w, [](const TrashRow& row) { return row.title() == "STRIPE_KEY"; });
+         if (auto* value = w->window().recentlyDeleted()->details()->findChild<TrashValue*>())
+             value->toggleReveal();
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
+    // Copies kept by a deletion that stopped before deleting: the secrets are still in place.
+    {"recently-deleted", "still-in-place",
+     [](SceneContext&) {
+         auto w = recentlyDeleted([](Host& host) {
+             deletedRows(host);
+             host.add("my-app", "DATABASE_URL");
+             host.add("mobile", "PUSH_KEY");
+             host.add("mobile", "APP_SECRET");
+             const auto items = projectItems(host, "mobile");
+             const SafeStore& safe = host.model->safe();
+             safe.keepVerifiedCopy(
+                 *host.store->rawItem(host.store->service("my-app"), "DATABASE_URL"), "my-app",
+                 "DATABASE_URL", TrashEntry::Kind::secret, TrashEntry::Reason::replaced, {});
+             safe.deleteProject("mobile");
+             for (const auto& item : items)
+                 host.store->addRawItem(item);
+         });
+         selectRow(*w, [](const TrashRow& row) { return row.title() == "DATABASE_URL"; });
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
+    {"recently-deleted", "project-still-in-place",
+     [](SceneContext&) {
+         auto w = recentlyDeleted([](Host& host) {
+             deletedRows(host);
+             host.add("mobile", "PUSH_KEY");
+             host.add("mobile", "APP_SECRET");
+             const auto items = projectItems(host, "mobile");
+             host.model->safe().deleteProject("mobile");
+             for (const auto& item : items)
+                 host.store->addRawItem(item);
+         });
+         selectRow(*w, [](const TrashRow& row) { return row.title() == "mobile (2 secrets)"; });
+         if (auto* toggle = w->window().recentlyDeleted()->details()->findChild<QToolButton*>())
+             toggle->setChecked(true);
          return std::unique_ptr<QWidget>(std::move(w));
      }},
     {"recently-deleted", "project-secrets-open",

@@ -134,6 +134,23 @@ std::unique_ptr<QWidget> sheetScene(const std::function<void(EditorScene&, AddSe
     return scene;
 }
 
+// A revealed value whose bytes aren't UTF-8 text, viewed or in edit mode.
+std::unique_ptr<QWidget> notTextScene(bool editing) {
+    auto scene = std::make_unique<EditorScene>();
+    SecretMetadata metadata;
+    metadata.added = Date{783'000'000};
+    metadata.modified = Date{783'000'000};
+    scene->store->addSecret(
+        {"my-app", "SIGNING_SALT", Bytes{'s', 'a', 'l', 't', 0xff, 0xfe, '-', '7', 'b'}, metadata});
+    scene->model().reload();
+    if (SecretDetail* pane = scene->window("my-app/SIGNING_SALT")) {
+        if (editing)
+            pane->beginEditing();
+        pane->toggleReveal();
+    }
+    return scene;
+}
+
 // What typing into a line field does, without a keyboard.
 void type(QLineEdit* field, const QString& text) {
     field->setText(text);
@@ -163,6 +180,8 @@ const gallery::Registrar scenes{{
              d.toggleReveal();
          });
      }},
+    {"secret-detail", "not-text-revealed", [](SceneContext&) { return notTextScene(false); }},
+    {"secret-detail", "not-text-editing", [](SceneContext&) { return notTextScene(true); }},
     {"secret-detail", "replacing",
      [](SceneContext&) {
          return detailScene([](auto&, SecretDetail& d) {

@@ -457,6 +457,68 @@ TEST_F(SecretDetailTest, AnEditWhoseSecretVanishedIsKeptAndCanBeDiscarded) {
     EXPECT_FALSE(model->detailHasUnsavedChanges());
 }
 
+// A value whose bytes aren't UTF-8 text shows what it is, is never edited in place and is only
+// replaced whole: no save writes its replacement characters back.
+TEST_F(SecretDetailTest, AValueThatIsNotTextIsKeptByteForByteAndOnlyReplacedWhole) {
+    const Bytes raw{'a', 'b', 0xff, 'c', 0xc3};
+    addProject("my-app");
+    memory->addSecret({"my-app", "BLOB", raw, {}});
+    showProject("my-app");
+    selectSecret("my-app/BLOB");
+    SecretDetail* detail = pane();
+    ASSERT_NE(detail, nullptr);
+    const auto reveal = [&] {
+        detail->revealButton()->click();
+        ASSERT_TRUE(detail->isRevealed());
+        EXPECT_FALSE(detail->revealedValueIsText());
+    };
+    reveal();
+    EXPECT_EQ(detail->revealedView()->toPlainText(), QStringLiteral("ab\uFFFDc\uFFFD"));
+    EXPECT_TRUE(detail->notTextLabel()->isVisible());
+    EXPECT_EQ(detail->notTextLabel()->text(),
+              "This value isn't UTF-8 text. Bytes that aren't text show as \uFFFD.");
+
+    detail->editButton()->click();
+    EXPECT_FALSE(detail->inPlaceEditor()->isVisible());
+    EXPECT_TRUE(detail->revealedView()->isVisible());
+    EXPECT_EQ(detail->notTextLabel()->text(), "This value isn't UTF-8 text, so it can't be edited "
+                                              "here. Replace it to enter a new value.");
+    EXPECT_TRUE(detail->replaceButton()->isEnabled());
+    typeInto(detail->noteField(), "binary");
+    detail->doneButton()->click();
+    EXPECT_FALSE(detail->isEditing());
+    EXPECT_EQ(memory->secret("my-app", "BLOB")->value, raw);
+    EXPECT_EQ(memory->secret("my-app", "BLOB")->metadata.note, "binary");
+
+    // A lock while it is shown only hides it: there is no typed text to keep.
+    detail = pane();
+    detail->editButton()->click();
+    reveal();
+    model->unlocker().lock();
+    EXPECT_FALSE(detail->isRevealed());
+    EXPECT_FALSE(detail->maskPending());
+    EXPECT_FALSE(detail->hasChanges());
+
+    // Vanished while shown in an edit: saved as a new secret with its bytes as they were.
+    reveal();
+    typeInto(detail->noteField(), " kept");
+    memory->deleteSecret("my-app", "BLOB");
+    model->reload();
+    ASSERT_TRUE(detail->isOrphaned());
+    detail->doneButton()->click();
+    ASSERT_TRUE(memory->secret("my-app", "BLOB"));
+    EXPECT_EQ(memory->secret("my-app", "BLOB")->value, raw);
+
+    // Replaced whole: what was typed is stored.
+    detail = pane();
+    ASSERT_NE(detail, nullptr);
+    detail->editButton()->click();
+    detail->replaceButton()->click();
+    typeInto(detail->newValueEditor(), "text now");
+    detail->doneButton()->click();
+    EXPECT_EQ(memory->secret("my-app", "BLOB")->value, toBytes("text now"));
+}
+
 TEST_F(SecretDetailTest, ClosingTheWindowHidesAnUntouchedRevealedValue) {
     SecretDetail* detail = showApiKey();
     ASSERT_NE(detail, nullptr);

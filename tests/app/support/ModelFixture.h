@@ -69,7 +69,7 @@ class ModelFixture : public ::testing::Test {
         s.clock = clock;
         s.scheduler = scheduler;
         s.authenticator = authenticator;
-        s.clipboard = clipboard;
+        s.clipboard = systemClipboard ? systemClipboard : std::shared_ptr<Clipboard>(clipboard);
         s.announcer = announcer;
         s.panels = panels;
         s.deadlineScheduler = deadlines;
@@ -137,6 +137,9 @@ class ModelFixture : public ::testing::Test {
     std::shared_ptr<fakes::ManualScheduler> scheduler;
     std::shared_ptr<fakes::FakeAuthenticator> authenticator;
     std::shared_ptr<fakes::FakeClipboard> clipboard;
+    // When set, models use this clipboard in the fake's place (the desktop's, for tests that look
+    // at it from another program).
+    std::shared_ptr<Clipboard> systemClipboard;
     std::shared_ptr<fakes::RecordingAnnouncer> announcer;
     std::shared_ptr<fakes::ScriptedPanels> panels;
     std::shared_ptr<fakes::FakeDeadlines> deadlines;
