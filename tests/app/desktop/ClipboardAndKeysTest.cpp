@@ -9,6 +9,7 @@
 #include "tests/app/editor/EditorFixture.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QStandardPaths>

@@ -2,6 +2,7 @@
 // removing for good (an unreadable entry too), emptying, and revealing a kept value.
 
 #include "app/main/RecentlyDeletedView.h"
+#include "app/editor/ConcealedTextEdit.h"
 #include "app/main/TrashListModel.h"
 #include "app/main/TrashTexts.h"
 #include "app/main/TrashValue.h"
@@ -317,7 +318,8 @@ TEST_F(RecentlyDeletedViewTest, AKeptValueIsRevealedAfterAskingAndHiddenOnLock) 
     authenticator->answer = true;
     value->revealButton()->click();
     ASSERT_TRUE(value->isRevealed());
-    EXPECT_EQ(value->valueLabel()->text(), "value of A");
+    EXPECT_EQ(value->revealedView()->toPlainText(), "value of A");
+    EXPECT_TRUE(value->valueLabel()->isHidden());
     EXPECT_EQ(value->revealButton()->accessibleName(), "Hide");
     ASSERT_FALSE(authenticator->reasons.empty());
     EXPECT_EQ(authenticator->reasons.back(), "reveal A");
@@ -325,6 +327,7 @@ TEST_F(RecentlyDeletedViewTest, AKeptValueIsRevealedAfterAskingAndHiddenOnLock) 
     model->unlocker().lock();
     EXPECT_FALSE(value->isRevealed());
     EXPECT_EQ(value->valueLabel()->text(), QString(12, QChar(0x2022)));
+    EXPECT_TRUE(value->revealedView()->toPlainText().isEmpty());
 
     value->copyButton()->click();
     settle();
