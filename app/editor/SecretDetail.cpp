@@ -193,6 +193,8 @@ SecretDetail::SecretDetail(AppModel& model, SecretSummary summary, QWidget* pare
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a stop of its own: moving the focus through the pane scrolls it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget;
     auto* form = new QVBoxLayout(content);
     form->setContentsMargins(20, 8, 20, 20);
@@ -268,7 +270,9 @@ QWidget* SecretDetail::buildHeader() {
     nameHint_ = new DangerLabel;
     nameHint_->setAlignment(Qt::AlignCenter);
     layout->addWidget(nameHint_);
-    connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(nameField_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (draft_.name == text.toStdString())
+            return;
         draft_.name = text.toStdString();
         refresh();
     });
@@ -362,8 +366,8 @@ QWidget* SecretDetail::buildValueGroup() {
     newValueEditor_->setAccessibleName(QStringLiteral("New value"));
     newValueEditor_->setMinimumHeight(70);
     newLayout->addWidget(kit::editorFieldBox(newValueEditor_));
-    newLayout->addWidget(secondaryCaption(QStringLiteral("Done replaces the current value. "
-                                                         "Cancel keeps it.")));
+    newValueCaption_ = secondaryCaption(QString());
+    newLayout->addWidget(newValueCaption_);
     group->addRow(newValueRow_);
     connect(newValueEditor_, &QPlainTextEdit::textChanged, this, [this] {
         newText_ = editorText(newValueEditor_);
@@ -737,6 +741,10 @@ void SecretDetail::refreshValueRows() {
         setTextIfChanged(newValueEditor_, newText_);
     else
         setTextIfChanged(newValueEditor_, QString());
+    // Says what Done will do with the entry as it stands; read with the field as well.
+    const QString caption = DetailTexts::newValueCaption(newText_.isEmpty());
+    newValueCaption_->setText(caption);
+    newValueEditor_->setAccessibleDescription(caption);
 
     const QString revealName = isRevealed_ ? QStringLiteral("Hide") : QStringLiteral("Reveal");
     static_cast<SymbolButton*>(reveal_)->setSymbol(isRevealed_ ? QStringLiteral("eye.slash")
