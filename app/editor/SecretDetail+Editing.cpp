@@ -1,5 +1,6 @@
 #include "app/editor/SecretDetail.h"
 
+#include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/DetailTexts.h"
 #include "app/editor/ValueFile.h"
 #include "core/store/TagRule.h"

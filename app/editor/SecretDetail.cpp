@@ -6,6 +6,7 @@
 #include "app/editor/FilePicker.h"
 #include "app/editor/FlowLayout.h"
 #include "app/editor/FormGroup.h"
+#include "app/editor/ProjectPicker.h"
 #include "app/editor/TagField.h"
 #include "core/store/NameRule.h"
 #include "kit/Chip.h"
@@ -410,7 +411,7 @@ QWidget* SecretDetail::buildValueGroup() {
 
     // The project: choosing another moves the secret there. The picker always shows where the
     // secret lives, so a refused or pending move leaves it on the current project.
-    project_ = new QComboBox;
+    project_ = new ProjectPicker;
     project_->setAccessibleName(QStringLiteral("Project"));
     connect(project_, &QComboBox::activated, this,
             [this](int index) { moveToProject(project_->itemText(index)); });

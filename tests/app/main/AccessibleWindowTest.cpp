@@ -17,12 +17,15 @@
 #include "tests/app/editor/EditorFixture.h"
 #include "tests/app/support/AccessibilityGaps.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleActionInterface>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QToolTip>
+#include <QWheelEvent>
 
 namespace orrindel::testing {
 namespace {
@@ -290,6 +293,63 @@ TEST_F(AccessibleWindowTest, NoSecretPlaceholdersKeepADisabledEdit) {
     ASSERT_NE(window().detail()->placeholderEdit(), nullptr);
     EXPECT_FALSE(window().detail()->placeholderEdit()->isEnabled());
     EXPECT_TRUE(window().detail()->placeholderEdit()->isVisible());
+}
+
+// The stop before `widget` in the Tab order.
+QWidget* previousStop(QWidget* widget) {
+    QWidget* before = widget->previousInFocusChain();
+    while (before != widget && !((before->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+                                 before->isVisible() && before->isEnabled()))
+        before = before->previousInFocusChain();
+    return before;
+}
+
+TEST_F(AccessibleWindowTest, TagRemoveButtonsComeWithTheirChipsInTheTabOrder) {
+    addSecret("my-app", "API_KEY", {"prod", "staging"});
+    showProject("my-app");
+    selectSecret("my-app/API_KEY");
+    ASSERT_TRUE(waitFor([&] { return pane() != nullptr; }));
+    pane()->editButton()->click();
+    TagField* tags = pane()->tagField();
+    ASSERT_TRUE(waitFor([&] { return tags->chips().size() == 2u && tags->isVisible(); }));
+    auto* input = tags->findChild<QLineEdit*>();
+    QWidget* removeProd = tags->chips()[0]->removeButton();
+    QWidget* removeStaging = tags->chips()[1]->removeButton();
+    EXPECT_EQ(accessibleName(removeProd), "Remove prod");
+    EXPECT_EQ(previousStop(input), removeStaging);
+    EXPECT_EQ(previousStop(removeStaging), removeProd);
+
+    // After a change the new chips take the same place.
+    removeProd->setFocus();
+    QTest::keyClick(removeProd, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return tags->chips().size() == 1u; }));
+    EXPECT_EQ(previousStop(input), tags->chips()[0]->removeButton());
+}
+
+TEST_F(AccessibleWindowTest, TheProjectPickerOpensFromTheKeyboardWithoutMovingTheSecret) {
+    addSecret("my-app", "API_KEY");
+    addProject("web");
+    showProject("my-app");
+    selectSecret("my-app/API_KEY");
+    ASSERT_TRUE(waitFor([&] { return pane() != nullptr; }));
+    QComboBox* picker = pane()->projectPicker();
+    ASSERT_TRUE(picker->isEnabled());
+    EXPECT_TRUE((picker->focusPolicy() & Qt::TabFocus) == Qt::TabFocus);
+    const int shown = picker->currentIndex();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Space, Qt::Key_Return}) {
+        QTest::keyClick(picker, key);
+        EXPECT_TRUE(waitFor([&] { return picker->view()->isVisible(); })) << key;
+        picker->hidePopup();
+        ASSERT_TRUE(waitFor([&] { return !picker->view()->isVisible(); }));
+        EXPECT_EQ(picker->currentIndex(), shown);
+    }
+    QWheelEvent wheel(QPointF(5, 5), picker->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(picker, &wheel);
+    EXPECT_EQ(picker->currentIndex(), shown);
+    QApplication::processEvents();
+    EXPECT_TRUE(memory->secret("my-app", "API_KEY").has_value());
+    EXPECT_FALSE(memory->secret("web", "API_KEY").has_value());
 }
 
 } // namespace
