@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -83,8 +84,8 @@ QWidget* DetailColumn::placeholderWithEdit(QWidget* content) {
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(12, 8, 12, 0);
     bar->addStretch(1);
-    placeholderEdit_ = kit::CorvoButtonStyle::make(QStringLiteral("Edit"),
-                                                   kit::CorvoButtonStyle::Role::secondary);
+    placeholderEdit_ =
+        kit::CorvoButtonStyle::make(QStringLiteral("Edit"), kit::CorvoButtonStyle::Role::secondary);
     placeholderEdit_->setAutoDefault(false);
     placeholderEdit_->setEnabled(false);
     bar->addWidget(placeholderEdit_);

@@ -142,10 +142,10 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // Escape in the search field clears it, before any window shortcut sees the key.
-    const bool escape = (event->type() == QEvent::ShortcutOverride ||
-                         event->type() == QEvent::KeyPress) &&
-                        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-                        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier;
+    const bool escape =
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier;
     if (watched == search_ && escape && !search_->text().isEmpty()) {
         if (event->type() == QEvent::KeyPress)
             search_->clear();

@@ -265,8 +265,8 @@ void RecentlyDeletedView::refreshDetails() {
         title->setWordWrap(true);
         kit::setTextStyle(title, kit::TextStyle::title, QFont::Bold);
         detailsLayout_->addWidget(title);
-        auto* dateLine = new QLabel(TrashTexts::dateLine(*row, model_.now() ? model_.now()()
-                                                                              : Date::now()));
+        auto* dateLine =
+            new QLabel(TrashTexts::dateLine(*row, model_.now() ? model_.now()() : Date::now()));
         dateLine->setTextFormat(Qt::PlainText);
         kit::setTextStyle(dateLine, kit::TextStyle::caption);
         kit::setTone(dateLine, kit::Tone::secondary);

@@ -130,11 +130,12 @@ QVariant SecretListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return QString::fromStdString(summary.name);
-    case Qt::AccessibleTextRole: {
-        // Everything the row shows, in the order it shows it.
+    case Qt::AccessibleTextRole:
+        return QString::fromStdString(summary.name);
+    case Qt::AccessibleDescriptionRole: {
+        // Everything else the row shows, in the order it shows it, read after the name.
         QStringList parts{summary.metadata.kind == SecretKind::file ? QStringLiteral("File")
-                                                                    : QStringLiteral("Text"),
-                          QString::fromStdString(summary.name)};
+                                                                    : QStringLiteral("Text")};
         if (summary.project != "shared" && model_.sharedNames().contains(summary.name))
             parts << QStringLiteral("Overrides shared");
         if (model_.isFiltering())

@@ -7,8 +7,8 @@
 
 #include <QAbstractItemView>
 #include <QFontDatabase>
-#include <QHelpEvent>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>

@@ -19,13 +19,10 @@ QVariant TrashListModel::data(const QModelIndex& index, int role) const {
     const TrashRow& row = rows_[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
         return QString::fromStdString(row.title());
-    case Qt::AccessibleTextRole: {
-        // The title and the date line, so a deleted and a replaced entry of one name differ.
-        const QString date = TrashTexts::dateLine(row, model_.now() ? model_.now()() : Date::now());
-        return date.isEmpty() ? QString::fromStdString(row.title())
-                              : QString::fromStdString(row.title()) + QStringLiteral(", ") + date;
-    }
+    case Qt::AccessibleDescriptionRole:
+        // Read after the title, so a deleted and a replaced entry of one name differ.
     case dateLineRole:
         return TrashTexts::dateLine(row, model_.now() ? model_.now()() : Date::now());
     case idRole:

@@ -15,6 +15,7 @@
 #include "kit/StartingFocus.h"
 #include "kit/TextTone.h"
 
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QCheckBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -35,7 +35,6 @@ using Item = BackupComparison::Item;
 using Status = BackupComparison::Status;
 
 namespace {
-
 
 QString statusText(Status status) {
     switch (status) {

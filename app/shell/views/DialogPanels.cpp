@@ -42,14 +42,14 @@ void DialogPanels::run(const PanelRequest& request, Done done) {
     const bool choosesFolder = dialog->fileMode() == QFileDialog::Directory;
     QObject::connect(dialog, &QDialog::finished, dialog,
                      [dialog, folder = folder_, choosesFolder, done = std::move(done)](int r) {
-        const QStringList chosen = dialog->selectedFiles();
-        if (r != QDialog::Accepted || chosen.isEmpty()) {
-            done(std::nullopt);
-            return;
-        }
-        folder->remember(chosen.front(), choosesFolder);
-        done(std::filesystem::path(chosen.front().toStdString()));
-    });
+                         const QStringList chosen = dialog->selectedFiles();
+                         if (r != QDialog::Accepted || chosen.isEmpty()) {
+                             done(std::nullopt);
+                             return;
+                         }
+                         folder->remember(chosen.front(), choosesFolder);
+                         done(std::filesystem::path(chosen.front().toStdString()));
+                     });
     dialog->open();
 }
 

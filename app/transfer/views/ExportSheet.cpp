@@ -127,7 +127,6 @@ ExportSheet::ExportSheet(AppModel& model, QWidget* parent)
     checking->addWidget(checkingText_, 1);
     checkingText_->setText(QStringLiteral("Checking git…"));
 
-
     cancel_->setAutoDefault(false);
     primary_->setDefault(true);
     auto* buttons = new QHBoxLayout;

@@ -114,7 +114,8 @@ TEST_F(AccessibleWindowTest, EveryStateNamesItsControlsAndReadsItsLabelsAsShown)
     expectNoGaps(&window(), "Recently Deleted, an item selected");
 
     trash->requestEmpty();
-    ASSERT_TRUE(waitFor([&] { return trash->confirmation() && trash->confirmation()->isVisible(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return trash->confirmation() && trash->confirmation()->isVisible(); }));
     expectNoGaps(trash->confirmation(), "the Empty confirmation");
     trash->confirmation()->reject();
 }
@@ -126,8 +127,9 @@ TEST_F(AccessibleWindowTest, LabelsReadTheirTextAndRowsReadWhatTheyShow) {
     SecretList* secrets = window().secretList();
     EXPECT_EQ(accessibleName(secrets->titleLabel()), "my-app");
     EXPECT_EQ(accessibleName(secrets->subtitleLabel()), "1 secret");
-    EXPECT_EQ(secrets->rows()->index(0).data(Qt::AccessibleTextRole).toString(),
-              "Text, API_KEY, Overrides shared, the billing key, prod, staging");
+    EXPECT_EQ(secrets->rows()->index(0).data(Qt::AccessibleTextRole).toString(), "API_KEY");
+    EXPECT_EQ(secrets->rows()->index(0).data(Qt::AccessibleDescriptionRole).toString(),
+              "Text, Overrides shared, the billing key, prod, staging");
 
     model->deleteSecret(summary("my-app/API_KEY"));
     model->setSidebarSelection(SidebarItem::recentlyDeleted());
@@ -136,9 +138,10 @@ TEST_F(AccessibleWindowTest, LabelsReadTheirTextAndRowsReadWhatTheyShow) {
     EXPECT_EQ(accessibleName(trash->titleLabel()), "Recently Deleted");
     EXPECT_EQ(accessibleName(trash->subtitleLabel()), "1 item");
     const QModelIndex row = trash->rows()->index(0);
-    EXPECT_EQ(row.data(Qt::AccessibleTextRole).toString(),
-              "API_KEY, " + row.data(TrashListModel::dateLineRole).toString());
-    EXPECT_TRUE(row.data(TrashListModel::dateLineRole).toString().startsWith("my-app \u00b7 Deleted"));
+    EXPECT_EQ(row.data(Qt::AccessibleTextRole).toString(), "API_KEY");
+    EXPECT_TRUE(
+        row.data(Qt::AccessibleDescriptionRole).toString().startsWith("my-app \u00b7 Deleted"))
+        << row.data(Qt::AccessibleDescriptionRole).toString().toStdString();
 }
 
 TEST_F(AccessibleWindowTest, TheRowsCopyButtonOffersItsHelp) {
@@ -147,7 +150,8 @@ TEST_F(AccessibleWindowTest, TheRowsCopyButtonOffersItsHelp) {
     selectSecret("my-app/API_KEY");
     auto* list = window().secretList()->list();
     ASSERT_TRUE(waitFor([&] { return list->visualRect(list->model()->index(0, 0)).isValid(); }));
-    const QRect copy = SecretRowDelegate::copyButtonRect(list->visualRect(list->model()->index(0, 0)));
+    const QRect copy =
+        SecretRowDelegate::copyButtonRect(list->visualRect(list->model()->index(0, 0)));
     QHelpEvent help(QEvent::ToolTip, copy.center(), list->viewport()->mapToGlobal(copy.center()));
     QApplication::sendEvent(list->viewport(), &help);
     EXPECT_TRUE(waitFor([] { return QToolTip::isVisible(); }));
@@ -199,10 +203,12 @@ TEST_F(AccessibleWindowTest, ReplaceTakesTheKeyboardToTheNewValueAndSaysWhatAnEm
     pane()->editButton()->click();
     pane()->replaceButton()->click();
     ASSERT_TRUE(waitFor([&] { return pane()->newValueEditor()->hasFocus(); }));
-    EXPECT_EQ(pane()->newValueCaption()->text(), "Done keeps the current value while this is empty.");
+    EXPECT_EQ(pane()->newValueCaption()->text(),
+              "Done keeps the current value while this is empty.");
     EXPECT_EQ(pane()->newValueEditor()->accessibleDescription(), pane()->newValueCaption()->text());
     QTest::keyClicks(pane()->newValueEditor(), "s3cret");
-    EXPECT_EQ(pane()->newValueCaption()->text(), "Done replaces the current value. Cancel keeps it.");
+    EXPECT_EQ(pane()->newValueCaption()->text(),
+              "Done replaces the current value. Cancel keeps it.");
 }
 
 TEST_F(AccessibleWindowTest, TheNewSecretKindFollowsItsAccessibleToggle) {
@@ -289,7 +295,8 @@ TEST_F(AccessibleWindowTest, NoSecretPlaceholdersKeepADisabledEdit) {
     list->selectionModel()->select(
         QItemSelection(list->model()->index(0, 0), list->model()->index(1, 0)),
         QItemSelectionModel::ClearAndSelect);
-    ASSERT_TRUE(waitFor([&] { return window().detail()->placeholderTitle() == "2 Secrets Selected"; }));
+    ASSERT_TRUE(
+        waitFor([&] { return window().detail()->placeholderTitle() == "2 Secrets Selected"; }));
     ASSERT_NE(window().detail()->placeholderEdit(), nullptr);
     EXPECT_FALSE(window().detail()->placeholderEdit()->isEnabled());
     EXPECT_TRUE(window().detail()->placeholderEdit()->isVisible());

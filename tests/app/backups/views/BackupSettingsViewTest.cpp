@@ -235,8 +235,8 @@ TEST_F(BackupSettingsViewTest, TheRestoreSheetOffersItsFileAndRealCheckBoxesToAS
     QTest::mouseClick(sheet->chooseButton(), Qt::LeftButton);
     bool fileNamed = false;
     for (auto* label : sheet->findChildren<kit::ElidedLabel*>())
-        fileNamed = fileNamed ||
-                    accessibleName(label) == QString::fromStdString(file.filename().string());
+        fileNamed =
+            fileNamed || accessibleName(label) == QString::fromStdString(file.filename().string());
     EXPECT_TRUE(fileNamed) << "the chosen file is read by its name";
 
     // The password as a screen reader sets it: no key is typed.

@@ -47,7 +47,7 @@ class SetupFixture : public FileChangesFixture {
     // "Step n of m", or empty while the label is not shown.
     QString step() const {
         return page().stepLabel()->isVisibleTo(window_.get()) ? page().stepLabel()->text()
-                                                               : QString();
+                                                              : QString();
     }
     QPushButton* primary() const { return page().footer()->primaryButton(); }
     QString primaryText() const {
