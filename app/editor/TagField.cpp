@@ -100,8 +100,14 @@ void TagField::change(TagEntry entry) {
 void TagField::orderRemoveButtons() {
     // The chips' remove buttons come where the chips are: just before the field, in chip order,
     // not at the end of the window where new widgets join the Tab order.
+    const auto isStop = [this](QWidget* widget) {
+        if ((widget->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+            return false;
+        // The chips being replaced are hidden until they are deleted.
+        return !isAncestorOf(widget) || widget->isVisibleTo(this);
+    };
     QWidget* before = input_->previousInFocusChain();
-    while (before != input_ && (before->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+    while (before != input_ && !isStop(before))
         before = before->previousInFocusChain();
     for (kit::Chip* chip : chips()) {
         QWidget* remove = chip->removeButton();

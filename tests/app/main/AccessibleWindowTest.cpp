@@ -3,6 +3,7 @@
 // through the accessibility interface count as typing and clicking.
 
 #include "app/editor/AddSecretSheet.h"
+#include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/SecretDetail.h"
 #include "app/editor/TagField.h"
 #include "app/main/DetailColumn.h"
@@ -329,7 +330,8 @@ TEST_F(AccessibleWindowTest, TagRemoveButtonsComeWithTheirChipsInTheTabOrder) {
     // After a change the new chips take the same place.
     removeProd->setFocus();
     QTest::keyClick(removeProd, Qt::Key_Space);
-    ASSERT_TRUE(waitFor([&] { return tags->chips().size() == 1u; }));
+    ASSERT_TRUE(
+        waitFor([&] { return tags->chips().size() == 1u && tags->chips()[0]->isVisible(); }));
     EXPECT_EQ(previousStop(input), tags->chips()[0]->removeButton());
 }
 

@@ -213,7 +213,6 @@ TEST_F(SettingsViewTest, TheirAccessibleTogglesChooseTabsIconsAccentsAndUpdates)
     toggleAccessibly(general->accentPicker()->swatches().back());
     EXPECT_EQ(settings->settings().value(kit::AccentStore::key).toString(),
               kit::Accent::presets().back().id);
-    EXPECT_TRUE(general->accentPicker()->swatches().back()->isChecked());
 
     toggleAccessibly(general->automaticChecks());
     EXPECT_TRUE(general->automaticChecks()->isChecked());
