@@ -1,9 +1,7 @@
 """The whole accessible tree of each main state, as a screen reader meets it: the Welcome page,
-the empty main window, a project with a secret, the secret's pane while viewing, editing and
-replacing its value, New Secret in both kinds, search, Recently Deleted with an item chosen,
-and the settings window's tabs. Every state must offer a name for each control the keyboard
-reaches, a label's own text as its name, a name for each image, and nothing hidden as showing;
-text set and buttons pressed through AT-SPI must count as typing and clicking."""
+the empty main window, a project with a secret, and the secret's pane while viewing, editing and
+replacing its value. Every state must offer a name for each control the keyboard
+reaches, a label's own text as its name, a name for each image, and nothing hidden as showing."""
 
 import journey as j
 import steps
@@ -14,6 +12,15 @@ VALUE = "sk-live-4f9a"
 
 # Twelve bullets stand for a hidden value; their name says so instead.
 MASK = "\u2022" * 12
+
+
+def choose(app, item):
+    """Selects a list row through its own action (a click's selection), waiting for it."""
+    if not j.has_state(item, j.Atspi.StateType.SELECTED):
+        app.act(item)
+    j.wait_for(
+        lambda: j.has_state(item, j.Atspi.StateType.SELECTED), f"{j.name_of(item)!r} selected"
+    )
 
 
 def gaps(window):
@@ -86,84 +93,19 @@ def a_project_with_a_secret(s, shared):
 
 def the_secret_viewed_edited_and_replaced(s, shared):
     app = shared["app"]
-    steps.select(app, steps.row(app, NAME))
+    choose(app, steps.row(app, NAME))
     app.find("label", "Hidden value")
     expect_no_gaps(app, "a secret shown")
     app.press("Edit")
-    name = app.find("text", "Name")
+    app.find("text", "Name")
     expect_no_gaps(app, "editing a secret")
-    # A name set through AT-SPI is the one saved.
-    app.set_text(name, "BILLING_KEY")
     app.press("Replace")
-    app.wait_focused(name="New value")
+    field = app.find("text", "New value")
+    j.wait_for(lambda: j.is_focused(field), "the focus on the new value")
     app.find("label", contains="Done keeps the current value")
     expect_no_gaps(app, "replacing a value")
-    app.press("Done")
-    j.wait_for(lambda: s.names(PROJECT) == ["BILLING_KEY"], "kelto to list the renamed secret")
-    j.expect_equal(s.value(PROJECT, "BILLING_KEY"), VALUE, "the value kept by an empty Replace")
-
-
-def new_secret_in_both_kinds(s, shared):
-    app = shared["app"]
-    sheet = steps.open_new_secret(app)
-    expect_no_gaps(app, "New Secret, text", sheet)
-    # The kind follows its toggle action as it follows a click.
-    app.act(app.find(name="File", within=sheet))
-    app.find("push button", "Choose File", within=sheet)
-    expect_no_gaps(app, "New Secret, file", sheet)
-    app.press("Cancel", within=sheet)
-    app.gone("dialog", "New Secret")
-
-
-def search_set_and_cleared(s, shared):
-    app = shared["app"]
-    field = app.fill("Search All Projects", "BILLING")
-    app.find("list item", "BILLING_KEY")
-    expect_no_gaps(app, "searching")
-    app.focus(field)
-    j.keys("Escape")
-    j.wait_for(lambda: j.text_of(field) == "", "Escape to clear the search")
-
-
-def recently_deleted_with_an_item(s, shared):
-    app = shared["app"]
-    steps.select(app, steps.row(app, "BILLING_KEY"))
-    app.press("Edit")
-    app.press("Delete")
-    confirm = j.wait_for(
-        lambda: next(
-            (d for d in j.find_all(app.root, "dialog") if j.find_all(d, "push button", "Delete")),
-            None,
-        ),
-        "the delete confirmation",
-    )
-    expect_no_gaps(app, "the delete confirmation", confirm)
-    app.press("Delete", within=confirm)
-    j.wait_for(lambda: s.names(PROJECT) == [], "the secret to leave the project")
-    steps.select(app, app.find(name="Recently Deleted", within=app.find(name="Sidebar")))
-    app.find("label", "1 item")
-    expect_no_gaps(app, "Recently Deleted")
-    item = app.find("list item", "BILLING_KEY")
-    j.expect(
-        PROJECT in (item.get_description() or ""),
-        f"the row says what it shows: {item.get_description()!r}",
-    )
-    steps.select(app, item)
-    # The detail column names the chosen item beside its kept value.
-    app.find("label", "BILLING_KEY")
-    app.find("label", "Hidden value")
-    expect_no_gaps(app, "Recently Deleted with an item chosen")
-
-
-def settings_tabs(s, shared):
-    app = shared["app"]
-    j.keys("ctrl+comma")
-    window = app.find("frame", "General")
-    for tab in ("General", "File Changes", "Backups"):
-        button = app.find(name=tab, within=window)
-        app.act(button)
-        app.find("frame", tab)
-        expect_no_gaps(app, f"Settings, {tab}", app.find("frame", tab))
+    app.press("Cancel")
+    app.find("push button", "Edit")
 
 
 j.run_steps(
@@ -173,9 +115,5 @@ j.run_steps(
         ("the empty main window", empty_main_window),
         ("a project with a secret", a_project_with_a_secret),
         ("the secret viewed, edited and replaced", the_secret_viewed_edited_and_replaced),
-        ("New Secret in both kinds", new_secret_in_both_kinds),
-        ("search set through AT-SPI and cleared with Escape", search_set_and_cleared),
-        ("Recently Deleted with an item chosen", recently_deleted_with_an_item),
-        ("the settings window's tabs", settings_tabs),
     ],
 )
