@@ -3,11 +3,11 @@
 #include "app/model/AppModel.h"
 
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 
 #include <functional>
 
-class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 
