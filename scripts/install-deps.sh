@@ -12,7 +12,8 @@ packages=(
     qt6-base-dev qt6-qpa-plugins libqt6svg6 adwaita-icon-theme
     fonts-dejavu-core
     gnome-keyring dbus
-    xvfb xauth x11-utils openbox xclip
+    xvfb xauth x11-utils openbox
+    at-spi2-core python3-pyatspi xdotool xclip libpam-modules
     zsh fish
     python3-cryptography
 )

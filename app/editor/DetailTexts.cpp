@@ -45,4 +45,9 @@ QString notText(bool editing) {
     return QStringLiteral("This value isn't UTF-8 text. Bytes that aren't text show as \uFFFD.");
 }
 
+QString newValueCaption(bool empty) {
+    return empty ? QStringLiteral("Done keeps the current value while this is empty.")
+                 : QStringLiteral("Done replaces the current value. Cancel keeps it.");
+}
+
 } // namespace orrindel::DetailTexts

@@ -21,5 +21,7 @@ QString filesUpTo();
 // Under a revealed value whose bytes aren't UTF-8 text; in edit mode it also says how to change
 // it, since it can't be edited in place.
 QString notText(bool editing);
+// Under the new value's field: what Done does with it, empty or not.
+QString newValueCaption(bool empty);
 
 } // namespace orrindel::DetailTexts

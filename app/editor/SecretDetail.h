@@ -122,6 +122,8 @@ class SecretDetail : public QWidget {
     QLabel* notTextLabel() const { return notText_; }
     ConcealedTextEdit* inPlaceEditor() const { return inPlaceEditor_; }
     ConcealedTextEdit* newValueEditor() const { return newValueEditor_; }
+    // Under the new value: what Done does with it.
+    QLabel* newValueCaption() const { return newValueCaption_; }
     QToolButton* revealButton() const { return reveal_; }
     kit::CopyButton* copyButton() const { return copy_; }
     QPushButton* replaceButton() const { return replace_; }
@@ -225,6 +227,7 @@ class SecretDetail : public QWidget {
     ConcealedTextEdit* inPlaceEditor_ = nullptr;
     QWidget* maskedRow_ = nullptr;
     QWidget* newValueRow_ = nullptr;
+    QLabel* newValueCaption_ = nullptr;
     ConcealedTextEdit* newValueEditor_ = nullptr;
     QWidget* fileRow_ = nullptr;
     QLabel* fileName_ = nullptr;
