@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/HandOffAnswer.h"
+
 #include <chrono>
 #include <map>
 #include <string>
@@ -8,8 +10,8 @@ namespace orrindel {
 
 // Hands a link to the running application of one namespace over a Unix socket in a private
 // folder, starting the application when nobody listens. The tool writes the link and a line feed;
-// the application answers "ok" and a line feed once it has taken it. Only a peer of the same user
-// running this same executable is trusted with the link.
+// the application answers with one line once it has acted on it (HandOffAnswer: "ok", or why it
+// refused). Only a peer of the same user running this same executable is trusted with the link.
 struct AppHandOff {
     std::string socketFolder;
     std::string namespaceName;
@@ -24,8 +26,10 @@ struct AppHandOff {
     // The socket of the namespace inside `socketFolder`.
     std::string socketPath() const;
 
+    // The answer of this same executable within the time limit; `none` when there was none.
+    HandOffAnswer deliver(const std::string& link) const;
     // True only when this same executable answered "ok" within the time limit.
-    bool send(const std::string& link) const;
+    bool send(const std::string& link) const { return deliver(link).isTaken(); }
 };
 
 // The resolved path of the running executable, or "" when it can't be read.

@@ -101,8 +101,14 @@ TEST(HandOff, ExportAndImportGiveTheApplicationTheRequest) {
     std::optional<ExportRequest> exported;
     Kelto tool = h.kelto();
     tool.currentDirectory = h.project;
-    tool.openImport = [&](const ImportRequest& r) { return imported = r, true; };
-    tool.openExport = [&](const ExportRequest& r) { return exported = r, true; };
+    tool.openImport = [&](const ImportRequest& r) {
+        imported = r;
+        return HandOffAnswer::taken();
+    };
+    tool.openExport = [&](const ExportRequest& r) {
+        exported = r;
+        return HandOffAnswer::taken();
+    };
     EXPECT_EQ(tool.run({"import", "link.env"}), 0) << h.err;
     EXPECT_EQ(h.out, "Opened in Orrindel: review and click Import.\n");
     ASSERT_TRUE(imported);
@@ -160,6 +166,70 @@ TEST(HandOff, RefusalsAndTheirStatuses) {
     EXPECT_EQ(tool.run({"export"}), 2);
     EXPECT_EQ(h.err, "kelto: no project named \"My App\" (this folder's name). Pass one: kelto "
                      "export <project>. Projects: shared, web\n");
+}
+
+TEST(HandOff, TheToolReportsWhatTheApplicationDidWithTheLink) {
+    ProjectFolderHarness h;
+    std::ofstream(h.project / ".env") << "A=1\n";
+    const std::string refusal =
+        "Import can't open right now. Finish or skip setup first, then run kelto import again.";
+    struct Case {
+        HandOffAnswer answer;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {HandOffAnswer::taken(), 0, "Opened in Orrindel: review and click Import.\n", ""},
+        {HandOffAnswer::refused(refusal), 1, "", "kelto: " + refusal + "\n"},
+        {HandOffAnswer::none(), 5, "", "kelto: couldn't open Orrindel\n"},
+    };
+    for (const auto& c : cases) {
+        h.out.clear();
+        h.err.clear();
+        Kelto tool = h.kelto();
+        tool.currentDirectory = h.project;
+        tool.openImport = [&](const ImportRequest&) { return c.answer; };
+        tool.openExport = [&](const ExportRequest&) { return c.answer; };
+        EXPECT_EQ(tool.run({"import"}), c.status) << c.answer.reason;
+        EXPECT_EQ(h.out, c.out);
+        EXPECT_EQ(h.err, c.err);
+
+        h.out.clear();
+        h.err.clear();
+        std::string exportOut = c.out;
+        if (auto at = exportOut.find("Import"); at != std::string::npos)
+            exportOut.replace(at, 6, "Export");
+        EXPECT_EQ(tool.run({"export"}), c.status) << c.answer.reason;
+        EXPECT_EQ(h.out, exportOut);
+        EXPECT_EQ(h.err, c.err);
+    }
+}
+
+TEST(HandOffAnswer, ReadsBackWhatItWritesAndNothingElse) {
+    for (const auto& answer : {HandOffAnswer::taken(), HandOffAnswer::refused("Can't export. Why."),
+                               HandOffAnswer::refused("")}) {
+        std::string line = answer.line();
+        ASSERT_TRUE(line.ends_with("\n"));
+        line.pop_back();
+        EXPECT_EQ(HandOffAnswer::fromLine(line), answer) << line;
+    }
+    EXPECT_EQ(HandOffAnswer::taken().line(), "ok\n") << "what every earlier tool reads";
+    for (std::string_view line : {"", "OK", "ok ", "refused", "no"})
+        EXPECT_FALSE(HandOffAnswer::fromLine(line)) << line;
+
+    // A long sentence is cut to fit one line, never inside a character.
+    std::string accents;
+    for (std::size_t i = 0; i < HandOffAnswer::maxLineBytes; ++i)
+        accents += "\xc3\xa9";
+    for (std::size_t shift : {0u, 1u}) {
+        std::string line = HandOffAnswer::refused(std::string(shift, 'b') + accents).line();
+        EXPECT_LE(line.size(), HandOffAnswer::maxLineBytes);
+        EXPECT_GE(line.size(), HandOffAnswer::maxLineBytes - 2);
+        const std::string_view kept =
+            std::string_view(line).substr(8 + shift, line.size() - 9 - shift);
+        ASSERT_EQ(kept.size() % 2, 0u) << shift;
+        EXPECT_EQ(kept, std::string_view(accents).substr(0, kept.size())) << shift;
+    }
 }
 
 TEST(HandOffLink, RoundTripsAwkwardPathsAndRefusesBadLinks) {

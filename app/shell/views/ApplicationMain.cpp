@@ -1,6 +1,7 @@
 #include "app/shell/views/ApplicationMain.h"
 
 #include "app/backups/BackupController.h"
+#include "app/shell/EndApplication.h"
 #include "app/shell/FontConfigWarmUp.h"
 #include "app/shell/HeapWarmUp.h"
 #include "app/shell/QuitSignals.h"
@@ -68,7 +69,7 @@ int runApplicationProcess(int argc, char** argv, const std::function<void(Orrind
         .store = store,
         .backupKeyItem = [backupKey] { return backupKey.get(); },
     });
-    QuitSignals quitSignals([] { QCoreApplication::quit(); });
+    QuitSignals quitSignals(endApplication);
     app.start();
     if (started)
         started(app);
