@@ -95,6 +95,7 @@ TEST_F(KeychainConfirmation, TheToolEndsWithStatusFourAndSaysHowToTurnItOff) {
 struct Answer {
     const char* key;
     bool allowed;
+    friend void PrintTo(const Answer& answer, std::ostream* out) { *out << answer.key; }
 };
 
 class KeychainConfirmationAnswer : public KeychainConfirmation,

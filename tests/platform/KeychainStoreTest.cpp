@@ -165,6 +165,24 @@ TEST_F(KeychainStoreTest, GenericBytesThatAreNotUtf8RoundTrip) {
     EXPECT_EQ(store->rawItem(text.service, "text"), text);
 }
 
+// KeePassXC keeps an attribute that a change leaves out, so a text generic attribute can't become
+// bytes that are not UTF-8 in place there: the change is refused and undone, never half-stored.
+TEST_F(KeychainStoreTest, AGenericThatBecomesBytesIsStoredOrRefusedWhole) {
+    RawItem item{store->trashService(), "entry", "Deleted", toBytes("value"), toBytes("{}")};
+    store->addRawItem(item);
+    RawItem changed = item;
+    changed.generic = Bytes{0xff, 0x00, 'a', 0xc3};
+    changed.value = toBytes("new value");
+    try {
+        store->updateRawItem(changed);
+        EXPECT_EQ(store->rawItem(item.service, "entry"), changed);
+    } catch (const StoreError& error) {
+        EXPECT_THAT(error.message(), HasSubstr("can't remove an attribute from an item"));
+        EXPECT_THAT(error.message(), HasSubstr("nothing was changed"));
+        EXPECT_EQ(store->rawItem(item.service, "entry"), item);
+    }
+}
+
 TEST_F(KeychainStoreTest, NamesTheKeyringCannotHoldMatchNothing) {
     store->addRawItem({store->trashService(), "entry", std::nullopt, toBytes("v"), {}});
     const std::string cut = store->trashService() + std::string(1, '\0') + "x";

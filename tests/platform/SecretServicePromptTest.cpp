@@ -159,6 +159,7 @@ struct PromptCase {
     std::string failure;
     bool shown;
     bool dismissedByUs;
+    friend void PrintTo(const PromptCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SecretServicePrompt : public ::testing::TestWithParam<PromptCase> {};
@@ -180,8 +181,9 @@ TEST_P(SecretServicePrompt, ThePromptIsShownForTheWindowAndItsAnswerTaken) {
     EXPECT_EQ(status.ok(), c.failure.empty()) << status.text;
     EXPECT_EQ(status.text, c.failure);
     EXPECT_EQ(keyring.shown(), c.shown);
-    if (c.shown)
+    if (c.shown) {
         EXPECT_EQ(keyring.windowId(), "41943046");
+    }
     EXPECT_EQ(keyring.dismissed(), c.dismissedByUs);
 }
 
