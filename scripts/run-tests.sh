@@ -10,10 +10,12 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORRINDEL_WERROR=ON >/dev
 cmake --build build -j "$jobs"
 scripts/with-keyring.sh scripts/with-display.sh ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
-# The store's contract, the keychain's own tests and a secret added in the window and read back by
-# kelto, on KeePassXC. The process tests start gnome-keyring sessions of their own.
+# The store's contracts, the keychain's own tests, and the windows' tests that write to the keyring
+# and read it back through kelto, on KeePassXC. The process tests start gnome-keyring sessions of
+# their own; the journeys start KeePassXC themselves where they need it.
 scripts/with-keepassxc.sh scripts/with-display.sh ctest --test-dir build --output-on-failure \
-    -j "$jobs" --timeout 300 -R 'Keychain|KeyringRoundTrip' -E 'KeychainProcesses|KeychainConfirmation'
+    -j "$jobs" --timeout 300 -R 'Keychain|Keyring|TransferEndToEnd' \
+    -E 'KeychainProcesses|KeychainConfirmation'
 # KeePassXC's confirmations, answered in its own window one at a time.
 scripts/with-keepassxc.sh --confirm ctest --test-dir build --output-on-failure --timeout 300 \
     -R KeychainConfirmation
