@@ -80,12 +80,14 @@ template <typename T> void sortByAccount(std::vector<T>& items) {
 } // namespace
 
 std::unique_ptr<KeychainStore>
-KeychainStore::make(const std::map<std::string, std::string>& environment) {
+KeychainStore::make(const std::map<std::string, std::string>& environment,
+                    KeychainPrompts prompts) {
     auto ns = environment.find("ORRINDEL_NAMESPACE");
     bool test = ns != environment.end() && ns->second == "test";
     KeychainScope scope{.synchronizable = !test};
     auto keychain =
-        std::make_unique<SecretServiceKeychain>(scope, runtimeFolder(environment) / "keyring.lock");
+        std::make_unique<SecretServiceKeychain>(scope, runtimeFolder(environment) / "keyring.lock",
+                                                DBusWait{}.itemsInFlight, std::move(prompts));
     return std::make_unique<KeychainStore>(std::move(keychain),
                                            test ? "orrindel-test." : "orrindel.", !test);
 }

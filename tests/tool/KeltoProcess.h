@@ -116,7 +116,7 @@ struct KeltoProcess {
 inline std::optional<std::string> seedKeyring(const std::string& project,
                                               const std::vector<Secret>& secrets) {
     try {
-        auto store = KeychainStore::make(KeltoProcess::environment());
+        auto store = KeychainStore::make(KeltoProcess::environment(), {.allowed = true});
         try {
             store->createProject(project);
         } catch (const StoreError& error) {

@@ -19,7 +19,7 @@ namespace {
 // the command reads the libraries of its parent, the running tool.
 TEST(RunLibrary, AnAsciiRunLoadsNoUnicodeOrCryptoLibrary) {
     try {
-        auto store = KeychainStore::make(KeltoProcess::environment());
+        auto store = KeychainStore::make(KeltoProcess::environment(), {.allowed = true});
         auto projects = store->listProjects();
         if (std::ranges::find(projects, "kelto-lean") == projects.end())
             store->createProject("kelto-lean");

@@ -8,6 +8,7 @@
 #include "app/shell/SingleInstance.h"
 #include "app/shell/views/OrrindelApp.h"
 #include "app/shell/views/PaintWarmUp.h"
+#include "app/shell/views/PromptWindow.h"
 #include "core/platform/AppHandOff.h"
 #include "core/store/KeychainStore.h"
 #include "core/tool/Environment.h"
@@ -56,12 +57,16 @@ int runApplicationProcess(int argc, char** argv, const std::function<void(Orrind
     // The keyring takes a while to answer a process's first call, and the main window shows
     // from its first paint whether backups are on: the backup key is read on a thread of its
     // own while Qt starts. The store is used by nothing else until the controller has the key.
-    std::shared_ptr<SecretStore> store = KeychainStore::make(environment);
+    // The keyring's prompts are shown above the window the user works in.
+    auto promptWindow = std::make_shared<PromptWindow>();
+    std::shared_ptr<SecretStore> store =
+        KeychainStore::make(environment, PromptWindow::promptsAbove(promptWindow));
     std::shared_future<std::optional<RawItem>> backupKey =
         std::async(std::launch::async, [store] { return BackupController::readKeyItem(*store); });
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orrindel"));
     QApplication::setQuitOnLastWindowClosed(false);
+    promptWindow->follow();
     std::jthread warmUp = startPaintWarmUp();
     OrrindelApp app(OrrindelApp::Setup{
         .environment = std::move(environment),

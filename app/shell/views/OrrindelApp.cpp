@@ -46,7 +46,8 @@ OrrindelApp::OrrindelApp(Setup setup)
                         },
                         this);
     store_ = setup.store ? std::move(setup.store)
-                         : std::shared_ptr<SecretStore>(KeychainStore::make(environment_));
+                         : std::shared_ptr<SecretStore>(
+                               KeychainStore::make(environment_, KeychainPrompts{.allowed = true}));
     appEnvironment_ = AppEnvironment::make(environment_);
     model_ = std::make_unique<AppModel>(AppModel::Setup{
         .store = store_,
