@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -170,11 +171,29 @@ std::string AppHandOff::socketPath() const {
     return socketFolder + "/" + namespaceName + ".socket";
 }
 
+std::string AppHandOff::lockPath() const {
+    return socketFolder + "/" + namespaceName + ".lock";
+}
+
+bool lockIsHeld(const std::string& file) {
+    Fd fd(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.value < 0)
+        return false;
+    // Taken for a moment and let go with the descriptor: an application claiming it meanwhile
+    // finds it taken and looks again.
+    while (flock(fd.value, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EINTR)
+            return errno == EWOULDBLOCK;
+    }
+    return false;
+}
+
 bool AppHandOff::send(const std::string& link) const {
     const auto deadline = Clock::now() + timeLimit;
     if (ensurePrivateFolder(socketFolder) || executable.empty())
         return false;
     pid_t started = -1;
+    bool startedEnded = false;
     while (true) {
         Fd connection(connectTo(socketPath(), deadline));
         if (connection.value >= 0) {
@@ -185,12 +204,17 @@ bool AppHandOff::send(const std::string& link) const {
         }
         if (errno != ENOENT && errno != ECONNREFUSED)
             return false;
-        if (started < 0 && startWhenAbsent) {
-            started = startApplication(*this);
-            if (started < 0)
-                return false;
-        } else if (started >= 0 && waitpid(started, nullptr, WNOHANG) == started) {
-            return false; // the application ended without listening
+        if (started >= 0 && !startedEnded && waitpid(started, nullptr, WNOHANG) == started)
+            startedEnded = true;
+        // Nobody listens. An application that holds the lock is still starting: wait for it.
+        if (!lockIsHeld(lockPath())) {
+            if (!startWhenAbsent || startedEnded)
+                return false; // none runs, or the one started ended without listening
+            if (started < 0) {
+                started = startApplication(*this);
+                if (started < 0)
+                    return false;
+            }
         }
         if (millisecondsUntil(deadline) == 0)
             return false;

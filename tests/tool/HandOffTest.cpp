@@ -6,8 +6,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -347,5 +350,80 @@ TEST(AppHandOff, AnApplicationThatCannotStartFailsEarly) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_EQ(fs::status(handOff.socketFolder).permissions() & fs::perms::all,
                   fs::perms::owner_all);
+    }
+}
+
+namespace {
+
+// The namespace's instance lock, held as a running application holds it.
+struct HeldLock {
+    int fd = -1;
+    explicit HeldLock(const std::string& path) {
+        fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        flock(fd, LOCK_EX | LOCK_NB);
+    }
+    void release() {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+    }
+    ~HeldLock() { release(); }
+};
+
+// A stand-in for the application that only leaves a mark and ends.
+fs::path markingApplication(const fs::path& folder) {
+    fs::path script = folder / "application";
+    std::ofstream(script) << "#!/bin/sh\ntouch \"$MARK\"\n";
+    fs::permissions(script, fs::perms::owner_all);
+    return script;
+}
+
+} // namespace
+
+// While nobody listens, the instance lock tells an application that is still starting (waited
+// for, never started twice) from none at all (started at once, or given up on at once when
+// starting is off), whatever time is left.
+TEST(AppHandOff, TheInstanceLockDecidesBetweenWaitingAndStarting) {
+    TemporaryFolder t;
+    const fs::path mark = t.path / "started";
+    auto handOffWith = [&](bool startWhenAbsent) {
+        auto handOff = handOffIn(t.path, markingApplication(t.path).string());
+        handOff.timeLimit = std::chrono::minutes(3);
+        handOff.startWhenAbsent = startWhenAbsent;
+        handOff.environment = {{"MARK", mark.string()}};
+        fs::create_directories(handOff.socketFolder);
+        fs::permissions(handOff.socketFolder, fs::perms::owner_all);
+        return handOff;
+    };
+    auto finishes = [](std::future<bool>& sent) {
+        return sent.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    };
+
+    // Still starting: the hand-off waits for it to listen and starts nothing.
+    for (bool startWhenAbsent : {true, false}) {
+        auto handOff = handOffWith(startWhenAbsent);
+        HeldLock lock(handOff.lockPath());
+        auto sent = std::async(std::launch::async, [&] { return handOff.send("link"); });
+        EXPECT_EQ(sent.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+        {
+            Listener listener(handOff.socketPath(), "ok\n");
+            ASSERT_TRUE(finishes(sent));
+            EXPECT_TRUE(sent.get());
+        }
+        EXPECT_FALSE(fs::exists(mark)) << startWhenAbsent;
+        fs::remove(handOff.socketPath());
+    }
+
+    // Gone without answering: given up on at once, or started at once.
+    for (bool startWhenAbsent : {false, true}) {
+        auto handOff = handOffWith(startWhenAbsent);
+        HeldLock lock(handOff.lockPath());
+        auto sent = std::async(std::launch::async, [&] { return handOff.send("link"); });
+        EXPECT_EQ(sent.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+        lock.release();
+        ASSERT_TRUE(finishes(sent)) << "still waiting after the application had gone";
+        // The stand-in ends without listening.
+        EXPECT_FALSE(sent.get());
+        EXPECT_EQ(fs::exists(mark), startWhenAbsent);
     }
 }
