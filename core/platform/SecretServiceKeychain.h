@@ -19,9 +19,9 @@ namespace orrindel {
 // user shares; a change that fails half-way is undone.
 class SecretServiceKeychain : public Keychain {
   public:
-    // `itemsInFlight`: how many items a read leaves with the keyring at once (see DBusWait).
-    SecretServiceKeychain(KeychainScope scope, std::filesystem::path lockFile,
-                          std::size_t itemsInFlight = DBusWait{}.itemsInFlight);
+    // `wait`: how long a call may take and how many items a read leaves with the keyring at
+    // once (see DBusWait). setInterruption changes its interruption.
+    SecretServiceKeychain(KeychainScope scope, std::filesystem::path lockFile, DBusWait wait = {});
     ~SecretServiceKeychain() override;
 
     KeychainStatus add(const KeychainItem& item) override;
@@ -71,8 +71,7 @@ class SecretServiceKeychain : public Keychain {
     std::filesystem::path lockFile_;
     std::mutex connectionMutex_;
     Connection connection_;
-    int interruption_ = -1;
-    std::size_t itemsInFlight_;
+    DBusWait wait_;
     std::mutex writeMutex_;
 };
 

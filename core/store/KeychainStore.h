@@ -16,7 +16,8 @@ namespace orrindel {
 class KeychainStore : public SecretStore {
   public:
     // "orrindel." and synchronisable items; in the test namespace (ORRINDEL_NAMESPACE exactly
-    // "test") "orrindel-test." and items that are not synchronised.
+    // "test") "orrindel-test." and items that are not synchronised, and a keyring call may be
+    // given a time limit of its own: ORRINDEL_KEYRING_TIME_LIMIT, in seconds.
     static std::unique_ptr<KeychainStore>
     make(const std::map<std::string, std::string>& environment);
 

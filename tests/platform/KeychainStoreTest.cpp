@@ -439,7 +439,7 @@ TEST_F(KeychainStoreTest, AReadInManyTurnsReturnsEveryItemWithItsOwnValue) {
         KeychainStore reading(std::make_unique<SecretServiceKeychain>(
                                   store->scope(),
                                   runtimeFolder(testing::processEnvironment()) / "keyring.lock",
-                                  itemsInFlight),
+                                  DBusWait{.itemsInFlight = itemsInFlight}),
                               "orrindel-test.", false);
         auto secrets = reading.secrets("web");
         ASSERT_EQ(secrets.size(), added.size()) << itemsInFlight;
