@@ -4,6 +4,7 @@
 #include "core/platform/AppHandOff.h"
 #include "core/tool/HandOffRequest.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -380,28 +381,34 @@ fs::path markingApplication(const fs::path& folder) {
 
 } // namespace
 
+// No child of this process is left, running or ended.
+bool noChildren() {
+    return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
+
 // While nobody listens, the instance lock tells an application that is still starting (waited
 // for, never started twice) from none at all (started at once, or given up on at once when
 // starting is off), whatever time is left.
 TEST(AppHandOff, TheInstanceLockDecidesBetweenWaitingAndStarting) {
     TemporaryFolder t;
-    const fs::path mark = t.path / "started";
-    auto handOffWith = [&](bool startWhenAbsent) {
-        auto handOff = handOffIn(t.path, markingApplication(t.path).string());
+    auto finishes = [](std::future<bool>& sent) {
+        return sent.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    };
+    auto prepare = [&](AppHandOff handOff, bool startWhenAbsent) {
         handOff.timeLimit = std::chrono::minutes(3);
         handOff.startWhenAbsent = startWhenAbsent;
-        handOff.environment = {{"MARK", mark.string()}};
         fs::create_directories(handOff.socketFolder);
         fs::permissions(handOff.socketFolder, fs::perms::owner_all);
         return handOff;
     };
-    auto finishes = [](std::future<bool>& sent) {
-        return sent.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
-    };
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
 
-    // Still starting: the hand-off waits for it to listen and starts nothing.
+    // Still starting: the hand-off waits for it to listen and starts nothing. (The listener is
+    // this program; a copy of it started by mistake would run no test and end.)
     for (bool startWhenAbsent : {true, false}) {
-        auto handOff = handOffWith(startWhenAbsent);
+        auto handOff = prepare(handOffIn(t.path, ownExecutable()), startWhenAbsent);
+        handOff.environment = {{"GTEST_FILTER", "-*"}};
         HeldLock lock(handOff.lockPath());
         auto sent = std::async(std::launch::async, [&] { return handOff.send("link"); });
         EXPECT_EQ(sent.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
@@ -410,13 +417,16 @@ TEST(AppHandOff, TheInstanceLockDecidesBetweenWaitingAndStarting) {
             ASSERT_TRUE(finishes(sent));
             EXPECT_TRUE(sent.get());
         }
-        EXPECT_FALSE(fs::exists(mark)) << startWhenAbsent;
+        EXPECT_TRUE(noChildren()) << "an application was started: " << startWhenAbsent;
         fs::remove(handOff.socketPath());
     }
 
     // Gone without answering: given up on at once, or started at once.
+    const fs::path mark = t.path / "started";
     for (bool startWhenAbsent : {false, true}) {
-        auto handOff = handOffWith(startWhenAbsent);
+        auto handOff =
+            prepare(handOffIn(t.path, markingApplication(t.path).string()), startWhenAbsent);
+        handOff.environment = {{"MARK", mark.string()}};
         HeldLock lock(handOff.lockPath());
         auto sent = std::async(std::launch::async, [&] { return handOff.send("link"); });
         EXPECT_EQ(sent.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
