@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds and runs every test inside a private D-Bus session, keyring and X display: the main
-# build; the keyring's tests again on KeePassXC's Secret Service, with its confirmations off and
-# then on; then the store under ThreadSanitizer.
+# Builds what the tests run and runs every test inside a private D-Bus session, keyring and X
+# display; the keyring's tests again on KeePassXC's Secret Service, with its confirmations off and
+# then on; then the store under ThreadSanitizer. The sanitizer builds of the application run in
+# scripts/run-sanitizer-tests.sh (make test-sanitizers).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORRINDEL_WERROR=ON >/dev/null
-cmake --build build -j "$jobs"
+cmake --build build -j "$jobs" --target orrindel_tests
 scripts/with-keyring.sh scripts/with-display.sh ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
 # The store's contracts, the keychain's own tests, and the windows' tests that write to the keyring

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -176,12 +177,30 @@ std::string AppHandOff::socketPath() const {
     return socketFolder + "/" + namespaceName + ".socket";
 }
 
+std::string AppHandOff::lockPath() const {
+    return socketFolder + "/" + namespaceName + ".lock";
+}
+
+bool lockIsHeld(const std::string& file) {
+    Fd fd(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.value < 0)
+        return false;
+    // Taken for a moment and let go with the descriptor: an application claiming it meanwhile
+    // finds it taken and looks again.
+    while (flock(fd.value, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EINTR)
+            return errno == EWOULDBLOCK;
+    }
+    return false;
+}
+
 HandOffAnswer AppHandOff::deliver(const std::string& link) const {
     const auto none = HandOffAnswer::none();
     const auto deadline = Clock::now() + timeLimit;
     if (ensurePrivateFolder(socketFolder) || executable.empty())
         return none;
     pid_t started = -1;
+    bool startedEnded = false;
     while (true) {
         Fd connection(connectTo(socketPath(), deadline));
         if (connection.value >= 0) {
@@ -192,12 +211,17 @@ HandOffAnswer AppHandOff::deliver(const std::string& link) const {
         }
         if (errno != ENOENT && errno != ECONNREFUSED)
             return none;
-        if (started < 0 && startWhenAbsent) {
-            started = startApplication(*this);
-            if (started < 0)
-                return none;
-        } else if (started >= 0 && waitpid(started, nullptr, WNOHANG) == started) {
-            return none; // the application ended without listening
+        if (started >= 0 && !startedEnded && waitpid(started, nullptr, WNOHANG) == started)
+            startedEnded = true;
+        // Nobody listens. An application that holds the lock is still starting: wait for it.
+        if (!lockIsHeld(lockPath())) {
+            if (!startWhenAbsent || startedEnded)
+                return none; // none runs, or the one started ended without listening
+            if (started < 0) {
+                started = startApplication(*this);
+                if (started < 0)
+                    return none;
+            }
         }
         if (millisecondsUntil(deadline) == 0)
             return none;

@@ -259,8 +259,8 @@ std::vector<KeychainItem> keychainItems(std::vector<SecretServiceItem> found) {
 } // namespace
 
 SecretServiceKeychain::SecretServiceKeychain(KeychainScope scope, std::filesystem::path lockFile,
-                                             std::size_t itemsInFlight, KeychainPrompts prompts)
-    : scope_(std::move(scope)), lockFile_(std::move(lockFile)), itemsInFlight_(itemsInFlight),
+                                             DBusWait wait, KeychainPrompts prompts)
+    : scope_(std::move(scope)), lockFile_(std::move(lockFile)), wait_(wait),
       prompts_(std::move(prompts)) {}
 
 SecretServiceKeychain::~SecretServiceKeychain() = default;
@@ -271,7 +271,7 @@ void SecretServiceKeychain::afterSearch(const std::vector<std::string>&) {}
 
 void SecretServiceKeychain::setInterruption(int descriptor) {
     std::lock_guard lock(connectionMutex_);
-    interruption_ = descriptor;
+    wait_.interruption = descriptor;
     if (connection_)
         connection_->setInterruption(descriptor);
 }
@@ -283,8 +283,7 @@ KeychainResult<SecretServiceKeychain::Connection> SecretServiceKeychain::connect
     if (connection_ && !connection_->isClosed())
         return {KeychainStatus::success(), connection_};
     connection_.reset();
-    auto fresh = SecretServiceConnection::open(
-        {.interruption = interruption_, .itemsInFlight = itemsInFlight_});
+    auto fresh = SecretServiceConnection::open(wait_);
     if (!fresh.status.ok())
         return {fresh.status};
     connection_ = std::move(fresh.value);

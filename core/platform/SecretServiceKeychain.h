@@ -19,10 +19,10 @@ namespace orrindel {
 // user shares; a change that fails half-way is undone.
 class SecretServiceKeychain : public Keychain {
   public:
-    // `itemsInFlight`: how many items a read leaves with the keyring at once (see DBusWait).
+    // `wait`: how long a call may take and how many items a read leaves with the keyring at
+    // once (see DBusWait). setInterruption changes its interruption.
     // `prompts`: whether the prompts the keyring raises are shown (by default they are not).
-    SecretServiceKeychain(KeychainScope scope, std::filesystem::path lockFile,
-                          std::size_t itemsInFlight = DBusWait{}.itemsInFlight,
+    SecretServiceKeychain(KeychainScope scope, std::filesystem::path lockFile, DBusWait wait = {},
                           KeychainPrompts prompts = {});
     ~SecretServiceKeychain() override;
 
@@ -80,8 +80,7 @@ class SecretServiceKeychain : public Keychain {
     std::filesystem::path lockFile_;
     std::mutex connectionMutex_;
     Connection connection_;
-    int interruption_ = -1;
-    std::size_t itemsInFlight_;
+    DBusWait wait_;
     KeychainPrompts prompts_;
     std::mutex writeMutex_;
 };

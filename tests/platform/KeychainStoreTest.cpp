@@ -312,7 +312,7 @@ class DeletingAfterSearch : public SecretServiceKeychain {
     DeletingAfterSearch(const KeychainScope& scope, int times)
         : SecretServiceKeychain(scope,
                                 runtimeFolder(testing::processEnvironment()) / "keyring.lock",
-                                DBusWait{}.itemsInFlight, KeychainPrompts{.allowed = true}),
+                                DBusWait{}, KeychainPrompts{.allowed = true}),
           times_(times) {}
 
   protected:
@@ -464,7 +464,7 @@ TEST_F(KeychainStoreTest, AReadInManyTurnsReturnsEveryItemWithItsOwnValue) {
         KeychainStore reading(std::make_unique<SecretServiceKeychain>(
                                   store->scope(),
                                   runtimeFolder(testing::processEnvironment()) / "keyring.lock",
-                                  itemsInFlight),
+                                  DBusWait{.itemsInFlight = itemsInFlight}),
                               "orrindel-test.", false);
         auto secrets = reading.secrets("web");
         ASSERT_EQ(secrets.size(), added.size()) << itemsInFlight;

@@ -4,10 +4,14 @@
 #include "core/platform/AppHandOff.h"
 #include "core/tool/HandOffRequest.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -417,5 +421,89 @@ TEST(AppHandOff, AnApplicationThatCannotStartFailsEarly) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_EQ(fs::status(handOff.socketFolder).permissions() & fs::perms::all,
                   fs::perms::owner_all);
+    }
+}
+
+namespace {
+
+// The namespace's instance lock, held as a running application holds it.
+struct HeldLock {
+    int fd = -1;
+    explicit HeldLock(const std::string& path) {
+        fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        flock(fd, LOCK_EX | LOCK_NB);
+    }
+    void release() {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+    }
+    ~HeldLock() { release(); }
+};
+
+// A stand-in for the application that only leaves a mark and ends.
+fs::path markingApplication(const fs::path& folder) {
+    fs::path script = folder / "application";
+    std::ofstream(script) << "#!/bin/sh\ntouch \"$MARK\"\n";
+    fs::permissions(script, fs::perms::owner_all);
+    return script;
+}
+
+} // namespace
+
+// No child of this process is left, running or ended.
+bool noChildren() {
+    return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
+
+// While nobody listens, the instance lock tells an application that is still starting (waited
+// for, never started twice) from none at all (started at once, or given up on at once when
+// starting is off), whatever time is left.
+TEST(AppHandOff, TheInstanceLockDecidesBetweenWaitingAndStarting) {
+    TemporaryFolder t;
+    auto finishes = [](std::future<bool>& sent) {
+        return sent.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    };
+    auto prepare = [&](AppHandOff handOff, bool startWhenAbsent) {
+        handOff.timeLimit = std::chrono::minutes(3);
+        handOff.startWhenAbsent = startWhenAbsent;
+        fs::create_directories(handOff.socketFolder);
+        fs::permissions(handOff.socketFolder, fs::perms::owner_all);
+        return handOff;
+    };
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+
+    // Still starting: the hand-off waits for it to listen and starts nothing. (The listener is
+    // this program; a copy of it started by mistake would run no test and end.)
+    for (bool startWhenAbsent : {true, false}) {
+        auto handOff = prepare(handOffIn(t.path, ownExecutable()), startWhenAbsent);
+        handOff.environment = {{"GTEST_FILTER", "-*"}};
+        HeldLock lock(handOff.lockPath());
+        auto sent = std::async(std::launch::async, [&] { return handOff.send("link"); });
+        EXPECT_EQ(sent.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+        {
+            Listener listener(handOff.socketPath(), "ok\n");
+            ASSERT_TRUE(finishes(sent));
+            EXPECT_TRUE(sent.get());
+        }
+        EXPECT_TRUE(noChildren()) << "an application was started: " << startWhenAbsent;
+        fs::remove(handOff.socketPath());
+    }
+
+    // Gone without answering: given up on at once, or started at once.
+    const fs::path mark = t.path / "started";
+    for (bool startWhenAbsent : {false, true}) {
+        auto handOff =
+            prepare(handOffIn(t.path, markingApplication(t.path).string()), startWhenAbsent);
+        handOff.environment = {{"MARK", mark.string()}};
+        HeldLock lock(handOff.lockPath());
+        auto sent = std::async(std::launch::async, [&] { return handOff.send("link"); });
+        EXPECT_EQ(sent.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+        lock.release();
+        ASSERT_TRUE(finishes(sent)) << "still waiting after the application had gone";
+        // The stand-in ends without listening.
+        EXPECT_FALSE(sent.get());
+        EXPECT_EQ(fs::exists(mark), startWhenAbsent);
     }
 }

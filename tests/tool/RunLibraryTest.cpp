@@ -36,8 +36,8 @@ TEST(RunLibrary, AnAsciiRunLoadsNoUnicodeOrCryptoLibrary) {
         EXPECT_THAT(maps, Not(HasSubstr(library))) << library;
 }
 
-// A value that is not ASCII brings in the Unicode library, whose answers cross from a library with
-// its own C++ runtime: the value is still masked, and the run ends as the command did.
+// A value that is not ASCII brings in the Unicode library, whose answers cross from one loaded
+// library to another: the value is still masked, and the run ends as the command did.
 TEST(RunLibrary, AValueBeyondAsciiIsMaskedThroughTheUnicodeLibrary) {
     if (auto problem = seedKeyring(
             "kelto-unicode",

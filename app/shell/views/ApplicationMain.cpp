@@ -3,7 +3,6 @@
 #include "app/backups/BackupController.h"
 #include "app/shell/EndApplication.h"
 #include "app/shell/FontConfigWarmUp.h"
-#include "app/shell/HeapWarmUp.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/views/OrrindelApp.h"
@@ -51,8 +50,6 @@ int runApplicationProcess(int argc, char** argv, const std::function<void(Orrind
                     "are unset).\n");
         return 1;
     }
-    // First, so that the threads started from here on allocate from the filled heap.
-    HeapWarmUp heap;
     std::jthread fonts = startFontConfigWarmUp();
     // The keyring takes a while to answer a process's first call, and the main window shows
     // from its first paint whether backups are on: the backup key is read on a thread of its

@@ -1,5 +1,6 @@
 // The built executable as the application, with the tool handing it links, as a user runs them.
 #include "tests/app/shell/process/AppProcess.h"
+#include "tests/support/KeyringSession.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ class AppProcess : public ::testing::Test {
 
     void SetUp() override {
         if (!session.environment.contains("DBUS_SESSION_BUS_ADDRESS"))
-            GTEST_SKIP() << "needs the test session's keyring (scripts/with-keyring.sh)";
+            ORRINDEL_KEYRING_MISSING("no session bus (run inside scripts/with-keyring.sh)");
         std::ofstream(session.work() / "f.env") << "A=1\n";
     }
 
