@@ -122,8 +122,15 @@ AddSecretSheet::AddSecretSheet(AppModel& model, std::string project, QWidget* pa
     textKind_ = textKind;
     fileKind_ = fileKind;
     textKind_->setChecked(true);
-    connect(textKind_, &QAbstractButton::clicked, this, [this] { setKind(SecretKind::text); });
-    connect(fileKind_, &QAbstractButton::clicked, this, [this] { setKind(SecretKind::file); });
+    // Toggled, not clicked: a screen reader's toggle action checks the button without a click.
+    connect(textKind_, &QAbstractButton::toggled, this, [this](bool checked) {
+        if (checked)
+            setKind(SecretKind::text);
+    });
+    connect(fileKind_, &QAbstractButton::toggled, this, [this](bool checked) {
+        if (checked)
+            setKind(SecretKind::file);
+    });
 
     text_ = new ConcealedTextEdit([this](const QString& text) {
         model_.concealedClipboard().copyConcealed(text, ConcealedClipboard::clearDelay);

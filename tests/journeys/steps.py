@@ -10,6 +10,14 @@ def main_window(app):
     return app.find("push button", "New Project")
 
 
+def main_window_of(app):
+    """The main window itself (the window that holds the sidebar)."""
+    for window in app.windows():
+        if j.find_all(window, "list", "Sidebar"):
+            return window
+    raise j.JourneyFailure("the main window does not show")
+
+
 def first_start(s):
     """Starts the application on an empty keyring and skips setup to the main window."""
     app = s.start_app()
@@ -49,7 +57,19 @@ def select(app, item):
 
 
 def open_new_secret(app):
-    app.press("New Secret")
+    """The list's add button: "New Secret" in an empty project, "Add Secret" above a list."""
+    button = j.wait_for(
+        lambda: next(
+            (
+                b
+                for b in j.find_all(main_window_of(app), "push button")
+                if j.name_of(b) in ("New Secret", "Add Secret") and j.is_enabled(b)
+            ),
+            None,
+        ),
+        "an enabled New Secret or Add Secret button",
+    )
+    app.act(button)
     return app.find("dialog", "New Secret")
 
 
@@ -70,25 +90,41 @@ def open_new_secret_with_input(app, name):
     return sheet
 
 
-def choose_in_file_dialog(app, path):
-    """Types the file's full path into the file dialog's name field and confirms with Return."""
+def file_dialog(app):
+    """The open file dialog (Qt's own: a "Files" view and a "File name:" field)."""
 
-    def name_field():
-        for dialog in j.find_all(app.root, "dialog") + j.find_all(app.root, "file chooser"):
-            for field in j.find_all(dialog, "text"):
-                if "name" in j.name_of(field).lower():
-                    return dialog, field
+    def found():
+        for dialog in j.find_all(app.root, "dialog"):
+            if j.find_all(dialog, "text", "File name:"):
+                return dialog
         return None
 
-    dialog, field = j.wait_for(name_field, "the file dialog's name field")
+    return j.wait_for(found, "the file dialog")
+
+
+def choose_in_file_dialog(app, path):
+    """Types the full path into the file dialog's name field and confirms with Return."""
+    dialog = file_dialog(app)
+    field = app.find("text", "File name:", within=dialog)
     app.set_text(field, path)
     app.focus(field)
     j.keys("Return")
     j.wait_for(lambda: not j.is_showing(dialog), "the file dialog to close")
 
 
-def row(app, name):
-    return app.find("list item", name)
+def row(app, name, within=None):
+    """The list row of a secret: its accessible name is the secret's name, followed by the file
+    name for a file secret ("CERT, server.pem")."""
+    scope = within if within is not None else app.root
+
+    def found():
+        for item in j.find_all(scope, "list item"):
+            shown = j.name_of(item)
+            if shown == name or shown.startswith(name + ", "):
+                return item
+        return None
+
+    return j.wait_for(found, f"a row for {name}")
 
 
 def open_row_menu(app, name):
