@@ -268,7 +268,10 @@ QWidget* SecretDetail::buildHeader() {
     nameHint_ = new DangerLabel;
     nameHint_->setAlignment(Qt::AlignCenter);
     layout->addWidget(nameHint_);
-    connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    // textChanged, not textEdited: text set by assistive technology counts as typed.
+    connect(nameField_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.toStdString() == draft_.name)
+            return;
         draft_.name = text.toStdString();
         refresh();
     });

@@ -41,7 +41,10 @@ TagField::TagField(QWidget* parent)
     layout->addWidget(error_);
     setFocusProxy(input_);
 
-    connect(input_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    // textChanged, not textEdited: text set by assistive technology counts as typed.
+    connect(input_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.toStdString() == entry_.input)
+            return;
         TagEntry next = entry_;
         next.setInput(text.toStdString());
         change(std::move(next));

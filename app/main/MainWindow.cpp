@@ -54,8 +54,11 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     searchIcon_ = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
     updateSymbols();
     search_->setText(QString::fromStdString(model_.search()));
-    connect(search_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { model_.setSearch(text.toStdString()); });
+    // textChanged, not textEdited: text set by assistive technology counts as typed.
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.toStdString() != model_.search())
+            model_.setSearch(text.toStdString());
+    });
     auto* find = new QAction(this);
     find->setShortcut(QKeySequence::Find);
     find->setShortcutContext(Qt::WidgetWithChildrenShortcut);

@@ -21,7 +21,8 @@ SECRETS = {
 def set_up(s, shared):
     app = steps.first_start(s)
     for project, secrets in SECRETS.items():
-        steps.create_project(app, project)
+        if project != "shared":  # every keyring starts with shared
+            steps.create_project(app, project)
         steps.select_project(app, project)
         for name, value in secrets:
             steps.add_text_secret(app, project, name, value)

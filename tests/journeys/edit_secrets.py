@@ -44,11 +44,14 @@ def rename(s, shared):
 
 
 def delete(app, name):
-    steps.select(app, steps.row(app, name))
+    edit(app, name)
     app.press("Delete")
-    alert = app.find(contains=f"Delete {name}?")
-    del alert
-    app.press("Delete", within=app.find("alert"))
+    question = app.find(contains=f"Delete {name}?")
+    box = j.wait_for(
+        lambda: next((w for w in app.windows() if j.find_all(w, name=j.name_of(question))), None),
+        "the window asking",
+    )
+    app.press("Delete", within=box)
 
 
 def delete_and_undo(s, shared):

@@ -363,13 +363,14 @@ class App:
 
         return wait_for(check, f"the focus on a {role or 'control'} named {name!r}", timeout)
 
-    def tab_to(self, role=None, name=None, forward=True, limit=40):
-        """Presses Tab (or Shift+Tab) until the focus is on the control, as a keyboard user
-        does while watching the focus; only key events act, AT-SPI just reads."""
+    def tab_to(self, role=None, name=None, forward=True, limit=40, where=None):
+        """Presses Tab (or Shift+Tab) until the focus is on the control (or on one `where`
+        accepts), as a keyboard user does while watching the focus; only key events act,
+        AT-SPI just reads."""
         key = "Tab" if forward else "shift+Tab"
         for _ in range(limit):
             node = self.focused()
-            if node is not None and matches(node, role, name):
+            if node is not None and (where(node) if where else matches(node, role, name)):
                 return node
             before = node
             keys(key)

@@ -20,8 +20,8 @@ def set_up(s, shared):
 
 def copy_value(s, shared):
     app = shared["app"]
-    steps.open_row_menu(app, NAME)
-    app.press("Copy Value", role="menu item")
+    steps.select(app, steps.row(app, NAME))
+    j.keys("ctrl+shift+c")
     steps.authenticate(app, j.PASSWORD, confirm="Return")
     j.wait_for(lambda: j.clipboard_text() == VALUE, "the value on the clipboard")
 
@@ -29,14 +29,11 @@ def copy_value(s, shared):
 def quit_with_ctrl_q(s, shared):
     app = shared["app"]
     steps.open_new_secret_with_input(app, "HALF_TYPED")
-    main = steps.main_window(app)
     app.focus(app.find("text", "Name", within=app.find("dialog", "New Secret")))
     j.keys("ctrl+q")
-    alert = app.find(contains="Discard what you entered?")
-    del alert
+    app.find(contains="Discard what you entered?")
     app.press("Discard and Quit")
     app.wait_ended()
-    del main
 
 
 def clipboard_cleared(s, shared):
@@ -54,7 +51,7 @@ def sigterm_with_unsaved_input(s, shared):
 
 STEPS = [
     ("first start, a project with one secret", set_up),
-    ("Copy Value after the password, confirmed with Return, fills the clipboard", copy_value),
+    ("Ctrl+Shift+C, the password confirmed with Return, fills the clipboard", copy_value),
     ('Ctrl+Q with typed input asks; "Discard and Quit" ends the process', quit_with_ctrl_q),
     ("the copied value is gone from the clipboard", clipboard_cleared),
     ("SIGTERM with typed input ends the process", sigterm_with_unsaved_input),

@@ -43,17 +43,29 @@ def select_project(app, name):
 
 
 def select(app, item):
-    """Selects a list row as a click does: through the list's selection, else the row's action."""
-    parent = item.get_parent()
-    selection = parent.get_selection_iface() if parent is not None else None
-    if selection is not None:
-        j.Atspi.Selection.clear_selection(selection)
-        j.Atspi.Selection.select_child(selection, item.get_index_in_parent())
-    else:
-        app.act(item)
-    j.wait_for(
-        lambda: j.has_state(item, j.Atspi.StateType.SELECTED), f"{j.name_of(item)!r} selected"
-    )
+    """Selects a list row as a keyboard user does: Tab into the list, then the arrow keys until
+    the row is the current one (the window follows the current row)."""
+    listed = item.get_parent()
+    target = item.get_index_in_parent()
+    focus_in_list(app, listed)
+
+    def current():
+        for child in j.children(listed):
+            if j.is_focused(child):
+                return child
+        return None
+
+    for _ in range(60):
+        now = current()
+        if now == item and j.has_state(item, j.Atspi.StateType.SELECTED):
+            return
+        before = now
+        j.keys("Down" if now is None or now.get_index_in_parent() < target else "Up")
+        try:
+            j.wait_for(lambda: current() != before, "the current row to move", timeout=5)
+        except j.JourneyFailure:
+            pass
+    raise j.JourneyFailure(f"the arrow keys never reached {j.name_of(item)!r}")
 
 
 def open_new_secret(app):
@@ -127,12 +139,25 @@ def row(app, name, within=None):
     return j.wait_for(found, f"a row for {name}")
 
 
+def focus_in_list(app, listed):
+    """Moves the keyboard focus into a list with Tab (lists take no focus through AT-SPI)."""
+    if j.is_focused(listed):
+        return
+    for _ in range(40):
+        j.keys("Tab")
+        try:
+            j.wait_for(lambda: j.is_focused(listed), "the list to take the focus", timeout=2)
+            return
+        except j.JourneyFailure:
+            pass
+    raise j.JourneyFailure(f"Tab never reached the list {j.name_of(listed)!r}")
+
+
 def open_row_menu(app, name):
     """Opens a secret row's menu from the keyboard (Shift+F10 on the current row)."""
     item = row(app, name)
     select(app, item)
-    app.focus(item.get_parent())
-    j.keys("shift+F10")
+    j.keys("Menu")
     return app.find("menu item", "Copy Name")
 
 
@@ -142,7 +167,8 @@ def authenticate(app, password, confirm="Return"):
     field = app.find("password text", "Password", within=dialog)
     app.focus(field)
     j.type_text(password)
-    j.wait_for(lambda: len(j.text_of(field)) == len(password), "the typed password")
+    ok = app.find("push button", "OK", within=dialog)
+    j.wait_for(lambda: j.is_enabled(ok), "OK to be enabled by the typed password")
     if confirm == "Return":
         j.keys("Return")
     else:

@@ -150,8 +150,11 @@ BackupRestoreSheet::BackupRestoreSheet(AppModel& model, BackupController& backup
             session_->restore(model_);
     });
     connect(choose_, &QPushButton::clicked, this, &BackupRestoreSheet::chooseFile);
-    connect(password_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { session_->setPassword(text.toStdString()); });
+    // textChanged, not textEdited: text set by assistive technology counts as typed.
+    connect(password_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.toStdString() != session_->password())
+            session_->setPassword(text.toStdString());
+    });
     connect(comparison_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int) {
         if (syncing_ || !session_->comparison())
             return;
