@@ -34,9 +34,8 @@ def turn_on_backups(s, shared):
     folder = s.path("backups")
     os.makedirs(folder)
     shared["folder"] = folder
-    j.keys("ctrl+comma")
-    app.press("Backups", role="page tab")
-    app.press("Turn On")
+    # Get Started in the main window offers it.
+    app.press("Turn On", within=steps.main_window_of(app))
     sheet = app.find("dialog", "Turn On Backups")
     app.fill("Password", BACKUP_PASSWORD, role="password text", within=sheet)
     app.fill("Password again", BACKUP_PASSWORD, role="password text", within=sheet)

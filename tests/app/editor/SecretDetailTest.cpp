@@ -222,9 +222,9 @@ TEST_F(SecretDetailTest, TextSetByAssistiveTechnologyIsUsed) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
         ASSERT_TRUE(accessible && accessible->editableTextInterface());
         accessible->editableTextInterface()->replaceText(0, field->text().size(), text);
-        ASSERT_EQ(field->text(), text);
     };
     setText(detail->nameField(), "API_TOKEN");
+    EXPECT_TRUE(model->detailHasUnsavedChanges());
     setText(detail->tagField()->inputField(), "deploy,");
     EXPECT_EQ(detail->tagField()->chips().size(), 1u);
     detail->doneButton()->click();
