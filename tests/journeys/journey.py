@@ -343,7 +343,11 @@ class App:
         if iface is None:
             raise JourneyFailure(f"[{role_of(node)}] {name_of(node)!r} can't be edited")
         Atspi.EditableText.set_text_contents(iface, text)
-        wait_for(lambda: text_of(node) == text, f"{name_of(node)!r} to show {text!r}")
+        if role_of(node) == "password text":
+            # A password field shows no text to read back; its length is all it tells.
+            wait_for(lambda: len(text_of(node)) == len(text), f"{name_of(node)!r} to fill")
+        else:
+            wait_for(lambda: text_of(node) == text, f"{name_of(node)!r} to show {text!r}")
 
     def fill(self, name, text, role="text", within=None):
         field = self.find(role, name, within)
