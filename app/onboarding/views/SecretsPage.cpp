@@ -43,11 +43,8 @@ SecretsPage::SecretsPage(const OnboardingContext& context, QWidget* parent)
     name_->setPlaceholderText(QStringLiteral("Project name"));
     name_->setAccessibleName(QStringLiteral("Project name"));
     name_->setText(QString::fromStdString(model().onboardingProjectName()));
-    // textChanged, not textEdited: text set by assistive technology counts as typed.
-    connect(name_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (text.toStdString() != model().onboardingProjectName())
-            model().setOnboardingProjectName(text.toStdString());
-    });
+    connect(name_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { model().setOnboardingProjectName(text.toStdString()); });
     auto* naming = new QVBoxLayout(naming_);
     naming->setContentsMargins(0, 0, 0, 0);
     naming->setSpacing(20);
