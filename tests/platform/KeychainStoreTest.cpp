@@ -290,7 +290,7 @@ TEST_F(KeychainStoreTest, ARenameThatFailsHalfWayIsUndone) {
     KeychainStore failing(std::make_unique<FailingHalfWay>(
                               store->scope(),
                               runtimeFolder(testing::processEnvironment()) / "keyring.lock",
-                              DBusWait{}.itemsInFlight, KeychainPrompts{.allowed = true}),
+                              DBusWait{}, KeychainPrompts{.allowed = true}),
                           "orrindel-test.", false);
     try {
         failing.renameProject("app", "next");

@@ -38,7 +38,7 @@ inline KeychainScope uniqueScope() {
 // every deletion with one.
 inline std::unique_ptr<SecretServiceKeychain> keychainFor(const KeychainScope& scope) {
     return std::make_unique<SecretServiceKeychain>(
-        scope, runtimeFolder(processEnvironment()) / "keyring.lock", DBusWait{}.itemsInFlight,
+        scope, runtimeFolder(processEnvironment()) / "keyring.lock", DBusWait{},
         KeychainPrompts{.allowed = true});
 }
 
