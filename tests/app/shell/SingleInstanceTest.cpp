@@ -60,7 +60,10 @@ TEST(SingleInstance, ASecondStartHandsReopenToTheRunningOneAndEnds) {
     auto first = claimed(SingleInstance::begin(runtime.environment(), ownExecutable()));
     std::vector<std::string> taken;
     LinkListener listener(std::move(first.socket), first.socketPath,
-                          [&](const std::string& line) { taken.push_back(line); });
+                          [&](const std::string& line, LinkListener::Reply reply) {
+                              taken.push_back(line);
+                              reply(HandOffAnswer::taken());
+                          });
     std::optional<SingleInstance::Outcome> second;
     std::thread start(
         [&] { second = SingleInstance::begin(runtime.environment(), ownExecutable()); });
@@ -86,7 +89,10 @@ TEST(SingleInstance, ASecondStartWaitsForTheFirstToListen) {
     ASSERT_TRUE(socket) << error;
     std::vector<std::string> taken;
     LinkListener listener(std::move(socket), first.socketPath,
-                          [&](const std::string& line) { taken.push_back(line); });
+                          [&](const std::string& line, LinkListener::Reply reply) {
+                              taken.push_back(line);
+                              reply(HandOffAnswer::taken());
+                          });
     ASSERT_TRUE(spinUntil([&] { return !taken.empty(); }));
     start.join();
     EXPECT_TRUE(std::holds_alternative<SingleInstance::HandedOver>(*second));
