@@ -10,6 +10,7 @@ A journey is a table of steps; `run_steps` runs them in order and, when one fail
 the application showed (its accessible tree) before it stops.
 """
 
+import json
 import os
 import shutil
 import signal
@@ -165,7 +166,7 @@ def dump(node, depth=0, max_depth=40, out=None):
         (Atspi.StateType.FOCUSED, "focused"),
         (Atspi.StateType.CHECKED, "checked"),
         (Atspi.StateType.SELECTED, "selected"),
-        (Atspi.StateType.DEFAULT, "default"),
+        (Atspi.StateType.IS_DEFAULT, "default"),
     ):
         if has_state(node, state):
             marks.append(mark)
@@ -342,7 +343,11 @@ class App:
         if iface is None:
             raise JourneyFailure(f"[{role_of(node)}] {name_of(node)!r} can't be edited")
         Atspi.EditableText.set_text_contents(iface, text)
-        wait_for(lambda: text_of(node) == text, f"{name_of(node)!r} to show {text!r}")
+        if role_of(node) == "password text":
+            # A password field shows no text to read back; its length is all it tells.
+            wait_for(lambda: len(text_of(node)) == len(text), f"{name_of(node)!r} to fill")
+        else:
+            wait_for(lambda: text_of(node) == text, f"{name_of(node)!r} to show {text!r}")
 
     def fill(self, name, text, role="text", within=None):
         field = self.find(role, name, within)
@@ -361,6 +366,24 @@ class App:
             return node if node is not None and matches(node, role, name) else None
 
         return wait_for(check, f"the focus on a {role or 'control'} named {name!r}", timeout)
+
+    def tab_to(self, role=None, name=None, forward=True, limit=40, where=None):
+        """Presses Tab (or Shift+Tab) until the focus is on the control (or on one `where`
+        accepts), as a keyboard user does while watching the focus; only key events act,
+        AT-SPI just reads."""
+        key = "Tab" if forward else "shift+Tab"
+        for _ in range(limit):
+            node = self.focused()
+            if node is not None and (where(node) if where else matches(node, role, name)):
+                return node
+            before = node
+            keys(key)
+            # Let the focus move before looking again.
+            try:
+                wait_for(lambda: self.focused() != before, "the focus to move", timeout=5)
+            except JourneyFailure:
+                pass
+        raise JourneyFailure(f"{key} never reached a {role or 'control'} named {name!r}")
 
     # Ending --------------------------------------------------------------------------------
 
@@ -518,8 +541,14 @@ class Session:
         return done.stdout[:-1] if done.stdout.endswith("\n") else done.stdout
 
     def names(self, project):
-        done = self.kelto("list", project)
-        return done.stdout.split() if done.returncode == 0 else None
+        """The names of the project's own secrets (not those it sees from shared) as kelto
+        lists them, sorted; None when kelto can't list the project."""
+        done = self.kelto("list", project, "--json")
+        if done.returncode != 0:
+            return None
+        listed = json.loads(done.stdout)["variables"]
+        own = [v["name"] for v in listed if v.get("source") != "shared" or project == "shared"]
+        return sorted(own)
 
     def close(self):
         for app in self.apps:

@@ -10,6 +10,14 @@ def main_window(app):
     return app.find("push button", "New Project")
 
 
+def main_window_of(app):
+    """The main window itself (the window that holds the sidebar)."""
+    for window in app.windows():
+        if j.find_all(window, "list", "Sidebar"):
+            return window
+    raise j.JourneyFailure("the main window does not show")
+
+
 def first_start(s):
     """Starts the application on an empty keyring and skips setup to the main window."""
     app = s.start_app()
@@ -35,21 +43,45 @@ def select_project(app, name):
 
 
 def select(app, item):
-    """Selects a list row as a click does: through the list's selection, else the row's action."""
-    parent = item.get_parent()
-    selection = parent.get_selection_iface() if parent is not None else None
-    if selection is not None:
-        j.Atspi.Selection.clear_selection(selection)
-        j.Atspi.Selection.select_child(selection, item.get_index_in_parent())
-    else:
-        app.act(item)
-    j.wait_for(
-        lambda: j.has_state(item, j.Atspi.StateType.SELECTED), f"{j.name_of(item)!r} selected"
-    )
+    """Selects a list row as a keyboard user does: Tab into the list, then the arrow keys until
+    the row is the current one (the window follows the current row)."""
+    listed = item.get_parent()
+    target = item.get_index_in_parent()
+    focus_in_list(app, listed)
+
+    def current():
+        for child in j.children(listed):
+            if j.is_focused(child):
+                return child
+        return None
+
+    for _ in range(60):
+        now = current()
+        if now == item and j.has_state(item, j.Atspi.StateType.SELECTED):
+            return
+        before = now
+        j.keys("Down" if now is None or now.get_index_in_parent() < target else "Up")
+        try:
+            j.wait_for(lambda: current() != before, "the current row to move", timeout=5)
+        except j.JourneyFailure:
+            pass
+    raise j.JourneyFailure(f"the arrow keys never reached {j.name_of(item)!r}")
 
 
 def open_new_secret(app):
-    app.press("New Secret")
+    """The list's add button: "New Secret" in an empty project, "Add Secret" above a list."""
+    button = j.wait_for(
+        lambda: next(
+            (
+                b
+                for b in j.find_all(main_window_of(app), "push button")
+                if j.name_of(b) in ("New Secret", "Add Secret") and j.is_enabled(b)
+            ),
+            None,
+        ),
+        "an enabled New Secret or Add Secret button",
+    )
+    app.act(button)
     return app.find("dialog", "New Secret")
 
 
@@ -70,33 +102,62 @@ def open_new_secret_with_input(app, name):
     return sheet
 
 
-def choose_in_file_dialog(app, path):
-    """Types the file's full path into the file dialog's name field and confirms with Return."""
+def file_dialog(app):
+    """The open file dialog (Qt's own: a "Files" view and a "File name:" field)."""
 
-    def name_field():
-        for dialog in j.find_all(app.root, "dialog") + j.find_all(app.root, "file chooser"):
-            for field in j.find_all(dialog, "text"):
-                if "name" in j.name_of(field).lower():
-                    return dialog, field
+    def found():
+        for dialog in j.find_all(app.root, "dialog"):
+            if j.find_all(dialog, "text", "File name:"):
+                return dialog
         return None
 
-    dialog, field = j.wait_for(name_field, "the file dialog's name field")
+    return j.wait_for(found, "the file dialog")
+
+
+def choose_in_file_dialog(app, path):
+    """Types the full path into the file dialog's name field and confirms with Return."""
+    dialog = file_dialog(app)
+    field = app.find("text", "File name:", within=dialog)
     app.set_text(field, path)
     app.focus(field)
     j.keys("Return")
     j.wait_for(lambda: not j.is_showing(dialog), "the file dialog to close")
 
 
-def row(app, name):
-    return app.find("list item", name)
+def row(app, name, within=None):
+    """The list row of a secret: its accessible name is the secret's name, followed by the file
+    name for a file secret ("CERT, server.pem")."""
+    scope = within if within is not None else app.root
+
+    def found():
+        for item in j.find_all(scope, "list item"):
+            shown = j.name_of(item)
+            if shown == name or shown.startswith(name + ", "):
+                return item
+        return None
+
+    return j.wait_for(found, f"a row for {name}")
+
+
+def focus_in_list(app, listed):
+    """Moves the keyboard focus into a list with Tab (lists take no focus through AT-SPI)."""
+    if j.is_focused(listed):
+        return
+    for _ in range(40):
+        j.keys("Tab")
+        try:
+            j.wait_for(lambda: j.is_focused(listed), "the list to take the focus", timeout=2)
+            return
+        except j.JourneyFailure:
+            pass
+    raise j.JourneyFailure(f"Tab never reached the list {j.name_of(listed)!r}")
 
 
 def open_row_menu(app, name):
     """Opens a secret row's menu from the keyboard (Shift+F10 on the current row)."""
     item = row(app, name)
     select(app, item)
-    app.focus(item.get_parent())
-    j.keys("shift+F10")
+    j.keys("Menu")
     return app.find("menu item", "Copy Name")
 
 
@@ -106,7 +167,8 @@ def authenticate(app, password, confirm="Return"):
     field = app.find("password text", "Password", within=dialog)
     app.focus(field)
     j.type_text(password)
-    j.wait_for(lambda: len(j.text_of(field)) == len(password), "the typed password")
+    ok = app.find("push button", "OK", within=dialog)
+    j.wait_for(lambda: j.is_enabled(ok), "OK to be enabled by the typed password")
     if confirm == "Return":
         j.keys("Return")
     else:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <stdlib.h>
 #include <thread>
 
@@ -59,7 +60,10 @@ TEST(SingleInstance, ASecondStartHandsReopenToTheRunningOneAndEnds) {
     auto first = claimed(SingleInstance::begin(runtime.environment(), ownExecutable()));
     std::vector<std::string> taken;
     LinkListener listener(std::move(first.socket), first.socketPath,
-                          [&](const std::string& line) { taken.push_back(line); });
+                          [&](const std::string& line, LinkListener::Reply reply) {
+                              taken.push_back(line);
+                              reply(HandOffAnswer::taken());
+                          });
     std::optional<SingleInstance::Outcome> second;
     std::thread start(
         [&] { second = SingleInstance::begin(runtime.environment(), ownExecutable()); });
@@ -85,29 +89,32 @@ TEST(SingleInstance, ASecondStartWaitsForTheFirstToListen) {
     ASSERT_TRUE(socket) << error;
     std::vector<std::string> taken;
     LinkListener listener(std::move(socket), first.socketPath,
-                          [&](const std::string& line) { taken.push_back(line); });
+                          [&](const std::string& line, LinkListener::Reply reply) {
+                              taken.push_back(line);
+                              reply(HandOffAnswer::taken());
+                          });
     ASSERT_TRUE(spinUntil([&] { return !taken.empty(); }));
     start.join();
     EXPECT_TRUE(std::holds_alternative<SingleInstance::HandedOver>(*second));
 }
 
+// The second start notices at once that the first has gone, long before its own time limit.
 TEST(SingleInstance, AFirstThatEndedWithoutAnsweringLeavesTheClaimToTheNext) {
     RuntimeFolder runtime;
-    std::optional<SingleInstance::Outcome> second;
-    {
-        auto first = claimed(SingleInstance::begin(runtime.environment(), ownExecutable()));
-        // Holds its claim without listening, then ends.
-        first.socket.reset();
-        std::thread start([&] {
-            second = SingleInstance::begin(runtime.environment(), ownExecutable(),
-                                           std::chrono::seconds(30));
-        });
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        first = {};
-        start.join();
-    }
-    ASSERT_TRUE(second.has_value());
-    auto* took = std::get_if<SingleInstance::Claimed>(&*second);
+    auto first = claimed(SingleInstance::begin(runtime.environment(), ownExecutable()));
+    // Holds its claim without listening, then ends.
+    first.socket.reset();
+    auto second = std::async(std::launch::async, [&] {
+        return SingleInstance::begin(runtime.environment(), ownExecutable(),
+                                     std::chrono::minutes(3));
+    });
+    EXPECT_EQ(second.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)
+        << "the second start did not wait for the first";
+    first = {};
+    ASSERT_EQ(second.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+        << "the second start waited on after the first had ended";
+    auto outcome = second.get();
+    auto* took = std::get_if<SingleInstance::Claimed>(&outcome);
     ASSERT_TRUE(took);
     EXPECT_TRUE(took->lock.held());
 }
