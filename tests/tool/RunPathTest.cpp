@@ -230,9 +230,8 @@ TEST(RunPath, NamesThatAreNotVariableNamesAreLeftOut) {
 
     h.store.foreign = {textSecret("web", "lower", "x")};
     EXPECT_EQ(h.run({"web", "true"}), 0);
-    EXPECT_EQ(
-        h.err,
-        "kelto: left out 1 secret whose name isn't a valid variable name; Orrindel shows it.\n");
+    EXPECT_EQ(h.err, "kelto: left out 1 secret whose name isn't a valid variable name (lower); "
+                     "Orrindel shows it.\n");
     h.store.foreign.clear();
     EXPECT_EQ(h.run({"web", "true"}), 0);
     EXPECT_EQ(h.err, "");
