@@ -13,6 +13,7 @@ packages=(
     fonts-dejavu-core
     gnome-keyring dbus
     xvfb xauth x11-utils openbox
+    at-spi2-core python3-pyatspi xdotool xclip libpam-modules
     zsh fish
     python3-cryptography
 )

@@ -55,7 +55,8 @@ OrrindelApp::OrrindelApp(Setup setup)
         .testNamespace = appEnvironment_.isTestNamespace,
         .authenticator = setup.authenticator ? std::move(setup.authenticator)
                                              : std::make_shared<PasswordAuthenticator>(
-                                                   std::make_shared<PasswordChecker>()),
+                                                   std::make_shared<PasswordChecker>(
+                                                       appEnvironment_.passwordService)),
         .clipboard =
             setup.clipboard ? std::move(setup.clipboard) : std::make_shared<SystemClipboard>(),
         .panels = std::make_shared<DialogPanels>(),
