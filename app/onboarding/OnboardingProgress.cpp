@@ -68,11 +68,4 @@ std::optional<std::string> OnboardingProgress::backupsStepProblem() const {
     return std::nullopt;
 }
 
-std::optional<std::string> OnboardingProgress::missingKeyNote() const {
-    if (setupKind != SetupKind::additionalMac || awaitingSync || keyState != BackupKeyState::absent)
-        return std::nullopt;
-    return "No backup key has arrived from your other computer. Turn on backups here only if your "
-           "other computer doesn't use them.";
-}
-
 } // namespace orrindel

@@ -47,8 +47,6 @@ struct OnboardingProgress {
     // What keeps the backups step from being done, in the user's words; none when nothing
     // needs saying.
     std::optional<std::string> backupsStepProblem() const;
-    // For the backups step of an additional computer that has no backup key.
-    std::optional<std::string> missingKeyNote() const;
 };
 
 } // namespace orrindel

@@ -5,7 +5,7 @@ namespace orrindel {
 const char* BackupError::what() const noexcept {
     switch (case_) {
     case Case::notABackup:
-        return "This file isn't a Orrindel backup.";
+        return "This file isn't an Orrindel backup.";
     case Case::unsupportedVersion:
         return "This backup was made by a newer Orrindel.";
     case Case::damaged:
@@ -19,7 +19,7 @@ const char* BackupError::what() const noexcept {
     case Case::sealFailed:
         return "Orrindel couldn't encrypt the backup. Nothing was written.";
     case Case::tooLarge:
-        return "This file is too large to be a Orrindel backup.";
+        return "This file is too large to be an Orrindel backup.";
     case Case::unreadable:
         return "Orrindel couldn't read this file.";
     case Case::notRestorable:

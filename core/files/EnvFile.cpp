@@ -43,7 +43,8 @@ std::string Problem::message(std::string_view path) const {
     case Case::notText:
         return p + " isn't UTF-8 text";
     case Case::notAnEnvFile:
-        return subject_ + " isn't a .env file (.env, .env.<name> or <name>.env)";
+        return (link_.empty() ? subject_ : link_ + " links to " + subject_ + ", which") +
+               " isn't a .env file (.env, .env.<name> or <name>.env)";
     }
     return p;
 }
@@ -51,8 +52,13 @@ std::string Problem::message(std::string_view path) const {
 UniqueFd open(const std::filesystem::path& file) {
     auto resolved = resolveLinks(file);
     auto name = resolved.filename().string();
-    if (!isEnvName(name))
-        throw Problem::notAnEnvFile(name);
+    if (!isEnvName(name)) {
+        struct stat given {};
+        const auto givenName = file.filename().string();
+        const bool link =
+            ::lstat(file.c_str(), &given) == 0 && S_ISLNK(given.st_mode) && givenName != name;
+        throw Problem::notAnEnvFile(name, link ? givenName : std::string());
+    }
     auto path = resolved.string();
     UniqueFd fd;
     do

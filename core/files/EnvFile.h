@@ -26,31 +26,39 @@ class Problem : public std::exception {
     static Problem tooLarge(std::string path) { return {Case::tooLarge, std::move(path)}; }
     static Problem unreadable(std::string path) { return {Case::unreadable, std::move(path)}; }
     static Problem notText(std::string path) { return {Case::notText, std::move(path)}; }
-    // Carries the offending file name rather than a path.
-    static Problem notAnEnvFile(std::string name) { return {Case::notAnEnvFile, std::move(name)}; }
+    // Carries the offending file name rather than a path and, when the user gave a link to it,
+    // the link's name.
+    static Problem notAnEnvFile(std::string name, std::string link = {}) {
+        return {Case::notAnEnvFile, std::move(name), std::move(link)};
+    }
 
     Case kind() const { return case_; }
     // The path the problem was found at (the file name for notAnEnvFile).
     const std::string& subject() const { return subject_; }
+    // The name of the link the user gave, for notAnEnvFile; empty when the file was given itself.
+    const std::string& link() const { return link_; }
     // The sentence for the user, naming the file by the path to show.
     std::string message(std::string_view displayPath) const;
     const char* what() const noexcept override { return text_.c_str(); }
 
     friend bool operator==(const Problem& a, const Problem& b) {
-        return a.case_ == b.case_ && a.subject_ == b.subject_;
+        return a.case_ == b.case_ && a.subject_ == b.subject_ && a.link_ == b.link_;
     }
 
   private:
-    Problem(Case c, std::string subject)
-        : case_(c), subject_(std::move(subject)), text_(message(subject_)) {}
+    Problem(Case c, std::string subject, std::string link = {})
+        : case_(c), subject_(std::move(subject)), link_(std::move(link)), text_(message(subject_)) {
+    }
 
     Case case_;
     std::string subject_;
+    std::string link_;
     std::string text_;
 };
 
 // Opens a .env file for reading: links in the path resolved, the final name held to the .env name
-// rule, never following a final link, never blocking on a pipe, only regular files of at most
+// rule (a refusal names the link the user gave as well as the file it leads to), never following
+// a final link, never blocking on a pipe, only regular files of at most
 // maxBytes. Throws Problem.
 UniqueFd open(const std::filesystem::path& file);
 

@@ -196,12 +196,16 @@ class NewFile {
         return 0;
     }
 
-    // Gives an unnamed file a hidden name, which an exchange or a rename needs.
+    // Gives an unnamed file a hidden name, which a rename needs.
     void takeHiddenName() {
-        if (!hidden_.empty())
-            return;
+        if (hidden_.empty())
+            takeFreshName(hiddentemporary::Kind::partial);
+    }
+
+    // Moves the file, named or not, to a new hidden name of the kind.
+    void takeFreshName(hiddentemporary::Kind kind) {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            int error = takeName(hiddentemporary::nameFor(name_, randomUuid()));
+            int error = takeName(hiddentemporary::nameFor(name_, randomUuid(), kind));
             if (error == 0)
                 return;
             if (error != EEXIST)
@@ -253,6 +257,21 @@ UniqueFd lockOldFile(int folderFd, const std::string& name, const std::optional<
     }
 }
 
+// A swap name nobody holds is what a writer killed mid-replace left: after the swap it holds the
+// file that stood at the name, before it a finished new file. Either goes to the Trash, recorded
+// as coming from the name it stood for, so the user's previous file is never lost.
+void trashAbandonedSwaps(int folderFd, const fs::path& folder, const Trash& trash) {
+    try {
+        hiddentemporary::forEachAbandoned(
+            folderFd, hiddentemporary::Kind::swap, isEnvTemporary, [&](const std::string& found) {
+                const auto stoodFor = hiddentemporary::nameOf(found, hiddentemporary::Kind::swap);
+                trash(folder / found, folder / std::string(*stoodFor));
+            });
+    } catch (...) {
+        throwTrashFailed();
+    }
+}
+
 } // namespace
 
 EnvDestination destination(const fs::path& file, const Overrides& overrides) {
@@ -296,6 +315,7 @@ fs::path write(std::string_view text, const EnvDestination& destination, bool re
         if (destination.existing != now)
             throw EnvWriteError::changedSincePreview(name);
     }
+    trashAbandonedSwaps(fd.get(), folder, trash);
     hiddentemporary::removeAbandoned(fd.get(), isEnvTemporary);
     auto file = writeNewFile(text, fd.get(), name, mode, overrides);
 
@@ -325,16 +345,17 @@ fs::path write(std::string_view text, const EnvDestination& destination, bool re
     }
     if (again != destination.existing)
         throw EnvWriteError::changedSincePreview(name);
-    file.takeHiddenName();
-    const std::string hidden = file.hiddenName();
 
     // Where the file system can swap two names, the new file takes the name in the same step as
     // the old one leaves it, so there is never a moment without the file; the old one, now
-    // under the hidden name, then goes to the Trash.
+    // under the swap name, then goes to the Trash. A writer killed in between leaves it there
+    // for the next writer to send to the Trash.
     if (overrides.exchange.value_or(true)) {
         const UniqueFd old = lockOldFile(fd.get(), name, destination.existing);
         if (overrides.beforeCommit)
             overrides.beforeCommit();
+        file.takeFreshName(hiddentemporary::Kind::swap);
+        const std::string hidden = file.hiddenName();
         if (renameExchanging(fd.get(), hidden, name) == 0) {
             auto swapBack = [&] { return renameExchanging(fd.get(), hidden, name) == 0; };
             if (idAt(fd.get(), hidden) != destination.existing) {
@@ -358,8 +379,9 @@ fs::path write(std::string_view text, const EnvDestination& destination, bool re
 
     // The old file goes to the Trash only once the final rename is known to work here, so a
     // volume that can't rename without replacing never leaves the name empty.
+    file.takeHiddenName();
     auto probeName = hiddentemporary::nameFor(name, randomUuid());
-    if (renameExclusive(fd.get(), hidden, probeName) != 0) {
+    if (renameExclusive(fd.get(), file.hiddenName(), probeName) != 0) {
         if (refusesRenameFlags(errno))
             throw EnvWriteError::volumeUnsupported(folder.string());
         throw EnvWriteError::writeFailed(errorText(errno));

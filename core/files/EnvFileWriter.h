@@ -37,8 +37,10 @@ EnvDestination destination(const std::filesystem::path& file, const Overrides& o
 // until it is complete, and never replaces a file it did not see, refusing when the folder or
 // the file at the name is no longer what the preview showed. With replace, the new file and the
 // file the preview showed swap names and the old one goes to the Trash; where the file system
-// can't swap, the old one goes to the Trash first. The new file gets the mode whatever the
-// umask. Returns the written file's path. Throws EnvWriteError.
+// can't swap, the old one goes to the Trash first. What a write in the folder that was cut short
+// left behind is cleared first: a file that may be a replaced one goes to the Trash, an
+// unfinished new one is removed. The new file gets the mode whatever the umask. Returns the
+// written file's path. Throws EnvWriteError.
 std::filesystem::path write(std::string_view text, const EnvDestination& destination, bool replace,
                             mode_t mode, const Trash& trash, const Overrides& overrides = {});
 

@@ -12,7 +12,9 @@
 namespace orrindel::hiddentemporary {
 namespace {
 
-constexpr std::string_view suffix = ".partial";
+constexpr std::string_view suffixOf(Kind kind) {
+    return kind == Kind::swap ? ".swap" : ".partial";
+}
 constexpr std::size_t uuidLength = 36;
 constexpr int maxAttempts = 100;
 
@@ -57,11 +59,12 @@ struct DirClose {
 
 } // namespace
 
-std::string nameFor(std::string_view name, std::string_view uuid) {
-    return "." + std::string(name) + "." + std::string(uuid) + std::string(suffix);
+std::string nameFor(std::string_view name, std::string_view uuid, Kind kind) {
+    return "." + std::string(name) + "." + std::string(uuid) + std::string(suffixOf(kind));
 }
 
-std::optional<std::string_view> nameOf(std::string_view fileName) {
+std::optional<std::string_view> nameOf(std::string_view fileName, Kind kind) {
+    const std::string_view suffix = suffixOf(kind);
     const std::size_t shortest = 1 + 1 + 1 + uuidLength + suffix.size();
     if (fileName.size() < shortest || fileName.front() != '.' || !fileName.ends_with(suffix))
         return std::nullopt;
@@ -106,7 +109,9 @@ UniqueFd createLocked(int folderFd, std::string_view name, std::string& created,
     return UniqueFd();
 }
 
-void removeAbandoned(int folderFd, const std::function<bool(std::string_view name)>& belongs) {
+void forEachAbandoned(int folderFd, Kind kind,
+                      const std::function<bool(std::string_view name)>& belongs,
+                      const std::function<void(const std::string& fileName)>& handle) {
     const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0)
         return;
@@ -117,7 +122,7 @@ void removeAbandoned(int folderFd, const std::function<bool(std::string_view nam
     }
     std::vector<std::string> candidates;
     while (const dirent* entry = ::readdir(dir.get())) {
-        const auto name = nameOf(entry->d_name);
+        const auto name = nameOf(entry->d_name, kind);
         if (name && belongs(*name))
             candidates.emplace_back(entry->d_name);
     }
@@ -134,8 +139,14 @@ void removeAbandoned(int folderFd, const std::function<bool(std::string_view nam
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
             continue;
         if (stillNamed(folderFd, candidate, fd.get()))
-            ::unlinkat(folderFd, candidate.c_str(), 0);
+            handle(candidate);
     }
+}
+
+void removeAbandoned(int folderFd, const std::function<bool(std::string_view name)>& belongs) {
+    forEachAbandoned(folderFd, Kind::partial, belongs, [folderFd](const std::string& fileName) {
+        ::unlinkat(folderFd, fileName.c_str(), 0);
+    });
 }
 
 } // namespace orrindel::hiddentemporary

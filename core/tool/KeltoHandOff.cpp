@@ -4,6 +4,7 @@
 #include "core/store/Resolver.h"
 #include "core/tool/HandOffTarget.h"
 #include "core/tool/Kelto.h"
+#include "core/tool/LeftOutNames.h"
 
 #include <cerrno>
 #include <climits>
@@ -69,7 +70,7 @@ int Kelto::exportEnv(const std::vector<std::string>& arguments, bool example, bo
 
 int Kelto::writeExample(const ExportTarget& target, bool replace) const {
     auto file = target.explicitFile ? target.file : target.file.parent_path() / ".env.example";
-    auto variables = Resolver(store).projectVariables(target.project);
+    auto variables = withValidNames(Resolver(store).projectVariables(target.project), err);
     auto rendered = EnvWriter::render(variables, target.project, EnvExportKind::example,
                                       Date::now(), EnvWriter::currentTimeZone());
     try {

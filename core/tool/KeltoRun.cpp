@@ -1,12 +1,12 @@
-#include "core/store/NameRule.h"
+#include "core/platform/Utf8.h"
 #include "core/store/Resolver.h"
 #include "core/tool/CapturePlan.h"
 #include "core/tool/CaptureRun.h"
 #include "core/tool/CommandLookup.h"
 #include "core/tool/Kelto.h"
+#include "core/tool/LeftOutNames.h"
 #include "core/tool/SignalCapture.h"
 #include "core/tool/Spawn.h"
-#include "core/platform/Utf8.h"
 
 #include <algorithm>
 #include <climits>
@@ -41,26 +41,6 @@ void checkRequired(const std::string& project, const std::vector<std::string>& r
     throw KeltoError(project + " is missing " + list + ". Add " +
                          (missing.size() == 1 ? "it" : "them") + " in Orrindel.",
                      3);
-}
-
-// Keyring items can carry any account. One that isn't a variable name would reach the command as
-// given ("PATH=/x:" sets PATH, a line feed breaks the environment), so it is left out of the run,
-// with one line that says how many were.
-std::vector<ResolvedVariable> withValidNames(std::vector<ResolvedVariable> variables,
-                                             const Kelto::Writer& err) {
-    auto invalid =
-        std::stable_partition(variables.begin(), variables.end(), [](const ResolvedVariable& v) {
-            return NameRule::isValidVariableName(v.name);
-        });
-    auto skipped = static_cast<std::size_t>(variables.end() - invalid);
-    variables.erase(invalid, variables.end());
-    if (skipped == 1)
-        err("kelto: left out 1 secret whose name isn't a valid variable name; Orrindel shows "
-            "it.\n");
-    else if (skipped > 1)
-        err("kelto: left out " + std::to_string(skipped) +
-            " secrets whose names aren't valid variable names; Orrindel shows them.\n");
-    return variables;
 }
 
 const ResolvedVariable* variableNamed(const std::vector<ResolvedVariable>& variables,

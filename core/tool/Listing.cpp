@@ -1,10 +1,9 @@
 #include "core/tool/Listing.h"
 
-#include "core/store/NameRule.h"
 #include "core/store/Resolver.h"
+#include "core/tool/DisplayName.h"
 #include "core/tool/Kelto.h"
 #include "core/tool/MaskPatterns.h"
-#include "core/platform/Utf8.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -16,30 +15,6 @@ std::size_t characterCount(std::string_view text) {
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
         return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     }));
-}
-
-// A name that isn't a variable name can hold anything; shown escaped, it stays on its own line.
-std::string displayName(const std::string& name) {
-    if (NameRule::isValidVariableName(name))
-        return name;
-    std::string shown;
-    for (char c : lossyUtf8(name)) {
-        auto byte = static_cast<unsigned char>(c);
-        if (c == '\\')
-            shown += "\\\\";
-        else if (c == '\n')
-            shown += "\\n";
-        else if (c == '\r')
-            shown += "\\r";
-        else if (c == '\t')
-            shown += "\\t";
-        else if (byte < 0x20 || byte == 0x7F) {
-            static constexpr char hex[] = "0123456789abcdef";
-            shown += {'\\', 'x', hex[byte >> 4], hex[byte & 0xF]};
-        } else
-            shown += c;
-    }
-    return shown;
 }
 
 std::string jsonLine(const nlohmann::json& json) {

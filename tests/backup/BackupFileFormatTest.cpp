@@ -291,8 +291,8 @@ TEST(BackupError_Messages, UserSentences) {
     EXPECT_STREQ(BackupError(Case::unsupportedVersion).what(),
                  "This backup was made by a newer Orrindel.");
     EXPECT_STREQ(BackupError(Case::tooLarge).what(),
-                 "This file is too large to be a Orrindel backup.");
-    EXPECT_STREQ(BackupError(Case::notABackup).what(), "This file isn't a Orrindel backup.");
+                 "This file is too large to be an Orrindel backup.");
+    EXPECT_STREQ(BackupError(Case::notABackup).what(), "This file isn't an Orrindel backup.");
     EXPECT_STREQ(BackupError(Case::unreadable).what(), "Orrindel couldn't read this file.");
     EXPECT_STREQ(BackupError(Case::sealFailed).what(),
                  "Orrindel couldn't encrypt the backup. Nothing was written.");

@@ -38,6 +38,35 @@ TEST(EnvFile, ProblemSentences) {
     EXPECT_EQ(P::notText("x").message(".env"), ".env isn't UTF-8 text");
     EXPECT_EQ(P::notAnEnvFile("secrets.txt").message("/a/.env"),
               "secrets.txt isn't a .env file (.env, .env.<name> or <name>.env)");
+    EXPECT_EQ(P::notAnEnvFile("zero", "zero.env").message("/a/zero.env"),
+              "zero.env links to zero, which isn't a .env file (.env, .env.<name> or <name>.env)");
+}
+
+// A link the user gave is named in the refusal, beside the file it leads to; a file given
+// itself, or a link whose target has its own name, is named once.
+TEST(EnvFile, ARefusedLinkIsNamedAsTheUserGaveIt) {
+    test::TempFolder dir;
+    dir.write("secrets.txt", "A=1");
+    dir.write("sub/notes.txt", "A=1");
+    std::filesystem::create_symlink("secrets.txt", dir / ".env");
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.env");
+    std::filesystem::create_symlink(dir / "sub" / "notes.txt", dir / "notes.txt");
+    std::filesystem::create_directory_symlink(dir / "sub", dir / "linked");
+    struct Case {
+        std::filesystem::path file;
+        EnvFile::Problem expected;
+    } cases[] = {
+        {dir / ".env", EnvFile::Problem::notAnEnvFile("secrets.txt", ".env")},
+        {dir / "zero.env", EnvFile::Problem::notAnEnvFile("zero", "zero.env")},
+        {dir / "secrets.txt", EnvFile::Problem::notAnEnvFile("secrets.txt")},
+        {dir / "notes.txt", EnvFile::Problem::notAnEnvFile("notes.txt")},
+        {dir / "linked" / "notes.txt", EnvFile::Problem::notAnEnvFile("notes.txt")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(problemReading(c.file), c.expected) << c.file;
+    EXPECT_EQ(problemReading(dir / ".env").message((dir / ".env").string()),
+              ".env links to secrets.txt, which isn't a .env file (.env, .env.<name> or "
+              "<name>.env)");
 }
 
 TEST(EnvFile, ReadsTextUpToTheLimit) {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -368,6 +369,45 @@ TEST_F(EnvFileWriterTest, CleanUpLeavesLiveTemporariesAndOtherNames) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(namesIn(project), expected);
     ::close(folderFd);
+}
+
+// A swap name that no writer holds may hold the file a killed replace took from the name: the
+// next write sends it to the Trash as coming from that name, and never removes it. One a living
+// writer holds, and one of another file name's shape, stay.
+TEST_F(EnvFileWriterTest, AbandonedSwapGoesToTheTrashNotAway) {
+    using hiddentemporary::Kind;
+    const auto abandoned = hiddentemporary::nameFor(".env", randomUuid(), Kind::swap);
+    const auto abandonedLocal = hiddentemporary::nameFor(".env.local", randomUuid(), Kind::swap);
+    const auto live = hiddentemporary::nameFor(".env", randomUuid(), Kind::swap);
+    const auto other = hiddentemporary::nameFor("notes.txt", randomUuid(), Kind::swap);
+    dir.write("project/" + abandoned, "PREVIOUS=1\n");
+    dir.write("project/" + abandonedLocal, "PREVIOUS_LOCAL=1\n");
+    dir.write("project/" + live, "x");
+    dir.write("project/" + other, "x");
+    UniqueFd held(::open((project / live).c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
+
+    EnvFileWriter::Trash failing = [](const fs::path&, const fs::path&) -> fs::path {
+        throw MoveToTrashError("The Trash is full.");
+    };
+    EXPECT_EQ(errorOf([&] {
+                  EnvFileWriter::write("A=1\n", EnvFileWriter::destination(project / "x.env"),
+                                       false, 0600, failing);
+              }),
+              EnvWriteError::trashFailed("The Trash is full."));
+    EXPECT_EQ(test::readFile(project / abandoned), "PREVIOUS=1\n");
+    EXPECT_FALSE(fs::exists(project / "x.env"));
+
+    EnvFileWriter::write("A=1\n", EnvFileWriter::destination(project / "x.env"), false, 0600,
+                         moveToTrash);
+    std::vector<std::string> expected = {live, other, "x.env"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(project), expected);
+    EXPECT_EQ(test::readFile(trash.folder() / "files" / ".env"), "PREVIOUS=1\n");
+    EXPECT_EQ(test::readFile(trash.folder() / "files" / ".env.local"), "PREVIOUS_LOCAL=1\n");
+    EXPECT_NE(test::readFile(trash.folder() / "info" / ".env.trashinfo")
+                  .find("\nPath=" + (project / ".env").string() + "\n"),
+              std::string::npos);
 }
 
 TEST(FreedesktopTrash, DataHomeFollowsTheEnvironment) {

@@ -14,8 +14,9 @@ namespace orrindel::test {
 // A private folder under the temporary directory, removed with everything in it.
 class TempFolder {
   public:
-    TempFolder() {
-        auto base = std::filesystem::temp_directory_path() / "orrindel-files-test.XXXXXX";
+    TempFolder() : TempFolder(std::filesystem::temp_directory_path()) {}
+    explicit TempFolder(const std::filesystem::path& parent) {
+        auto base = parent / "orrindel-files-test.XXXXXX";
         std::string pattern = base.string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");

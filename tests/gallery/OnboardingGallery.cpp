@@ -59,14 +59,18 @@ class SetupHost : public QWidget {
         store->addSecret({project, name, Bytes{'v'}, {}});
     }
 
-    // Shows the page for the kind, after `state` has set up the store and the model.
+    // Shows the page for the kind, after `state` has set up the store and the model, and `chosen`
+    // has changed the model once the kind was chosen.
     void show(std::optional<SetupKind> kind, OnboardingPage page,
-              const std::function<void(SetupHost&)>& state) {
+              const std::function<void(SetupHost&)>& state,
+              const std::function<void(SetupHost&)>& chosen = {}) {
         if (state)
             state(*this);
         model->reload();
         if (kind)
             model->chooseSetupKind(*kind);
+        if (chosen)
+            chosen(*this);
         model->setOnboardingPage(page);
         model->refreshOnboardingSnapshot();
         content_ = new SetupWindow(*model, {}, [this](QWidget* parent) {
@@ -98,10 +102,11 @@ class SetupHost : public QWidget {
 };
 
 gallery::Builder page(std::optional<SetupKind> kind, OnboardingPage page,
-                      std::function<void(SetupHost&)> state = {}) {
+                      std::function<void(SetupHost&)> state = {},
+                      std::function<void(SetupHost&)> chosen = {}) {
     return [=](SceneContext&) {
         auto host = std::make_unique<SetupHost>();
-        host->show(kind, page, state);
+        host->show(kind, page, state, chosen);
         return std::unique_ptr<QWidget>(std::move(host));
     };
 }
@@ -178,12 +183,23 @@ const gallery::Registrar scenes{{
           })},
     {"setup-page", "additional-backups-waiting", page(additional, Page::backups)},
     {"setup-page", "additional-done-waiting", page(additional, Page::done)},
+    {"setup-page", "additional-backups-after-wait",
+     page(additional, Page::backups, arrived,
+          [](SetupHost& host) { host.model->setAwaitingSync(false); })},
     {"get-started", "skipped-first-computer",
      afterSetup(
          "skipped", {}, [](AppModel& m) { return new GetStartedSection(m, {}); }, 240)},
     {"get-started", "additional-computer-waiting",
      afterSetup(
          "finished", waiting, [](AppModel& m) { return new GetStartedSection(m, {}); }, 240)},
+    {"get-started", "additional-computer-after-wait",
+     afterSetup(
+         "finished",
+         [](SetupHost& h) {
+             h.model->setSetupKind(SetupKind::additionalMac);
+             arrived(h);
+         },
+         [](AppModel& m) { return new GetStartedSection(m, {}); }, 240)},
     {"sync-wait-bar", "collapsed",
      afterSetup(
          "finished", [](SetupHost& h) { waiting(h), arrived(h); },

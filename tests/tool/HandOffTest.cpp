@@ -86,6 +86,21 @@ TEST(ExportExample, AnExplicitFileIsUsedAndOneKeyIsCountedAlone) {
     EXPECT_EQ(h.out, "Wrote x.env with 0 keys for none.\n");
 }
 
+// A file meant to be committed gets only variable names: the others are left out of the file and
+// the count, with the run's notice.
+TEST(ExportExample, NamesThatAreNotVariableNamesAreLeftOut) {
+    ProjectFolderHarness h;
+    h.store.foreign = {textSecret("web", "A=B", "x"), textSecret("web", "LINE\nFEED", "y")};
+    ASSERT_EQ(h.runIn({"export", "--example"}), 0) << h.err;
+    EXPECT_EQ(h.out, "Wrote .env.example with 2 keys for web.\n");
+    EXPECT_EQ(h.err, "kelto: left out 2 secrets whose names aren't valid variable names (A=B and "
+                     "LINE\\nFEED); Orrindel shows them.\n");
+    const std::string text = readWhole(h.project / ".env.example");
+    EXPECT_NE(text.find("\nTOKEN=\n"), std::string::npos) << text;
+    for (const char* absent : {"A=B", "LINE", "FEED"})
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent << " in " << text;
+}
+
 TEST(ExportExample, TheDefaultTrashIsTheUsersTrash) {
     ProjectFolderHarness h;
     h.environment["XDG_DATA_HOME"] = (h.folder.path / "data").string();
@@ -136,7 +151,10 @@ TEST(HandOff, RefusalsAndTheirStatuses) {
         int status;
         std::string err;
     } cases[] = {
-        {{"import"}, 2, "kelto: secrets.txt isn't a .env file (.env, .env.<name> or <name>.env)\n"},
+        {{"import"},
+         2,
+         "kelto: .env links to secrets.txt, which isn't a .env file (.env, .env.<name> or "
+         "<name>.env)\n"},
         {{"import", "import"},
          2,
          "kelto: \"import\" isn't a project name. Use lowercase letters, digits and dashes, "

@@ -218,8 +218,8 @@ TEST(RunPath, NamesThatAreNotVariableNamesAreLeftOut) {
                        fileSecret("web", "../../out", "file value", "f")};
     fs::path env = h.folder.path / "env";
     EXPECT_EQ(h.run({"web", "sh", "-c", "env > '" + env.string() + "'"}), 0) << h.err;
-    EXPECT_EQ(h.err, "kelto: left out 4 secrets whose names aren't valid variable names; "
-                     "Orrindel shows them.\n");
+    EXPECT_EQ(h.err, "kelto: left out 4 secrets whose names aren't valid variable names "
+                     "(../../out, A=B, LINE\\nFEED and 1 more); Orrindel shows them.\n");
     std::string seen = "\n" + readWhole(env);
     EXPECT_NE(seen.find("\nPATH=/usr/bin:/bin\n"), std::string::npos) << seen;
     EXPECT_NE(seen.find("\nTOKEN=token-value-123\n"), std::string::npos) << seen;
@@ -230,9 +230,8 @@ TEST(RunPath, NamesThatAreNotVariableNamesAreLeftOut) {
 
     h.store.foreign = {textSecret("web", "lower", "x")};
     EXPECT_EQ(h.run({"web", "true"}), 0);
-    EXPECT_EQ(
-        h.err,
-        "kelto: left out 1 secret whose name isn't a valid variable name; Orrindel shows it.\n");
+    EXPECT_EQ(h.err, "kelto: left out 1 secret whose name isn't a valid variable name (lower); "
+                     "Orrindel shows it.\n");
     h.store.foreign.clear();
     EXPECT_EQ(h.run({"web", "true"}), 0);
     EXPECT_EQ(h.err, "");

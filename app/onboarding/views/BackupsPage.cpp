@@ -44,15 +44,14 @@ std::vector<Line> BackupsPage::lines(const OnboardingProgress& progress,
         return {{Type::done, QStringLiteral("Done")}};
     std::vector<Line> lines;
     const auto problem = progress.backupsStepProblem();
-    if (isAdditional(progress)) {
+    // No backup key ever reaches this computer from the other one: once the wait is over, backups
+    // are turned on here with their own password, as on a first computer.
+    const bool turnOnHere = progress.keyState == BackupKeyState::absent && !progress.awaitingSync;
+    if (isAdditional(progress) && !turnOnHere) {
         switch (progress.keyState) {
         case BackupKeyState::absent:
-            if (auto note = progress.missingKeyNote())
-                lines.push_back({Type::text, qText(*note)});
-            else
-                // No backup key reaches this computer from the other one here.
-                lines.push_back({Type::text, QStringLiteral("Once your secrets are here, you can "
-                                                            "turn on backups on this computer.")});
+            lines.push_back({Type::text, QStringLiteral("Once your secrets are here, you can "
+                                                        "turn on backups on this computer.")});
             break;
         case BackupKeyState::unconfirmed:
             lines.push_back({Type::text, QStringLiteral("Backups are on from your other computer. "

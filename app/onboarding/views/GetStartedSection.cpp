@@ -214,12 +214,7 @@ void GetStartedSection::updateRow(Row& row) {
     const auto problem = rowProblem(progress, row.step);
     row.title->setText(problem ? QStringLiteral("Backups Need Attention")
                                : text(stepTitle(progress.setupKind, row.step)));
-    QString help;
-    if (problem)
-        help = QString::fromStdString(*problem);
-    else if (auto note = progress.missingKeyNote(); row.step == OnboardingStep::backups && note)
-        help = QString::fromStdString(*note);
-    row.row->setToolTip(help);
+    row.row->setToolTip(problem ? QString::fromStdString(*problem) : QString());
 
     auto* button = qobject_cast<QPushButton*>(row.control);
     if (!button || qobject_cast<OpenBackupSettingsButton*>(button))

@@ -154,33 +154,6 @@ TEST(OnboardingProgress, BackupsStepProblem) {
     }
 }
 
-TEST(OnboardingProgress, MissingKeyNote) {
-    const std::string note = "No backup key has arrived from your other computer. Turn on backups "
-                             "here only if your other computer doesn't use them.";
-    struct Case {
-        std::optional<SetupKind> kind;
-        bool waiting;
-        BackupKeyState key;
-        bool shown;
-    };
-    const Case cases[] = {
-        {SetupKind::additionalMac, false, BackupKeyState::absent, true},
-        {SetupKind::additionalMac, true, BackupKeyState::absent, false},
-        {SetupKind::additionalMac, false, BackupKeyState::unconfirmed, false},
-        {SetupKind::additionalMac, false, BackupKeyState::unreadable, false},
-        {SetupKind::firstMac, false, BackupKeyState::absent, false},
-        {std::nullopt, false, BackupKeyState::absent, false},
-    };
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        OnboardingProgress p;
-        p.setupKind = cases[i].kind;
-        p.awaitingSync = cases[i].waiting;
-        p.keyState = cases[i].key;
-        EXPECT_EQ(p.missingKeyNote(), cases[i].shown ? std::optional(note) : std::nullopt)
-            << "case " << i;
-    }
-}
-
 TEST(OnboardingProgress, StartsWithNothingKnown) {
     OnboardingProgress p;
     EXPECT_EQ(p.kelto, CommandLinkStatus::notInstalled);

@@ -99,6 +99,13 @@ TEST_F(ImportSessionTest, ALinkedFileThatCantBeReadKeepsThePreviewAndSaysWhy) {
     EXPECT_EQ(
         s->failure(),
         "Couldn't preview it: notes.txt isn't a .env file (.env, .env.<name> or <name>.env).");
+
+    // A link is named as it was given, with the file it leads to.
+    auto link = good.parent_path() / "zero.env";
+    std::filesystem::create_symlink("/dev/zero", link);
+    s->readSourceFile(link);
+    EXPECT_EQ(s->failure(), "Couldn't preview it: zero.env links to zero, which isn't a .env file "
+                            "(.env, .env.<name> or <name>.env).");
 }
 
 TEST_F(ImportSessionTest, ALeadingByteOrderMarkIsNotPartOfTheFirstName) {

@@ -110,11 +110,18 @@ TEST_F(AdditionalComputerJourney, WaitsPausedUntilARestoreBringsTheSecretsAndThe
     EXPECT_FALSE(main->syncBar()->isVisible());
     EXPECT_TRUE(main->sidebar()->newProjectButton()->isEnabled());
 
-    // With the wait over, backups can be turned on here.
+    // With the wait over, backups can be turned on here, with their own password: no key comes
+    // from the other computer, and the page doesn't say one might.
     clickPrimary();
     EXPECT_EQ(title(), "Backups on This Computer");
     EXPECT_EQ(primaryText(), "Turn On Backups");
     EXPECT_TRUE(primary()->isEnabled());
+    const auto lines = pageAs<BackupsPage>()->shownLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().text,
+              "The backup password can't be recovered. Save it in your password manager.");
+    for (const auto& line : lines)
+        EXPECT_FALSE(line.text.contains("other computer")) << line.text.toStdString();
 
     // The end of the wait survives a restart too.
     main.reset();

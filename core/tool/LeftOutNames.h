@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/store/ResolvedVariable.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orrindel {
+
+// Keyring items can carry any account. One that isn't a variable name would reach a command or a
+// file as given ("PATH=/x:" sets PATH, a line feed starts a new line), so it is left out.
+
+// The variables whose names are variable names, in their order. When any is left out, `err` gets
+// the one line of leftOutNotice.
+std::vector<ResolvedVariable> withValidNames(std::vector<ResolvedVariable> variables,
+                                             const std::function<void(std::string_view)>& err);
+
+// The line that says which secrets were left out: the first few names as `kelto list` shows
+// them, then how many more. No names give "".
+std::string leftOutNotice(const std::vector<std::string>& names);
+
+} // namespace orrindel
