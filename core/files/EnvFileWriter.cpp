@@ -257,16 +257,20 @@ UniqueFd lockOldFile(int folderFd, const std::string& name, const std::optional<
     }
 }
 
-// A swap name nobody holds is what a writer killed mid-replace left: after the swap it holds the
-// file that stood at the name, before it a finished new file. Either goes to the Trash, recorded
-// as coming from the name it stood for, so the user's previous file is never lost.
-void trashAbandonedSwaps(int folderFd, const fs::path& folder, const Trash& trash) {
+// A hidden name nobody holds is what a killed writer left. A swap name holds, after the swap, the
+// file that stood at the name, before it a finished new file; a partial name holds new text, or,
+// from writers that parked the old file under it, the user's previous file. Each goes to the
+// Trash, recorded as coming from the name it stood for, so the user's previous file is never lost
+// and no leftover with secret values stays in the folder.
+void trashAbandoned(int folderFd, const fs::path& folder, const Trash& trash) {
     try {
-        hiddentemporary::forEachAbandoned(
-            folderFd, hiddentemporary::Kind::swap, isEnvTemporary, [&](const std::string& found) {
-                const auto stoodFor = hiddentemporary::nameOf(found, hiddentemporary::Kind::swap);
-                trash(folder / found, folder / std::string(*stoodFor));
-            });
+        for (auto kind : {hiddentemporary::Kind::swap, hiddentemporary::Kind::partial}) {
+            hiddentemporary::forEachAbandoned(
+                folderFd, kind, isEnvTemporary, [&](const std::string& found) {
+                    const auto stoodFor = hiddentemporary::nameOf(found, kind);
+                    trash(folder / found, folder / std::string(*stoodFor));
+                });
+        }
     } catch (...) {
         throwTrashFailed();
     }
@@ -315,8 +319,7 @@ fs::path write(std::string_view text, const EnvDestination& destination, bool re
         if (destination.existing != now)
             throw EnvWriteError::changedSincePreview(name);
     }
-    trashAbandonedSwaps(fd.get(), folder, trash);
-    hiddentemporary::removeAbandoned(fd.get(), isEnvTemporary);
+    trashAbandoned(fd.get(), folder, trash);
     auto file = writeNewFile(text, fd.get(), name, mode, overrides);
 
     auto committed = [&] {

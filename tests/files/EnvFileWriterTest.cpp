@@ -448,3 +448,15 @@ TEST(FreedesktopTrash, FileOnAnotherDriveIsRefusedAndStaysInPlace) {
     EXPECT_TRUE(fs::is_empty(trash.folder() / "info"));
     fs::remove(file);
 }
+
+// Earlier writers parked the file they replaced under a partial name; one killed there left the
+// user's previous .env hidden under it. The next write sends it to the Trash, never away.
+TEST_F(EnvFileWriterTest, AbandonedPartialGoesToTheTrashNotAway) {
+    const auto abandoned =
+        hiddentemporary::nameFor(".env", randomUuid(), hiddentemporary::Kind::partial);
+    dir.write("project/" + abandoned, "PREVIOUS=1\n");
+    EnvFileWriter::write("A=1\n", EnvFileWriter::destination(project / "x.env"), false, 0600,
+                         moveToTrash);
+    EXPECT_EQ(namesIn(project), std::vector<std::string>{"x.env"});
+    EXPECT_EQ(test::readFile(trash.folder() / "files" / ".env"), "PREVIOUS=1\n");
+}
