@@ -15,6 +15,8 @@ QString relative(Date date, Date now);
 // Under a row's title: "<project> · Deleted <when>" for one entry, "Deleted <when>" for a
 // deleted project; empty when nothing in the row can be read.
 QString dateLine(const TrashRow& row, Date now);
+// Above the list while the keyring holds items that no project and name lead to.
+QString unreadableItems(std::size_t count);
 // The title of the confirmation that removes `what` for good.
 QString deleteNowTitle(const QString& what);
 
