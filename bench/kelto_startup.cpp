@@ -4,8 +4,21 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/wait.h>
 
 using namespace orrindel::bench;
+
+namespace {
+
+// One word for the shell, whatever the path holds (spaces, quotes).
+std::string shellWord(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+} // namespace
 
 int main() {
     constexpr int rounds = 1000;
@@ -17,10 +30,10 @@ int main() {
     std::printf("  kelto -h              %7.3f ms\n", medians[1]);
     std::printf("  trivial C++ program   %7.3f ms\n", medians[2]);
     double ratio = medians[0] / medians[2];
-    std::printf("  ratio completion/trivial %.2f (target at most 1.5: %s)\n", ratio,
-                ratio <= 1.5 ? "met" : "NOT met");
+    std::printf("  ratio completion/trivial %.2f (target at most 1.2: %s)\n", ratio,
+                ratio <= 1.2 ? "met" : "NOT met");
 
-    std::string command = "LD_DEBUG=libs " KELTO_EXECUTABLE " list 2>&1 >/dev/null";
+    std::string command = "LD_DEBUG=libs " + shellWord(KELTO_EXECUTABLE) + " list 2>&1 >/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     int libraries = 0, qt = 0;
     char line[4096];
@@ -34,8 +47,13 @@ int main() {
             }
         }
     }
-    if (pipe)
-        pclose(pipe);
+    int status = pipe ? pclose(pipe) : -1;
+    // The shell says 127 when it found no executable; a listing without a keyring ends with 4.
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) == 126 ||
+        WEXITSTATUS(status) == 127 || libraries == 0) {
+        std::fprintf(stderr, "kelto list did not run: %s\n", command.c_str());
+        return 1;
+    }
     std::printf("kelto list initialised %d shared libraries, %d of them Qt (target 0: %s)\n",
                 libraries, qt, qt == 0 ? "met" : "NOT met");
     return 0;

@@ -14,8 +14,8 @@ function(orrindel_library name folder)
     endif()
 endfunction()
 
-# One test executable per folder of tests (plus any MORE_FOLDERS); each test case is registered
-# with CTest. OWN_MAIN: the folder brings its own main (for one that needs an event loop) instead
+# One test executable per folder of tests (plus any MORE_FOLDERS); each of its test suites is one
+# CTest test named after the suite (`ctest -R <Suite>`), its cases run in one process. OWN_MAIN: the folder brings its own main (for one that needs an event loop) instead
 # of GoogleTest's.
 function(orrindel_tests name folder)
     cmake_parse_arguments(T "OWN_MAIN" "" "LIBS;LABELS;MORE_FOLDERS" ${ARGN})
@@ -34,5 +34,22 @@ function(orrindel_tests name folder)
     else()
         target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     endif()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
+    orrindel_register_suites(${name} "${T_LABELS}")
+endfunction()
+
+# Registers the test suites of a built GoogleTest executable with CTest: they are listed right
+# after each build, and CTest reads the list when it starts (a test <name>_NOT_BUILT fails until
+# the executable is built).
+function(orrindel_register_suites name labels)
+    set(suites "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+    set(include "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+    add_custom_command(TARGET ${name} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${name}> -D OUTPUT=${suites}
+            "-D LABELS=${labels}" -P ${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake
+        BYPRODUCTS ${suites}
+        VERBATIM)
+    file(WRITE "${include}"
+        "if(EXISTS \"${suites}\")\n  include(\"${suites}\")\nelse()\n"
+        "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include}")
 endfunction()

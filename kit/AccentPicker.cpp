@@ -7,6 +7,7 @@
 #include <QConicalGradient>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScopeGuard>
 
 namespace orrindel::kit {
 namespace {
@@ -74,7 +75,10 @@ AccentPicker::AccentPicker(AccentStore& store, const std::vector<Accent>& preset
         button->setAccessibleName(accent.name);
         // Checked stands for "selected"; a click never toggles it, the accent in effect decides.
         button->setCheckable(true);
-        connect(button, &QAbstractButton::clicked, this, [this, &store, id = accent.id] {
+        // Toggled, not clicked, so a screen reader's toggle action chooses the accent too.
+        connect(button, &QAbstractButton::toggled, this, [this, &store, id = accent.id] {
+            if (syncing_)
+                return;
             store.setStoredID(id);
             syncSelection();
         });
@@ -98,6 +102,8 @@ void AccentPicker::showEvent(QShowEvent* event) {
 
 void AccentPicker::syncSelection() {
     const QString current = accentOf(this).id;
+    syncing_ = true;
+    const auto done = qScopeGuard([this] { syncing_ = false; });
     for (std::size_t i = 0; i < swatches_.size(); ++i)
         swatches_[i]->setChecked(presets_[i].id == current);
 }

@@ -53,6 +53,7 @@ class AccentPicker : public QWidget {
 
     std::vector<Accent> presets_;
     std::vector<QAbstractButton*> swatches_;
+    bool syncing_ = false;
 };
 
 } // namespace orrindel::kit

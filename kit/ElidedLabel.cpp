@@ -43,6 +43,8 @@ void ElidedLabel::elide() {
     if (shown != text())
         setText(shown);
     setToolTip(shown == full_ ? QString() : full_);
+    // A screen reader reads the whole text, not its shortened form.
+    setAccessibleName(full_);
 }
 
 } // namespace orrindel::kit

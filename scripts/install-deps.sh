@@ -11,8 +11,9 @@ packages=(
     libpam0g-dev libfontconfig-dev
     qt6-base-dev qt6-qpa-plugins libqt6svg6 adwaita-icon-theme
     fonts-dejavu-core
-    gnome-keyring dbus
+    gnome-keyring dbus keepassxc
     xvfb xauth x11-utils openbox
+    at-spi2-core python3-pyatspi xdotool xclip libpam-modules
     zsh fish
     python3-cryptography
 )

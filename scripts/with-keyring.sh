@@ -18,16 +18,21 @@ fi
 # Inside the session: start the keyring with a throwaway password, unlocked.
 eval "$(printf 'orrindel-test' | gnome-keyring-daemon --unlock --components=secrets)"
 export GNOME_KEYRING_CONTROL
-# The daemon claims its bus name a moment after it returns: wait for it (at most 5 seconds), so
-# the first client does not find the keyring missing.
-for _ in $(seq 50); do
+# The daemon claims its bus name a moment after it returns: wait for it (at most a minute, on a
+# busy machine), so the first client does not find the keyring missing; say so when it never came.
+keyring_ready=""
+for _ in $(seq 600); do
     if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
         org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
         grep -q 'boolean true'; then
+        keyring_ready=1
         break
     fi
     sleep 0.1
 done
+if [ -z "$keyring_ready" ]; then
+    echo "with-keyring: the keyring daemon did not appear on the session bus; keyring tests will fail" >&2
+fi
 # The daemon prints no pid: ask the bus who owns the name, and end that daemon on the way out,
 # also when the command fails.
 keyring_pid=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \

@@ -122,8 +122,15 @@ AddSecretSheet::AddSecretSheet(AppModel& model, std::string project, QWidget* pa
     textKind_ = textKind;
     fileKind_ = fileKind;
     textKind_->setChecked(true);
-    connect(textKind_, &QAbstractButton::clicked, this, [this] { setKind(SecretKind::text); });
-    connect(fileKind_, &QAbstractButton::clicked, this, [this] { setKind(SecretKind::file); });
+    // Toggled, not clicked: a screen reader's toggle action checks the button without a click.
+    connect(textKind_, &QAbstractButton::toggled, this, [this](bool on) {
+        if (on)
+            setKind(SecretKind::text);
+    });
+    connect(fileKind_, &QAbstractButton::toggled, this, [this](bool on) {
+        if (on)
+            setKind(SecretKind::file);
+    });
 
     text_ = new ConcealedTextEdit([this](const QString& text) {
         model_.concealedClipboard().copyConcealed(text, ConcealedClipboard::clearDelay);
@@ -169,7 +176,8 @@ AddSecretSheet::AddSecretSheet(AppModel& model, std::string project, QWidget* pa
     form->setContentsMargins(0, 0, 0, 0);
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignTop);
     form->addRow(QStringLiteral("Name"), name_);
-    form->addRow(QString(), nameProblem_);
+    // The name's problem sits under the field, with no label of its own.
+    form->setWidget(form->rowCount(), QFormLayout::FieldRole, nameProblem_);
     form->addRow(QStringLiteral("Kind"), kindRow);
     form->addRow(QStringLiteral("Value"), valueStack_);
     form->addRow(QStringLiteral("Note"), note_);

@@ -38,4 +38,9 @@ QString filesUpTo() {
     return QStringLiteral("Files up to %1 KB can be stored.").arg(ValueFile::maximumBytes / 1000);
 }
 
+QString newValueCaption(bool empty) {
+    return empty ? QStringLiteral("Done keeps the current value while this is empty.")
+                 : QStringLiteral("Done replaces the current value. Cancel keeps it.");
+}
+
 } // namespace orrindel::DetailTexts

@@ -18,5 +18,7 @@ QString byteCount(std::int64_t bytes);
 QString day(Date date);
 // "Files up to 512 KB can be stored."
 QString filesUpTo();
+// Under the new value's field: what Done does with it, empty or not.
+QString newValueCaption(bool empty);
 
 } // namespace orrindel::DetailTexts

@@ -1,21 +1,28 @@
 #include "app/editor/FilePicker.h"
 
+#include "app/shell/views/FileDialogFolder.h"
+
 #include <QFileDialog>
+
+#include <memory>
 
 namespace orrindel {
 
 FilePicker systemFilePicker() {
-    return [](QWidget* parent, std::function<void(std::optional<std::filesystem::path>)> done) {
-        auto* dialog = new QFileDialog(parent);
+    return [folder = std::make_shared<FileDialogFolder>()](
+               QWidget* parent, std::function<void(std::optional<std::filesystem::path>)> done) {
+        auto* dialog = new QFileDialog(parent, QString(), folder->start());
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(dialog, &QFileDialog::finished, dialog,
-                         [dialog, done = std::move(done)](int result) {
+                         [dialog, folder, done = std::move(done)](int result) {
                              const auto files = dialog->selectedFiles();
-                             if (result == QDialog::Accepted && !files.isEmpty())
+                             if (result == QDialog::Accepted && !files.isEmpty()) {
+                                 folder->remember(files.first(), false);
                                  done(std::filesystem::path(files.first().toStdString()));
-                             else
+                             } else {
                                  done(std::nullopt);
+                             }
                          });
         dialog->open();
     };

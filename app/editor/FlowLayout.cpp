@@ -20,8 +20,11 @@ FlowLayout::~FlowLayout() {
 
 void FlowLayout::clear() {
     while (QLayoutItem* item = takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            // Gone at once for the eye, the keyboard and screen readers; deleted once safe.
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
 }

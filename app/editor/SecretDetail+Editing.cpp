@@ -1,8 +1,10 @@
 #include "app/editor/SecretDetail.h"
 
+#include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/DetailTexts.h"
 #include "app/editor/ValueFile.h"
 #include "core/store/TagRule.h"
+#include "kit/AlertIcon.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -83,7 +85,7 @@ void SecretDetail::showConfirmation(bool orphan) {
     auto* box = new QMessageBox(this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
+    kit::setAlertIcon(box, QMessageBox::Warning);
     if (orphan) {
         box->setText(
             QStringLiteral("Discard your unsaved changes to %1? This is the only copy.").arg(name));
@@ -177,6 +179,8 @@ void SecretDetail::startReplacing() {
     newText_.clear();
     isReplacing_ = true;
     refresh();
+    // The new value is typed next, so the keyboard goes there.
+    newValueEditor_->setFocus(Qt::OtherFocusReason);
 }
 
 void SecretDetail::loadReplacement(const QUrl& url) {

@@ -6,6 +6,7 @@
 #include "app/editor/FilePicker.h"
 #include "app/editor/FlowLayout.h"
 #include "app/editor/FormGroup.h"
+#include "app/editor/ProjectPicker.h"
 #include "app/editor/TagField.h"
 #include "core/store/NameRule.h"
 #include "kit/Chip.h"
@@ -193,6 +194,8 @@ SecretDetail::SecretDetail(AppModel& model, SecretSummary summary, QWidget* pare
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a stop of its own: moving the focus through the pane scrolls it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget;
     auto* form = new QVBoxLayout(content);
     form->setContentsMargins(20, 8, 20, 20);
@@ -268,7 +271,9 @@ QWidget* SecretDetail::buildHeader() {
     nameHint_ = new DangerLabel;
     nameHint_->setAlignment(Qt::AlignCenter);
     layout->addWidget(nameHint_);
-    connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(nameField_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (draft_.name == text.toStdString())
+            return;
         draft_.name = text.toStdString();
         refresh();
     });
@@ -362,8 +367,8 @@ QWidget* SecretDetail::buildValueGroup() {
     newValueEditor_->setAccessibleName(QStringLiteral("New value"));
     newValueEditor_->setMinimumHeight(70);
     newLayout->addWidget(kit::editorFieldBox(newValueEditor_));
-    newLayout->addWidget(secondaryCaption(QStringLiteral("Done replaces the current value. "
-                                                         "Cancel keeps it.")));
+    newValueCaption_ = secondaryCaption(QString());
+    newLayout->addWidget(newValueCaption_);
     group->addRow(newValueRow_);
     connect(newValueEditor_, &QPlainTextEdit::textChanged, this, [this] {
         newText_ = editorText(newValueEditor_);
@@ -406,7 +411,7 @@ QWidget* SecretDetail::buildValueGroup() {
 
     // The project: choosing another moves the secret there. The picker always shows where the
     // secret lives, so a refused or pending move leaves it on the current project.
-    project_ = new QComboBox;
+    project_ = new ProjectPicker;
     project_->setAccessibleName(QStringLiteral("Project"));
     connect(project_, &QComboBox::activated, this,
             [this](int index) { moveToProject(project_->itemText(index)); });
@@ -737,6 +742,10 @@ void SecretDetail::refreshValueRows() {
         setTextIfChanged(newValueEditor_, newText_);
     else
         setTextIfChanged(newValueEditor_, QString());
+    // Says what Done will do with the entry as it stands; read with the field as well.
+    const QString caption = DetailTexts::newValueCaption(newText_.isEmpty());
+    newValueCaption_->setText(caption);
+    newValueEditor_->setAccessibleDescription(caption);
 
     const QString revealName = isRevealed_ ? QStringLiteral("Hide") : QStringLiteral("Reveal");
     static_cast<SymbolButton*>(reveal_)->setSymbol(isRevealed_ ? QStringLiteral("eye.slash")

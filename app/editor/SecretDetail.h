@@ -117,6 +117,8 @@ class SecretDetail : public QWidget {
     ConcealedTextEdit* revealedView() const { return revealedView_; }
     ConcealedTextEdit* inPlaceEditor() const { return inPlaceEditor_; }
     ConcealedTextEdit* newValueEditor() const { return newValueEditor_; }
+    // Under the new value: what Done does with it.
+    QLabel* newValueCaption() const { return newValueCaption_; }
     QToolButton* revealButton() const { return reveal_; }
     kit::CopyButton* copyButton() const { return copy_; }
     QPushButton* replaceButton() const { return replace_; }
@@ -217,6 +219,7 @@ class SecretDetail : public QWidget {
     ConcealedTextEdit* inPlaceEditor_ = nullptr;
     QWidget* maskedRow_ = nullptr;
     QWidget* newValueRow_ = nullptr;
+    QLabel* newValueCaption_ = nullptr;
     ConcealedTextEdit* newValueEditor_ = nullptr;
     QWidget* fileRow_ = nullptr;
     QLabel* fileName_ = nullptr;

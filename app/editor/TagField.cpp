@@ -41,7 +41,9 @@ TagField::TagField(QWidget* parent)
     layout->addWidget(error_);
     setFocusProxy(input_);
 
-    connect(input_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(input_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.toStdString() == entry_.input)
+            return;
         TagEntry next = entry_;
         next.setInput(text.toStdString());
         change(std::move(next));
@@ -95,6 +97,32 @@ void TagField::change(TagEntry entry) {
     emit edited(entry_);
 }
 
+void TagField::orderRemoveButtons() {
+    // The chips' remove buttons come where the chips are: just before the field, in chip order,
+    // not at the end of the window where new widgets join the Tab order.
+    const auto isStop = [this](QWidget* widget) {
+        if ((widget->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+            return false;
+        // The chips being replaced are hidden until they are deleted.
+        return !isAncestorOf(widget) || widget->isVisibleTo(this);
+    };
+    QWidget* before = input_->previousInFocusChain();
+    while (before != input_ && !isStop(before))
+        before = before->previousInFocusChain();
+    for (kit::Chip* chip : chips()) {
+        QWidget* remove = chip->removeButton();
+        if (!remove)
+            continue;
+        if (before == input_)
+            QWidget::setTabOrder(remove, input_);
+        else
+            QWidget::setTabOrder(before, remove);
+        before = remove;
+    }
+    if (before != input_)
+        QWidget::setTabOrder(before, input_);
+}
+
 void TagField::refresh() {
     const QString input = QString::fromStdString(entry_.input);
     if (input_->text() != input)
@@ -110,6 +138,7 @@ void TagField::refresh() {
             });
             chipFlow_->addWidget(chip);
         }
+        orderRemoveButtons();
         shownTags_ = entry_.tags;
         chipRow_->setVisible(!entry_.tags.empty());
     }

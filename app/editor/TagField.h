@@ -45,6 +45,7 @@ class TagField : public QWidget {
   private:
     void change(TagEntry entry);
     void refresh();
+    void orderRemoveButtons();
 
     TagEntry entry_;
     std::vector<std::string> suggestions_;

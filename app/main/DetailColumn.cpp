@@ -2,9 +2,15 @@
 
 #include "app/main/CenteredHolder.h"
 #include "app/main/ListTexts.h"
+#include "app/main/RecentlyDeletedView.h"
+#include "kit/CorvoButtonStyle.h"
 #include "kit/EmptyState.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -34,6 +40,67 @@ DetailColumn::DetailColumn(AppModel& model, Factory factory, QWidget* parent)
     refresh();
 }
 
+void DetailColumn::followRecentlyDeleted(RecentlyDeletedView* view) {
+    trashView_ = view;
+    if (!view)
+        return;
+    QWidget* details = view->takeDetails();
+    if (!trashHolder_) {
+        trashHolder_ = new QScrollArea;
+        trashHolder_->setWidgetResizable(true);
+        trashHolder_->setFrameShape(QFrame::NoFrame);
+        trashHolder_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        trashHolder_->setFocusPolicy(Qt::NoFocus);
+        trashHolder_->viewport()->setAutoFillBackground(false);
+        stack_->addWidget(trashHolder_);
+    }
+    details->setAutoFillBackground(false);
+    trashHolder_->setWidget(details);
+    connect(view, &RecentlyDeletedView::detailsChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+QWidget* DetailColumn::trashItem() const {
+    return showsTrashItem_ && trashHolder_ ? trashHolder_->widget() : nullptr;
+}
+
+bool DetailColumn::refreshTrashItem() {
+    showsTrashItem_ = model_.showsRecentlyDeleted() && trashView_ && trashView_->selectedRow() &&
+                      trashView_->selectedRow()->hasReadableEntry() && trashHolder_ &&
+                      trashHolder_->widget();
+    if (!showsTrashItem_)
+        return false;
+    trashHolder_->widget()->show();
+    stack_->setCurrentWidget(trashHolder_);
+    return true;
+}
+
+QWidget* DetailColumn::placeholderWithEdit(QWidget* content) {
+    // The disabled "Edit" keeps the place of the pane's own, so the column does not shift.
+    auto* holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 8, 12, 0);
+    bar->addStretch(1);
+    placeholderEdit_ =
+        kit::CorvoButtonStyle::make(QStringLiteral("Edit"), kit::CorvoButtonStyle::Role::secondary);
+    placeholderEdit_->setAutoDefault(false);
+    placeholderEdit_->setEnabled(false);
+    bar->addWidget(placeholderEdit_);
+    layout->addLayout(bar);
+    layout->addWidget(centeredHolder(content), 1);
+    return holder;
+}
+
+DetailColumn::~DetailColumn() {
+    // The shown item's details belong to their Recently Deleted view.
+    if (trashHolder_)
+        if (QWidget* details = trashHolder_->takeWidget())
+            details->setParent(nullptr);
+}
+
 void DetailColumn::refresh() {
     const QString placeholder = ListTexts::detailPlaceholder(model_);
     const auto summary = model_.selectedSummary();
@@ -50,6 +117,8 @@ void DetailColumn::refresh() {
         pane_ = nullptr;
         paneID_.clear();
     }
+    if (refreshTrashItem())
+        return;
     if (shown_ && (placeholder != placeholder_ || showsPane)) {
         stack_->removeWidget(shown_);
         shown_->deleteLater();
@@ -80,7 +149,7 @@ void DetailColumn::refresh() {
                 QStringLiteral(
                     "Select an item, then choose Restore or Delete Now in the toolbar.")));
         } else {
-            shown_ = centeredHolder(new kit::EmptyState(placeholder, QStringLiteral("key")));
+            shown_ = placeholderWithEdit(new kit::EmptyState(placeholder, QStringLiteral("key")));
         }
         stack_->addWidget(shown_);
     }

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 
 namespace orrindel {
 
@@ -28,9 +29,11 @@ TagChipButton::TagChipButton(const QString& text, bool selected, QWidget* parent
 }
 
 void TagChipButton::setSelected(bool selected) {
-    if (chip_ && chip_->selected() == selected)
+    if (chip_ && chip_->selected() == selected && isChecked() == selected)
         return;
+    syncing_ = true;
     setChecked(selected);
+    syncing_ = false;
     delete chip_;
     chip_ = new kit::Chip(text_, selected, {}, this);
     chip_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -38,6 +41,13 @@ void TagChipButton::setSelected(bool selected) {
     chip_->resize(chip_->sizeHint());
     chip_->show();
     updateGeometry();
+}
+
+void TagChipButton::checkStateSet() {
+    if (syncing_)
+        return;
+    // Answered once the toggle is over; the model's answer then sets the checked state.
+    QTimer::singleShot(0, this, [this] { emit clicked(isChecked()); });
 }
 
 QSize TagChipButton::sizeHint() const {
@@ -107,9 +117,11 @@ void ListHeader::choose(const std::optional<std::string>& tag) {
     if (!tag) {
         if (model_.tagFilter())
             model_.setTagFilter(std::nullopt);
-        return;
+    } else {
+        model_.setTagFilter(model_.tagFilter() == tag ? std::nullopt : tag);
     }
-    model_.setTagFilter(model_.tagFilter() == tag ? std::nullopt : tag);
+    // A chip toggled from outside shows the model's choice again, changed or not.
+    updateSelection();
 }
 
 void ListHeader::updateSelection() {

@@ -34,9 +34,12 @@ class TagChipButton : public QAbstractButton {
     void paintEvent(QPaintEvent* event) override;
     // The model decides what is selected; a press changes nothing here by itself.
     void nextCheckState() override {}
+    // A screen reader's toggle action checks the button directly: it counts as a press.
+    void checkStateSet() override;
 
   private:
     QString text_;
+    bool syncing_ = false;
     kit::Chip* chip_ = nullptr;
 };
 

@@ -22,11 +22,13 @@
 #include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -52,10 +54,21 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     search_->setAccessibleName(QStringLiteral("Search All Projects"));
     search_->setClearButtonEnabled(true);
     searchIcon_ = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
+    searchIcon_->setText(QStringLiteral("Search"));
+    connect(searchIcon_, &QAction::triggered, search_, [this] { search_->setFocus(); });
+    // The field's own clear button comes without a name.
+    for (auto* button : search_->findChildren<QToolButton*>())
+        if (button->defaultAction() != searchIcon_)
+            button->setAccessibleName(QStringLiteral("Clear"));
+    search_->installEventFilter(this);
     updateSymbols();
     search_->setText(QString::fromStdString(model_.search()));
-    connect(search_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { model_.setSearch(text.toStdString()); });
+    // Any change of the field counts, typed or set through the accessibility interface; a text
+    // the model already holds (the field following the model) is not written back.
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.toStdString() != model_.search())
+            model_.setSearch(text.toStdString());
+    });
     auto* find = new QAction(this);
     find->setShortcut(QKeySequence::Find);
     find->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -127,6 +140,21 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     importPresenter_ = new ImportPresenter(model_, this);
 }
 
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Escape in the search field clears it, before any window shortcut sees the key.
+    const bool escape =
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier;
+    if (watched == search_ && escape && !search_->text().isEmpty()) {
+        if (event->type() == QEvent::KeyPress)
+            search_->clear();
+        event->accept();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 MainWindow::~MainWindow() {
     delete newProject_.data();
 }
@@ -151,6 +179,7 @@ void MainWindow::followRecentlyDeleted() {
     if (!recentlyDeleted_) {
         recentlyDeleted_ = new RecentlyDeletedView(model_);
         middle_->addWidget(recentlyDeleted_);
+        detail_->followRecentlyDeleted(recentlyDeleted_);
         if (recentlyDeletedMade_)
             recentlyDeletedMade_(recentlyDeleted_);
     }

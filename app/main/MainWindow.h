@@ -62,6 +62,7 @@ class MainWindow : public QWidget {
 
   protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void followNewProject();

@@ -40,7 +40,6 @@ NameSheet::NameSheet(const QString& title, const QString& action, const QString&
     failureRow_->setPixmap(kit::symbolPixmap(QStringLiteral("xmark.octagon.fill"), 14,
                                              QColor(0xE5, 0x48, 0x4D), devicePixelRatioF()));
     failureText_->setWordWrap(true);
-    failureText_->setAccessibleName(QStringLiteral("Failure"));
     auto* failure = new QWidget;
     auto* failureLayout = new QHBoxLayout(failure);
     failureLayout->setContentsMargins(0, 0, 0, 0);

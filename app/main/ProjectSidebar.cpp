@@ -7,6 +7,7 @@
 #include "app/main/SheetMarker.h"
 #include "app/main/SidebarListModel.h"
 #include "app/main/SidebarRowDelegate.h"
+#include "kit/AlertIcon.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/SidebarFooter.h"
 #include "kit/Symbol.h"
@@ -173,7 +174,7 @@ void ProjectSidebar::confirmDelete(const std::string& project) {
     auto* box = new QMessageBox(this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
+    kit::setAlertIcon(box, QMessageBox::Warning);
     box->setWindowTitle(deleteTitle(name));
     box->setText(deleteTitle(name));
     box->setInformativeText(

@@ -7,6 +7,7 @@
 #include "app/main/TrashTexts.h"
 #include "app/main/TrashValue.h"
 #include "app/shell/views/WindowPresentations.h"
+#include "kit/AlertIcon.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/EmptyState.h"
 #include "kit/TextTone.h"
@@ -56,9 +57,7 @@ RecentlyDeletedView::RecentlyDeletedView(AppModel& model, QWidget* parent)
       list_(new QListView), details_(new QWidget), detailsLayout_(new QVBoxLayout(details_)) {
     setMinimumWidth(280);
     kit::setTextStyle(title_, kit::TextStyle::title, QFont::Bold);
-    title_->setAccessibleName(QStringLiteral("List title"));
     kit::setTone(subtitle_, kit::Tone::secondary);
-    subtitle_->setAccessibleName(QStringLiteral("Item count"));
     restore_->setToolTip(QStringLiteral("Restore the selected item"));
     deleteNow_->setToolTip(QStringLiteral("Remove the selected item permanently"));
     for (QPushButton* button : {restore_, deleteNow_, empty_})
@@ -166,6 +165,16 @@ RecentlyDeletedView::RecentlyDeletedView(AppModel& model, QWidget* parent)
 
 RecentlyDeletedView::~RecentlyDeletedView() {
     delete confirmation_.data();
+    // Taken details live in another column but belong to this view.
+    if (detailsTaken_)
+        delete details_.data();
+}
+
+QWidget* RecentlyDeletedView::takeDetails() {
+    detailsTaken_ = true;
+    detailsDivider_->hide();
+    details_->setParent(nullptr);
+    return details_;
 }
 
 std::optional<TrashRow> RecentlyDeletedView::selectedRow() const {
@@ -276,19 +285,31 @@ void RecentlyDeletedView::refreshDetails() {
         delete item->widget();
         delete item;
     }
-    QWidget* shown = nullptr;
     if (row) {
+        // The row's own heading, so the value below is never without its name.
+        auto* title = new QLabel(QString::fromStdString(row->title()));
+        title->setTextFormat(Qt::PlainText);
+        title->setWordWrap(true);
+        kit::setTextStyle(title, kit::TextStyle::title, QFont::Bold);
+        detailsLayout_->addWidget(title);
+        auto* dateLine =
+            new QLabel(TrashTexts::dateLine(*row, model_.now() ? model_.now()() : Date::now()));
+        dateLine->setTextFormat(Qt::PlainText);
+        kit::setTextStyle(dateLine, kit::TextStyle::caption);
+        kit::setTone(dateLine, kit::Tone::secondary);
+        detailsLayout_->addWidget(dateLine);
         if (row->entries.front().batch) {
             if (!row->secretEntries().empty() || !row->unreadableEntries().empty())
-                shown = secretsGroup(*row);
+                detailsLayout_->addWidget(secretsGroup(*row));
         } else {
-            shown = new TrashValue(model_, row->entries.front());
+            detailsLayout_->addWidget(new TrashValue(model_, row->entries.front()));
         }
+        detailsLayout_->addStretch(1);
+        details_->setAccessibleName(QString::fromStdString(row->title()));
     }
-    if (shown)
-        detailsLayout_->addWidget(shown);
-    details_->setVisible(shown != nullptr);
-    detailsDivider_->setVisible(shown != nullptr);
+    details_->setVisible(row.has_value());
+    detailsDivider_->setVisible(row.has_value() && !detailsTaken_);
+    emit detailsChanged();
 }
 
 QWidget* RecentlyDeletedView::secretsGroup(const TrashRow& row) {
@@ -377,7 +398,7 @@ QMessageBox* RecentlyDeletedView::confirmationBox(const AppModel& model, const Q
                                                   const QString& action, QWidget* parent) {
     auto* box = new QMessageBox(parent);
     box->setTextFormat(Qt::PlainText);
-    box->setIcon(QMessageBox::Warning);
+    kit::setAlertIcon(box, QMessageBox::Warning);
     box->setWindowTitle(title);
     box->setText(title);
     box->setInformativeText(QString::fromStdString(model.deletePermanentlyMessage()));

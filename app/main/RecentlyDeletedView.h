@@ -25,7 +25,8 @@ class EmptyState;
 class TrashListModel;
 
 // The list column while Recently Deleted is chosen: one row per deletion, newest first, with
-// Restore, Delete Now and Empty; the selected row's kept values below the list. Everything goes
+// Restore, Delete Now and Empty; the selected row's details (its name, date line and kept
+// values) below the list, or in the window's detail column once it takes them. Everything goes
 // through the model; the view keeps only its selection and the confirmation it shows.
 class RecentlyDeletedView : public QWidget {
     Q_OBJECT
@@ -49,8 +50,11 @@ class RecentlyDeletedView : public QWidget {
     QPushButton* moveUnreadableButton() const { return moveUnreadable_; }
     // The empty or problem state shown now, or null while rows are listed.
     kit::EmptyState* emptyState() const { return emptyState_; }
-    // The selected row's details: its kept value, or the "Secrets" group of a project.
+    // The selected row's details: its title and date line, then its kept value or the "Secrets"
+    // group of a project. Hidden while no readable row is selected.
     QWidget* details() const { return details_; }
+    // Hands the details to another column, which places them; the view stops showing them.
+    QWidget* takeDetails();
     // The confirmation up now, or null.
     QMessageBox* confirmation() const { return confirmation_; }
 
@@ -69,6 +73,10 @@ class RecentlyDeletedView : public QWidget {
     // action and "Cancel".
     static QMessageBox* confirmationBox(const AppModel& model, const QString& title,
                                         const QString& action, QWidget* parent);
+
+  signals:
+    // The details now show another row, or none.
+    void detailsChanged();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -98,8 +106,9 @@ class RecentlyDeletedView : public QWidget {
     QPushButton* moveUnreadable_;
     QListView* list_;
     QWidget* detailsDivider_ = nullptr;
-    QWidget* details_;
+    QPointer<QWidget> details_;
     QVBoxLayout* detailsLayout_;
+    bool detailsTaken_ = false;
     kit::EmptyState* emptyState_ = nullptr;
     QWidget* emptyHolder_ = nullptr;
     QString emptyKey_;

@@ -35,9 +35,7 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
       list_(new QListView(this)) {
     setMinimumWidth(280);
     kit::setTextStyle(title_, kit::TextStyle::title, QFont::Bold);
-    title_->setAccessibleName(QStringLiteral("List title"));
     kit::setTone(subtitle_, kit::Tone::secondary);
-    subtitle_->setAccessibleName(QStringLiteral("Secret count"));
 
     sort_->setText(QStringLiteral("Sort By"));
     sort_->setAccessibleName(QStringLiteral("Sort By"));

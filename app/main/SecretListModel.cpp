@@ -130,12 +130,20 @@ QVariant SecretListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return QString::fromStdString(summary.name);
-    case Qt::AccessibleTextRole: {
-        QStringList parts{QString::fromStdString(summary.name)};
+    case Qt::AccessibleTextRole:
+        return QString::fromStdString(summary.name);
+    case Qt::AccessibleDescriptionRole: {
+        // Everything else the row shows, in the order it shows it, read after the name.
+        QStringList parts{summary.metadata.kind == SecretKind::file ? QStringLiteral("File")
+                                                                    : QStringLiteral("Text")};
+        if (summary.project != "shared" && model_.sharedNames().contains(summary.name))
+            parts << QStringLiteral("Overrides shared");
         if (model_.isFiltering())
             parts << QString::fromStdString(summary.project);
         if (const QString detail = detailText(summary); !detail.isEmpty())
             parts << detail;
+        for (const auto& tag : summary.tags())
+            parts << QString::fromStdString(tag);
         return parts.join(QStringLiteral(", "));
     }
     case Qt::ToolTipRole:

@@ -5,10 +5,13 @@
 #include "kit/SemanticColor.h"
 #include "kit/Symbol.h"
 
+#include <QAbstractItemView>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -154,6 +157,25 @@ void SecretRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
             QRectF(copy).adjusted(4, 4, -4, -4), kit::accentOf(view).text().resolve(view));
     }
     painter->restore();
+}
+
+QString SecretRowDelegate::copyHelp() {
+    return QStringLiteral("Copy name");
+}
+
+bool SecretRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                  const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip)
+        return kit::RowHighlightDelegate::helpEvent(event, view, option, index);
+    if (copyButtonRect(option.rect).contains(event->pos()) &&
+        index.data(SecretListModel::copyShownRole).toBool()) {
+        QToolTip::showText(event->globalPos(), copyHelp(), view->viewport(),
+                           copyButtonRect(option.rect));
+        return true;
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
 }
 
 bool SecretRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,

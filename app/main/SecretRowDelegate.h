@@ -18,6 +18,12 @@ class SecretRowDelegate : public kit::RowHighlightDelegate {
 
     // Where the copy button sits in a row.
     static QRect copyButtonRect(const QRect& row);
+    // The copy button's help text.
+    static QString copyHelp();
+
+    // The copy button's help over the button while it is shown; nothing elsewhere in the row.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
   signals:
     // The copy button of a row was clicked while it was shown.

@@ -21,6 +21,8 @@ QVariant TrashListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return QString::fromStdString(row.title());
+    case Qt::AccessibleDescriptionRole:
+        // Read after the title, so a deleted and a replaced entry of one name differ.
     case dateLineRole:
         return TrashTexts::dateLine(row, model_.now() ? model_.now()() : Date::now());
     case idRole:

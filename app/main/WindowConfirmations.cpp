@@ -1,6 +1,7 @@
 #include "app/main/WindowConfirmations.h"
 
 #include "app/shell/views/WindowPresentations.h"
+#include "kit/AlertIcon.h"
 #include "kit/CorvoButtonStyle.h"
 
 #include <QLocale>
@@ -22,7 +23,7 @@ QString text(const std::string& value) {
 QMessageBox* confirmation(const QString& title, const QString& message, QWidget* window) {
     auto* box = new QMessageBox(window);
     box->setTextFormat(Qt::PlainText);
-    box->setIcon(QMessageBox::Warning);
+    kit::setAlertIcon(box, QMessageBox::Warning);
     box->setWindowTitle(title);
     box->setText(title);
     box->setInformativeText(message);

@@ -559,8 +559,8 @@ class AppModel : public QObject {
     // The namespace the tool's links must name: "test" in the test namespace, else "default".
     std::string linkNamespace;
     // An orrindel://import link from `kelto import`: opens the Import sheet on its project and
-    // file, or refuses with an alert.
-    void handleImportLink(const std::string& link);
+    // file, or refuses with an alert, which it also gives back (nothing when the sheet opened).
+    std::optional<AppAlert> handleImportLink(const std::string& link);
     // Creates the project when it is missing and may be created, then imports. None when the
     // project neither exists nor could be created (an alert says why). `expectedOverwrites`
     // are the names the preview offered to replace.
@@ -595,10 +595,12 @@ class AppModel : public QObject {
     void setPendingExampleReplace(std::optional<PendingExampleReplace> value) {
         assign(Field::pendingExampleReplace, pendingExampleReplace_, std::move(value));
     }
-    // An orrindel://export link from `kelto export`: opens the export, or refuses with an alert.
-    void handleExportLink(const std::string& link);
-    // Opens an export of the project's own variables to the file and starts the git check.
-    void startExport(const std::string& project, const std::filesystem::path& file);
+    // An orrindel://export link from `kelto export`: opens the export, or refuses with an alert,
+    // which it also gives back (nothing when the export opened).
+    std::optional<AppAlert> handleExportLink(const std::string& link);
+    // Opens an export of the project's own variables to the file and starts the git check;
+    // false when it showed an alert instead.
+    bool startExport(const std::string& project, const std::filesystem::path& file);
     // Asks git about the open export's file in the background; `afterwards` runs once the
     // answer has been stored, only while that export is still open.
     void startExportGitCheck(std::function<void()> afterwards = {});

@@ -21,22 +21,40 @@ void AppDelegate::wire(std::weak_ptr<ShellModel> model, Backups backups, OpenWin
 }
 
 void AppDelegate::receiveLinks(const std::vector<std::string>& links) {
-    std::vector<std::string> kept;
     for (const auto& link : links)
-        if (linkSchemeOf(link) == ourScheme)
-            kept.push_back(link);
-    if (model_.expired()) {
-        pendingLinks_.insert(pendingLinks_.end(), kept.begin(), kept.end());
+        receiveLink(link, {});
+}
+
+void AppDelegate::receiveLink(const std::string& link, LinkAnswer answer) {
+    auto tell = [&answer](HandOffAnswer what) {
+        if (answer)
+            answer(std::move(what));
+    };
+    if (linkSchemeOf(link) != ourScheme) {
+        tell(HandOffAnswer::none());
         return;
     }
-    for (const auto& link : kept)
-        handle(link);
+    if (model_.expired()) {
+        pendingLinks_.push_back({link, std::move(answer)});
+        return;
+    }
+    tell(handle(link));
 }
 
 void AppDelegate::drainPendingLinks() {
     auto links = std::exchange(pendingLinks_, {});
-    for (const auto& link : links)
-        handle(link);
+    for (auto& pending : links) {
+        HandOffAnswer answer = handle(pending.link);
+        if (pending.answer)
+            pending.answer(std::move(answer));
+    }
+}
+
+std::vector<std::string> AppDelegate::pendingLinks() const {
+    std::vector<std::string> links;
+    for (const auto& pending : pendingLinks_)
+        links.push_back(pending.link);
+    return links;
 }
 
 void AppDelegate::openWantedWindow(ShellModel& model) {
@@ -44,17 +62,16 @@ void AppDelegate::openWantedWindow(ShellModel& model) {
         openAppWindow_(model.showsOnboarding() ? "setup" : "main");
 }
 
-void AppDelegate::handle(const std::string& link) {
+HandOffAnswer AppDelegate::handle(const std::string& link) {
     auto model = model_.lock();
     if (!model)
-        return;
+        return HandOffAnswer::none();
     openWantedWindow(*model);
     if (setup_.activate)
         setup_.activate();
     if (linkHostOf(link) == "export")
-        model->handleExportLink(link);
-    else
-        model->handleImportLink(link);
+        return model->handleExportLink(link);
+    return model->handleImportLink(link);
 }
 
 void AppDelegate::requestQuit() {

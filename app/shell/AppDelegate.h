@@ -24,6 +24,8 @@ class AppDelegate : public QObject {
     using ConfirmQuit = std::function<bool(ShellModel&)>;
     // The answer to a quit request: true ends the application.
     using Reply = std::function<void(bool quit)>;
+    // Told once what became of a link: opened, or refused and why; `none` when it was not ours.
+    using LinkAnswer = std::function<void(HandOffAnswer)>;
 
     // What a quit waits for of the backup controller; both empty when there is none.
     struct Backups {
@@ -50,9 +52,12 @@ class AppDelegate : public QObject {
 
     // Keeps the links of our scheme: queued while no model is wired, else handled in order.
     void receiveLinks(const std::vector<std::string>& links);
+    // One link, whose answer comes once it has been handled (which may be after a wait in the
+    // queue).
+    void receiveLink(const std::string& link, LinkAnswer answer);
     // Handles the queued links in order and empties the queue.
     void drainPendingLinks();
-    const std::vector<std::string>& pendingLinks() const { return pendingLinks_; }
+    std::vector<std::string> pendingLinks() const;
 
     // A quit request: ends now (through reply) or answers later, exactly once, through reply.
     // While a deferred answer is outstanding, further requests are ignored.
@@ -68,14 +73,19 @@ class AppDelegate : public QObject {
     void willTerminate();
 
   private:
-    void handle(const std::string& link);
+    struct PendingLink {
+        std::string link;
+        LinkAnswer answer;
+    };
+
+    HandOffAnswer handle(const std::string& link);
     void openWantedWindow(ShellModel& model);
 
     Setup setup_;
     std::weak_ptr<ShellModel> model_;
     Backups backups_;
     OpenWindow openAppWindow_;
-    std::vector<std::string> pendingLinks_;
+    std::vector<PendingLink> pendingLinks_;
     bool answerOutstanding_ = false;
 };
 

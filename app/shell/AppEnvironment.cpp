@@ -76,6 +76,9 @@ AppEnvironment AppEnvironment::make(const Environment& environment) {
     made.home = privateFolder / "Orrindel Test Home";
     made.history = FileHistory::atHome(made.home, std::nullopt);
     made.backupFolder = privateFolder / "Orrindel Test Backups";
+    if (auto pam = lookUp(environment, "ORRINDEL_TEST_PAM_DIR");
+        pam && std::filesystem::path(*pam).is_absolute())
+        made.passwordService.confdir = *pam;
     return made;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/SettingsStore.h"
+#include "app/shell/PamCheck.h"
 #include "core/files/FileHistory.h"
 
 #include <filesystem>
@@ -31,6 +32,10 @@ struct AppEnvironment {
     FileHistory history;
     // The test namespace's backup folder; absent outside it (the controller's own default).
     std::optional<std::filesystem::path> backupFolder;
+    // The PAM configuration that checks the owner's password: the system's, except that the
+    // test namespace takes its service files from the absolute folder ORRINDEL_TEST_PAM_DIR
+    // names, so scripted runs can check a known password.
+    PamService passwordService;
 
     static bool testNamespaceIn(const Environment& environment);
     // "Orrindel.ini" in $XDG_CONFIG_HOME/Orrindel (else ~/.config/Orrindel); the test

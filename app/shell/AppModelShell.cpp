@@ -4,6 +4,23 @@
 
 namespace orrindel {
 
+namespace {
+
+// The alert's title and message as one sentence for the tool to print.
+HandOffAnswer answerFor(const std::optional<AppAlert>& refusal) {
+    if (!refusal)
+        return HandOffAnswer::taken();
+    if (refusal->title.empty())
+        return HandOffAnswer::refused(refusal->message);
+    if (refusal->message.empty())
+        return HandOffAnswer::refused(refusal->title);
+    const char last = refusal->title.back();
+    const bool ended = last == '.' || last == '?' || last == '!';
+    return HandOffAnswer::refused(refusal->title + (ended ? " " : ". ") + refusal->message);
+}
+
+} // namespace
+
 AppModelShell::AppModelShell(AppModel& model) : model_(&model) {}
 
 bool AppModelShell::showsOnboarding() const {
@@ -14,14 +31,16 @@ bool AppModelShell::hasUnsavedInput() const {
     return model_ && model_->hasUnsavedInput();
 }
 
-void AppModelShell::handleImportLink(const std::string& link) {
-    if (model_)
-        model_->handleImportLink(link);
+HandOffAnswer AppModelShell::handleImportLink(const std::string& link) {
+    if (!model_)
+        return HandOffAnswer::none();
+    return answerFor(model_->handleImportLink(link));
 }
 
-void AppModelShell::handleExportLink(const std::string& link) {
-    if (model_)
-        model_->handleExportLink(link);
+HandOffAnswer AppModelShell::handleExportLink(const std::string& link) {
+    if (!model_)
+        return HandOffAnswer::none();
+    return answerFor(model_->handleExportLink(link));
 }
 
 } // namespace orrindel

@@ -16,8 +16,8 @@ class AppModelShell : public ShellModel {
 
     bool showsOnboarding() const override;
     bool hasUnsavedInput() const override;
-    void handleImportLink(const std::string& link) override;
-    void handleExportLink(const std::string& link) override;
+    HandOffAnswer handleImportLink(const std::string& link) override;
+    HandOffAnswer handleExportLink(const std::string& link) override;
 
   private:
     QPointer<AppModel> model_;

@@ -1,5 +1,6 @@
 #include "app/shell/LinkListener.h"
 
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -71,11 +72,28 @@ class LinkListener::Connection : public QObject {
     void answer(const std::string& line) {
         // Whatever `take` does (it may open windows), this connection reads nothing more.
         notifier_->setEnabled(false);
-        take_(line);
-        static constexpr char ok[] = "ok\n";
-        // A fresh socket's buffer always has room for three bytes.
-        while (::send(fd_.get(), ok, sizeof ok - 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
-               errno == EINTR) {
+        take_(line, [self = QPointer<Connection>(this)](const HandOffAnswer& answer) {
+            if (self)
+                self->reply(answer);
+        });
+    }
+
+    void reply(const HandOffAnswer& answer) {
+        if (!fd_)
+            return;
+        if (answer.kind != HandOffAnswer::Kind::none) {
+            // One short line into a fresh socket's buffer: it fits at once.
+            const std::string text = answer.line();
+            std::size_t sent = 0;
+            while (sent < text.size()) {
+                ssize_t n = ::send(fd_.get(), text.data() + sent, text.size() - sent,
+                                   MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                sent += static_cast<std::size_t>(n);
+            }
         }
         end();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/HandOffAnswer.h"
 #include "core/platform/UniqueFd.h"
 
 #include <QObject>
@@ -19,14 +20,17 @@ namespace orrindel {
 UniqueFd listenAt(const std::filesystem::path& path, std::string& error);
 
 // The application's end of the hand-off socket. A peer (the tool, or a second start of the
-// application) writes one line and a line feed; `take` gets the line, and only after it has
-// returned does the peer get "ok" and a line feed. Peers of another user are closed unanswered.
+// application) writes one line and a line feed; `take` gets the line and a reply, and the peer
+// gets the answer's line once the reply is called, then or later. A `none` answer, or none within
+// the connection's time limit, closes the connection unanswered; so are peers of another user.
 // Runs on the thread of its event loop.
 class LinkListener : public QObject {
     Q_OBJECT
 
   public:
-    using Take = std::function<void(const std::string& line)>;
+    // May be called once, from the event loop's thread; after the connection ended it does nothing.
+    using Reply = std::function<void(const HandOffAnswer& answer)>;
+    using Take = std::function<void(const std::string& line, Reply reply)>;
 
     LinkListener(UniqueFd socket, std::filesystem::path path, Take take, QObject* parent = nullptr);
     // Removes the socket file, unless something else has been bound there since.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/HandOffAnswer.h"
+
 #include <string>
 
 namespace orrindel {
@@ -13,9 +15,10 @@ class ShellModel {
     virtual bool showsOnboarding() const = 0;
     // Unsaved edits or typed input anywhere, which a quit asks about first.
     virtual bool hasUnsavedInput() const = 0;
-    // Each opens its preview, or refuses a link it can't read with the model's own alert.
-    virtual void handleImportLink(const std::string& link) = 0;
-    virtual void handleExportLink(const std::string& link) = 0;
+    // Each opens its preview, or refuses the link with the model's own alert; the answer for the
+    // tool says which, a refusal in the alert's words.
+    virtual HandOffAnswer handleImportLink(const std::string& link) = 0;
+    virtual HandOffAnswer handleExportLink(const std::string& link) = 0;
 };
 
 } // namespace orrindel

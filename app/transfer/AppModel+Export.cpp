@@ -40,46 +40,41 @@ void AppModel::runExportWork(std::function<void()> work, std::function<void()> f
                        std::move(finish));
 }
 
-void AppModel::handleExportLink(const std::string& link) {
+std::optional<AppAlert> AppModel::handleExportLink(const std::string& link) {
+    auto refuse = [this](std::string title, std::string message) {
+        AppAlert refusal = AppAlert::make(std::move(title), std::move(message));
+        setAlert(refusal);
+        return std::optional<AppAlert>(std::move(refusal));
+    };
     const std::string unreadable =
         "The link from kelto export didn't name a project and .env file in this Orrindel.";
     auto request = ExportRequest::fromUrl(link, linkNamespace);
-    if (!request) {
-        setAlert(AppAlert::make("Can't export", unreadable));
-        return;
-    }
+    if (!request)
+        return refuse("Can't export", unreadable);
     std::vector<std::string> listed;
     try {
         listed = store_->listProjects();
     } catch (...) {
-        setAlert(AppAlert::make("Can't export", unreadable));
-        return;
+        return refuse("Can't export", unreadable);
     }
-    if (std::find(listed.begin(), listed.end(), request->project) == listed.end()) {
-        setAlert(AppAlert::make("Can't export", unreadable));
-        return;
-    }
-    if (pendingExport_) {
-        setAlert(AppAlert::make("An export is already open",
-                                "Finish or cancel it, then run kelto export again."));
-        return;
-    }
-    if (showsOnboarding()) {
-        setAlert(AppAlert::make(kCantExportNow,
-                                "Finish or skip setup first, then run kelto export again."));
-        return;
-    }
-    if (!canStartExport()) {
-        setAlert(AppAlert::make(kCantExportNow, pausedExportMessage("run kelto export again")));
-        return;
-    }
-    startExport(request->project, std::filesystem::path(request->path));
+    if (std::find(listed.begin(), listed.end(), request->project) == listed.end())
+        return refuse("Can't export", unreadable);
+    if (pendingExport_)
+        return refuse("An export is already open",
+                      "Finish or cancel it, then run kelto export again.");
+    if (showsOnboarding())
+        return refuse(kCantExportNow, "Finish or skip setup first, then run kelto export again.");
+    if (!canStartExport())
+        return refuse(kCantExportNow, pausedExportMessage("run kelto export again"));
+    if (!startExport(request->project, std::filesystem::path(request->path)))
+        return alert_;
+    return std::nullopt;
 }
 
-void AppModel::startExport(const std::string& project, const std::filesystem::path& file) {
+bool AppModel::startExport(const std::string& project, const std::filesystem::path& file) {
     if (!canStartExport() || pendingExport_) {
         setAlert(AppAlert::make(kCantExportNow, pausedExportMessage("export again")));
-        return;
+        return false;
     }
     setExportSummary(std::nullopt);
     ExportSession session;
@@ -88,12 +83,13 @@ void AppModel::startExport(const std::string& project, const std::filesystem::pa
         session.plan = ProjectExport::planOf(*store_, project, EnvExportKind::values, now_());
     } catch (const std::exception& error) {
         showError(error);
-        return;
+        return false;
     }
     session.id = QUuid::createUuid();
     session.project = project;
     setPendingExport(std::move(session));
     startExportGitCheck();
+    return true;
 }
 
 void AppModel::startExportGitCheck(std::function<void()> afterwards) {

@@ -41,33 +41,30 @@ std::string AppModel::pausedExportMessage(const std::string& action) const {
     return "Finish or close what's open in Orrindel, then " + action + ".";
 }
 
-void AppModel::handleImportLink(const std::string& link) {
+std::optional<AppAlert> AppModel::handleImportLink(const std::string& link) {
+    auto refuse = [this](std::string title, std::string message) {
+        AppAlert refusal = AppAlert::make(std::move(title), std::move(message));
+        setAlert(refusal);
+        return std::optional<AppAlert>(std::move(refusal));
+    };
     auto request = ImportRequest::fromUrl(link, linkNamespace);
-    if (!request) {
-        setAlert(AppAlert::make("Couldn't open this import",
-                                "The link wasn't a valid kelto import. Run kelto import again in "
-                                "the project's folder."));
-        return;
-    }
-    if (showingImport_) {
-        setAlert(AppAlert::make("An import is already open",
-                                "Finish or cancel it, then run kelto import again."));
-        return;
-    }
-    if (showsOnboarding()) {
-        setAlert(AppAlert::make("Import can't open right now",
-                                "Finish or skip setup first, then run kelto import again."));
-        return;
-    }
-    if (!canShowImportSheet()) {
-        setAlert(AppAlert::make("Import can't open right now",
-                                pausedExportMessage("run kelto import again")));
-        return;
-    }
+    if (!request)
+        return refuse("Couldn't open this import",
+                      "The link wasn't a valid kelto import. Run kelto import again in the "
+                      "project's folder.");
+    if (showingImport_)
+        return refuse("An import is already open",
+                      "Finish or cancel it, then run kelto import again.");
+    if (showsOnboarding())
+        return refuse("Import can't open right now",
+                      "Finish or skip setup first, then run kelto import again.");
+    if (!canShowImportSheet())
+        return refuse("Import can't open right now", pausedExportMessage("run kelto import again"));
     // Opening the sheet picks the selected project; the link's project must win over it.
     setShowingImport(true);
     setImportProject(request->project);
     setImportFile(std::filesystem::path(request->path));
+    return std::nullopt;
 }
 
 std::optional<ImportOutcome>

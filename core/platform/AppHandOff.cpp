@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -124,24 +125,30 @@ bool sendAll(int fd, const std::string& text, Clock::time_point deadline) {
     return true;
 }
 
-bool receiveOk(int fd, Clock::time_point deadline) {
+HandOffAnswer receiveAnswer(int fd, Clock::time_point deadline) {
     std::string answer;
-    while (answer.find('\n') == std::string::npos && answer.size() < 64) {
+    std::size_t feed = std::string::npos;
+    while ((feed = answer.find('\n')) == std::string::npos &&
+           answer.size() < HandOffAnswer::maxLineBytes) {
         pollfd p{fd, POLLIN, 0};
         int ready = poll(&p, 1, millisecondsUntil(deadline));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
-            return false;
-        char buffer[64];
+            return HandOffAnswer::none();
+        char buffer[4096];
         ssize_t n = recv(fd, buffer, sizeof buffer, 0);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n <= 0)
-            return false;
+            return HandOffAnswer::none();
         answer.append(buffer, static_cast<std::size_t>(n));
     }
-    return answer == "ok\n";
+    // Exactly one line: anything after it is no answer of ours.
+    if (feed == std::string::npos || feed + 1 != answer.size())
+        return HandOffAnswer::none();
+    return HandOffAnswer::fromLine(std::string_view(answer).substr(0, feed))
+        .value_or(HandOffAnswer::none());
 }
 
 // Starts the application detached in its own session, its standard streams on /dev/null.
@@ -170,30 +177,54 @@ std::string AppHandOff::socketPath() const {
     return socketFolder + "/" + namespaceName + ".socket";
 }
 
-bool AppHandOff::send(const std::string& link) const {
+std::string AppHandOff::lockPath() const {
+    return socketFolder + "/" + namespaceName + ".lock";
+}
+
+bool lockIsHeld(const std::string& file) {
+    Fd fd(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.value < 0)
+        return false;
+    // Taken for a moment and let go with the descriptor: an application claiming it meanwhile
+    // finds it taken and looks again.
+    while (flock(fd.value, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EINTR)
+            return errno == EWOULDBLOCK;
+    }
+    return false;
+}
+
+HandOffAnswer AppHandOff::deliver(const std::string& link) const {
+    const auto none = HandOffAnswer::none();
     const auto deadline = Clock::now() + timeLimit;
     if (ensurePrivateFolder(socketFolder) || executable.empty())
-        return false;
+        return none;
     pid_t started = -1;
+    bool startedEnded = false;
     while (true) {
         Fd connection(connectTo(socketPath(), deadline));
         if (connection.value >= 0) {
-            if (!isSameApplication(connection.value, executable))
-                return false;
-            return sendAll(connection.value, link + "\n", deadline) &&
-                   receiveOk(connection.value, deadline);
+            if (!isSameApplication(connection.value, executable) ||
+                !sendAll(connection.value, link + "\n", deadline))
+                return none;
+            return receiveAnswer(connection.value, deadline);
         }
         if (errno != ENOENT && errno != ECONNREFUSED)
-            return false;
-        if (started < 0 && startWhenAbsent) {
-            started = startApplication(*this);
-            if (started < 0)
-                return false;
-        } else if (started >= 0 && waitpid(started, nullptr, WNOHANG) == started) {
-            return false; // the application ended without listening
+            return none;
+        if (started >= 0 && !startedEnded && waitpid(started, nullptr, WNOHANG) == started)
+            startedEnded = true;
+        // Nobody listens. An application that holds the lock is still starting: wait for it.
+        if (!lockIsHeld(lockPath())) {
+            if (!startWhenAbsent || startedEnded)
+                return none; // none runs, or the one started ended without listening
+            if (started < 0) {
+                started = startApplication(*this);
+                if (started < 0)
+                    return none;
+            }
         }
         if (millisecondsUntil(deadline) == 0)
-            return false;
+            return none;
         std::this_thread::sleep_for(std::min(
             std::chrono::milliseconds(50), std::chrono::milliseconds(millisecondsUntil(deadline))));
     }

@@ -17,6 +17,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr const char* lockedError = "org.freedesktop.Secret.Error.IsLocked";
+
 // How long a new connection waits to be admitted before the missing default collection is believed.
 constexpr int aliasAttempts = 50;
 constexpr auto aliasRetryPause = std::chrono::milliseconds(10);
@@ -61,6 +63,7 @@ int onReply(sd_bus_message* message, void* data, sd_bus_error*) {
             closed ? SecretServiceErrors::notRunning() : SecretServiceErrors::fromCall(error);
         reply.objectMissing =
             sd_bus_error_has_names(error, SD_BUS_ERROR_UNKNOWN_OBJECT, SD_BUS_ERROR_UNKNOWN_METHOD);
+        reply.locked = sd_bus_error_has_name(error, lockedError);
         return 0;
     }
     reply.value.reset(sd_bus_message_ref(message));
@@ -335,6 +338,115 @@ std::vector<DBusReply> SecretServiceConnection::callAll(std::vector<DBusCall> ca
     for (std::size_t i = 0; i < calls.size(); ++i)
         replies[i] = checkSignature(std::move(replies[i]), calls[i]);
     return replies;
+}
+
+} // namespace orrindel
+
+namespace orrindel {
+
+namespace {
+
+// What the prompt's "Completed" signal said, and whether the call that showed it failed.
+struct PromptState {
+    std::vector<DBusReply>* replies;
+    bool completed = false;
+    bool dismissed = false;
+};
+
+int onCompleted(sd_bus_message* message, void* data, sd_bus_error*) {
+    auto* state = static_cast<PromptState*>(data);
+    int dismissed = 0;
+    // Only the first member matters; the result ("v") is not needed.
+    if (sd_bus_message_read(message, "b", &dismissed) < 0)
+        return 0;
+    state->completed = true;
+    state->dismissed = dismissed != 0;
+    return 0;
+}
+
+} // namespace
+
+KeychainStatus SecretServiceConnection::completePrompt(const std::string& prompt,
+                                                       const KeychainPrompts& prompts) {
+    if (prompt.empty() || prompt == "/")
+        return KeychainStatus::success();
+    KeychainStatus failure = KeychainStatus::success();
+    PromptEnd end = PromptEnd::failed;
+    if (prompts.allowed)
+        end = showPrompt(prompt, prompts.windowId ? prompts.windowId() : std::string(),
+                         prompts.deadline, failure);
+    switch (end) {
+    case PromptEnd::completed:
+        return KeychainStatus::success();
+    case PromptEnd::dismissed:
+        return SecretServiceErrors::confirmationDeclined();
+    case PromptEnd::unanswered:
+    case PromptEnd::failed:
+        break;
+    }
+    // A prompt left open would wait for an answer nobody gives.
+    call({prompt, promptInterface, "Dismiss", {}, ""});
+    if (!prompts.allowed)
+        return SecretServiceErrors::confirmationNeeded();
+    return end == PromptEnd::unanswered ? SecretServiceErrors::confirmationUnanswered() : failure;
+}
+
+SecretServiceConnection::PromptEnd
+SecretServiceConnection::showPrompt(const std::string& prompt, const std::string& windowId,
+                                    std::chrono::milliseconds deadline, KeychainStatus& failure) {
+    std::lock_guard lock(mutex_);
+    std::vector<DBusReply> replies(1);
+    PromptState state{&replies};
+    Batch batch{&replies, 1};
+    Slot slot{&batch, 0, 1};
+    // The signal may come before the answer to Prompt: listen first. The bus handles the match
+    // before the call, which is sent after it on the same connection.
+    sd_bus_slot* rawMatch = nullptr;
+    int r = sd_bus_match_signal_async(bus_.get(), &rawMatch, nullptr, prompt.c_str(),
+                                      promptInterface, "Completed", onCompleted, nullptr, &state);
+    SlotPtr match(rawMatch);
+    sd_bus_message* raw = nullptr;
+    if (r >= 0)
+        r = sd_bus_message_new_method_call(bus_.get(), &raw, secretServiceName, prompt.c_str(),
+                                           promptInterface, "Prompt");
+    MessagePtr message(raw);
+    if (r >= 0)
+        r = sd_bus_message_set_auto_start(message.get(), 0);
+    if (r >= 0)
+        r = sd_bus_message_append(message.get(), "s", windowId.c_str());
+    sd_bus_slot* rawCall = nullptr;
+    auto limitUsec = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(deadline).count());
+    if (r >= 0)
+        r = sd_bus_call_async(bus_.get(), &rawCall, message.get(), onReply, &slot, limitUsec);
+    SlotPtr pending(rawCall);
+    if (r < 0) {
+        failure = SecretServiceErrors::fromErrno(-r);
+        return PromptEnd::failed;
+    }
+
+    Silence silence{deadline, batch.remaining, Clock::now() + deadline};
+    int error = 0;
+    auto end = runUntil(
+        bus_.get(), batch,
+        [&] { return state.completed || (batch.remaining == 0 && !replies[0].status.ok()); },
+        silence, wait_.interruption, error);
+    if (state.completed)
+        return state.dismissed ? PromptEnd::dismissed : PromptEnd::completed;
+    switch (end) {
+    case WaitEnd::timedOut:
+        return PromptEnd::unanswered;
+    case WaitEnd::interrupted:
+        failure = SecretServiceErrors::interrupted();
+        return PromptEnd::failed;
+    case WaitEnd::failed:
+        failure = SecretServiceErrors::fromErrno(error);
+        return PromptEnd::failed;
+    case WaitEnd::done:
+        break;
+    }
+    failure = replies[0].status;
+    return PromptEnd::failed;
 }
 
 } // namespace orrindel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/BusPointers.h"
+#include "core/platform/KeychainPrompts.h"
 #include "core/platform/KeychainStatus.h"
 
 #include <chrono>
@@ -33,6 +34,9 @@ struct DBusReply {
     MessagePtr value;
     // The call failed because its object does not exist, for instance an item deleted meanwhile.
     bool objectMissing = false;
+    // The call failed because its item is locked, for instance until the user confirms that
+    // this program may read it.
+    bool locked = false;
 };
 
 // How long to wait, and what ends a wait early.
@@ -50,9 +54,9 @@ struct DBusWait {
 };
 
 // A private connection to the session bus with one "plain" session of the Secret Service and
-// the path of its default collection. Calls never start the service and never
-// show a prompt; every wait, including the one for the bus to accept the connection, ends at
-// the call's time limit. Calls from several threads take turns.
+// the path of its default collection. Calls never start the service, and show a prompt only
+// when `completePrompt` is asked to; every wait, including the one for the bus to accept the
+// connection, ends at the call's time limit. Calls from several threads take turns.
 class SecretServiceConnection {
   public:
     static KeychainResult<std::unique_ptr<SecretServiceConnection>> open(DBusWait wait = {});
@@ -67,6 +71,11 @@ class SecretServiceConnection {
     // takes as long as it needs.
     std::vector<DBusReply> callAll(std::vector<DBusCall> calls);
     std::size_t itemsInFlight() const { return wait_.itemsInFlight; }
+    // Finishes the call that answered with the prompt at `prompt` ("/" for none): shows it for
+    // the window `prompts` names and waits until the keyring reports it completed, at most until
+    // the deadline. A dismissed prompt is the user's refusal. When prompts are not allowed, or
+    // the deadline passes, the prompt is dismissed.
+    KeychainStatus completePrompt(const std::string& prompt, const KeychainPrompts& prompts);
 
     // The session is opened on its own round trip by `ensureSession`, or along with a caller's
     // first calls: put `openSessionCall()` first in the batch and hand its answer to
@@ -85,6 +94,9 @@ class SecretServiceConnection {
 
   private:
     SecretServiceConnection(BusPtr bus, DBusWait wait);
+    enum class PromptEnd { completed, dismissed, unanswered, failed };
+    PromptEnd showPrompt(const std::string& prompt, const std::string& windowId,
+                         std::chrono::milliseconds deadline, KeychainStatus& failure);
 
     std::mutex mutex_;
     BusPtr bus_;

@@ -51,6 +51,23 @@ KeychainStatus timedOut() {
         "input, then try again");
 }
 
+KeychainStatus confirmationNeeded() {
+    return KeychainStatus::failure(
+        "the keyring asked for a confirmation, and kelto never shows one; turn that confirmation "
+        "off in the keyring's settings (in KeePassXC: Tools > Settings > Secret Service "
+        "Integration, \"Confirm when passwords are retrieved by clients\") and try again");
+}
+
+KeychainStatus confirmationDeclined() {
+    return KeychainStatus::failure(
+        "the keyring's request for confirmation was declined; try again and allow it");
+}
+
+KeychainStatus confirmationUnanswered() {
+    return KeychainStatus::failure("the keyring's request for confirmation wasn't answered in "
+                                   "time; try again and answer it in the keyring's window");
+}
+
 KeychainStatus interrupted() {
     return KeychainStatus::failure("reading the keyring was interrupted");
 }

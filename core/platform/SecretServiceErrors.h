@@ -14,6 +14,12 @@ KeychainStatus locked();
 KeychainStatus noDefaultCollection();
 KeychainStatus unexpectedReply(const char* what);
 KeychainStatus timedOut();
+// A prompt that this process may not show (the command-line tool shows none).
+KeychainStatus confirmationNeeded();
+// The user dismissed the keyring's prompt.
+KeychainStatus confirmationDeclined();
+// The keyring's prompt was still open at its deadline.
+KeychainStatus confirmationUnanswered();
 // The caller stopped waiting (a signal arrived).
 KeychainStatus interrupted();
 // A message that could not be built or sent, or an answer that could not be read.

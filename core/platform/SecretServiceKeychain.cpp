@@ -37,12 +37,62 @@ DBusCall setProperty(const std::string& path, const char* name, const char* type
             ""};
 }
 
-// A prompt would ask the user to unlock; the store never asks, so it is dismissed.
-KeychainStatus refusePrompt(SecretServiceConnection& connection, const char* prompt) {
-    if (std::string(prompt) == "/")
-        return KeychainStatus::success();
-    connection.call({prompt, promptInterface, "Dismiss", {}, ""});
-    return SecretServiceErrors::locked();
+// One GetSecrets call for the items [first, end) of `paths`.
+DBusCall valuesCall(const std::vector<std::string>& paths, const std::string& session,
+                    std::size_t first, std::size_t end) {
+    return {secretServicePath,
+            serviceInterface,
+            "GetSecrets",
+            [&paths, &session, first, end](sd_bus_message* m) {
+                int r = sd_bus_message_open_container(m, 'a', "o");
+                for (std::size_t i = first; r >= 0 && i < end; ++i)
+                    r = sd_bus_message_append(m, "o", paths[i].c_str());
+                if (r >= 0)
+                    r = sd_bus_message_close_container(m);
+                return r < 0 ? r : sd_bus_message_append(m, "o", session.c_str());
+            },
+            "a{o(oayays)}",
+            end - first};
+}
+
+// Asks the keyring to unlock items that it keeps locked for this program (KeePassXC does, when
+// its confirmations are on, until its user allows this program to read them), completing the
+// prompt it raises for that.
+KeychainStatus unlockItems(SecretServiceConnection& connection,
+                           const std::vector<std::string>& paths, const KeychainPrompts& prompts) {
+    auto reply = connection.call({secretServicePath, serviceInterface, "Unlock",
+                                  [&paths](sd_bus_message* m) {
+                                      int r = sd_bus_message_open_container(m, 'a', "o");
+                                      for (std::size_t i = 0; r >= 0 && i < paths.size(); ++i)
+                                          r = sd_bus_message_append(m, "o", paths[i].c_str());
+                                      return r < 0 ? r : sd_bus_message_close_container(m);
+                                  },
+                                  "aoo"});
+    if (!reply.status.ok())
+        return reply.status;
+    const char* prompt = nullptr;
+    if (sd_bus_message_skip(reply.value.get(), "ao") < 0 ||
+        sd_bus_message_read(reply.value.get(), "o", &prompt) < 0)
+        return SecretServiceErrors::unexpectedReply("a request to unlock items");
+    return connection.completePrompt(prompt, prompts);
+}
+
+// The attributes a keyring makes of its own fields: KeePassXC shows an entry's title, user name,
+// URL, notes, path, UUID and the value's content type as attributes, and refuses some of them
+// when they are written back. They are the keyring's, not the item's own.
+bool isKeyringField(const std::string& key) {
+    static const std::set<std::string> fields = {
+        "Title", "UserName", "URL",      "Notes",
+        "Path",  "Uuid",     "Password", "FDO_SECRETS_CONTENT_TYPE"};
+    return fields.contains(key);
+}
+
+AttributeMap ownAttributes(const AttributeMap& attributes) {
+    AttributeMap own;
+    for (const auto& [key, value] : attributes)
+        if (!isKeyringField(key))
+            own.emplace(key, value);
+    return own;
 }
 
 std::optional<KeychainStatus> unstorable(const std::optional<std::string>& service,
@@ -81,13 +131,16 @@ struct ItemWrite {
 
 class Writer {
   public:
-    explicit Writer(SecretServiceConnection& connection) : connection_(connection) {}
+    Writer(SecretServiceConnection& connection, const KeychainPrompts& prompts)
+        : connection_(connection), prompts_(prompts) {}
 
     KeychainStatus apply(ItemWrite& write) {
         if (write.newAttributes) {
             if (auto status = setAttributes(write.path, *write.newAttributes); !status.ok())
                 return status;
             write.done = 1;
+            if (auto status = checkRemoved(write); !status.ok())
+                return status;
         }
         if (write.newLabel) {
             if (auto status = setLabel(write.path, *write.newLabel); !status.ok())
@@ -115,6 +168,29 @@ class Writer {
     }
 
   private:
+    // KeePassXC keeps the attributes that a new set leaves out, so an item whose generic
+    // attribute moves from "generic" to "generic-base64" would go on showing the old one.
+    KeychainStatus checkRemoved(const ItemWrite& write) {
+        std::vector<std::string> removed;
+        for (const auto& [key, value] : write.oldAttributes)
+            if (!write.newAttributes->contains(key))
+                removed.push_back(key);
+        if (removed.empty())
+            return KeychainStatus::success();
+        auto reply = connection_.call(propertyCall(write.path, itemInterface, "Attributes"));
+        if (!reply.status.ok())
+            return reply.status;
+        SecretServiceItem now;
+        if (!Variants::readAttributes(reply.value.get(), now))
+            return SecretServiceErrors::unexpectedReply("a question for an item's attributes");
+        for (const auto& key : removed)
+            if (now.attributes.contains(key))
+                return KeychainStatus::failure(
+                    "the keyring can't remove an attribute from an item (KeePassXC can't), and "
+                    "this change needs that");
+        return KeychainStatus::success();
+    }
+
     KeychainStatus setAttributes(const std::string& path, const AttributeMap& attributes) {
         return connection_
             .call(setProperty(
@@ -132,16 +208,24 @@ class Writer {
     KeychainStatus setValue(const std::string& path, const KeychainBytes& value) {
         if (auto opened = connection_.ensureSession(); !opened.ok())
             return opened;
-        return connection_
-            .call({path, itemInterface, "SetSecret",
-                   [&](sd_bus_message* m) {
-                       return Variants::appendSecret(m, connection_.session(), value);
-                   },
-                   ""})
-            .status;
+        auto set = [&] {
+            return connection_.call({path, itemInterface, "SetSecret",
+                                     [&](sd_bus_message* m) {
+                                         return Variants::appendSecret(m, connection_.session(),
+                                                                       value);
+                                     },
+                                     ""});
+        };
+        auto reply = set();
+        if (!reply.locked)
+            return reply.status;
+        if (auto unlocked = unlockItems(connection_, {path}, prompts_); !unlocked.ok())
+            return unlocked;
+        return set().status;
     }
 
     SecretServiceConnection& connection_;
+    const KeychainPrompts& prompts_;
 };
 
 // An item's service, account and generic attribute; nothing without a service and an account.
@@ -176,8 +260,9 @@ std::vector<KeychainItem> keychainItems(std::vector<SecretServiceItem> found) {
 } // namespace
 
 SecretServiceKeychain::SecretServiceKeychain(KeychainScope scope, std::filesystem::path lockFile,
-                                             std::size_t itemsInFlight)
-    : scope_(std::move(scope)), lockFile_(std::move(lockFile)), itemsInFlight_(itemsInFlight) {}
+                                             DBusWait wait, KeychainPrompts prompts)
+    : scope_(std::move(scope)), lockFile_(std::move(lockFile)), wait_(wait),
+      prompts_(std::move(prompts)) {}
 
 SecretServiceKeychain::~SecretServiceKeychain() = default;
 
@@ -187,7 +272,7 @@ void SecretServiceKeychain::afterSearch(const std::vector<std::string>&) {}
 
 void SecretServiceKeychain::setInterruption(int descriptor) {
     std::lock_guard lock(connectionMutex_);
-    interruption_ = descriptor;
+    wait_.interruption = descriptor;
     if (connection_)
         connection_->setInterruption(descriptor);
 }
@@ -199,8 +284,7 @@ KeychainResult<SecretServiceKeychain::Connection> SecretServiceKeychain::connect
     if (connection_ && !connection_->isClosed())
         return {KeychainStatus::success(), connection_};
     connection_.reset();
-    auto fresh = SecretServiceConnection::open(
-        {.interruption = interruption_, .itemsInFlight = itemsInFlight_});
+    auto fresh = SecretServiceConnection::open(wait_);
     if (!fresh.status.ok())
         return {fresh.status};
     connection_ = std::move(fresh.value);
@@ -314,27 +398,21 @@ SecretServiceKeychain::readItems(SecretServiceConnection& connection,
                                        },
                                        "a{sv}"}
                             : propertyCall(path, itemInterface, "Attributes"));
-    std::size_t valueCalls = 0;
+    // The parts of the values, each as [first, end) of `paths`.
+    std::vector<std::pair<std::size_t, std::size_t>> parts;
     if (read.values) {
         if (auto opened = connection.ensureSession(); !opened.ok())
             return {opened};
-        const std::string& session = connection.session();
         std::size_t part = std::max<std::size_t>(1, connection.itemsInFlight() / 2);
-        for (std::size_t first = 0; first < paths.size(); first += part, ++valueCalls) {
-            std::size_t end = std::min(paths.size(), first + part);
-            calls.push_back({secretServicePath, serviceInterface, "GetSecrets",
-                             [&paths, &session, first, end](sd_bus_message* m) {
-                                 int r = sd_bus_message_open_container(m, 'a', "o");
-                                 for (std::size_t i = first; r >= 0 && i < end; ++i)
-                                     r = sd_bus_message_append(m, "o", paths[i].c_str());
-                                 if (r >= 0)
-                                     r = sd_bus_message_close_container(m);
-                                 return r < 0 ? r : sd_bus_message_append(m, "o", session.c_str());
-                             },
-                             "a{o(oayays)}", end - first});
+        for (std::size_t first = 0; first < paths.size(); first += part) {
+            parts.emplace_back(first, std::min(paths.size(), first + part));
+            calls.push_back(
+                valuesCall(paths, connection.session(), parts.back().first, parts.back().second));
         }
     }
     auto replies = connection.callAll(std::move(calls));
+    if (auto status = unlockAndReread(connection, paths, parts, replies); !status.ok())
+        return {status};
     // An item that another program deleted since the search is no longer there to be read.
     for (std::size_t i = 0; i < replies.size(); ++i)
         if (!replies[i].status.ok() && !(i < paths.size() && replies[i].objectMissing))
@@ -354,7 +432,7 @@ SecretServiceKeychain::readItems(SecretServiceConnection& connection,
     }
     if (read.values) {
         std::map<std::string, KeychainBytes> values;
-        for (std::size_t i = paths.size(); i < paths.size() + valueCalls; ++i)
+        for (std::size_t i = paths.size(); i < replies.size(); ++i)
             if (!Variants::readSecrets(replies[i].value.get(), values))
                 return {SecretServiceErrors::unexpectedReply("a request for values")};
         for (auto& item : found)
@@ -365,6 +443,32 @@ SecretServiceKeychain::readItems(SecretServiceConnection& connection,
         if (auto status = readDates(connection, found, read.dates); !status.ok())
             return {status};
     return {KeychainStatus::success(), std::move(found)};
+}
+
+KeychainStatus SecretServiceKeychain::unlockAndReread(
+    SecretServiceConnection& connection, const std::vector<std::string>& paths,
+    const std::vector<std::pair<std::size_t, std::size_t>>& parts,
+    std::vector<DBusReply>& replies) {
+    std::vector<std::size_t> locked;
+    std::vector<std::string> lockedPaths;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        if (!replies[paths.size() + p].locked)
+            continue;
+        locked.push_back(p);
+        for (std::size_t i = parts[p].first; i < parts[p].second; ++i)
+            lockedPaths.push_back(paths[i]);
+    }
+    if (locked.empty())
+        return KeychainStatus::success();
+    if (auto unlocked = unlockItems(connection, lockedPaths, prompts_); !unlocked.ok())
+        return unlocked;
+    std::vector<DBusCall> calls;
+    for (std::size_t p : locked)
+        calls.push_back(valuesCall(paths, connection.session(), parts[p].first, parts[p].second));
+    auto again = connection.callAll(std::move(calls));
+    for (std::size_t i = 0; i < locked.size(); ++i)
+        replies[paths.size() + locked[i]] = std::move(again[i]);
+    return KeychainStatus::success();
 }
 
 KeychainStatus
@@ -553,7 +657,8 @@ KeychainStatus SecretServiceKeychain::add(const KeychainItem& item) {
     const char* prompt = nullptr;
     if (sd_bus_message_read(reply.value.get(), "oo", &created, &prompt) < 0)
         return SecretServiceErrors::unexpectedReply("a new item");
-    return refusePrompt(service, prompt);
+    // KeePassXC finishes every new item with a prompt, which it shows nothing for.
+    return service.completePrompt(prompt, prompts_);
 }
 
 KeychainStatus SecretServiceKeychain::update(const KeychainQuery& query,
@@ -590,9 +695,9 @@ KeychainStatus SecretServiceKeychain::update(const KeychainQuery& query,
             return KeychainStatus::duplicateItem();
         paths.insert(item.path);
 
-        ItemWrite write{item.path, item.attributes};
+        ItemWrite write{item.path, ownAttributes(item.attributes)};
         if (change.service || change.account || change.generic) {
-            AttributeMap attributes = item.attributes;
+            AttributeMap attributes = write.oldAttributes;
             std::optional<KeychainBytes> generic =
                 change.generic ? change.generic : ItemAttributes::generic(item.attributes);
             attributes.erase("generic");
@@ -629,7 +734,7 @@ KeychainStatus SecretServiceKeychain::update(const KeychainQuery& query,
     auto connection = this->connection();
     if (!connection.status.ok())
         return connection.status;
-    Writer writer(*connection.value);
+    Writer writer(*connection.value, prompts_);
     for (std::size_t i = 0; i < writes.size(); ++i) {
         beforeItemChange(writes[i].path, i);
         auto status = writer.apply(writes[i]);
@@ -682,7 +787,7 @@ KeychainStatus SecretServiceKeychain::remove(const KeychainQuery& query) {
         const char* prompt = nullptr;
         if (sd_bus_message_read(reply.value.get(), "o", &prompt) < 0)
             return SecretServiceErrors::unexpectedReply("a deletion");
-        if (auto status = refusePrompt(*connection.value, prompt); !status.ok())
+        if (auto status = connection.value->completePrompt(prompt, prompts_); !status.ok())
             return status;
     }
     return deleted > 0 ? KeychainStatus::success() : KeychainStatus::itemNotFound();

@@ -19,9 +19,11 @@ namespace orrindel {
 // user shares; a change that fails half-way is undone.
 class SecretServiceKeychain : public Keychain {
   public:
-    // `itemsInFlight`: how many items a read leaves with the keyring at once (see DBusWait).
-    SecretServiceKeychain(KeychainScope scope, std::filesystem::path lockFile,
-                          std::size_t itemsInFlight = DBusWait{}.itemsInFlight);
+    // `wait`: how long a call may take and how many items a read leaves with the keyring at
+    // once (see DBusWait). setInterruption changes its interruption.
+    // `prompts`: whether the prompts the keyring raises are shown (by default they are not).
+    SecretServiceKeychain(KeychainScope scope, std::filesystem::path lockFile, DBusWait wait = {},
+                          KeychainPrompts prompts = {});
     ~SecretServiceKeychain() override;
 
     KeychainStatus add(const KeychainItem& item) override;
@@ -66,13 +68,20 @@ class SecretServiceKeychain : public Keychain {
                              const std::function<KeychainDates(const KeychainItem&)>& wanted);
     KeychainResult<std::vector<SecretServiceItem>> find(const KeychainQuery& query,
                                                         KeychainRead read);
+    // Where the keyring answered a request for the values of a part of `paths` (in `replies`
+    // after one reply per path) that the items are locked for this program, asks to unlock them,
+    // which may raise a prompt, and asks for those values again.
+    KeychainStatus unlockAndReread(SecretServiceConnection& connection,
+                                   const std::vector<std::string>& paths,
+                                   const std::vector<std::pair<std::size_t, std::size_t>>& parts,
+                                   std::vector<DBusReply>& replies);
 
     KeychainScope scope_;
     std::filesystem::path lockFile_;
     std::mutex connectionMutex_;
     Connection connection_;
-    int interruption_ = -1;
-    std::size_t itemsInFlight_;
+    DBusWait wait_;
+    KeychainPrompts prompts_;
     std::mutex writeMutex_;
 };
 

@@ -9,6 +9,8 @@
 #include "core/store/StringOrder.h"
 
 #include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <map>
 #include <set>
 #include <tuple>
@@ -21,6 +23,21 @@ using Code = KeychainStatus::Code;
 
 const std::string marker(Project::markerAccount);
 const std::string shared(Project::shared);
+
+// ORRINDEL_KEYRING_TIME_LIMIT: a positive number of seconds, at most a day.
+std::optional<std::chrono::milliseconds>
+timeLimitIn(const std::map<std::string, std::string>& environment) {
+    auto found = environment.find("ORRINDEL_KEYRING_TIME_LIMIT");
+    if (found == environment.end())
+        return std::nullopt;
+    double seconds = 0;
+    const std::string& text = found->second;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || end != text.data() + text.size() || !(seconds > 0) ||
+        seconds > 86400)
+        return std::nullopt;
+    return std::chrono::milliseconds(std::max(1LL, static_cast<long long>(seconds * 1000 + 0.5)));
+}
 
 [[noreturn]] void fail(const KeychainStatus& status) {
     throw StoreError::unavailable(status.text);
@@ -103,12 +120,16 @@ template <typename T> void sortByAccount(std::vector<T>& items) {
 } // namespace
 
 std::unique_ptr<KeychainStore>
-KeychainStore::make(const std::map<std::string, std::string>& environment) {
+KeychainStore::make(const std::map<std::string, std::string>& environment,
+                    KeychainPrompts prompts) {
     auto ns = environment.find("ORRINDEL_NAMESPACE");
     bool test = ns != environment.end() && ns->second == "test";
     KeychainScope scope{.synchronizable = !test};
-    auto keychain =
-        std::make_unique<SecretServiceKeychain>(scope, runtimeFolder(environment) / "keyring.lock");
+    DBusWait wait;
+    if (test)
+        wait.callTimeout = timeLimitIn(environment).value_or(wait.callTimeout);
+    auto keychain = std::make_unique<SecretServiceKeychain>(
+        scope, runtimeFolder(environment) / "keyring.lock", wait, std::move(prompts));
     return std::make_unique<KeychainStore>(std::move(keychain),
                                            test ? "orrindel-test." : "orrindel.", !test);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/Keychain.h"
+#include "core/platform/KeychainPrompts.h"
 #include "core/store/SecretStore.h"
 
 #include <functional>
@@ -16,9 +17,11 @@ namespace orrindel {
 class KeychainStore : public SecretStore {
   public:
     // "orrindel." and synchronisable items; in the test namespace (ORRINDEL_NAMESPACE exactly
-    // "test") "orrindel-test." and items that are not synchronised.
+    // "test") "orrindel-test." and items that are not synchronised, and a keyring call may be
+    // given a time limit of its own: ORRINDEL_KEYRING_TIME_LIMIT, in seconds. `prompts`: whether
+    // the keyring's prompts are shown (the application's) or end the call (the tool's).
     static std::unique_ptr<KeychainStore>
-    make(const std::map<std::string, std::string>& environment);
+    make(const std::map<std::string, std::string>& environment, KeychainPrompts prompts = {});
 
     KeychainStore(std::unique_ptr<Keychain> keychain, std::string prefix, bool synchronizable);
 

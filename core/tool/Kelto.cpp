@@ -34,9 +34,9 @@ Kelto::Kelto(SecretStore& store, Environment environment, FileMaterializer mater
              Writer err)
     : store(store), environment(std::move(environment)), materializer(std::move(materializer)),
       out(std::move(out)), err(std::move(err)),
-      openImport([](const ImportRequest&) { return false; }),
-      openExport([](const ExportRequest&) { return false; }), trash(userTrash(this->environment)),
-      currentDirectory(processDirectory()) {
+      openImport([](const ImportRequest&) { return HandOffAnswer::none(); }),
+      openExport([](const ExportRequest&) { return HandOffAnswer::none(); }),
+      trash(userTrash(this->environment)), currentDirectory(processDirectory()) {
     // Another program can store two items under one project and name; the store reads the one
     // the keyring created first, and the user hears of it once per name.
     store.setDuplicateNotice(

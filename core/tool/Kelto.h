@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/HandOffAnswer.h"
 #include "core/store/ResolvedVariable.h"
 #include "core/store/SecretStore.h"
 #include "core/store/StoreError.h"
@@ -43,8 +44,9 @@ struct Kelto {
     Writer out;
     Writer err;
     OutputFDs outputFDs;
-    std::function<bool(const ImportRequest&)> openImport;
-    std::function<bool(const ExportRequest&)> openExport;
+    // Hand the request to the application and give its answer.
+    std::function<HandOffAnswer(const ImportRequest&)> openImport;
+    std::function<HandOffAnswer(const ExportRequest&)> openExport;
     Trash trash;
     std::filesystem::path currentDirectory;
     // Whether SIGPIPE was ignored when the process started. The command starts with that

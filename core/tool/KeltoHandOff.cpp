@@ -14,6 +14,19 @@ namespace {
 
 const KeltoError couldNotOpen("couldn't open Orrindel", 5);
 
+// "Opened in Orrindel: …" only when the application opened it; its refusal in its own words.
+void reportAnswer(const Kelto& tool, const HandOffAnswer& answer, const char* action) {
+    switch (answer.kind) {
+    case HandOffAnswer::Kind::taken:
+        tool.out(std::string("Opened in Orrindel: review and click ") + action + ".\n");
+        return;
+    case HandOffAnswer::Kind::refused:
+        throw KeltoError(answer.reason, 1);
+    case HandOffAnswer::Kind::none:
+        throw couldNotOpen;
+    }
+}
+
 // Checks that the import file is a readable .env file; the tool never reads it.
 void checkImportFile(const std::filesystem::path& file) {
     try {
@@ -37,9 +50,7 @@ int Kelto::importEnv(const std::vector<std::string>& arguments) const {
     request.project = target.project;
     request.path = linksResolved(target.file);
     request.namespaceName = handOffNamespace(environment);
-    if (!openImport(request))
-        throw couldNotOpen;
-    out("Opened in Orrindel: review and click Import.\n");
+    reportAnswer(*this, openImport(request), "Import");
     return 0;
 }
 
@@ -50,9 +61,7 @@ int Kelto::exportEnv(const std::vector<std::string>& arguments, bool example, bo
         request.project = target.project;
         request.path = target.file.string();
         request.namespaceName = handOffNamespace(environment);
-        if (!openExport(request))
-            throw couldNotOpen;
-        out("Opened in Orrindel: review and click Export.\n");
+        reportAnswer(*this, openExport(request), "Export");
         return 0;
     }
     return writeExample(target, replace);

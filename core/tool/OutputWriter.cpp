@@ -31,29 +31,6 @@ void OutputWriter::wake() {
     (void)ignored;
 }
 
-namespace {
-
-constexpr auto watchTime = std::chrono::microseconds(50);
-
-void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
-} // namespace
-
-void OutputWriter::watchBriefly(unsigned seen) const {
-    // A writer that has drained usually gets its next chunk within microseconds while output
-    // streams; watching for it a moment spares the loop waking a sleeping thread for every chunk.
-    auto until = std::chrono::steady_clock::now() + watchTime;
-    while (changes_.load(std::memory_order_acquire) == seen &&
-           std::chrono::steady_clock::now() < until)
-        relax();
-}
-
 void OutputWriter::body() {
     // The capture blocks SIGUSR2 on its own thread; here it interrupts a stuck write.
     sigset_t usr2;
@@ -70,18 +47,10 @@ void OutputWriter::body() {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         guard.lock();
     }
-    bool spun = false;
     while (true) {
         if (chunks_.empty()) {
             if (inputDone_ || cancelled_)
                 break;
-            if (!spun) {
-                spun = true;
-                guard.unlock();
-                watchBriefly(changes_.load(std::memory_order_acquire));
-                guard.lock();
-                continue;
-            }
             ++waiting_;
             condition_.wait(guard);
             --waiting_;
@@ -96,7 +65,6 @@ void OutputWriter::body() {
             std::size_t skip = count == 0 ? offset_ : 0;
             pieces[count++] = iovec{const_cast<char*>(it->data()) + skip, it->size() - skip};
         }
-        spun = false;
         guard.unlock();
         ssize_t written = writev(fd_, pieces.data(), static_cast<int>(count));
         int error = errno;
@@ -163,7 +131,6 @@ std::size_t OutputWriter::enqueue(std::string chunk) {
         if (!chunk.empty() && !failure_ && !cancelled_ && !inputDone_ && !exited_) {
             pending_ += chunk.size();
             chunks_.push_back(std::move(chunk));
-            changes_.fetch_add(1, std::memory_order_release);
             wakeThread = waiting_ > 0;
         }
         held = pending_;
@@ -183,7 +150,6 @@ bool OutputWriter::abandon(double grace) {
     double until = monotonicSeconds() + grace;
     // The thread may be writing from the queued chunks: it drops them itself.
     cancelled_ = true;
-    changes_.fetch_add(1, std::memory_order_release);
     pending_ = 0;
     condition_.notify_all();
     if (exited_)
@@ -211,7 +177,6 @@ OutputWriter::Status OutputWriter::status() {
 void OutputWriter::finishInput() {
     std::lock_guard guard(lock_);
     inputDone_ = true;
-    changes_.fetch_add(1, std::memory_order_release);
     condition_.notify_all();
 }
 

@@ -56,7 +56,6 @@ class OutputWriter {
   private:
     void body();
     void wake();
-    void watchBriefly(unsigned seen) const;
 
     const int fd_;
     const double stall_;
@@ -75,8 +74,6 @@ class OutputWriter {
     int waiting_ = 0;
     int wakeFd_;
     std::atomic<std::size_t> heldAtMost_ = 0;
-    // Counts every change the thread waits for (a chunk, the end of input, cancelling).
-    std::atomic<unsigned> changes_ = 0;
 };
 
 bool allExited(const std::vector<std::shared_ptr<OutputWriter>>& writers);

@@ -1,6 +1,5 @@
 // The one executable. Started as `kelto` it is the command-line tool; it links nothing beyond the
 // C++ runtime, and loads the part that reads the keyring only for invocations that need it. Under
-// any other name it loads the desktop application, so the tool never pulls in Qt. Under
 // any other name it loads the desktop application, so the tool never pulls in Qt.
 #include "core/tool/KeltoParser.h"
 #include "core/tool/ProgramName.h"

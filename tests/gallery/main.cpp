@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -33,11 +34,16 @@ struct Picture {
     QString file;
 };
 
-// Lets posted work (deferred focus, layouts, timers of zero length) run before the grab.
-void settle() {
+// Lets posted work (deferred focus, layouts, timers of zero length) run before the grab, then
+// keeps the event loop going for `milliseconds` more (short timers, animations starting).
+void settle(int milliseconds) {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 30)
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents(QEventLoop::AllEvents);
+    }
+    while (timer.elapsed() < milliseconds)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
@@ -45,7 +51,7 @@ QString fileName(const QString& view, const QString& state, const QString& appea
     return QStringLiteral("%1-%2-%3.png").arg(view, state, appearance);
 }
 
-bool render(const gallery::Scene& scene, bool dark, const QString& path) {
+bool render(const gallery::Scene& scene, bool dark, const QString& path, int settleTime) {
     QTemporaryDir folder;
     QSettings settings(folder.filePath(QStringLiteral("gallery.ini")), QSettings::IniFormat);
     if (!scene.accent.isEmpty())
@@ -68,10 +74,10 @@ bool render(const gallery::Scene& scene, bool dark, const QString& path) {
         widget->resize(size);
     }
     widget->show();
-    settle();
+    settle(settleTime);
     const QImage image = widget->grab().toImage();
     widget.reset();
-    settle();
+    settle(settleTime);
     return image.save(path, "PNG");
 }
 
@@ -82,12 +88,13 @@ QString problemWith(const QString& path) {
     QImage image(path);
     if (image.isNull() || image.width() == 0 || image.height() == 0)
         return QStringLiteral("not a picture");
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) != first)
-                return {};
-        }
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb first = pixels.pixel(0, 0);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        if (std::find_if(row, row + pixels.width(), [first](QRgb p) { return p != first; }) !=
+            row + pixels.width())
+            return {};
     }
     return QStringLiteral("all one colour");
 }
@@ -141,7 +148,8 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: orrindel_gallery OUTPUT-FOLDER [--only TEXT]\n");
+    std::fprintf(stderr,
+                 "usage: orrindel_gallery OUTPUT-FOLDER [--only TEXT] [--settle MILLISECONDS]\n");
     return 2;
 }
 
@@ -166,10 +174,21 @@ int main(int argc, char** argv) {
         return usage();
     const QString folder = args.first();
     QString only;
-    if (args.size() == 3 && args.at(1) == QLatin1String("--only"))
-        only = args.at(2);
-    else if (args.size() != 1)
-        return usage();
+    // How long each view's event loop runs on before and after its picture is taken.
+    int settleTime = 30;
+    for (int k = 1; k < args.size(); k += 2) {
+        if (k + 1 >= args.size())
+            return usage();
+        bool number = true;
+        if (args.at(k) == QLatin1String("--only"))
+            only = args.at(k + 1);
+        else if (args.at(k) == QLatin1String("--settle"))
+            settleTime = args.at(k + 1).toInt(&number);
+        else
+            return usage();
+        if (!number || settleTime < 0)
+            return usage();
+    }
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "cannot create %s\n", qPrintable(folder));
         return 1;
@@ -187,7 +206,7 @@ int main(int argc, char** argv) {
             pictures.push_back({scene.view, scene.state, appearance, file});
             const QString path = QDir(folder).filePath(file);
             QFile::remove(path);
-            if (!render(scene, dark, path)) {
+            if (!render(scene, dark, path, settleTime)) {
                 std::fprintf(stderr, "%s: could not be drawn or written\n", qPrintable(file));
                 ++failed;
             }

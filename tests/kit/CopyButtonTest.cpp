@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -125,7 +126,10 @@ TEST(StartingFocus, DisabledLeavesTheFocusWhereQtPutsIt) {
     startingFocus(form.second, false);
     form.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form.window, 30000));
-    QTest::qWait(50);
+    // Work deferred when the window showed runs before work deferred now.
+    bool deferredRan = false;
+    QTimer::singleShot(0, &form.window, [&] { deferredRan = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deferredRan; }, 30000));
     EXPECT_TRUE(form.first->hasFocus());
 }
 

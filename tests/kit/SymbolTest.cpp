@@ -27,7 +27,31 @@ TEST(Symbol, EveryNamedSymbolHasItsOwnPicture) {
                            "plus",
                            "key",
                            "doc.on.doc",
-                           "checkmark"};
+                           "checkmark",
+                           "gearshape",
+                           "externaldrive",
+                           "clock.arrow.circlepath",
+                           "eye",
+                           "eye.slash",
+                           "lock",
+                           "key.fill",
+                           "key.icloud",
+                           "tray",
+                           "magnifyingglass",
+                           "xmark",
+                           "minus.circle",
+                           "chevron.right",
+                           "info.circle",
+                           "info.circle.fill",
+                           "exclamationmark.triangle.fill",
+                           "xmark.octagon.fill",
+                           "checkmark.circle.fill",
+                           "icloud.and.arrow.down",
+                           "doc.badge.plus",
+                           "square.stack",
+                           "sparkles",
+                           "terminal",
+                           "circle"};
     const QString theme = QIcon::themeName();
     for (const QString& themeName : {QString(), QStringLiteral("no-such-theme")}) {
         QIcon::setThemeName(themeName);

@@ -165,6 +165,24 @@ TEST_F(KeychainStoreTest, GenericBytesThatAreNotUtf8RoundTrip) {
     EXPECT_EQ(store->rawItem(text.service, "text"), text);
 }
 
+// KeePassXC keeps an attribute that a change leaves out, so a text generic attribute can't become
+// bytes that are not UTF-8 in place there: the change is refused and undone, never half-stored.
+TEST_F(KeychainStoreTest, AGenericThatBecomesBytesIsStoredOrRefusedWhole) {
+    RawItem item{store->trashService(), "entry", "Deleted", toBytes("value"), toBytes("{}")};
+    store->addRawItem(item);
+    RawItem changed = item;
+    changed.generic = Bytes{0xff, 0x00, 'a', 0xc3};
+    changed.value = toBytes("new value");
+    try {
+        store->updateRawItem(changed);
+        EXPECT_EQ(store->rawItem(item.service, "entry"), changed);
+    } catch (const StoreError& error) {
+        EXPECT_THAT(error.message(), HasSubstr("can't remove an attribute from an item"));
+        EXPECT_THAT(error.message(), HasSubstr("nothing was changed"));
+        EXPECT_EQ(store->rawItem(item.service, "entry"), item);
+    }
+}
+
 TEST_F(KeychainStoreTest, NamesTheKeyringCannotHoldMatchNothing) {
     store->addRawItem({store->trashService(), "entry", std::nullopt, toBytes("v"), {}});
     const std::string cut = store->trashService() + std::string(1, '\0') + "x";
@@ -238,6 +256,20 @@ TEST_F(KeychainStoreTest, ConcurrentAddsOfOneItemLeaveOneItem) {
     EXPECT_EQ(store->accounts(store->trashService()), std::vector<std::string>{"same"});
 }
 
+// Deletes the item as another program would, on a connection of its own that the keyring has
+// admitted (a bare first call could be refused as from an unknown client).
+void deleteFromAnotherConnection(const std::string& path) {
+    auto other = SecretServiceConnection::open();
+    ASSERT_TRUE(other.status.ok()) << other.status.text;
+    auto reply = other.value->call({path, "org.freedesktop.Secret.Item", "Delete", {}, "o"});
+    ASSERT_TRUE(reply.status.ok()) << reply.status.text;
+    // KeePassXC deletes once the prompt it answers with is completed.
+    const char* prompt = nullptr;
+    ASSERT_GE(sd_bus_message_read(reply.value.get(), "o", &prompt), 0);
+    auto completed = other.value->completePrompt(prompt, {.allowed = true});
+    ASSERT_TRUE(completed.ok()) << completed.text;
+}
+
 // Deletes the second item of an update just before it is changed, as another program might.
 class FailingHalfWay : public SecretServiceKeychain {
   public:
@@ -247,12 +279,7 @@ class FailingHalfWay : public SecretServiceKeychain {
     void beforeItemChange(const std::string& path, std::size_t index) override {
         if (index != 1)
             return;
-        // A connection of our own that the keyring has admitted: a bare first call could be
-        // refused as from an unknown client.
-        auto other = SecretServiceConnection::open();
-        ASSERT_TRUE(other.status.ok()) << other.status.text;
-        auto reply = other.value->call({path, "org.freedesktop.Secret.Item", "Delete", {}, "o"});
-        ASSERT_TRUE(reply.status.ok()) << reply.status.text;
+        deleteFromAnotherConnection(path);
     }
 };
 
@@ -260,10 +287,11 @@ TEST_F(KeychainStoreTest, ARenameThatFailsHalfWayIsUndone) {
     store->createProject("app");
     store->addSecret({"app", "A", toBytes("a"), {}});
     store->addSecret({"app", "B", toBytes("b"), {}});
-    KeychainStore failing(
-        std::make_unique<FailingHalfWay>(
-            store->scope(), runtimeFolder(testing::processEnvironment()) / "keyring.lock"),
-        "orrindel-test.", false);
+    KeychainStore failing(std::make_unique<FailingHalfWay>(
+                              store->scope(),
+                              runtimeFolder(testing::processEnvironment()) / "keyring.lock",
+                              DBusWait{}, KeychainPrompts{.allowed = true}),
+                          "orrindel-test.", false);
     try {
         failing.renameProject("app", "next");
         ADD_FAILURE() << "the rename succeeded";
@@ -283,18 +311,15 @@ class DeletingAfterSearch : public SecretServiceKeychain {
   public:
     DeletingAfterSearch(const KeychainScope& scope, int times)
         : SecretServiceKeychain(scope,
-                                runtimeFolder(testing::processEnvironment()) / "keyring.lock"),
+                                runtimeFolder(testing::processEnvironment()) / "keyring.lock",
+                                DBusWait{}, KeychainPrompts{.allowed = true}),
           times_(times) {}
 
   protected:
     void afterSearch(const std::vector<std::string>& paths) override {
         if (paths.empty() || times_-- <= 0)
             return;
-        auto other = SecretServiceConnection::open();
-        ASSERT_TRUE(other.status.ok()) << other.status.text;
-        auto reply =
-            other.value->call({paths.front(), "org.freedesktop.Secret.Item", "Delete", {}, "o"});
-        ASSERT_TRUE(reply.status.ok()) << reply.status.text;
+        deleteFromAnotherConnection(paths.front());
     }
 
   private:
@@ -439,7 +464,7 @@ TEST_F(KeychainStoreTest, AReadInManyTurnsReturnsEveryItemWithItsOwnValue) {
         KeychainStore reading(std::make_unique<SecretServiceKeychain>(
                                   store->scope(),
                                   runtimeFolder(testing::processEnvironment()) / "keyring.lock",
-                                  itemsInFlight),
+                                  DBusWait{.itemsInFlight = itemsInFlight}),
                               "orrindel-test.", false);
         auto secrets = reading.secrets("web");
         ASSERT_EQ(secrets.size(), added.size()) << itemsInFlight;

@@ -34,9 +34,12 @@ inline KeychainScope uniqueScope() {
                 "orrindel-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)};
 }
 
+// Shows the keyring's prompts, as the application does: KeePassXC finishes every new item and
+// every deletion with one.
 inline std::unique_ptr<SecretServiceKeychain> keychainFor(const KeychainScope& scope) {
-    return std::make_unique<SecretServiceKeychain>(scope, runtimeFolder(processEnvironment()) /
-                                                              "keyring.lock");
+    return std::make_unique<SecretServiceKeychain>(
+        scope, runtimeFolder(processEnvironment()) / "keyring.lock", DBusWait{},
+        KeychainPrompts{.allowed = true});
 }
 
 // A keychain store on a scope of its own, which removes all its items when it ends.

@@ -4,10 +4,14 @@
 #include "core/platform/AppHandOff.h"
 #include "core/tool/HandOffRequest.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -101,8 +105,14 @@ TEST(HandOff, ExportAndImportGiveTheApplicationTheRequest) {
     std::optional<ExportRequest> exported;
     Kelto tool = h.kelto();
     tool.currentDirectory = h.project;
-    tool.openImport = [&](const ImportRequest& r) { return imported = r, true; };
-    tool.openExport = [&](const ExportRequest& r) { return exported = r, true; };
+    tool.openImport = [&](const ImportRequest& r) {
+        imported = r;
+        return HandOffAnswer::taken();
+    };
+    tool.openExport = [&](const ExportRequest& r) {
+        exported = r;
+        return HandOffAnswer::taken();
+    };
     EXPECT_EQ(tool.run({"import", "link.env"}), 0) << h.err;
     EXPECT_EQ(h.out, "Opened in Orrindel: review and click Import.\n");
     ASSERT_TRUE(imported);
@@ -160,6 +170,70 @@ TEST(HandOff, RefusalsAndTheirStatuses) {
     EXPECT_EQ(tool.run({"export"}), 2);
     EXPECT_EQ(h.err, "kelto: no project named \"My App\" (this folder's name). Pass one: kelto "
                      "export <project>. Projects: shared, web\n");
+}
+
+TEST(HandOff, TheToolReportsWhatTheApplicationDidWithTheLink) {
+    ProjectFolderHarness h;
+    std::ofstream(h.project / ".env") << "A=1\n";
+    const std::string refusal =
+        "Import can't open right now. Finish or skip setup first, then run kelto import again.";
+    struct Case {
+        HandOffAnswer answer;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {HandOffAnswer::taken(), 0, "Opened in Orrindel: review and click Import.\n", ""},
+        {HandOffAnswer::refused(refusal), 1, "", "kelto: " + refusal + "\n"},
+        {HandOffAnswer::none(), 5, "", "kelto: couldn't open Orrindel\n"},
+    };
+    for (const auto& c : cases) {
+        h.out.clear();
+        h.err.clear();
+        Kelto tool = h.kelto();
+        tool.currentDirectory = h.project;
+        tool.openImport = [&](const ImportRequest&) { return c.answer; };
+        tool.openExport = [&](const ExportRequest&) { return c.answer; };
+        EXPECT_EQ(tool.run({"import"}), c.status) << c.answer.reason;
+        EXPECT_EQ(h.out, c.out);
+        EXPECT_EQ(h.err, c.err);
+
+        h.out.clear();
+        h.err.clear();
+        std::string exportOut = c.out;
+        if (auto at = exportOut.find("Import"); at != std::string::npos)
+            exportOut.replace(at, 6, "Export");
+        EXPECT_EQ(tool.run({"export"}), c.status) << c.answer.reason;
+        EXPECT_EQ(h.out, exportOut);
+        EXPECT_EQ(h.err, c.err);
+    }
+}
+
+TEST(HandOffAnswer, ReadsBackWhatItWritesAndNothingElse) {
+    for (const auto& answer : {HandOffAnswer::taken(), HandOffAnswer::refused("Can't export. Why."),
+                               HandOffAnswer::refused("")}) {
+        std::string line = answer.line();
+        ASSERT_TRUE(line.ends_with("\n"));
+        line.pop_back();
+        EXPECT_EQ(HandOffAnswer::fromLine(line), answer) << line;
+    }
+    EXPECT_EQ(HandOffAnswer::taken().line(), "ok\n") << "what every earlier tool reads";
+    for (std::string_view line : {"", "OK", "ok ", "refused", "no"})
+        EXPECT_FALSE(HandOffAnswer::fromLine(line)) << line;
+
+    // A long sentence is cut to fit one line, never inside a character.
+    std::string accents;
+    for (std::size_t i = 0; i < HandOffAnswer::maxLineBytes; ++i)
+        accents += "\xc3\xa9";
+    for (std::size_t shift : {0u, 1u}) {
+        std::string line = HandOffAnswer::refused(std::string(shift, 'b') + accents).line();
+        EXPECT_LE(line.size(), HandOffAnswer::maxLineBytes);
+        EXPECT_GE(line.size(), HandOffAnswer::maxLineBytes - 2);
+        const std::string_view kept =
+            std::string_view(line).substr(8 + shift, line.size() - 9 - shift);
+        ASSERT_EQ(kept.size() % 2, 0u) << shift;
+        EXPECT_EQ(kept, std::string_view(accents).substr(0, kept.size())) << shift;
+    }
 }
 
 TEST(HandOffLink, RoundTripsAwkwardPathsAndRefusesBadLinks) {
@@ -347,5 +421,89 @@ TEST(AppHandOff, AnApplicationThatCannotStartFailsEarly) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_EQ(fs::status(handOff.socketFolder).permissions() & fs::perms::all,
                   fs::perms::owner_all);
+    }
+}
+
+namespace {
+
+// The namespace's instance lock, held as a running application holds it.
+struct HeldLock {
+    int fd = -1;
+    explicit HeldLock(const std::string& path) {
+        fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        flock(fd, LOCK_EX | LOCK_NB);
+    }
+    void release() {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+    }
+    ~HeldLock() { release(); }
+};
+
+// A stand-in for the application that only leaves a mark and ends.
+fs::path markingApplication(const fs::path& folder) {
+    fs::path script = folder / "application";
+    std::ofstream(script) << "#!/bin/sh\ntouch \"$MARK\"\n";
+    fs::permissions(script, fs::perms::owner_all);
+    return script;
+}
+
+} // namespace
+
+// No child of this process is left, running or ended.
+bool noChildren() {
+    return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
+
+// While nobody listens, the instance lock tells an application that is still starting (waited
+// for, never started twice) from none at all (started at once, or given up on at once when
+// starting is off), whatever time is left.
+TEST(AppHandOff, TheInstanceLockDecidesBetweenWaitingAndStarting) {
+    TemporaryFolder t;
+    auto finishes = [](std::future<bool>& sent) {
+        return sent.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    };
+    auto prepare = [&](AppHandOff handOff, bool startWhenAbsent) {
+        handOff.timeLimit = std::chrono::minutes(3);
+        handOff.startWhenAbsent = startWhenAbsent;
+        fs::create_directories(handOff.socketFolder);
+        fs::permissions(handOff.socketFolder, fs::perms::owner_all);
+        return handOff;
+    };
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+
+    // Still starting: the hand-off waits for it to listen and starts nothing. (The listener is
+    // this program; a copy of it started by mistake would run no test and end.)
+    for (bool startWhenAbsent : {true, false}) {
+        auto handOff = prepare(handOffIn(t.path, ownExecutable()), startWhenAbsent);
+        handOff.environment = {{"GTEST_FILTER", "-*"}};
+        HeldLock lock(handOff.lockPath());
+        auto sent = std::async(std::launch::async, [&] { return handOff.send("link"); });
+        EXPECT_EQ(sent.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+        {
+            Listener listener(handOff.socketPath(), "ok\n");
+            ASSERT_TRUE(finishes(sent));
+            EXPECT_TRUE(sent.get());
+        }
+        EXPECT_TRUE(noChildren()) << "an application was started: " << startWhenAbsent;
+        fs::remove(handOff.socketPath());
+    }
+
+    // Gone without answering: given up on at once, or started at once.
+    const fs::path mark = t.path / "started";
+    for (bool startWhenAbsent : {false, true}) {
+        auto handOff =
+            prepare(handOffIn(t.path, markingApplication(t.path).string()), startWhenAbsent);
+        handOff.environment = {{"MARK", mark.string()}};
+        HeldLock lock(handOff.lockPath());
+        auto sent = std::async(std::launch::async, [&] { return handOff.send("link"); });
+        EXPECT_EQ(sent.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+        lock.release();
+        ASSERT_TRUE(finishes(sent)) << "still waiting after the application had gone";
+        // The stand-in ends without listening.
+        EXPECT_FALSE(sent.get());
+        EXPECT_EQ(fs::exists(mark), startWhenAbsent);
     }
 }

@@ -217,13 +217,14 @@ TEST_F(KeltoExecutable, OnATerminalTheCommandHasTheTerminal) {
     EXPECT_EQ(run.finish(), 0) << run.output;
 }
 
+// The command waits up to a minute for the first interrupt, then a moment for a second one.
 TEST_F(KeltoExecutable, CtrlCReachesTheCommandOnce) {
     PtyRun run({project, "sh", "-c",
                 "n=0; trap 'n=$((n+1))' INT; echo READY; i=0; "
-                "while [ $n -eq 0 ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done; "
+                "while [ $n -eq 0 ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done; "
                 "sleep 0.3; echo COUNT=$n; exit 5"});
+    // The trap is set before READY is written.
     ASSERT_TRUE(run.readUntil("READY")) << run.output;
-    std::this_thread::sleep_for(50ms);
     ASSERT_EQ(write(run.master, "\x03", 1), 1);
     EXPECT_EQ(run.finish(), 5) << run.output;
     EXPECT_NE(run.output.find("COUNT=1"), std::string::npos) << run.output;

@@ -3,6 +3,7 @@
 #include "ToolHarness.h"
 
 #include "core/store/KeychainStore.h"
+#include "tests/support/KeyringSession.h"
 
 #include <chrono>
 #include <csignal>
@@ -116,7 +117,7 @@ struct KeltoProcess {
 inline std::optional<std::string> seedKeyring(const std::string& project,
                                               const std::vector<Secret>& secrets) {
     try {
-        auto store = KeychainStore::make(KeltoProcess::environment());
+        auto store = KeychainStore::make(KeltoProcess::environment(), {.allowed = true});
         try {
             store->createProject(project);
         } catch (const StoreError& error) {
@@ -140,10 +141,7 @@ inline void seedKeyringOrSkip(const std::string& project, const std::vector<Secr
     auto failure = seedKeyring(project, secrets);
     if (!failure)
         return;
-    const char* session = std::getenv("ORRINDEL_IN_TEST_SESSION");
-    if (session && std::string_view(session) == "1")
-        FAIL() << "seeding the keyring of the test session failed: " << *failure;
-    GTEST_SKIP() << "no keyring session: " << *failure;
+    ORRINDEL_KEYRING_MISSING("seeding failed: " + *failure);
 }
 
 } // namespace orrindel::test

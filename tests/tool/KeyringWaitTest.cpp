@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Watched, SignalWhileReading,
                          ::testing::Values(SIGINT, SIGQUIT, SIGTERM, SIGHUP));
 
 // A session bus that was stopped takes connections and never answers: after the keyring's time
-// limit the run and the listing report an unavailable keyring.
+// limit (shortened here to a second) the run and the listing report an unavailable keyring.
 TEST(KeyringWait, AStoppedBusDaemonIsAnUnavailableKeyring) {
     int pipeFds[2];
     ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
@@ -83,8 +83,10 @@ TEST(KeyringWait, AStoppedBusDaemonIsAnUnavailableKeyring) {
 
     KeltoProcess run;
     KeltoProcess list;
-    for (auto* kelto : {&run, &list})
+    for (auto* kelto : {&run, &list}) {
         kelto->extraEnvironment["DBUS_SESSION_BUS_ADDRESS"] = address;
+        kelto->extraEnvironment["ORRINDEL_KEYRING_TIME_LIMIT"] = "1";
+    }
     run.start({"any-project", "true"});
     list.start({"list"});
     EXPECT_EQ(run.wait(120s), 4);

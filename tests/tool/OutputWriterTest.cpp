@@ -4,23 +4,51 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
-#include <thread>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 using namespace orrindel;
 
 namespace {
 
-// Waits, within a bound, for the writer to end.
-OutputWriter::Status waitForEnd(OutputWriter& writer) {
-    for (int k = 0; k < 500; ++k) {
+using Clock = std::chrono::steady_clock;
+
+// The eventfd a writer wakes its loop through, as a capture makes it.
+struct WakeUp {
+    int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ~WakeUp() { close(fd); }
+};
+
+// Waits for the writer to end, woken by it; gives up after a minute.
+OutputWriter::Status waitForEnd(OutputWriter& writer, const WakeUp& wake) {
+    auto deadline = Clock::now() + std::chrono::minutes(1);
+    while (true) {
         auto status = writer.status();
-        if (status.exited)
+        if (status.exited || Clock::now() >= deadline)
             return status;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        pollfd p{wake.fd, POLLIN, 0};
+        poll(&p, 1, 1000);
+        std::uint64_t count = 0;
+        (void)!read(wake.fd, &count, sizeof count);
     }
-    return writer.status();
+}
+
+// Whether the pipe fills up within a minute: its reader has read nothing, so a writer that wrote
+// more than it holds sits in its write.
+bool waitUntilFull(int readEnd) {
+    const int capacity = fcntl(readEnd, F_GETPIPE_SZ);
+    auto deadline = Clock::now() + std::chrono::minutes(1);
+    int held = 0;
+    while (Clock::now() < deadline) {
+        if (ioctl(readEnd, FIONREAD, &held) == 0 && held >= capacity)
+            return true;
+        poll(nullptr, 0, 1);
+    }
+    return false;
 }
 
 struct IgnorePipe {
@@ -38,7 +66,8 @@ struct IgnorePipe {
 TEST(OutputWriter, WritesChunksInOrderThroughAFullNonBlockingPipe) {
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
-    auto writer = OutputWriter::start(ends[1], -1);
+    WakeUp wake;
+    auto writer = OutputWriter::start(ends[1], wake.fd);
     std::string expected;
     for (int k = 0; k < 40; ++k) {
         std::string chunk(10000, static_cast<char>('a' + k % 26));
@@ -56,7 +85,7 @@ TEST(OutputWriter, WritesChunksInOrderThroughAFullNonBlockingPipe) {
         got.append(buffer, static_cast<std::size_t>(n));
     }
     EXPECT_EQ(got, expected);
-    auto status = waitForEnd(*writer);
+    auto status = waitForEnd(*writer, wake);
     EXPECT_TRUE(status.exited);
     EXPECT_FALSE(status.failure);
     EXPECT_EQ(writer->enqueue("late"), 0u);
@@ -69,9 +98,10 @@ TEST(OutputWriter, ReaderGoneIsABrokenPipe) {
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
     close(ends[0]);
-    auto writer = OutputWriter::start(ends[1], -1);
+    WakeUp wake;
+    auto writer = OutputWriter::start(ends[1], wake.fd);
     writer->enqueue("data");
-    auto status = waitForEnd(*writer);
+    auto status = waitForEnd(*writer, wake);
     EXPECT_EQ(status.failure, OutputWriter::Failure::brokenPipe);
     EXPECT_EQ(status.pending, 0u);
     close(ends[1]);
@@ -87,7 +117,7 @@ TEST(OutputWriter, AbandonInterruptsABlockedWrite) {
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
     auto writer = OutputWriter::start(ends[1], -1);
     writer->enqueue(std::string(1 << 20, 'x'));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(waitUntilFull(ends[0]));
     EXPECT_TRUE(writer->abandon(2.0));
     EXPECT_EQ(writer->status().pending, 0u);
     EXPECT_TRUE(writer->abandon(0.1));
@@ -99,14 +129,17 @@ TEST(OutputWriter, AbandonInterruptsABlockedWrite) {
 TEST(OutputWriter, StallDelaysTheFirstWrite) {
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
-    auto writer = OutputWriter::start(ends[1], -1, 0.3);
+    WakeUp wake;
+    auto started = Clock::now();
+    auto writer = OutputWriter::start(ends[1], wake.fd, 0.3);
     writer->enqueue("first");
     writer->enqueue("second");
     writer->finishInput();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pollfd readable{ends[0], POLLIN, 0};
+    ASSERT_EQ(poll(&readable, 1, 60000), 1);
+    EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(300));
+    waitForEnd(*writer, wake);
     char buffer[64];
-    EXPECT_LT(read(ends[0], buffer, sizeof buffer), 0);
-    waitForEnd(*writer);
     ssize_t n = read(ends[0], buffer, sizeof buffer);
     ASSERT_GT(n, 0);
     EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), "firstsecond");

@@ -19,7 +19,7 @@ namespace {
 // the command reads the libraries of its parent, the running tool.
 TEST(RunLibrary, AnAsciiRunLoadsNoUnicodeOrCryptoLibrary) {
     try {
-        auto store = KeychainStore::make(KeltoProcess::environment());
+        auto store = KeychainStore::make(KeltoProcess::environment(), {.allowed = true});
         auto projects = store->listProjects();
         if (std::ranges::find(projects, "kelto-lean") == projects.end())
             store->createProject("kelto-lean");
@@ -36,8 +36,8 @@ TEST(RunLibrary, AnAsciiRunLoadsNoUnicodeOrCryptoLibrary) {
         EXPECT_THAT(maps, Not(HasSubstr(library))) << library;
 }
 
-// A value that is not ASCII brings in the Unicode library, whose answers cross from a library with
-// its own C++ runtime: the value is still masked, and the run ends as the command did.
+// A value that is not ASCII brings in the Unicode library, whose answers cross from one loaded
+// library to another: the value is still masked, and the run ends as the command did.
 TEST(RunLibrary, AValueBeyondAsciiIsMaskedThroughTheUnicodeLibrary) {
     if (auto problem = seedKeyring(
             "kelto-unicode",

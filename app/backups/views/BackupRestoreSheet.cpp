@@ -2,6 +2,7 @@
 
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupRestoreSession.h"
+#include "app/backups/views/RestoreChecklist.h"
 #include "app/backups/views/RestoreSheetMaker.h"
 #include "app/filechanges/views/BusyIndicator.h"
 #include "app/model/AppModel.h"
@@ -14,7 +15,7 @@
 #include "kit/StartingFocus.h"
 #include "kit/TextTone.h"
 
-#include <QFontDatabase>
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,8 +35,6 @@ using Item = BackupComparison::Item;
 using Status = BackupComparison::Status;
 
 namespace {
-
-constexpr int idRole = Qt::UserRole + 1;
 
 QString statusText(Status status) {
     switch (status) {
@@ -101,7 +100,7 @@ BackupRestoreSheet::BackupRestoreSheet(AppModel& model, BackupController& backup
     : QDialog(parent), model_(model), backups_(backups), session_(new BackupRestoreSession(this)),
       file_(new kit::ElidedLabel(QString())),
       choose_(CorvoButtonStyle::make(QStringLiteral("Choose"), CorvoButtonStyle::Role::secondary)),
-      password_(new QLineEdit), comparison_(makeList(2, 280, QStringLiteral("Backup items"))),
+      password_(new QLineEdit), comparison_(new RestoreChecklist(QStringLiteral("Backup items"))),
       outcome_(makeList(1, 200, QStringLiteral("Restore outcome"))),
       error_(new StatusLabel(QString(), QStringLiteral("xmark.octagon.fill"))),
       spinner_(new BusyIndicator),
@@ -115,6 +114,7 @@ BackupRestoreSheet::BackupRestoreSheet(AppModel& model, BackupController& backup
     setMinimumHeight(220);
 
     form_ = makeForm();
+    comparison_->setMinimumHeight(280);
     comparison_->hide();
     outcome_->hide();
     error_->setAccessibleName(QStringLiteral("Error"));
@@ -150,19 +150,9 @@ BackupRestoreSheet::BackupRestoreSheet(AppModel& model, BackupController& backup
             session_->restore(model_);
     });
     connect(choose_, &QPushButton::clicked, this, &BackupRestoreSheet::chooseFile);
-    connect(password_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { session_->setPassword(text.toStdString()); });
-    connect(comparison_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int) {
-        if (syncing_ || !session_->comparison())
-            return;
-        const QString id = row->data(0, idRole).toString();
-        const auto& c = *session_->comparison();
-        for (const auto* list : {&c.secrets, &c.trashEntries})
-            for (const Item& item : *list)
-                if (QString::fromStdString(item.id) == id) {
-                    session_->setSelected(item, row->checkState(0) == Qt::Checked);
-                    return;
-                }
+    connect(password_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.toStdString() != session_->password())
+            session_->setPassword(text.toStdString());
     });
     connect(session_, &BackupRestoreSession::changed, this, &BackupRestoreSheet::refresh);
     connect(&backups_, &BackupController::changed, this, &BackupRestoreSheet::refresh);
@@ -186,7 +176,6 @@ QWidget* BackupRestoreSheet::makeForm() {
     auto* fileRow = new QWidget;
     auto* fileLayout = new QHBoxLayout(fileRow);
     fileLayout->setContentsMargins(0, 0, 0, 0);
-    file_->setAccessibleName(QStringLiteral("Backup file"));
     fileLayout->addWidget(file_, 1);
     fileLayout->addWidget(choose_);
     layout->addRow(QStringLiteral("Backup file"), fileRow);
@@ -297,71 +286,57 @@ void BackupRestoreSheet::fillComparison() {
     comparisonShown_ = true;
     syncing_ = true;
     comparison_->clear();
+    checks_.clear();
     const BackupComparison& c = *session_->comparison();
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    auto addRow = [&](QTreeWidgetItem* section, const Item& item) {
-        auto* row = new QTreeWidgetItem(
-            section, QStringList{item.isMarker ? QStringLiteral("Project settings")
-                                               : QString::fromStdString(item.name),
-                                 statusText(item.status)});
-        row->setData(0, idRole, QString::fromStdString(item.id));
+    auto addRow = [&](const Item& item) {
         const bool selectable = session_->isSelectable(item);
-        row->setFlags(selectable ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::NoItemFlags);
-        row->setCheckState(0, Qt::Unchecked);
-        if (!item.isMarker)
-            row->setFont(0, mono);
-        row->setForeground(1, kit::SemanticColor::secondary(palette()));
+        QCheckBox* box = comparison_->addItem(item.isMarker ? QStringLiteral("Project settings")
+                                                            : QString::fromStdString(item.name),
+                                              statusText(item.status), !item.isMarker, selectable);
+        if (!selectable)
+            return;
+        checks_[item.id] = box;
+        // Toggled, not clicked: a screen reader's toggle action ticks the box without a click.
+        connect(box, &QCheckBox::toggled, this, [this, item](bool on) {
+            if (!syncing_)
+                session_->setSelected(item, on);
+        });
     };
     std::vector<std::string> projects;
     for (const Item& item : c.secrets)
         if (std::find(projects.begin(), projects.end(), item.project) == projects.end())
             projects.push_back(item.project);
     for (const std::string& project : projects) {
-        QTreeWidgetItem* section = addSection(comparison_, QString::fromStdString(project));
+        comparison_->addSection(QString::fromStdString(project));
         bool differs = false;
         for (const Item& item : c.secrets) {
             if (item.project != project)
                 continue;
-            addRow(section, item);
+            addRow(item);
             differs = differs || item.status == Status::differentFromNow;
         }
         if (differs)
-            addNote(section, QStringLiteral("The current value moves to Recently Deleted first."),
-                    comparison_);
+            comparison_->addNote(
+                QStringLiteral("The current value moves to Recently Deleted first."));
     }
     if (!c.trashEntries.empty() || !c.unrestorable.empty()) {
-        QTreeWidgetItem* section = addSection(comparison_, QStringLiteral("Recently Deleted"));
+        comparison_->addSection(QStringLiteral("Recently Deleted"));
         for (const Item& item : c.trashEntries)
-            addRow(section, item);
+            addRow(item);
         if (!c.unrestorable.empty()) {
             const auto n = static_cast<qsizetype>(c.unrestorable.size());
-            auto* line = new QTreeWidgetItem(
-                section,
-                QStringList{n == 1 ? QStringLiteral("1 entry can't be restored.")
-                                   : QStringLiteral("%1 entries can't be restored.").arg(n)});
-            line->setFlags(Qt::ItemIsEnabled);
-            line->setFirstColumnSpanned(true);
-            line->setForeground(0, kit::SemanticColor::secondary(palette()));
+            comparison_->addNote(n == 1 ? QStringLiteral("1 entry can't be restored.")
+                                        : QStringLiteral("%1 entries can't be restored.").arg(n));
         }
     }
-    comparison_->expandAll();
     syncing_ = false;
 }
 
 void BackupRestoreSheet::syncChecks() {
     syncing_ = true;
     const auto& selection = session_->selection();
-    for (int s = 0; s < comparison_->topLevelItemCount(); ++s) {
-        QTreeWidgetItem* section = comparison_->topLevelItem(s);
-        for (int r = 0; r < section->childCount(); ++r) {
-            QTreeWidgetItem* row = section->child(r);
-            const QString id = row->data(0, idRole).toString();
-            if (id.isEmpty())
-                continue;
-            const bool on = selection.count(id.toStdString()) > 0;
-            row->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
-        }
-    }
+    for (const auto& [id, box] : checks_)
+        box->setChecked(selection.count(id) > 0);
     syncing_ = false;
 }
 

@@ -1,14 +1,20 @@
 #pragma once
 
+#include <map>
+#include <string>
+
 #include <QDialog>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QCheckBox;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace orrindel {
+
+class RestoreChecklist;
 
 class AppModel;
 class BackupController;
@@ -36,7 +42,7 @@ class BackupRestoreSheet : public QDialog {
     QPushButton* openButton() const { return open_; }
     QPushButton* restoreButton() const { return restore_; }
     QPushButton* doneButton() const { return done_; }
-    QTreeWidget* comparisonList() const { return comparison_; }
+    RestoreChecklist* comparisonList() const { return comparison_; }
     QTreeWidget* outcomeList() const { return outcome_; }
     QString fileText() const;
     // The error line's text; empty while none shows.
@@ -63,7 +69,9 @@ class BackupRestoreSheet : public QDialog {
     kit::ElidedLabel* file_;
     QPushButton* choose_;
     QLineEdit* password_;
-    QTreeWidget* comparison_;
+    RestoreChecklist* comparison_;
+    // The check box of each item that can be chosen, by the item's id.
+    std::map<std::string, QCheckBox*> checks_;
     QTreeWidget* outcome_;
     StatusLabel* error_;
     BusyIndicator* spinner_;

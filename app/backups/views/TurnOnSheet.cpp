@@ -41,7 +41,6 @@ TurnOnSheet::TurnOnSheet(AppModel& model, BackupController& backups, TypedInputS
     auto* folderLayout = new QHBoxLayout(folderRow);
     folderLayout->setContentsMargins(0, 0, 0, 0);
     folderLabel_ = new kit::ElidedLabel(QString());
-    folderLabel_->setAccessibleName(QStringLiteral("Folder"));
     changeFolder_ = kit::CorvoButtonStyle::make(QStringLiteral("Change"),
                                                 kit::CorvoButtonStyle::Role::secondary);
     changeFolder_->setAutoDefault(false);

@@ -7,7 +7,6 @@
 #include "kit/StartingFocus.h"
 #include "kit/TextTone.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -20,14 +19,15 @@ namespace orrindel {
 
 namespace {
 
-// Keeps its place in the layout while it shows nothing.
+// Keeps its place in the layout while hidden, so the page does not jump; hidden, it is no
+// longer offered to a screen reader or the keyboard either.
 void setShown(QWidget* widget, bool shown) {
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(widget);
-        widget->setGraphicsEffect(effect);
+    QSizePolicy policy = widget->sizePolicy();
+    if (!policy.retainSizeWhenHidden()) {
+        policy.setRetainSizeWhenHidden(true);
+        widget->setSizePolicy(policy);
     }
-    effect->setOpacity(shown ? 1.0 : 0.0);
+    widget->setVisible(shown);
 }
 
 } // namespace
@@ -83,6 +83,8 @@ OnboardingPageLayout::OnboardingPageLayout(const OnboardingContext& context, con
     // The page's wash shows through.
     inner->setAutoFillBackground(false);
     scroll_->setFrameShape(QFrame::NoFrame);
+    // Not a stop of its own: moving the focus through the page scrolls it.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setAutoFillBackground(false);
@@ -170,13 +172,11 @@ void OnboardingPageLayout::updateHeader() {
     const int steps = static_cast<int>(onboardingSteps(kind).size());
     stepLabel_->setText(QStringLiteral("Step %1 of %2").arg(number.value_or(1)).arg(steps));
     setShown(stepLabel_, bool(number));
-    stepLabel_->setAccessibleName(number ? stepLabel_->text() : QString());
 
     const bool skipUsable =
         model().onboardingPage() != OnboardingPage::done && !model().setupChoicePending();
     setShown(skipSetup_, skipUsable);
     skipSetup_->setEnabled(skipUsable);
-    skipSetup_->setFocusPolicy(skipUsable ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 } // namespace orrindel

@@ -43,7 +43,7 @@ SecretsPage::SecretsPage(const OnboardingContext& context, QWidget* parent)
     name_->setPlaceholderText(QStringLiteral("Project name"));
     name_->setAccessibleName(QStringLiteral("Project name"));
     name_->setText(QString::fromStdString(model().onboardingProjectName()));
-    connect(name_, &QLineEdit::textEdited, this,
+    connect(name_, &QLineEdit::textChanged, this,
             [this](const QString& text) { model().setOnboardingProjectName(text.toStdString()); });
     auto* naming = new QVBoxLayout(naming_);
     naming->setContentsMargins(0, 0, 0, 0);

@@ -55,8 +55,11 @@ AppIconPicker::AppIconPicker(SettingsStore& settings, QWidget* parent)
         group_->addButton(cell);
         cells_.push_back(cell);
         layout->addWidget(cell, 0, Qt::AlignVCenter);
-        connect(cell, &QAbstractButton::clicked, this,
-                [this, icon] { settings_.setText(QLatin1String(appIconKey), rawValue(icon)); });
+        // Toggled, not clicked: a screen reader's toggle action checks the cell without a click.
+        connect(cell, &QAbstractButton::toggled, this, [this, icon](bool on) {
+            if (on && appIconOrDefault(settings_.text(QLatin1String(appIconKey))) != icon)
+                settings_.setText(QLatin1String(appIconKey), rawValue(icon));
+        });
     }
     connect(&settings, &SettingsStore::changed, this, [this](const QString& key) {
         if (key == QLatin1String(appIconKey))

@@ -1,12 +1,13 @@
 #include "app/shell/views/ApplicationMain.h"
 
 #include "app/backups/BackupController.h"
+#include "app/shell/EndApplication.h"
 #include "app/shell/FontConfigWarmUp.h"
-#include "app/shell/HeapWarmUp.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/views/OrrindelApp.h"
 #include "app/shell/views/PaintWarmUp.h"
+#include "app/shell/views/PromptWindow.h"
 #include "core/platform/AppHandOff.h"
 #include "core/store/KeychainStore.h"
 #include "core/tool/Environment.h"
@@ -49,18 +50,20 @@ int runApplicationProcess(int argc, char** argv, const std::function<void(Orrind
                     "are unset).\n");
         return 1;
     }
-    // First, so that the threads started from here on allocate from the filled heap.
-    HeapWarmUp heap;
     std::jthread fonts = startFontConfigWarmUp();
     // The keyring takes a while to answer a process's first call, and the main window shows
     // from its first paint whether backups are on: the backup key is read on a thread of its
     // own while Qt starts. The store is used by nothing else until the controller has the key.
-    std::shared_ptr<SecretStore> store = KeychainStore::make(environment);
+    // The keyring's prompts are shown above the window the user works in.
+    auto promptWindow = std::make_shared<PromptWindow>();
+    std::shared_ptr<SecretStore> store =
+        KeychainStore::make(environment, PromptWindow::promptsAbove(promptWindow));
     std::shared_future<std::optional<RawItem>> backupKey =
         std::async(std::launch::async, [store] { return BackupController::readKeyItem(*store); });
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orrindel"));
     QApplication::setQuitOnLastWindowClosed(false);
+    promptWindow->follow();
     std::jthread warmUp = startPaintWarmUp();
     OrrindelApp app(OrrindelApp::Setup{
         .environment = std::move(environment),
@@ -68,7 +71,7 @@ int runApplicationProcess(int argc, char** argv, const std::function<void(Orrind
         .store = store,
         .backupKeyItem = [backupKey] { return backupKey.get(); },
     });
-    QuitSignals quitSignals([] { QCoreApplication::quit(); });
+    QuitSignals quitSignals(endApplication);
     app.start();
     if (started)
         started(app);

@@ -87,7 +87,7 @@ AuthenticationDialog::AuthenticationDialog(const std::string& reason, const std:
     setMinimumWidth(400);
 
     connect(password_, &QLineEdit::textChanged, this,
-            [this](const QString& typed) { ok_->setEnabled(!typed.isEmpty()); });
+            [this](const QString& typed) { ok_->setEnabled(!busy_ && !typed.isEmpty()); });
     connect(password_, &QLineEdit::returnPressed, this, &AuthenticationDialog::submit);
     connect(ok_, &QPushButton::clicked, this, &AuthenticationDialog::submit);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
@@ -111,7 +111,7 @@ void AuthenticationDialog::applyAppearance() {
 }
 
 void AuthenticationDialog::submit() {
-    if (password_->text().isEmpty() || !password_->isEnabled())
+    if (password_->text().isEmpty() || busy_)
         return;
     QString typed = password_->text();
     password_->clear();
@@ -140,7 +140,10 @@ QString AuthenticationDialog::problem() const {
 }
 
 void AuthenticationDialog::setBusy(bool busy) {
-    password_->setEnabled(!busy);
+    busy_ = busy;
+    // Read-only, not disabled: a disabled field would hand the focus to Cancel, which then takes
+    // the default button's place and the very next Return.
+    password_->setReadOnly(busy);
     ok_->setEnabled(!busy && !password_->text().isEmpty());
 }
 

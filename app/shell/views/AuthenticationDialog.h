@@ -22,7 +22,7 @@ class AuthenticationDialog : public QDialog {
     AuthenticationDialog(const std::string& reason, const std::string& user,
                          QWidget* parent = nullptr);
 
-    // While a typed password is checked, the dialog takes no input.
+    // While a typed password is checked, the dialog takes no input and keeps its focus.
     void showChecking();
     // The password was wrong: the dialog asks again.
     void showRefused();
@@ -53,6 +53,7 @@ class AuthenticationDialog : public QDialog {
     QLineEdit* password_;
     QPushButton* ok_;
     QPushButton* cancel_;
+    bool busy_ = false;
 };
 
 } // namespace orrindel

@@ -2,6 +2,7 @@
 
 #include "app/model/AppModel.h"
 #include "app/shell/views/WindowPresentations.h"
+#include "kit/AlertIcon.h"
 #include "kit/CorvoButtonStyle.h"
 
 #include <QCloseEvent>
@@ -79,7 +80,7 @@ bool CloseGuard::letClose() {
 QMessageBox* CloseGuard::discardAlert(const AppModel& model, const QString& destructiveTitle,
                                       QWidget* parent) {
     auto* alert = new QMessageBox(parent);
-    alert->setIcon(QMessageBox::Warning);
+    kit::setAlertIcon(alert, QMessageBox::Warning);
     alert->setTextFormat(Qt::PlainText);
     if (model.detailHasUnsavedChanges()) {
         alert->setText(QString::fromStdString(model.discardPromptTitle()));

@@ -12,6 +12,7 @@ void DialogPanels::run(const PanelRequest& request, Done done) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
+    dialog->setDirectory(folder_->start(request.startFolder));
     if (request.kind == PanelRequest::Kind::save) {
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
@@ -31,8 +32,6 @@ void DialogPanels::run(const PanelRequest& request, Done done) {
             patterns << QStringLiteral("*.") + QString::fromStdString(extension);
         dialog->setNameFilter(patterns.join(QLatin1Char(' ')));
     }
-    if (!request.startFolder.empty())
-        dialog->setDirectory(QString::fromStdString(request.startFolder.string()));
     if (!request.message.empty())
         dialog->setWindowTitle(QString::fromStdString(request.message));
     if (!request.prompt.empty())
@@ -40,14 +39,17 @@ void DialogPanels::run(const PanelRequest& request, Done done) {
     if (window)
         dialog->setWindowModality(Qt::WindowModal);
     // Delivered once: `finished` comes for OK, Cancel and closing the dialog alike.
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int r) {
-        const QStringList chosen = dialog->selectedFiles();
-        if (r != QDialog::Accepted || chosen.isEmpty()) {
-            done(std::nullopt);
-            return;
-        }
-        done(std::filesystem::path(chosen.front().toStdString()));
-    });
+    const bool choosesFolder = dialog->fileMode() == QFileDialog::Directory;
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, folder = folder_, choosesFolder, done = std::move(done)](int r) {
+                         const QStringList chosen = dialog->selectedFiles();
+                         if (r != QDialog::Accepted || chosen.isEmpty()) {
+                             done(std::nullopt);
+                             return;
+                         }
+                         folder->remember(chosen.front(), choosesFolder);
+                         done(std::filesystem::path(chosen.front().toStdString()));
+                     });
     dialog->open();
 }
 

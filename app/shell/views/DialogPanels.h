@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/model/Panels.h"
+#include "app/shell/views/FileDialogFolder.h"
+
+#include <memory>
 
 namespace orrindel {
 
@@ -10,6 +13,10 @@ namespace orrindel {
 class DialogPanels : public Panels {
   public:
     void run(const PanelRequest& request, Done done) override;
+
+  private:
+    // Shared with the dialogs still open, which may outlive a panel.
+    std::shared_ptr<FileDialogFolder> folder_ = std::make_shared<FileDialogFolder>();
 };
 
 } // namespace orrindel

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace orrindel {
@@ -37,9 +38,15 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, SettingsStore& setting
         automaticChecks_ = new QCheckBox;
         automaticChecks_->setAccessibleName(QStringLiteral("Check for updates automatically"));
         automaticChecks_->setChecked(updates.automaticallyChecks());
-        // The box shows what the updater reports; a click asks the updater to change.
-        connect(automaticChecks_, &QCheckBox::clicked, this, [this, &updates](bool on) {
-            automaticChecks_->setChecked(updates.automaticallyChecks());
+        // The box shows what the updater reports; a click or a screen reader's toggle asks the
+        // updater to change.
+        connect(automaticChecks_, &QCheckBox::toggled, this, [this, &updates](bool on) {
+            if (on == updates.automaticallyChecks())
+                return;
+            {
+                const QSignalBlocker block(automaticChecks_);
+                automaticChecks_->setChecked(updates.automaticallyChecks());
+            }
             updates.setAutomaticallyChecks(on);
         });
         connect(&updates, &UpdateController::automaticallyChecksChanged, automaticChecks_,

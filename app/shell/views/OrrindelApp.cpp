@@ -4,6 +4,7 @@
 #include "app/model/AppModel.h"
 #include "app/shell/Activation.h"
 #include "app/shell/AppModelShell.h"
+#include "app/shell/EndApplication.h"
 #include "app/shell/LinkListener.h"
 #include "app/shell/UpdateController.h"
 #include "app/shell/views/CloseGuard.h"
@@ -34,7 +35,7 @@ OrrindelApp::OrrindelApp(Setup setup)
     // model, and the backup controller that the model is then given.
     AppDelegate::Reply reply = [](bool quit) {
         if (quit)
-            QCoreApplication::quit();
+            endApplication();
     };
     delegate_ =
         new AppDelegate(AppDelegate::Setup{
@@ -45,7 +46,8 @@ OrrindelApp::OrrindelApp(Setup setup)
                         },
                         this);
     store_ = setup.store ? std::move(setup.store)
-                         : std::shared_ptr<SecretStore>(KeychainStore::make(environment_));
+                         : std::shared_ptr<SecretStore>(
+                               KeychainStore::make(environment_, KeychainPrompts{.allowed = true}));
     appEnvironment_ = AppEnvironment::make(environment_);
     model_ = std::make_unique<AppModel>(AppModel::Setup{
         .store = store_,
@@ -55,7 +57,8 @@ OrrindelApp::OrrindelApp(Setup setup)
         .testNamespace = appEnvironment_.isTestNamespace,
         .authenticator = setup.authenticator ? std::move(setup.authenticator)
                                              : std::make_shared<PasswordAuthenticator>(
-                                                   std::make_shared<PasswordChecker>()),
+                                                   std::make_shared<PasswordChecker>(
+                                                       appEnvironment_.passwordService)),
         .clipboard =
             setup.clipboard ? std::move(setup.clipboard) : std::make_shared<SystemClipboard>(),
         .panels = std::make_shared<DialogPanels>(),
@@ -89,7 +92,10 @@ OrrindelApp::OrrindelApp(Setup setup)
     connect(qApp, &QCoreApplication::aboutToQuit, delegate_, &AppDelegate::willTerminate);
     listener_ = new LinkListener(
         std::move(claim_.socket), claim_.socketPath,
-        [this](const std::string& line) { take(line); }, this);
+        [this](const std::string& line, LinkListener::Reply reply) {
+            take(line, std::move(reply));
+        },
+        this);
 }
 
 OrrindelApp::~OrrindelApp() {
@@ -232,13 +238,15 @@ void OrrindelApp::applicationStateChanged(Qt::ApplicationState state) {
         applicationResignedActive(*model_);
 }
 
-void OrrindelApp::take(const std::string& line) {
+void OrrindelApp::take(const std::string& line, const LinkListener::Reply& reply) {
     // Before the launch work has wired the delegate, the window it opens is still to come.
     if (line == reopenRequest) {
         delegate_->reopenWindow();
+        reply(HandOffAnswer::taken());
         return;
     }
-    delegate_->receiveLinks({line});
+    // A link waiting for the launch work is answered once it has been handled.
+    delegate_->receiveLink(line, reply);
 }
 
 } // namespace orrindel

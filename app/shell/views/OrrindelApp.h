@@ -5,6 +5,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppEnvironment.h"
 #include "app/shell/LaunchWork.h"
+#include "app/shell/LinkListener.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/views/OrrindelCommands.h"
 #include "app/shell/views/WindowManager.h"
@@ -75,7 +76,7 @@ class OrrindelApp : public QObject {
     LaunchWork::Steps launchSteps();
     void runLaunchWork();
     void runLaunchChecks();
-    void take(const std::string& line);
+    void take(const std::string& line, const LinkListener::Reply& reply);
     void declareWindows();
     OrrindelCommands::Setup commandsSetup();
     void applicationStateChanged(Qt::ApplicationState state);

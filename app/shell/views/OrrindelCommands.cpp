@@ -41,11 +41,7 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
         [&model] { model.setShowingAddSecret(true); });
     add(file, Item::importEnv, QStringLiteral("Import .env…"),
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), [&model] { model.setShowingImport(true); });
-    exportMenu_ = file;
-    exportStart_ = file->addSeparator();
-    exportStart_->setVisible(false);
-    exportEnd_ = file->addSeparator();
-    connect(file, &QMenu::aboutToShow, this, &OrrindelCommands::fillExportItems);
+    file->addSeparator();
     add(file, Item::save, QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [] {
         if (FocusedValue* save = FocusedValue::current(Name::saveSecret))
             save->action()();
@@ -77,7 +73,12 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
     secrets_ = menuBar_->addMenu(QStringLiteral("&Secrets"));
     add(secrets_, Item::newProject, QStringLiteral("New Project…"),
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), [&model] { model.requestNewProject(); });
-    secrets_->addSeparator();
+    // The selected project's export items follow New Project, filled in as the menu opens.
+    exportMenu_ = secrets_;
+    exportStart_ = secrets_->addSeparator();
+    exportStart_->setVisible(false);
+    exportEnd_ = secrets_->addSeparator();
+    connect(secrets_, &QMenu::aboutToShow, this, &OrrindelCommands::fillExportItems);
     add(secrets_, Item::copyName, QStringLiteral("Copy Name"), {}, [this] { copyName(); });
     add(secrets_, Item::copyValue, QStringLiteral("Copy Value"),
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { copyValue(); });

@@ -81,8 +81,9 @@ SettingsTabBar::SettingsTabBar(QWidget* parent) : QWidget(parent), group_(new QB
         group_->addButton(button);
         buttons_.push_back(button);
         layout->addWidget(button);
-        connect(button, &QAbstractButton::clicked, this, [this, tab] {
-            if (tab == selection_)
+        // Toggled, not clicked: a screen reader's toggle action checks the tab without a click.
+        connect(button, &QAbstractButton::toggled, this, [this, tab](bool on) {
+            if (!on || tab == selection_)
                 return;
             selection_ = tab;
             emit selected(tab);

@@ -3,6 +3,7 @@
 #include "app/model/AppModel.h"
 #include "app/shell/views/WindowPresentations.h"
 #include "app/transfer/views/ExportSheet.h"
+#include "kit/AlertIcon.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -17,7 +18,7 @@ QMessageBox* exampleReplaceQuestion(AppModel& model, const PendingExampleReplace
     const bool replaces = pending.destination.existing.has_value();
     auto* box = new QMessageBox(window);
     box->setTextFormat(Qt::PlainText);
-    box->setIcon(QMessageBox::Warning);
+    kit::setAlertIcon(box, QMessageBox::Warning);
     box->setText(replaces ? QStringLiteral("Replace %1?").arg(name)
                           : QStringLiteral("Write a new %1?").arg(name));
     box->setInformativeText(

@@ -90,7 +90,6 @@ ExportSheet::ExportSheet(AppModel& model, QWidget* parent)
 
     advice_->setTextFormat(Qt::RichText);
     kit::setTextStyle(count_, kit::TextStyle::body, QFont::Bold);
-    count_->setAccessibleName(QStringLiteral("Key count"));
     auto* keys = new QVBoxLayout;
     keys->setSpacing(8);
     keys->addWidget(count_);
@@ -117,7 +116,6 @@ ExportSheet::ExportSheet(AppModel& model, QWidget* parent)
     untrack_->setWordWrap(true);
     untrack_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     untrack_->setFont(monospaced(font()));
-    untrack_->setAccessibleName(QStringLiteral("Untrack command"));
     tracked->addWidget(trackedText_);
     tracked->addWidget(untrack_);
     tracked_ = iconRow(trackedIcon_, tracked);
@@ -128,8 +126,6 @@ ExportSheet::ExportSheet(AppModel& model, QWidget* parent)
     checking->addWidget(busy_, 0, Qt::AlignVCenter);
     checking->addWidget(checkingText_, 1);
     checkingText_->setText(QStringLiteral("Checking git…"));
-
-    problem_->setAccessibleName(QStringLiteral("Problem"));
 
     cancel_->setAutoDefault(false);
     primary_->setDefault(true);

@@ -75,7 +75,6 @@ ImportSheet::ImportSheet(AppModel& model, std::string project,
     kit::setTone(empty_, kit::Tone::secondary);
     failure_->setWordWrap(true);
     failure_->setTextFormat(Qt::PlainText);
-    failure_->setAccessibleName(QStringLiteral("Failure"));
     kit::setTextStyle(failure_, kit::TextStyle::caption);
 
     cancel_->setAutoDefault(false);

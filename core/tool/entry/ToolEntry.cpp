@@ -14,10 +14,10 @@ extern "C" __attribute__((visibility("default"))) int orrindel_kelto_main(int ar
                            .executable = ownExecutable(),
                            .environment = environment};
         tool.kelto.openImport = [handOff](const ImportRequest& request) {
-            return handOff.send(request.url());
+            return handOff.deliver(request.url());
         };
         tool.kelto.openExport = [handOff](const ExportRequest& request) {
-            return handOff.send(request.url());
+            return handOff.deliver(request.url());
         };
         return tool.kelto.run(tool.arguments);
     });

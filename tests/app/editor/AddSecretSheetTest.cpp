@@ -7,6 +7,7 @@
 #include "core/store/StoreError.h"
 #include "tests/app/editor/EditorFixture.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -188,6 +189,25 @@ TEST_F(AddSecretSheetTest, ADroppedFileSwitchesToFileAndKeepsATypedName) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->value, toBytes("typed"));
     EXPECT_EQ(stored->metadata.kind, SecretKind::text);
+}
+
+// A screen reader checks the kind buttons with their toggle action, which clicks nothing.
+TEST_F(AddSecretSheetTest, TheKindFollowsAnAccessibleToggle) {
+    addProject("my-app");
+    showProject("my-app");
+    AddSecretSheet* sheet = openAddSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto toggle = [](QAbstractButton* button) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(accessible && accessible->actionInterface());
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    toggle(sheet->fileKindButton());
+    EXPECT_EQ(sheet->kind(), SecretKind::file);
+    EXPECT_TRUE(sheet->dropZone()->isVisibleTo(sheet));
+    toggle(sheet->textKindButton());
+    EXPECT_EQ(sheet->kind(), SecretKind::text);
+    EXPECT_FALSE(sheet->dropZone()->isVisibleTo(sheet));
 }
 
 TEST_F(AddSecretSheetTest, ARefusalShowsInTheSheetOnlyWhenThisAddRaisedIt) {

@@ -29,7 +29,7 @@ class KeyringRoundTripTest : public testing::EditorFixture {
   protected:
     void SetUp() override {
         try {
-            keyring = KeychainStore::make(testing::testNamespaceEnvironment());
+            keyring = KeychainStore::make(testing::testNamespaceEnvironment(), {.allowed = true});
             keyring->createProject(project);
         } catch (const std::exception& error) {
             testing::keyringMissing(error);

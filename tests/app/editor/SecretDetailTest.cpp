@@ -11,6 +11,7 @@
 #include "tests/app/editor/EditorFixture.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -205,6 +206,40 @@ TEST_F(SecretDetailTest, EditRenameTagAndSave) {
     const auto& listed = window().secretList()->rows()->summaries();
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].name, "API_TOKEN");
+}
+
+// A screen reader or other assistive technology sets a field's whole text at once, without key
+// events: what the fields then show is what is saved and searched.
+TEST_F(SecretDetailTest, TextSetByAssistiveTechnologyIsUsed) {
+    addSecret("my-app", "API_KEY");
+    showProject("my-app");
+    selectSecret("my-app/API_KEY");
+    SecretDetail* detail = pane();
+    ASSERT_NE(detail, nullptr);
+    QTest::keyClick(window().secretList()->list(), Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(detail->isEditing());
+    auto setText = [](QLineEdit* field, const QString& text) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+        ASSERT_TRUE(accessible && accessible->editableTextInterface());
+        accessible->editableTextInterface()->replaceText(0, field->text().size(), text);
+    };
+    setText(detail->nameField(), "API_TOKEN");
+    EXPECT_TRUE(model->detailHasUnsavedChanges());
+    setText(detail->tagField()->inputField(), "deploy,");
+    EXPECT_EQ(detail->tagField()->chips().size(), 1u);
+    detail->doneButton()->click();
+    EXPECT_FALSE(memory->secret("my-app", "API_KEY"));
+    const auto stored = memory->secret("my-app", "API_TOKEN");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->metadata.tags, std::optional<std::vector<std::string>>({"deploy"}));
+
+    auto* search = window().findChild<QLineEdit*>();
+    for (auto* field : window().findChildren<QLineEdit*>())
+        if (field->accessibleName() == "Search All Projects")
+            search = field;
+    ASSERT_EQ(search->accessibleName(), "Search All Projects");
+    setText(search, "TOKEN");
+    EXPECT_EQ(model->search(), "TOKEN");
 }
 
 TEST_F(SecretDetailTest, DoneWithNoChangesLeavesEditModeAndCtrlSSaves) {

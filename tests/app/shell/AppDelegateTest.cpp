@@ -64,6 +64,38 @@ TEST(AppDelegate, LinksBeforeTheModelWaitAndAreHandledInOrderAfterIt) {
     EXPECT_EQ(h.events, (std::vector<std::string>{"open main", "activate"}));
 }
 
+TEST(AppDelegate, EachLinkIsAnsweredOnceHandledAQueuedOneOnlyAfterTheWait) {
+    DelegateHarness h;
+    std::vector<std::string> answers;
+    auto note = [&](std::string name) {
+        return [&answers, name](HandOffAnswer answer) {
+            switch (answer.kind) {
+            case HandOffAnswer::Kind::taken:
+                answers.push_back(name + " taken");
+                break;
+            case HandOffAnswer::Kind::refused:
+                answers.push_back(name + " refused: " + answer.reason);
+                break;
+            case HandOffAnswer::Kind::none:
+                answers.push_back(name + " unanswered");
+                break;
+            }
+        };
+    };
+    h.delegate.receiveLink("orrindel://import?a", note("a"));
+    h.delegate.receiveLink("https://import?b", note("b"));
+    EXPECT_EQ(answers, std::vector<std::string>{"b unanswered"}) << "not ours: no answer at once";
+
+    h.wire();
+    h.model->answer = HandOffAnswer::refused("Import can't open right now. Finish setup.");
+    h.delegate.drainPendingLinks();
+    h.model->answer = HandOffAnswer::taken();
+    h.delegate.receiveLink("orrindel://export?c", note("c"));
+    EXPECT_EQ(answers, (std::vector<std::string>{
+                           "b unanswered", "a refused: Import can't open right now. Finish setup.",
+                           "c taken"}));
+}
+
 TEST(AppDelegate, OnlyOurSchemeIsKeptAndAnyHostButExportIsAnImport) {
     DelegateHarness h;
     h.wire();

@@ -87,5 +87,33 @@ TEST_F(AppEnvironmentFolders, TheTestNamespaceRefusesAFolderOthersCanReach) {
     }
 }
 
+// A folder of PAM service files replaces the system's only in the test namespace, and only when
+// it is named by an absolute path.
+TEST_F(AppEnvironmentFolders, OnlyTheTestNamespaceTakesAPrivatePamFolder) {
+    ASSERT_EQ(::mkdir((root() + "/run").c_str(), 0700), 0);
+    const std::string pam = root() + "/pam";
+    struct Case {
+        std::optional<std::string> ns;
+        std::optional<std::string> folder;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"test", pam, pam},
+        {"test", std::nullopt, std::nullopt},
+        {"test", "relative/pam", std::nullopt},
+        {std::nullopt, pam, std::nullopt},
+        {"default", pam, std::nullopt},
+    };
+    for (const auto& [ns, folder, expected] : cases) {
+        auto env = environment(ns);
+        if (folder)
+            env["ORRINDEL_TEST_PAM_DIR"] = *folder;
+        auto made = AppEnvironment::make(env);
+        EXPECT_EQ(made.passwordService.confdir, expected)
+            << ns.value_or("(unset)") << " " << folder.value_or("(unset)");
+        EXPECT_EQ(made.passwordService.name, "orrindel");
+    }
+}
+
 } // namespace
 } // namespace orrindel

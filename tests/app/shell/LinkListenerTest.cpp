@@ -22,6 +22,11 @@ struct ListenerHarness {
     fs::path socket;
     std::vector<std::string> taken;
     std::function<void(const std::string&)> onTake;
+    // Every line is answered with this at once, or, when `hold` is set, kept for the test to
+    // answer.
+    HandOffAnswer answer = HandOffAnswer::taken();
+    bool hold = false;
+    std::vector<LinkListener::Reply> held;
     std::unique_ptr<LinkListener> listener;
 
     ListenerHarness() {
@@ -38,11 +43,16 @@ struct ListenerHarness {
         std::string error;
         UniqueFd fd = listenAt(socket, error);
         ASSERT_TRUE(fd) << error;
-        listener = std::make_unique<LinkListener>(std::move(fd), socket, [this](const auto& line) {
-            taken.push_back(line);
-            if (onTake)
-                onTake(line);
-        });
+        listener = std::make_unique<LinkListener>(
+            std::move(fd), socket, [this](const std::string& line, LinkListener::Reply reply) {
+                taken.push_back(line);
+                if (onTake)
+                    onTake(line);
+                if (hold)
+                    held.push_back(std::move(reply));
+                else
+                    reply(answer);
+            });
     }
     UniqueFd connectClient() const {
         UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
@@ -98,6 +108,41 @@ TEST(LinkListener, TheToolsHandOffGetsItsAnswer) {
     tool.join();
     EXPECT_EQ(sent, true);
     EXPECT_EQ(h.taken, std::vector<std::string>{"orrindel://export?p"});
+}
+
+TEST(LinkListener, TheAnswerMayComeLaterAndSaysWhatBecameOfTheLink) {
+    struct Case {
+        HandOffAnswer given;
+        HandOffAnswer received;
+    } cases[] = {
+        {HandOffAnswer::taken(), HandOffAnswer::taken()},
+        {HandOffAnswer::refused("Import can't open right now. Finish or skip setup first."),
+         HandOffAnswer::refused("Import can't open right now. Finish or skip setup first.")},
+        // A sentence that names a file keeps to one plain line.
+        {HandOffAnswer::refused("No folder at /tmp/a\nb\x1b[31m."),
+         HandOffAnswer::refused("No folder at /tmp/a b [31m.")},
+        {HandOffAnswer::none(), HandOffAnswer::none()},
+    };
+    for (const auto& c : cases) {
+        ListenerHarness h;
+        h.hold = true;
+        h.listen();
+        AppHandOff handOff{.socketFolder = h.folder.string(),
+                           .namespaceName = "test",
+                           .executable = ownExecutable(),
+                           .timeLimit = std::chrono::seconds(30),
+                           .startWhenAbsent = false};
+        std::optional<HandOffAnswer> received;
+        std::thread tool([&] { received = handOff.deliver("orrindel://import?p"); });
+        ASSERT_TRUE(spinUntil([&] { return h.held.size() == 1; }));
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_FALSE(received) << "the tool waits for the answer";
+        h.held.front()(c.given);
+        h.held.front()(HandOffAnswer::taken()); // a second answer is never sent
+        tool.join();
+        EXPECT_EQ(received, c.received) << c.given.reason;
+    }
 }
 
 TEST(LinkListener, LinesArrivingInPiecesAndSeveralPeersAreTakenInTheirOrder) {

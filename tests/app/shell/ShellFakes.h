@@ -22,11 +22,19 @@ struct FakeShellModel : ShellModel {
     bool onboarding = false;
     bool unsaved = false;
     std::vector<std::string> handled; // "import <link>" or "export <link>"
+    // What every link is answered with.
+    HandOffAnswer answer = HandOffAnswer::taken();
 
     bool showsOnboarding() const override { return onboarding; }
     bool hasUnsavedInput() const override { return unsaved; }
-    void handleImportLink(const std::string& link) override { handled.push_back("import " + link); }
-    void handleExportLink(const std::string& link) override { handled.push_back("export " + link); }
+    HandOffAnswer handleImportLink(const std::string& link) override {
+        handled.push_back("import " + link);
+        return answer;
+    }
+    HandOffAnswer handleExportLink(const std::string& link) override {
+        handled.push_back("export " + link);
+        return answer;
+    }
 };
 
 // Runs the event loop until `done` holds or the (generous) deadline passes.
@@ -43,17 +51,22 @@ inline bool spinUntil(const std::function<bool()>& done, int milliseconds = 30'0
 
 // Hands a line to the application listening in the test namespace under `root`, as kelto does,
 // and runs the event loop until the application answered it.
-inline bool handOverLine(const std::filesystem::path& root, const std::string& line) {
+inline HandOffAnswer handOverLineAnswer(const std::filesystem::path& root,
+                                        const std::string& line) {
     AppHandOff handOff{.socketFolder = (root / "runtime" / "orrindel").string(),
                        .namespaceName = "test",
                        .executable = ownExecutable(),
                        .timeLimit = std::chrono::seconds(30),
                        .startWhenAbsent = false};
-    std::optional<bool> sent;
-    std::thread peer([&] { sent = handOff.send(line); });
-    spinUntil([&] { return sent.has_value(); });
+    std::optional<HandOffAnswer> answer;
+    std::thread peer([&] { answer = handOff.deliver(line); });
+    spinUntil([&] { return answer.has_value(); }, 60'000);
     peer.join();
-    return sent.value_or(false);
+    return answer.value_or(HandOffAnswer::none());
+}
+
+inline bool handOverLine(const std::filesystem::path& root, const std::string& line) {
+    return handOverLineAnswer(root, line).isTaken();
 }
 
 } // namespace orrindel::testing

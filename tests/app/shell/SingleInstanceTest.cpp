@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <stdlib.h>
 #include <thread>
 
@@ -91,23 +92,23 @@ TEST(SingleInstance, ASecondStartWaitsForTheFirstToListen) {
     EXPECT_TRUE(std::holds_alternative<SingleInstance::HandedOver>(*second));
 }
 
+// The second start notices at once that the first has gone, long before its own time limit.
 TEST(SingleInstance, AFirstThatEndedWithoutAnsweringLeavesTheClaimToTheNext) {
     RuntimeFolder runtime;
-    std::optional<SingleInstance::Outcome> second;
-    {
-        auto first = claimed(SingleInstance::begin(runtime.environment(), ownExecutable()));
-        // Holds its claim without listening, then ends.
-        first.socket.reset();
-        std::thread start([&] {
-            second = SingleInstance::begin(runtime.environment(), ownExecutable(),
-                                           std::chrono::seconds(30));
-        });
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        first = {};
-        start.join();
-    }
-    ASSERT_TRUE(second.has_value());
-    auto* took = std::get_if<SingleInstance::Claimed>(&*second);
+    auto first = claimed(SingleInstance::begin(runtime.environment(), ownExecutable()));
+    // Holds its claim without listening, then ends.
+    first.socket.reset();
+    auto second = std::async(std::launch::async, [&] {
+        return SingleInstance::begin(runtime.environment(), ownExecutable(),
+                                     std::chrono::minutes(3));
+    });
+    EXPECT_EQ(second.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)
+        << "the second start did not wait for the first";
+    first = {};
+    ASSERT_EQ(second.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+        << "the second start waited on after the first had ended";
+    auto outcome = second.get();
+    auto* took = std::get_if<SingleInstance::Claimed>(&outcome);
     ASSERT_TRUE(took);
     EXPECT_TRUE(took->lock.held());
 }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -130,14 +131,22 @@ TEST(UpdateController, MirrorsTheUpdaterOnTheMainThreadAfterItReports) {
     EXPECT_EQ(updater->checks, 1);
 }
 
+// The controller's first reports are still waiting as tasks when it goes: the updater goes with
+// it, and the tasks, which would read the controller, never run (a sanitizer build sees it).
 TEST(UpdateController, AReportWhoseTaskRunsAfterTheControllerIsGoneChangesNothing) {
+    QPointer<FakeUpdater> updater;
     auto controller =
-        std::make_unique<UpdateController>(feed, key32, false, [](const QString&, const QString&) {
-            return std::make_unique<FakeUpdater>();
+        std::make_unique<UpdateController>(feed, key32, false, [&](const QString&, const QString&) {
+            auto made = std::make_unique<FakeUpdater>();
+            made->automatic = true;
+            updater = made.get();
+            return made;
         });
+    ASSERT_TRUE(updater);
+    EXPECT_FALSE(controller->canCheck()) << "the report ran at once, not as a task";
     controller.reset();
+    EXPECT_TRUE(updater.isNull()) << "the updater outlived its controller";
     settle();
-    SUCCEED();
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // The built kelto, run in the test namespace by tests that read back what the application wrote
 // to the keyring of the test session. Needs KELTO_EXECUTABLE.
 
+#include "tests/support/KeyringSession.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,10 +30,7 @@ namespace orrindel::testing {
 // scripts/with-keyring.sh starts this is a failure; elsewhere there is no keyring to run against,
 // and the test is skipped. The caller returns from SetUp afterwards.
 inline void keyringMissing(const std::exception& error) {
-    const char* session = std::getenv("ORRINDEL_IN_TEST_SESSION");
-    if (session && std::string_view(session) == "1")
-        FAIL() << "the keyring of the test session failed: " << error.what();
-    GTEST_SKIP() << "no keyring session: " << error.what();
+    ORRINDEL_KEYRING_MISSING(error.what());
 }
 
 // This process's environment in the test namespace, without the variables that tell kelto an

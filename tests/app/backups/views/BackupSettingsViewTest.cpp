@@ -7,6 +7,7 @@
 #include "app/backups/views/BackupRestoreSheet.h"
 #include "app/backups/views/BackupSheets.h"
 #include "app/backups/views/ChangePasswordSheet.h"
+#include "app/backups/views/RestoreChecklist.h"
 #include "app/backups/views/TurnOnSheet.h"
 #include "app/shell/SettingsTab.h"
 #include "app/shell/UpdateController.h"
@@ -15,7 +16,10 @@
 #include "kit/CorvoRow.h"
 #include "kit/ElidedLabel.h"
 #include "tests/app/backups/BackupModelFixture.h"
+#include "tests/app/support/AccessibilityGaps.h"
 
+#include <QAccessibleActionInterface>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -194,7 +198,7 @@ TEST_F(BackupSettingsViewTest, TheRestoreSheetWalksFromFileToOutcomeAndForgetsOn
     ASSERT_TRUE(waitFor([&] { return sheet->session().comparison().has_value(); }));
     EXPECT_EQ(sheet->errorText(), "");
     EXPECT_TRUE(sheet->restoreButton()->isVisible());
-    const QStringList rows = BackupRestoreSheet::lines(sheet->comparisonList());
+    const QStringList rows = sheet->comparisonList()->lines();
     EXPECT_TRUE(rows.contains("p")) << rows.join("\n").toStdString();
     EXPECT_TRUE(rows.contains("  S3 | Different from now"));
     EXPECT_TRUE(rows.contains("  The current value moves to Recently Deleted first."));
@@ -214,6 +218,54 @@ TEST_F(BackupSettingsViewTest, TheRestoreSheetWalksFromFileToOutcomeAndForgetsOn
     QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
     EXPECT_TRUE(session.isNull() || !session->outcome());
     ASSERT_TRUE(waitFor([&] { return tab().sheetDialog() == nullptr; }));
+}
+
+TEST_F(BackupSettingsViewTest, TheRestoreSheetOffersItsFileAndRealCheckBoxesToAScreenReader) {
+    modelWithBackups();
+    const auto file = restoreScenario(memory);
+    model->reload();
+    for (const std::string& gap : accessibilityGaps(&tab()))
+        ADD_FAILURE() << "tab: " << gap;
+    QTest::mouseClick(tab().restoreButton(), Qt::LeftButton);
+    auto* sheet = waitForSheet<BackupRestoreSheet>();
+    ASSERT_TRUE(sheet);
+    for (const std::string& gap : accessibilityGaps(sheet))
+        ADD_FAILURE() << "choosing: " << gap;
+    panels->answers = {file};
+    QTest::mouseClick(sheet->chooseButton(), Qt::LeftButton);
+    bool fileNamed = false;
+    for (auto* label : sheet->findChildren<kit::ElidedLabel*>())
+        fileNamed =
+            fileNamed || accessibleName(label) == QString::fromStdString(file.filename().string());
+    EXPECT_TRUE(fileNamed) << "the chosen file is read by its name";
+
+    // The password as a screen reader sets it: no key is typed.
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(sheet->passwordField());
+    field->editableTextInterface()->replaceText(0, 0, QString::fromUtf8(password));
+    EXPECT_EQ(sheet->session().password(), password);
+    QTest::mouseClick(sheet->openButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return sheet->session().comparison().has_value(); }));
+    for (const std::string& gap : accessibilityGaps(sheet))
+        ADD_FAILURE() << "comparing: " << gap;
+
+    QCheckBox* changed = nullptr;
+    for (auto* box : sheet->comparisonList()->findChildren<QCheckBox*>())
+        if (box->text() == "S3")
+            changed = box;
+    ASSERT_NE(changed, nullptr);
+    QAccessibleInterface* check = QAccessible::queryAccessibleInterface(changed);
+    EXPECT_EQ(check->role(), QAccessible::CheckBox);
+    EXPECT_EQ(check->text(QAccessible::Name), "S3");
+    EXPECT_EQ(check->text(QAccessible::Description), "Different from now");
+    EXPECT_TRUE(check->state().checkable);
+    EXPECT_FALSE(check->state().checked);
+    const auto before = sheet->session().selection().size();
+    check->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(check->state().checked);
+    EXPECT_EQ(sheet->session().selection().size(), before + 1);
+    check->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(sheet->session().selection().size(), before);
+    sheet->reject();
 }
 
 TEST_F(BackupSettingsViewTest, InTheSettingsWindowTheTabKeepsTheHeightItsLinesNeed) {

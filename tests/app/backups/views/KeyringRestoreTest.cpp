@@ -18,7 +18,7 @@ class KeyringRestoreTest : public BackupModelFixture {
   protected:
     void SetUp() override {
         try {
-            keyring = KeychainStore::make(testNamespaceEnvironment());
+            keyring = KeychainStore::make(testNamespaceEnvironment(), {.allowed = true});
             // A key left by an interrupted run would keep backups from turning on.
             if (keyring->rawItem(keyring->backupKeyService(), "current"))
                 keyring->deleteRawItem(keyring->backupKeyService(), "current");

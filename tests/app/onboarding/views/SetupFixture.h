@@ -45,7 +45,10 @@ class SetupFixture : public FileChangesFixture {
 
     QString title() const { return page().titleLabel()->text(); }
     // "Step n of m", or empty while the label is not shown.
-    QString step() const { return page().stepLabel()->accessibleName(); }
+    QString step() const {
+        return page().stepLabel()->isVisibleTo(window_.get()) ? page().stepLabel()->text()
+                                                              : QString();
+    }
     QPushButton* primary() const { return page().footer()->primaryButton(); }
     QString primaryText() const {
         return primary()->isVisibleTo(window_.get()) ? primary()->text() : QString();

@@ -128,6 +128,15 @@ struct AppSession {
     }
     fs::path work() const { return root / "work"; }
 
+    // Settings of a user who has been through the setup, in both namespaces; without them the
+    // application starts with its setup, which takes no import or export.
+    void finishSetup() const {
+        fs::create_directories(root / "config" / "Orrindel");
+        for (const char* file : {"Orrindel-test.ini", "Orrindel.ini"})
+            std::ofstream(root / "config" / "Orrindel" / file)
+                << "[General]\nonboardingState=finished\n";
+    }
+
     // Starts `executable` under the name `name`; its output goes to files of its own.
     Process& start(const std::string& executable, const std::string& name,
                    const std::vector<std::string>& arguments,

@@ -1,5 +1,6 @@
 // The built executable as the application, with the tool handing it links, as a user runs them.
 #include "tests/app/shell/process/AppProcess.h"
+#include "tests/support/KeyringSession.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ class AppProcess : public ::testing::Test {
 
     void SetUp() override {
         if (!session.environment.contains("DBUS_SESSION_BUS_ADDRESS"))
-            GTEST_SKIP() << "needs the test session's keyring (scripts/with-keyring.sh)";
+            ORRINDEL_KEYRING_MISSING("no session bus (run inside scripts/with-keyring.sh)");
         std::ofstream(session.work() / "f.env") << "A=1\n";
     }
 
@@ -73,13 +74,17 @@ TEST_F(AppProcess, TheNameChoosesTheToolOrTheApplication) {
 }
 
 TEST_F(AppProcess, TheRunningApplicationTakesImportAndExportThenEndsCleanly) {
+    session.finishSetup();
     Process& app = startApplication();
-    Process& import = kelto({"import", "shared", "f.env"});
-    ASSERT_EQ(import.wait(20s), 0) << import.errors();
-    EXPECT_EQ(import.output(), "Opened in Orrindel: review and click Import.\n");
     Process& exported = kelto({"export", "shared", "out.env"});
     ASSERT_EQ(exported.wait(20s), 0) << exported.errors();
     EXPECT_EQ(exported.output(), "Opened in Orrindel: review and click Export.\n");
+    // The export's sheet is open, so the import waits, and kelto says so.
+    Process& import = kelto({"import", "shared", "f.env"});
+    ASSERT_EQ(import.wait(20s), 1) << import.errors();
+    EXPECT_EQ(import.output(), "");
+    EXPECT_EQ(import.errors(), "kelto: Import can't open right now. Finish or close what's open "
+                               "in Orrindel, then run kelto import again.\n");
     EXPECT_EQ(listenerOf(session.socket()), app.pid) << "no second application";
 
     ::kill(app.pid, SIGTERM);
@@ -88,6 +93,7 @@ TEST_F(AppProcess, TheRunningApplicationTakesImportAndExportThenEndsCleanly) {
 }
 
 TEST_F(AppProcess, TheToolStartsTheApplicationInItsNamespaceWhenNoneRuns) {
+    session.finishSetup();
     auto begun = std::chrono::steady_clock::now();
     Process& import = kelto({"import", "shared", "f.env"});
     ASSERT_EQ(import.wait(20s), 0) << import.errors();
@@ -100,8 +106,49 @@ TEST_F(AppProcess, TheToolStartsTheApplicationInItsNamespaceWhenNoneRuns) {
               std::string::npos);
 
     Process& again = kelto({"import", "shared", "f.env"});
-    ASSERT_EQ(again.wait(20s), 0) << again.errors();
+    ASSERT_EQ(again.wait(20s), 1) << again.errors();
+    EXPECT_EQ(
+        again.errors(),
+        "kelto: An import is already open. Finish or cancel it, then run kelto import again.\n");
     EXPECT_EQ(listenerOf(session.socket()), app) << "the running one took the second link";
+}
+
+// What the window says when it does not open a link, kelto says too, and fails.
+TEST_F(AppProcess, ALinkTheApplicationRefusesFailsWithItsSentence) {
+    const std::string missingFolder = (session.work() / "gone").string();
+    struct Case {
+        std::string name;
+        bool setupDone;
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {"import on a first start, which shows the setup",
+         false,
+         {"import", "shared", "f.env"},
+         "kelto: Import can't open right now. Finish or skip setup first, then run kelto import "
+         "again.\n"},
+        {"export on a first start",
+         false,
+         {"export", "shared", "out.env"},
+         "kelto: Can't export now. Finish or skip setup first, then run kelto export again.\n"},
+        {"export into a folder that does not exist",
+         true,
+         {"export", "shared", "gone/out.env"},
+         "kelto: Something went wrong. " + missingFolder + " can't be opened.\n"},
+    };
+    // One user, in order: the first start, a later one, and one after the setup.
+    for (const auto& c : cases) {
+        if (c.setupDone)
+            session.finishSetup();
+        Process& tool = kelto(c.arguments);
+        ASSERT_EQ(tool.wait(30s), 1) << c.name << ": " << tool.output() << tool.errors();
+        EXPECT_EQ(tool.errors(), c.err) << c.name;
+        EXPECT_EQ(tool.output(), "") << c.name;
+        // The application stays, showing the same sentence.
+        auto app = listenerOf(session.socket());
+        ASSERT_TRUE(app) << c.name;
+        session.end(*app);
+    }
 }
 
 TEST_F(AppProcess, AnApplicationThatCannotStartIsStatusFive) {
@@ -137,6 +184,7 @@ TEST_F(AppProcess, TwoStartsAtOnceLeaveOneApplication) {
 }
 
 TEST_F(AppProcess, TheTestAndTheDefaultNamespaceNeverMeet) {
+    session.finishSetup();
     Environment defaults = session.environment;
     defaults.erase("ORRINDEL_NAMESPACE");
     Process& standard = startApplication(defaults, "default");

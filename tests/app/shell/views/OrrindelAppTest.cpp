@@ -15,6 +15,7 @@
 #include "core/platform/AppHandOff.h"
 #include "core/store/InMemoryStore.h"
 #include "tests/app/shell/ShellFakes.h"
+#include "tests/app/shell/views/AppHarness.h"
 #include "tests/app/support/FakeServices.h"
 
 #include <QAbstractButton>
@@ -43,17 +44,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using orrindel::testing::AppHarness;
 using orrindel::testing::spinUntil;
-
-// Counts the loads: every load lists the projects.
-class CountingStore : public InMemoryStore {
-  public:
-    std::vector<std::string> listProjects() override {
-        ++listings;
-        return InMemoryStore::listProjects();
-    }
-    std::atomic<int> listings{0};
-};
 
 // Notes whether a widget of the window named "main" has been painted yet.
 class PaintWatch : public QObject {
@@ -67,69 +59,6 @@ class PaintWatch : public QObject {
         return false;
     }
     bool painted = false;
-};
-
-// The application over an in-memory store, in the test namespace of a private folder that also
-// holds its settings. `onboarded` stores a finished setup, so the main window is the one to open.
-struct AppHarness {
-    fs::path root;
-    Environment environment;
-    std::vector<std::string> steps;
-    std::vector<bool> replies;
-    std::shared_ptr<CountingStore> store = std::make_shared<CountingStore>();
-    // Called when the launch work starts its load.
-    std::function<void()> atLaunchLoad;
-    std::unique_ptr<OrrindelApp> app;
-
-    struct Services {
-        std::shared_ptr<Authenticator> authenticator;
-        std::shared_ptr<Clipboard> clipboard;
-    };
-
-    explicit AppHarness(bool onboarded = true, Services services = {}) {
-        std::string pattern = (fs::temp_directory_path() / "orrindel-app-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
-        environment = {{"XDG_RUNTIME_DIR", (root / "runtime").string()},
-                       {"XDG_CONFIG_HOME", (root / "config").string()},
-                       {"XDG_DATA_HOME", (root / "data").string()},
-                       {"HOME", (root / "home").string()},
-                       {"ORRINDEL_NAMESPACE", "test"}};
-        fs::create_directory(root / "runtime");
-        fs::permissions(root / "runtime", fs::perms::owner_all);
-        if (onboarded) {
-            QSettings settings(
-                QString::fromStdString((root / "config/Orrindel/Orrindel-test.ini").string()),
-                QSettings::IniFormat);
-            settings.setValue("onboardingState", "finished");
-            store->createProject("web");
-        }
-        auto outcome = SingleInstance::begin(environment, ownExecutable());
-        app = std::make_unique<OrrindelApp>(OrrindelApp::Setup{
-            .environment = environment,
-            .claim = std::move(std::get<SingleInstance::Claimed>(outcome)),
-            .store = store,
-            .reply = [this](bool quit) { replies.push_back(quit); },
-            .adjustLaunchWork =
-                [this](LaunchWork::Steps s) {
-                    s.reload = [this, reload = s.reload](LaunchWork::Next next) {
-                        steps.push_back("reload");
-                        if (atLaunchLoad)
-                            atLaunchLoad();
-                        reload(std::move(next));
-                    };
-                    return s;
-                },
-            .authenticator = std::move(services.authenticator),
-            .clipboard = std::move(services.clipboard),
-        });
-    }
-    ~AppHarness() {
-        app.reset();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-
-    bool send(const std::string& line) { return orrindel::testing::handOverLine(root, line); }
 };
 
 } // namespace
@@ -173,6 +102,31 @@ TEST(OrrindelApp, ALinkBringsTheMainWindowForward) {
     h.app->windows().window("main")->close();
     EXPECT_TRUE(h.send("orrindel://import?project=a&path=/x/.env&namespace=test"));
     EXPECT_TRUE(h.app->windows().window("main")->isVisible());
+}
+
+TEST(OrrindelApp, ALinkIsAnsweredWithWhatTheWindowShowsOnceTheLaunchHasHandledIt) {
+    struct Case {
+        bool onboarded;
+        HandOffAnswer answer;
+    } cases[] = {
+        {true, HandOffAnswer::taken()},
+        {false, HandOffAnswer::refused("Import can't open right now. Finish or skip setup first, "
+                                       "then run kelto import again.")},
+    };
+    for (const auto& c : cases) {
+        AppHarness h(c.onboarded);
+        h.app->start();
+        // Sent at once: the link waits for the launch work, and so does its answer.
+        const std::string link = "orrindel://import?project=a&path=/x/.env&namespace=test";
+        EXPECT_EQ(orrindel::testing::handOverLineAnswer(h.root, link), c.answer);
+        EXPECT_TRUE(h.app->launchWorkFinished());
+        if (!c.onboarded) {
+            ASSERT_TRUE(h.app->model().alert());
+            EXPECT_EQ(h.app->model().alert()->title, "Import can't open right now");
+        } else {
+            EXPECT_TRUE(h.app->model().showingImport());
+        }
+    }
 }
 
 TEST(OrrindelApp, AFirstStartOnAnEmptyStoreOpensTheSetupWindowInsteadOfTheMainWindow) {

@@ -11,8 +11,10 @@
 #include "kit/AccentPicker.h"
 #include "kit/AccentStore.h"
 #include "kit/CorvoRow.h"
+#include "tests/app/support/AccessibilityGaps.h"
 #include "tests/app/support/ModelFixture.h"
 
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -180,6 +182,46 @@ TEST_F(SettingsViewTest, ShowSetupAgainIsOfferedOnlyWhileNothingIsOpen) {
     EXPECT_EQ(opened, std::vector<std::string>{"setup"});
     EXPECT_FALSE(again->isEnabled());
     EXPECT_EQ(general->setupRow()->subtitleLabel()->text(), "Setup is open in its own window.");
+}
+
+// A screen reader's action on a checkable control: "Toggle", not a click.
+void toggleAccessibly(QAbstractButton* button) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    const QStringList actions = accessible->actionInterface()->actionNames();
+    ASSERT_FALSE(actions.isEmpty());
+    accessible->actionInterface()->doAction(actions.front());
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+TEST_F(SettingsViewTest, EveryTabNamesItsControlsAndReadsItsLabelsAsShown) {
+    for (SettingsTab tab : allSettingsTabs) {
+        view(true).selectTab(tab);
+        for (const std::string& gap : testing::accessibilityGaps(&view()))
+            ADD_FAILURE() << title(tab).toStdString() << ": " << gap;
+    }
+}
+
+TEST_F(SettingsViewTest, TheirAccessibleTogglesChooseTabsIconsAccentsAndUpdates) {
+    GeneralSettingsView* general = view(true).general();
+    toggleAccessibly(general->iconPicker()->cells()[4]);
+    EXPECT_EQ(settings->text(appIconKey), "ember");
+    EXPECT_TRUE(general->iconPicker()->cells()[4]->isChecked());
+
+    toggleAccessibly(general->accentPicker()->swatches().back());
+    EXPECT_EQ(settings->settings().value(kit::AccentStore::key).toString(),
+              kit::Accent::presets().back().id);
+
+    toggleAccessibly(general->automaticChecks());
+    EXPECT_TRUE(general->automaticChecks()->isChecked());
+    toggleAccessibly(general->automaticChecks());
+    EXPECT_FALSE(general->automaticChecks()->isChecked());
+
+    toggleAccessibly(view().tabBar()->button(SettingsTab::backups));
+    EXPECT_EQ(view().tab(), SettingsTab::backups);
+    EXPECT_EQ(settings->text(settingsTabKey), "backups");
 }
 
 } // namespace

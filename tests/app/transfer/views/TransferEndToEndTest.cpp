@@ -66,7 +66,7 @@ class TransferEndToEnd : public ::testing::Test {
         fs::permissions(root / "runtime", fs::perms::owner_all);
         fs::create_directories(work());
         try {
-            keyring = KeychainStore::make(environment);
+            keyring = KeychainStore::make(environment, {.allowed = true});
             keyring->createProject(project);
         } catch (const std::exception& error) {
             testing::keyringMissing(error);

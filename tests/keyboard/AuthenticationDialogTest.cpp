@@ -66,6 +66,21 @@ TEST(AuthenticationDialog, CancelRejects) {
 class PasswordAuthenticatorTest : public ::testing::Test {
   public:
     PasswordAuthenticatorTest() {
+        // Holds the check until the test creates the file "release" (or the folder is gone).
+        const QString gate = folder.filePath(QStringLiteral("gate.sh"));
+        QFile script(gate);
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(
+            QStringLiteral("#!/bin/sh\nwhile [ ! -e '%1' ] && [ -d '%2' ]; do sleep 0.05; done\n")
+                .arg(folder.filePath(QStringLiteral("release")), folder.path())
+                .toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        writeService("gated", QStringLiteral("auth required pam_exec.so %1\nauth required "
+                                             "pam_permit.so\n")
+                                  .arg(gate)
+                                  .toUtf8()
+                                  .constData());
         writeService("permit", "auth required pam_permit.so\n");
         writeService("deny", "auth required pam_deny.so\n");
         writeService("broken", "auth required pam_debug.so auth=system_err\n");
@@ -90,9 +105,68 @@ class PasswordAuthenticatorTest : public ::testing::Test {
         QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     }
 
+    void release() {
+        QFile file(folder.filePath(QStringLiteral("release")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    // A key as the keyboard gives it: to whichever widget has the focus.
+    static void press(Qt::Key key) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused) << "nothing has the keyboard focus";
+        QTest::keyClick(focused, key);
+    }
+
     QTemporaryDir folder;
     QPointer<AuthenticationDialog> dialog;
 };
+
+TEST_F(PasswordAuthenticatorTest, ReturnConfirmsAndTheDialogWaitsForTheCheckWhateverIsPressed) {
+    auto owner = authenticator("gated");
+    std::vector<bool> answers;
+    owner->authenticate("copy API_KEY", [&](bool granted) { answers.push_back(granted); });
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.data(), 30'000));
+    ASSERT_TRUE(waitFor([&] { return dialog->passwordField()->hasFocus(); }));
+    QTest::keyClicks(dialog->passwordField(), QStringLiteral("correct horse"));
+    press(Qt::Key_Return);
+
+    // While the check runs, the focus stays in the field and Return neither cancels nor sends the
+    // password again.
+    ASSERT_TRUE(dialog) << "Return closed the dialog";
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(QApplication::focusWidget(), dialog->passwordField());
+    EXPECT_FALSE(dialog->cancelButton()->isDefault());
+    press(Qt::Key_Return);
+    press(Qt::Key_Enter);
+    QApplication::processEvents();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(answers.empty());
+
+    release();
+    ASSERT_TRUE(waitFor([&] { return !answers.empty(); }));
+    EXPECT_EQ(answers, std::vector<bool>{true});
+    EXPECT_TRUE(!dialog || !dialog->isVisible());
+}
+
+TEST_F(PasswordAuthenticatorTest, AfterAWrongPasswordReturnStillConfirms) {
+    auto owner = authenticator("deny");
+    std::vector<bool> answers;
+    owner->authenticate("reveal TOKEN", [&](bool granted) { answers.push_back(granted); });
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.data(), 30'000));
+    ASSERT_TRUE(waitFor([&] { return dialog->passwordField()->hasFocus(); }));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QTest::keyClicks(dialog->passwordField(), QStringLiteral("wrong"));
+        press(Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return dialog && !dialog->problem().isEmpty(); }))
+            << "attempt " << attempt;
+        EXPECT_EQ(QApplication::focusWidget(), dialog->passwordField());
+        EXPECT_TRUE(answers.empty());
+    }
+    press(Qt::Key_Escape);
+    EXPECT_EQ(answers, std::vector<bool>{false});
+}
 
 TEST_F(PasswordAuthenticatorTest, AGrantedPasswordClosesTheDialogAndGoesAhead) {
     auto owner = authenticator("permit");

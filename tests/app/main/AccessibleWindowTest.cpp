@@ -1,0 +1,365 @@
+// The main window as a screen reader and the keyboard meet it: every state on screen offers a
+// name for each control and a label's own text as its name; text set and buttons pressed
+// through the accessibility interface count as typing and clicking.
+
+#include "app/editor/AddSecretSheet.h"
+#include "app/editor/ConcealedTextEdit.h"
+#include "app/editor/SecretDetail.h"
+#include "app/editor/TagField.h"
+#include "app/main/DetailColumn.h"
+#include "app/main/ListHeader.h"
+#include "app/main/RecentlyDeletedView.h"
+#include "app/main/SecretList.h"
+#include "app/main/SecretListModel.h"
+#include "app/main/SecretRowDelegate.h"
+#include "app/main/TrashListModel.h"
+#include "app/main/TrashValue.h"
+#include "kit/Chip.h"
+#include "tests/app/editor/EditorFixture.h"
+#include "tests/app/support/AccessibilityGaps.h"
+
+#include <QAbstractItemView>
+#include <QAccessibleActionInterface>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QToolTip>
+#include <QWheelEvent>
+
+namespace orrindel::testing {
+namespace {
+
+// What a screen reader does to a field: replaces its whole text through the accessibility
+// interface, without a key.
+void setTextAccessibly(QWidget* field, const QString& text) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+    ASSERT_NE(accessible, nullptr);
+    if (auto* editable = accessible->editableTextInterface()) {
+        editable->replaceText(0, accessible->textInterface()->characterCount(), text);
+        return;
+    }
+    accessible->setText(QAccessible::Value, text);
+}
+
+// What a screen reader does to a button: its one action, "Press" or "Toggle".
+void actAccessibly(QWidget* control) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    ASSERT_NE(accessible, nullptr);
+    QAccessibleActionInterface* actions = accessible->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    const QStringList names = actions->actionNames();
+    ASSERT_FALSE(names.isEmpty());
+    actions->doAction(names.front());
+}
+
+class AccessibleWindowTest : public EditorFixture {
+  protected:
+    void expectNoGaps(QWidget* root, const char* state) {
+        QApplication::processEvents();
+        for (const std::string& gap : accessibilityGaps(root))
+            ADD_FAILURE() << state << ": " << gap;
+    }
+    void addReplacedValue(const std::string& project, const std::string& name) {
+        model->safe().saveSecret(
+            {project, name, toBytes("newer"), memory->secret(project, name)->metadata});
+        model->reload();
+    }
+};
+
+TEST_F(AccessibleWindowTest, EveryStateNamesItsControlsAndReadsItsLabelsAsShown) {
+    addSecret("my-app", "API_KEY", {"prod", "staging"}, "the billing key");
+    addSecret("my-app", "DB_URL");
+    addSecret("shared", "DB_URL");
+    expectNoGaps(&window(), "nothing selected");
+
+    showProject("my-app");
+    expectNoGaps(&window(), "a project's secrets");
+
+    selectSecret("my-app/API_KEY");
+    ASSERT_TRUE(waitFor([&] { return pane() != nullptr; }));
+    expectNoGaps(&window(), "one secret shown");
+
+    pane()->editButton()->click();
+    expectNoGaps(&window(), "editing");
+    pane()->replaceButton()->click();
+    expectNoGaps(&window(), "replacing the value");
+    pane()->cancelButton()->click();
+
+    auto* list = window().secretList()->list();
+    list->selectionModel()->select(
+        QItemSelection(list->model()->index(0, 0), list->model()->index(1, 0)),
+        QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(waitFor([&] { return window().detail()->placeholderEdit() != nullptr; }));
+    expectNoGaps(&window(), "two secrets selected");
+
+    model->setSearch("DB");
+    expectNoGaps(&window(), "searching");
+    model->setSearch("");
+
+    AddSecretSheet* sheet = openAddSheet();
+    ASSERT_NE(sheet, nullptr);
+    expectNoGaps(sheet, "New Secret, text");
+    sheet->fileKindButton()->click();
+    expectNoGaps(sheet, "New Secret, file");
+    sheet->reject();
+
+    model->deleteSecret(summary("my-app/DB_URL"));
+    addReplacedValue("my-app", "API_KEY");
+    model->setSidebarSelection(SidebarItem::recentlyDeleted());
+    ASSERT_TRUE(waitFor([&] { return window().recentlyDeleted() != nullptr; }));
+    expectNoGaps(&window(), "Recently Deleted");
+    RecentlyDeletedView* trash = window().recentlyDeleted();
+    trash->select(model->trashRows()[0].id);
+    expectNoGaps(&window(), "Recently Deleted, an item selected");
+
+    trash->requestEmpty();
+    ASSERT_TRUE(
+        waitFor([&] { return trash->confirmation() && trash->confirmation()->isVisible(); }));
+    expectNoGaps(trash->confirmation(), "the Empty confirmation");
+    trash->confirmation()->reject();
+}
+
+TEST_F(AccessibleWindowTest, LabelsReadTheirTextAndRowsReadWhatTheyShow) {
+    addSecret("my-app", "API_KEY", {"prod", "staging"}, "the billing key");
+    addSecret("shared", "API_KEY");
+    showProject("my-app");
+    SecretList* secrets = window().secretList();
+    EXPECT_EQ(accessibleName(secrets->titleLabel()), "my-app");
+    EXPECT_EQ(accessibleName(secrets->subtitleLabel()), "1 secret");
+    EXPECT_EQ(secrets->rows()->index(0).data(Qt::AccessibleTextRole).toString(), "API_KEY");
+    EXPECT_EQ(secrets->rows()->index(0).data(Qt::AccessibleDescriptionRole).toString(),
+              "Text, Overrides shared, the billing key, prod, staging");
+
+    model->deleteSecret(summary("my-app/API_KEY"));
+    model->setSidebarSelection(SidebarItem::recentlyDeleted());
+    ASSERT_TRUE(waitFor([&] { return window().recentlyDeleted() != nullptr; }));
+    RecentlyDeletedView* trash = window().recentlyDeleted();
+    EXPECT_EQ(accessibleName(trash->titleLabel()), "Recently Deleted");
+    EXPECT_EQ(accessibleName(trash->subtitleLabel()), "1 item");
+    const QModelIndex row = trash->rows()->index(0);
+    EXPECT_EQ(row.data(Qt::AccessibleTextRole).toString(), "API_KEY");
+    EXPECT_TRUE(
+        row.data(Qt::AccessibleDescriptionRole).toString().startsWith("my-app \u00b7 Deleted"))
+        << row.data(Qt::AccessibleDescriptionRole).toString().toStdString();
+}
+
+TEST_F(AccessibleWindowTest, TheRowsCopyButtonOffersItsHelp) {
+    addSecret("my-app", "API_KEY");
+    showProject("my-app");
+    selectSecret("my-app/API_KEY");
+    auto* list = window().secretList()->list();
+    ASSERT_TRUE(waitFor([&] { return list->visualRect(list->model()->index(0, 0)).isValid(); }));
+    const QRect copy =
+        SecretRowDelegate::copyButtonRect(list->visualRect(list->model()->index(0, 0)));
+    QHelpEvent help(QEvent::ToolTip, copy.center(), list->viewport()->mapToGlobal(copy.center()));
+    QApplication::sendEvent(list->viewport(), &help);
+    EXPECT_TRUE(waitFor([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), "Copy name");
+    QToolTip::hideText();
+}
+
+TEST_F(AccessibleWindowTest, SearchSetThroughTheAccessibilityInterfaceSearchesAndEscapeClears) {
+    addSecret("my-app", "API_KEY");
+    addSecret("my-app", "DB_URL");
+    showProject("my-app");
+    QLineEdit* search = window().searchField();
+    setTextAccessibly(search, QStringLiteral("DB"));
+    EXPECT_EQ(model->search(), "DB");
+    ASSERT_TRUE(waitFor([&] { return window().secretList()->rows()->summaries().size() == 1u; }));
+
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Escape);
+    EXPECT_EQ(search->text(), "");
+    EXPECT_EQ(model->search(), "");
+
+    bool clearNamed = false;
+    for (auto* button : search->findChildren<QToolButton*>())
+        clearNamed = clearNamed || accessibleName(button) == "Clear";
+    EXPECT_TRUE(clearNamed);
+}
+
+TEST_F(AccessibleWindowTest, TheEditorTakesANameAndTagsSetThroughTheAccessibilityInterface) {
+    addSecret("my-app", "API_KEY");
+    showProject("my-app");
+    selectSecret("my-app/API_KEY");
+    ASSERT_TRUE(waitFor([&] { return pane() != nullptr; }));
+    pane()->editButton()->click();
+    setTextAccessibly(pane()->nameField(), QStringLiteral("BILLING_KEY"));
+    EXPECT_EQ(pane()->draft().name, "BILLING_KEY");
+    setTextAccessibly(pane()->tagField()->findChild<QLineEdit*>(), QStringLiteral("prod"));
+    EXPECT_EQ(pane()->tagField()->entry().input, "prod");
+    pane()->doneButton()->click();
+    ASSERT_TRUE(waitFor([&] { return memory->secret("my-app", "BILLING_KEY").has_value(); }));
+    EXPECT_EQ(memory->secret("my-app", "BILLING_KEY")->metadata.tags,
+              (std::optional<std::vector<std::string>>{{"prod"}}));
+}
+
+TEST_F(AccessibleWindowTest, ReplaceTakesTheKeyboardToTheNewValueAndSaysWhatAnEmptyOneDoes) {
+    addSecret("my-app", "API_KEY");
+    showProject("my-app");
+    selectSecret("my-app/API_KEY");
+    ASSERT_TRUE(waitFor([&] { return pane() != nullptr; }));
+    pane()->editButton()->click();
+    pane()->replaceButton()->click();
+    ASSERT_TRUE(waitFor([&] { return pane()->newValueEditor()->hasFocus(); }));
+    EXPECT_EQ(pane()->newValueCaption()->text(),
+              "Done keeps the current value while this is empty.");
+    EXPECT_EQ(pane()->newValueEditor()->accessibleDescription(), pane()->newValueCaption()->text());
+    QTest::keyClicks(pane()->newValueEditor(), "s3cret");
+    EXPECT_EQ(pane()->newValueCaption()->text(),
+              "Done replaces the current value. Cancel keeps it.");
+}
+
+TEST_F(AccessibleWindowTest, TheNewSecretKindFollowsItsAccessibleToggle) {
+    showProject("shared");
+    AddSecretSheet* sheet = openAddSheet();
+    ASSERT_NE(sheet, nullptr);
+    actAccessibly(sheet->fileKindButton());
+    EXPECT_TRUE(sheet->fileKindButton()->isChecked());
+    EXPECT_TRUE(waitFor([&] { return sheet->dropZone()->isVisible(); }));
+    actAccessibly(sheet->textKindButton());
+    EXPECT_TRUE(waitFor([&] { return !sheet->dropZone()->isVisible(); }));
+    sheet->reject();
+}
+
+TEST_F(AccessibleWindowTest, ATagChipFollowsItsAccessibleToggle) {
+    addSecret("my-app", "API_KEY", {"prod"});
+    addSecret("my-app", "DB_URL");
+    showProject("my-app");
+    ListHeader* header = window().secretList()->header();
+    ASSERT_TRUE(waitFor([&] { return header->chips().size() == 2u; }));
+    actAccessibly(header->chips()[1]);
+    ASSERT_TRUE(waitFor([&] { return model->tagFilter() == std::optional<std::string>("prod"); }));
+    EXPECT_TRUE(header->chips()[1]->isChecked());
+    EXPECT_FALSE(header->chips()[0]->isChecked());
+    actAccessibly(header->chips()[0]);
+    ASSERT_TRUE(waitFor([&] { return !model->tagFilter(); }));
+    EXPECT_TRUE(header->chips()[0]->isChecked());
+    // The chip already chosen stays chosen.
+    actAccessibly(header->chips()[0]);
+    QTest::qWait(20);
+    EXPECT_TRUE(header->chips()[0]->isChecked());
+    EXPECT_FALSE(model->tagFilter());
+}
+
+TEST_F(AccessibleWindowTest, RecentlyDeletedShowsTheSelectedItemWithItsNameInTheDetailColumn) {
+    addSecret("my-app", "API_KEY");
+    window();
+    model->deleteSecret(summary("my-app/API_KEY"));
+    model->setSidebarSelection(SidebarItem::recentlyDeleted());
+    ASSERT_TRUE(waitFor([&] { return window().recentlyDeleted() != nullptr; }));
+    EXPECT_EQ(window().detail()->placeholderTitle(), "Recently Deleted");
+    EXPECT_EQ(window().detail()->trashItem(), nullptr);
+
+    window().recentlyDeleted()->select(model->trashRows()[0].id);
+    QWidget* item = window().detail()->trashItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_TRUE(window().detail()->isAncestorOf(item));
+    EXPECT_EQ(window().detail()->placeholderTitle(), "");
+    QStringList texts;
+    for (auto* label : item->findChildren<QLabel*>())
+        if (label->isVisible())
+            texts << label->text();
+    EXPECT_TRUE(texts.contains("API_KEY")) << texts.join(" | ").toStdString();
+    auto* value = item->findChild<TrashValue*>();
+    ASSERT_NE(value, nullptr);
+    EXPECT_TRUE(value->isVisible());
+    EXPECT_EQ(accessibleName(item), "API_KEY");
+
+    window().recentlyDeleted()->list()->selectionModel()->clearSelection();
+    ASSERT_TRUE(waitFor([&] { return window().detail()->trashItem() == nullptr; }));
+    EXPECT_EQ(window().detail()->placeholderTitle(), "Recently Deleted");
+
+    // Leaving Recently Deleted takes its item away.
+    window().recentlyDeleted()->select(model->trashRows()[0].id);
+    model->setSidebarSelection(SidebarItem::project("shared"));
+    ASSERT_TRUE(waitFor([&] { return window().recentlyDeleted() == nullptr; }));
+    EXPECT_EQ(window().detail()->trashItem(), nullptr);
+    EXPECT_EQ(window().detail()->placeholderTitle(), "No Secret Selected");
+}
+
+TEST_F(AccessibleWindowTest, NoSecretPlaceholdersKeepADisabledEdit) {
+    addSecret("my-app", "API_KEY");
+    addSecret("my-app", "DB_URL");
+    showProject("my-app");
+    ASSERT_TRUE(waitFor([&] { return window().detail()->placeholderEdit() != nullptr; }));
+    EXPECT_EQ(window().detail()->placeholderTitle(), "No Secret Selected");
+    QPushButton* edit = window().detail()->placeholderEdit();
+    EXPECT_EQ(edit->text(), "Edit");
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_TRUE(edit->isVisible());
+
+    auto* list = window().secretList()->list();
+    list->selectionModel()->select(
+        QItemSelection(list->model()->index(0, 0), list->model()->index(1, 0)),
+        QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(
+        waitFor([&] { return window().detail()->placeholderTitle() == "2 Secrets Selected"; }));
+    ASSERT_NE(window().detail()->placeholderEdit(), nullptr);
+    EXPECT_FALSE(window().detail()->placeholderEdit()->isEnabled());
+    EXPECT_TRUE(window().detail()->placeholderEdit()->isVisible());
+}
+
+// The stop before `widget` in the Tab order.
+QWidget* previousStop(QWidget* widget) {
+    QWidget* before = widget->previousInFocusChain();
+    while (before != widget && !((before->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+                                 before->isVisible() && before->isEnabled()))
+        before = before->previousInFocusChain();
+    return before;
+}
+
+TEST_F(AccessibleWindowTest, TagRemoveButtonsComeWithTheirChipsInTheTabOrder) {
+    addSecret("my-app", "API_KEY", {"prod", "staging"});
+    showProject("my-app");
+    selectSecret("my-app/API_KEY");
+    ASSERT_TRUE(waitFor([&] { return pane() != nullptr; }));
+    pane()->editButton()->click();
+    TagField* tags = pane()->tagField();
+    ASSERT_TRUE(waitFor([&] { return tags->chips().size() == 2u && tags->isVisible(); }));
+    auto* input = tags->findChild<QLineEdit*>();
+    QWidget* removeProd = tags->chips()[0]->removeButton();
+    QWidget* removeStaging = tags->chips()[1]->removeButton();
+    EXPECT_EQ(accessibleName(removeProd), "Remove prod");
+    EXPECT_EQ(previousStop(input), removeStaging);
+    EXPECT_EQ(previousStop(removeStaging), removeProd);
+
+    // After a change the new chips take the same place.
+    removeProd->setFocus();
+    QTest::keyClick(removeProd, Qt::Key_Space);
+    ASSERT_TRUE(
+        waitFor([&] { return tags->chips().size() == 1u && tags->chips()[0]->isVisible(); }));
+    EXPECT_EQ(previousStop(input), tags->chips()[0]->removeButton());
+}
+
+TEST_F(AccessibleWindowTest, TheProjectPickerOpensFromTheKeyboardWithoutMovingTheSecret) {
+    addSecret("my-app", "API_KEY");
+    addProject("web");
+    showProject("my-app");
+    selectSecret("my-app/API_KEY");
+    ASSERT_TRUE(waitFor([&] { return pane() != nullptr; }));
+    QComboBox* picker = pane()->projectPicker();
+    ASSERT_TRUE(picker->isEnabled());
+    EXPECT_TRUE((picker->focusPolicy() & Qt::TabFocus) == Qt::TabFocus);
+    const int shown = picker->currentIndex();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Space, Qt::Key_Return}) {
+        QTest::keyClick(picker, key);
+        EXPECT_TRUE(waitFor([&] { return picker->view()->isVisible(); })) << key;
+        picker->hidePopup();
+        ASSERT_TRUE(waitFor([&] { return !picker->view()->isVisible(); }));
+        EXPECT_EQ(picker->currentIndex(), shown);
+    }
+    QWheelEvent wheel(QPointF(5, 5), picker->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(picker, &wheel);
+    EXPECT_EQ(picker->currentIndex(), shown);
+    QApplication::processEvents();
+    EXPECT_TRUE(memory->secret("my-app", "API_KEY").has_value());
+    EXPECT_FALSE(memory->secret("web", "API_KEY").has_value());
+}
+
+} // namespace
+} // namespace orrindel::testing

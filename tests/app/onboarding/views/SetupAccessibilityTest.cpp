@@ -1,0 +1,97 @@
+// The setup window as a screen reader and the keyboard meet it: each page names its controls,
+// reads its labels as shown, and offers nothing hidden; a project name set through the
+// accessibility interface is the one created.
+
+#include "app/onboarding/views/SecretsPage.h"
+#include "app/onboarding/views/WelcomePage.h"
+#include "tests/app/onboarding/views/SetupFixture.h"
+#include "tests/app/support/AccessibilityGaps.h"
+
+#include <QAccessibleEditableTextInterface>
+#include <QLineEdit>
+
+namespace orrindel::testing {
+namespace {
+
+class SetupAccessibilityTest : public SetupFixture {
+  protected:
+    void expectNoGaps(const char* state) {
+        settle();
+        for (const std::string& gap : accessibilityGaps(window_.get()))
+            ADD_FAILURE() << state << ": " << gap;
+    }
+};
+
+TEST_F(SetupAccessibilityTest, EveryPageNamesItsControlsAndHidesWhatItDoesNotShow) {
+    loadedModel();
+    ASSERT_TRUE(model->showsOnboarding());
+    openWindow();
+    expectNoGaps("welcome");
+    EXPECT_FALSE(page().stepLabel()->isVisible()) << "no step on the welcome page";
+
+    struct Case {
+        SetupKind kind;
+        OnboardingPage page;
+        const char* name;
+    };
+    for (const Case& c : {Case{SetupKind::firstMac, OnboardingPage::kelto, "kelto"},
+                          Case{SetupKind::firstMac, OnboardingPage::agents, "agents"},
+                          Case{SetupKind::firstMac, OnboardingPage::secrets, "secrets"},
+                          Case{SetupKind::firstMac, OnboardingPage::backups, "backups"},
+                          Case{SetupKind::firstMac, OnboardingPage::done, "done"},
+                          Case{SetupKind::additionalMac, OnboardingPage::waitForSecrets, "wait"}}) {
+        model->setSetupKind(c.kind);
+        model->setOnboardingPage(c.page);
+        settle();
+        expectNoGaps(c.name);
+    }
+    // The last page has no step and nothing to skip; both are hidden, not merely invisible.
+    model->setSetupKind(SetupKind::firstMac);
+    model->setOnboardingPage(OnboardingPage::done);
+    settle();
+    EXPECT_FALSE(page().stepLabel()->isVisible());
+    EXPECT_FALSE(page().skipSetupButton()->isVisible());
+}
+
+TEST_F(SetupAccessibilityTest, WelcomeTabsFromTheChoicesStraightToSkipSetup) {
+    loadedModel();
+    openWindow();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), 20000));
+    std::vector<QWidget*> stops;
+    QWidget* start = QApplication::focusWidget();
+    ASSERT_NE(start, nullptr);
+    for (QWidget* focused = start; stops.size() < 20;) {
+        stops.push_back(focused);
+        QTest::keyClick(focused, Qt::Key_Tab);
+        focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        if (focused == start)
+            break;
+    }
+    for (QWidget* stop : stops)
+        EXPECT_FALSE(accessibleName(stop).isEmpty()) << describe(stop);
+}
+
+TEST_F(SetupAccessibilityTest, AProjectNameSetThroughTheAccessibilityInterfaceIsTheOneCreated) {
+    loadedModel();
+    model->setSetupKind(SetupKind::firstMac);
+    model->setOnboardingPage(OnboardingPage::secrets);
+    openWindow();
+    auto* secrets = pageAs<SecretsPage>();
+    ASSERT_NE(secrets, nullptr);
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(secrets->nameField());
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->editableTextInterface(), nullptr);
+    field->editableTextInterface()->replaceText(0, field->textInterface()->characterCount(),
+                                                QStringLiteral("my-app"));
+    settle();
+    EXPECT_EQ(model->onboardingProjectName(), "my-app");
+    ASSERT_EQ(primaryText(), "Create Project");
+    clickPrimary();
+    EXPECT_TRUE(projectExists("my-app"));
+    EXPECT_FALSE(projectExists("my-project"));
+}
+
+} // namespace
+} // namespace orrindel::testing

@@ -1,0 +1,600 @@
+"""Drives the built application in a real window, as a keyboard user and a screen reader would.
+
+A journey script runs inside a private session (tests/journeys/run-journey.sh): its own D-Bus
+session with an unlocked keyring, its own X display with a window manager, and the accessibility
+bus switched on. This module starts the application and the tool there, finds controls by role and
+accessible name through AT-SPI, acts through AT-SPI actions or real key events (XTest, through
+xdotool), reads back what the window shows, and waits for states with generous deadlines.
+
+A journey is a table of steps; `run_steps` runs them in order and, when one fails, prints what
+the application showed (its accessible tree) before it stops.
+"""
+
+import json
+import os
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+import pyatspi  # noqa: E402,F401  (sets up the registry and the Python spellings used below)
+
+# Deadlines are generous: the journeys must hold on a busy machine.
+DEADLINE = float(os.environ.get("ORRINDEL_JOURNEY_DEADLINE", "60"))
+# The owner's password for the private PAM service the journeys use.
+PASSWORD = "journey-password"
+
+
+class JourneyFailure(Exception):
+    pass
+
+
+def wait_for(condition, what, timeout=DEADLINE, interval=0.1):
+    """Polls `condition` until it returns something true; returns that, or fails with `what`."""
+    deadline = time.monotonic() + timeout
+    last_error = None
+    while True:
+        try:
+            value = condition()
+            if value:
+                return value
+        except (gi.repository.GLib.Error, JourneyFailure) as error:
+            last_error = error
+        if time.monotonic() > deadline:
+            detail = f" (last error: {last_error})" if last_error else ""
+            raise JourneyFailure(f"timed out after {timeout:.0f} s waiting for {what}{detail}")
+        time.sleep(interval)
+
+
+# ---------------------------------------------------------------------------------------------
+# The accessible tree
+
+
+def role_of(node):
+    try:
+        return node.get_role_name()
+    except gi.repository.GLib.Error:
+        return "?"
+
+
+def name_of(node):
+    try:
+        return node.get_name() or ""
+    except gi.repository.GLib.Error:
+        return ""
+
+
+def children(node):
+    try:
+        count = node.get_child_count()
+    except gi.repository.GLib.Error:
+        return []
+    found = []
+    for index in range(count):
+        try:
+            child = node.get_child_at_index(index)
+        except gi.repository.GLib.Error:
+            continue
+        if child is not None:
+            found.append(child)
+    return found
+
+
+def states(node):
+    try:
+        return node.get_state_set()
+    except gi.repository.GLib.Error:
+        return None
+
+
+def has_state(node, state):
+    found = states(node)
+    return bool(found) and found.contains(state)
+
+
+def is_showing(node):
+    return has_state(node, Atspi.StateType.SHOWING)
+
+
+def is_enabled(node):
+    return has_state(node, Atspi.StateType.ENABLED)
+
+
+def is_focused(node):
+    return has_state(node, Atspi.StateType.FOCUSED)
+
+
+def text_of(node):
+    """What the control shows: its text, else its value, else its name."""
+    text = node.get_text_iface() if node is not None else None
+    if text is not None:
+        try:
+            return Atspi.Text.get_text(text, 0, Atspi.Text.get_character_count(text))
+        except gi.repository.GLib.Error:
+            pass
+    return name_of(node)
+
+
+def walk(node, depth=0, max_depth=60):
+    """Every node below `node` (itself first), depth first."""
+    yield node
+    if depth >= max_depth:
+        return
+    for child in children(node):
+        yield from walk(child, depth + 1, max_depth)
+
+
+def matches(node, role=None, name=None, showing=True, contains=None):
+    if role is not None and role_of(node) != role:
+        return False
+    if name is not None and name_of(node) != name:
+        return False
+    if contains is not None and contains not in name_of(node) and contains not in text_of(node):
+        return False
+    if showing and not is_showing(node):
+        return False
+    return True
+
+
+def find_all(root, role=None, name=None, showing=True, contains=None):
+    return [n for n in walk(root) if matches(n, role, name, showing, contains)]
+
+
+def dump(node, depth=0, max_depth=40, out=None):
+    """The subtree as indented lines of role, name, shown text and states (showing ones only)."""
+    lines = [] if out is None else out
+    if node is None:
+        lines.append("(nothing)")
+        return "\n".join(lines)
+    role = role_of(node)
+    name = name_of(node)
+    shown = ""
+    if node.get_text_iface() is not None:
+        value = text_of(node)
+        if value and value != name:
+            shown = f" text={value!r}"
+    marks = []
+    for state, mark in (
+        (Atspi.StateType.FOCUSED, "focused"),
+        (Atspi.StateType.CHECKED, "checked"),
+        (Atspi.StateType.SELECTED, "selected"),
+        (Atspi.StateType.IS_DEFAULT, "default"),
+    ):
+        if has_state(node, state):
+            marks.append(mark)
+    if not has_state(node, Atspi.StateType.ENABLED) and role not in ("application", "filler"):
+        marks.append("disabled")
+    lines.append(
+        "  " * depth + f"[{role}] {name!r}{shown}" + (f" ({', '.join(marks)})" if marks else "")
+    )
+    if depth < max_depth:
+        for child in children(node):
+            if depth == 0 or is_showing(child):
+                dump(child, depth + 1, max_depth, lines)
+    return "\n".join(lines) if out is None else None
+
+
+# ---------------------------------------------------------------------------------------------
+# Real key events
+
+
+def keys(*sequence):
+    """Presses keys as a user does (XTest through xdotool), in the window that has the focus:
+    names as xdotool spells them, such as "Return", "Tab", "shift+Tab", "ctrl+q"."""
+    subprocess.run(["xdotool", "key", "--delay", "40", *sequence], check=True)
+
+
+def type_text(text):
+    """Types text as key presses into the focused control."""
+    subprocess.run(["xdotool", "type", "--delay", "20", "--", text], check=True)
+
+
+def clipboard_text():
+    """The clipboard's text, or None when no one offers one."""
+    done = subprocess.run(
+        ["xclip", "-selection", "clipboard", "-o"], capture_output=True, timeout=30
+    )
+    return done.stdout.decode() if done.returncode == 0 else None
+
+
+# ---------------------------------------------------------------------------------------------
+# The application
+
+
+class App:
+    """The running application: its process and its accessible tree."""
+
+    def __init__(self, session, process=None, log_path=None, pid=None):
+        self.session = session
+        # Absent for an application another program started (kelto hands over to one).
+        self.process = process
+        self.log_path = log_path
+        self.pid = process.pid if process is not None else pid
+        self.root = None
+
+    def running(self):
+        if self.process is not None:
+            return self.process.poll() is None
+        try:
+            with open(f"/proc/{self.pid}/stat") as f:
+                return f.read().split(") ")[-1][:1] not in ("Z", "X")
+        except OSError:
+            return False
+
+    def attach(self, timeout=DEADLINE):
+        """Waits until the application shows a window on the accessibility bus."""
+
+        def found():
+            if not self.running():
+                raise JourneyFailure(f"the application ended:\n{self.log()}")
+            desktop = Atspi.get_desktop(0)
+            for app in children(desktop):
+                try:
+                    if app.get_process_id() != self.pid:
+                        continue
+                except gi.repository.GLib.Error:
+                    continue
+                # Read every property afresh: the tree changes under a journey all the time.
+                app.set_cache_mask(Atspi.Cache.NONE)
+                if any(is_showing(w) for w in children(app)):
+                    return app
+            return None
+
+        self.root = wait_for(found, "the application's window on the accessibility bus", timeout)
+        return self
+
+    def log(self):
+        if self.log_path is None:
+            return "(started by another program: no output kept)"
+        try:
+            with open(self.log_path, encoding="utf-8", errors="replace") as f:
+                return f.read()[-4000:]
+        except OSError:
+            return ""
+
+    # Windows -------------------------------------------------------------------------------
+
+    def windows(self):
+        return [w for w in children(self.root) if is_showing(w)]
+
+    def active_window(self):
+        for window in children(self.root):
+            if has_state(window, Atspi.StateType.ACTIVE):
+                return window
+        shown = self.windows()
+        return shown[-1] if shown else None
+
+    # Finding -------------------------------------------------------------------------------
+
+    def find(self, role=None, name=None, within=None, contains=None, timeout=DEADLINE):
+        """The one showing control with this role and accessible name; waits for it."""
+        scope = within if within is not None else self.root
+
+        def one():
+            found = find_all(scope, role, name, True, contains)
+            return found[0] if found else None
+
+        what = f"a {role or 'control'}" + (f" named {name!r}" if name is not None else "")
+        if contains is not None:
+            what += f" showing {contains!r}"
+        return wait_for(one, what, timeout)
+
+    def find_now(self, role=None, name=None, within=None, contains=None):
+        found = find_all(within if within is not None else self.root, role, name, True, contains)
+        return found[0] if found else None
+
+    def gone(self, role=None, name=None, within=None, contains=None, timeout=DEADLINE):
+        what = f"the {role or 'control'} {name or contains!r} to go away"
+        wait_for(lambda: self.find_now(role, name, within, contains) is None, what, timeout)
+
+    def shows(self, text, within=None, timeout=DEADLINE):
+        """Waits until some showing control's name or text holds `text`."""
+        return self.find(contains=text, within=within, timeout=timeout)
+
+    def focused(self):
+        for node in walk(self.root):
+            if is_focused(node) and is_showing(node):
+                return node
+        return None
+
+    # Acting --------------------------------------------------------------------------------
+
+    def act(self, node, action=None):
+        """Performs the control's action (its first, or the one named) through AT-SPI."""
+        iface = node.get_action_iface()
+        if iface is None:
+            raise JourneyFailure(f"[{role_of(node)}] {name_of(node)!r} has no action")
+        count = Atspi.Action.get_n_actions(iface)
+        names = [Atspi.Action.get_action_name(iface, i) for i in range(count)]
+        index = 0
+        if action is not None:
+            wanted = [i for i, n in enumerate(names) if n.lower() == action.lower()]
+            if not wanted:
+                raise JourneyFailure(
+                    f"[{role_of(node)}] {name_of(node)!r} has no action {action!r}: {names}"
+                )
+            index = wanted[0]
+        elif "Press" in names:
+            index = names.index("Press")
+        Atspi.Action.do_action(iface, index)
+
+    def press(self, name, role="push button", within=None):
+        """Presses the enabled button with this accessible name."""
+        button = wait_for(
+            lambda: next(
+                (b for b in find_all(within or self.root, role, name) if is_enabled(b)), None
+            ),
+            f"an enabled {role} named {name!r}",
+        )
+        self.act(button)
+        return button
+
+    def set_text(self, node, text):
+        """Replaces a field's text through AT-SPI, as assistive input does."""
+        iface = node.get_editable_text_iface()
+        if iface is None:
+            raise JourneyFailure(f"[{role_of(node)}] {name_of(node)!r} can't be edited")
+        Atspi.EditableText.set_text_contents(iface, text)
+        if role_of(node) == "password text":
+            # A password field shows no text to read back; its length is all it tells.
+            wait_for(lambda: len(text_of(node)) == len(text), f"{name_of(node)!r} to fill")
+        else:
+            wait_for(lambda: text_of(node) == text, f"{name_of(node)!r} to show {text!r}")
+
+    def fill(self, name, text, role="text", within=None):
+        field = self.find(role, name, within)
+        self.set_text(field, text)
+        return field
+
+    def focus(self, node):
+        iface = node.get_component_iface()
+        if iface is None or not Atspi.Component.grab_focus(iface):
+            raise JourneyFailure(f"[{role_of(node)}] {name_of(node)!r} can't take the focus")
+        wait_for(lambda: is_focused(node), f"{name_of(node)!r} to have the focus")
+
+    def wait_focused(self, role=None, name=None, timeout=DEADLINE):
+        def check():
+            node = self.focused()
+            return node if node is not None and matches(node, role, name) else None
+
+        return wait_for(check, f"the focus on a {role or 'control'} named {name!r}", timeout)
+
+    def tab_to(self, role=None, name=None, forward=True, limit=40, where=None):
+        """Presses Tab (or Shift+Tab) until the focus is on the control (or on one `where`
+        accepts), as a keyboard user does while watching the focus; only key events act,
+        AT-SPI just reads."""
+        key = "Tab" if forward else "shift+Tab"
+        for _ in range(limit):
+            node = self.focused()
+            if node is not None and (where(node) if where else matches(node, role, name)):
+                return node
+            before = node
+            keys(key)
+            # Let the focus move before looking again.
+            try:
+                wait_for(lambda: self.focused() != before, "the focus to move", timeout=5)
+            except JourneyFailure:
+                pass
+        raise JourneyFailure(f"{key} never reached a {role or 'control'} named {name!r}")
+
+    # Ending --------------------------------------------------------------------------------
+
+    def wait_ended(self, timeout=DEADLINE):
+        wait_for(lambda: not self.running(), "the application to end", timeout)
+        return self.process.wait() if self.process is not None else None
+
+    def signal(self, number):
+        os.kill(self.pid, number)
+
+    def kill(self):
+        if self.running():
+            os.kill(self.pid, signal.SIGKILL)
+            wait_for(lambda: not self.running(), "the killed application to end")
+        if self.process is not None:
+            self.process.wait()
+
+
+class Session:
+    """One journey's surroundings: the built executables, a folder for its files, the private PAM
+    service, and every application it started (ended on the way out)."""
+
+    def __init__(self, build_dir=None):
+        self.build_dir = os.path.abspath(
+            build_dir or os.environ.get("ORRINDEL_BUILD_DIR") or sys.argv[1]
+        )
+        self.orrindel = os.path.join(self.build_dir, "orrindel")
+        self.kelto_path = os.path.join(self.build_dir, "kelto")
+        for path in (self.orrindel, self.kelto_path):
+            if not os.access(path, os.X_OK):
+                raise JourneyFailure(f"{path} is not built")
+        if not os.environ.get("DISPLAY") or not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+            raise JourneyFailure("no private session: run through tests/journeys/run-journey.sh")
+        self.folder = tempfile.mkdtemp(prefix="orrindel-journey.")
+        self.apps = []
+        self.pam_dir = self._write_pam_service()
+        self.env = dict(os.environ)
+        self.env.update(
+            {
+                "ORRINDEL_NAMESPACE": "test",
+                "ORRINDEL_TEST_PAM_DIR": self.pam_dir,
+                "QT_QPA_PLATFORM": "xcb",
+                "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+            }
+        )
+        # No agent markers: the journeys read values as a person does.
+        for name in ("CLAUDECODE", "CODEX_CI", "CODEX_THREAD_ID", "ORRINDEL_MASK"):
+            self.env.pop(name, None)
+
+    def _write_pam_service(self):
+        """A PAM service "orrindel" that grants PASSWORD alone: pam_exec hands the typed password
+        to a script that compares it; anything else ends at pam_deny as a wrong password."""
+        folder = os.path.join(self.folder, "pam")
+        os.mkdir(folder)
+        check = os.path.join(folder, "check-password")
+        with open(check, "w") as f:
+            f.write(
+                "#!/bin/sh\n"
+                "IFS= read -r typed || true\n"
+                f'typed=$(printf "%s" "$typed" | tr -d "\\000")\n'
+                f'[ "$typed" = "{PASSWORD}" ]\n'
+            )
+        os.chmod(check, 0o700)
+        with open(os.path.join(folder, "orrindel"), "w") as f:
+            f.write(
+                f"auth [success=1 default=ignore] pam_exec.so quiet expose_authtok {check}\n"
+                "auth requisite pam_deny.so\n"
+                "auth required pam_permit.so\n"
+            )
+        return folder
+
+    def path(self, *parts):
+        return os.path.join(self.folder, *parts)
+
+    def write(self, name, data, mode=0o600):
+        path = self.path(name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb" if isinstance(data, bytes) else "w") as f:
+            f.write(data)
+        os.chmod(path, mode)
+        return path
+
+    # The application and the tool ----------------------------------------------------------
+
+    def start_app(self, *args, attach=True):
+        log_path = self.path(f"orrindel-{len(self.apps)}.log")
+        log = open(log_path, "w")
+        process = subprocess.Popen(
+            [self.orrindel, *args], env=self.env, stdout=log, stderr=subprocess.STDOUT
+        )
+        log.close()
+        app = App(self, process, log_path)
+        self.apps.append(app)
+        if attach:
+            app.attach()
+        return app
+
+    def adopt_app(self, timeout=DEADLINE):
+        """The application another program (kelto) started: waits for a window of an orrindel
+        process this session does not know yet."""
+        known = {app.pid for app in self.apps}
+
+        def found():
+            for node in children(Atspi.get_desktop(0)):
+                try:
+                    pid = node.get_process_id()
+                except gi.repository.GLib.Error:
+                    continue
+                if pid in known:
+                    continue
+                try:
+                    executable = os.path.realpath(f"/proc/{pid}/exe")
+                except OSError:
+                    continue
+                if executable == os.path.realpath(self.orrindel):
+                    return pid
+            return None
+
+        pid = wait_for(found, "an application started by kelto", timeout)
+        app = App(self, pid=pid)
+        self.apps.append(app)
+        return app.attach(timeout)
+
+    def kelto(self, *args, timeout=DEADLINE, check=False):
+        done = subprocess.run(
+            [self.kelto_path, *args],
+            env=self.env,
+            capture_output=True,
+            text=True,
+            timeout=timeout,
+        )
+        if check and done.returncode != 0:
+            raise JourneyFailure(
+                f"kelto {' '.join(args)} ended with {done.returncode}:\n{done.stdout}{done.stderr}"
+            )
+        return done
+
+    def kelto_start(self, *args):
+        """Starts kelto without waiting for it (it may hand over to the application)."""
+        return subprocess.Popen(
+            [self.kelto_path, *args],
+            env=self.env,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            text=True,
+        )
+
+    def value(self, project, name):
+        """The secret's value as a command run through kelto sees it."""
+        done = self.kelto(project, "printenv", name)
+        if done.returncode != 0:
+            raise JourneyFailure(
+                f"kelto {project} printenv {name} ended with {done.returncode}: {done.stderr}"
+            )
+        return done.stdout[:-1] if done.stdout.endswith("\n") else done.stdout
+
+    def names(self, project):
+        """The names of the project's own secrets (not those it sees from shared) as kelto
+        lists them, sorted; None when kelto can't list the project."""
+        done = self.kelto("list", project, "--json")
+        if done.returncode != 0:
+            return None
+        listed = json.loads(done.stdout)["variables"]
+        own = [v["name"] for v in listed if v.get("source") != "shared" or project == "shared"]
+        return sorted(own)
+
+    def close(self):
+        for app in self.apps:
+            app.kill()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def file_mode(path):
+    return stat.S_IMODE(os.stat(path).st_mode)
+
+
+def expect(condition, message):
+    if not condition:
+        raise JourneyFailure(message)
+
+
+def expect_equal(actual, expected, what):
+    if actual != expected:
+        raise JourneyFailure(f"{what}: expected {expected!r}, got {actual!r}")
+
+
+def run_steps(title, steps, session_factory=Session):
+    """Runs a journey: `steps` is a list of (what the step does, function of the session and a
+    dict the steps share). Prints each step as it passes; on a failure prints what the
+    application's windows showed and exits non-zero."""
+    session = session_factory()
+    shared = {}
+    started = time.monotonic()
+    step_name = None
+    try:
+        for step_name, step in steps:
+            step_started = time.monotonic()
+            step(session, shared)
+            print(f"ok   {step_name} ({time.monotonic() - step_started:.1f} s)", flush=True)
+    except Exception as error:  # noqa: BLE001  a journey reports every failure the same way
+        print(f"FAIL {step_name}: {error}", flush=True)
+        if not isinstance(error, JourneyFailure):
+            traceback.print_exc()
+        for app in session.apps:
+            if app.running() and app.root is not None:
+                print("---- what the application showed ----")
+                for window in app.windows():
+                    print(dump(window))
+            print("---- the application's output ----")
+            print(app.log())
+        session.close()
+        sys.exit(1)
+    session.close()
+    print(f"{title}: every step passed in {time.monotonic() - started:.1f} s")

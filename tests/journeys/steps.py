@@ -1,0 +1,190 @@
+"""Steps through Orrindel's windows that several journeys take, written against what the window
+shows (roles and accessible names), through AT-SPI actions unless a step says otherwise."""
+
+import os
+
+import journey as j
+
+
+def main_window(app):
+    return app.find("push button", "New Project")
+
+
+def main_window_of(app):
+    """The main window itself (the window that holds the sidebar)."""
+    for window in app.windows():
+        if j.find_all(window, "list", "Sidebar"):
+            return window
+    raise j.JourneyFailure("the main window does not show")
+
+
+def first_start(s):
+    """Starts the application on an empty keyring and skips setup to the main window."""
+    app = s.start_app()
+    app.find(contains="Welcome to Orrindel")
+    app.press("Skip Setup")
+    main_window(app)
+    return app
+
+
+def create_project(app, name):
+    app.press("New Project")
+    sheet = app.find("dialog", "New Project")
+    app.fill("Name", name, within=sheet)
+    app.press("Create", within=sheet)
+    app.gone("dialog", "New Project")
+    app.find(contains=f"{name}")
+
+
+def select_project(app, name):
+    sidebar = app.find(name="Sidebar")
+    item = app.find(name=name, within=sidebar)
+    select(app, item)
+
+
+def select(app, item):
+    """Selects a list row as a keyboard user does: Tab into the list, then the arrow keys until
+    the row is the current one (the window follows the current row)."""
+    listed = item.get_parent()
+    target = item.get_index_in_parent()
+    focus_in_list(app, listed)
+
+    def current():
+        for child in j.children(listed):
+            if j.is_focused(child):
+                return child
+        return None
+
+    for _ in range(60):
+        now = current()
+        if now == item and j.has_state(item, j.Atspi.StateType.SELECTED):
+            return
+        before = now
+        j.keys("Down" if now is None or now.get_index_in_parent() < target else "Up")
+        try:
+            j.wait_for(lambda: current() != before, "the current row to move", timeout=5)
+        except j.JourneyFailure:
+            pass
+    raise j.JourneyFailure(f"the arrow keys never reached {j.name_of(item)!r}")
+
+
+def open_new_secret(app):
+    """The list's add button: "New Secret" in an empty project, "Add Secret" above a list."""
+    button = j.wait_for(
+        lambda: next(
+            (
+                b
+                for b in j.find_all(main_window_of(app), "push button")
+                if j.name_of(b) in ("New Secret", "Add Secret") and j.is_enabled(b)
+            ),
+            None,
+        ),
+        "an enabled New Secret or Add Secret button",
+    )
+    app.act(button)
+    return app.find("dialog", "New Secret")
+
+
+def add_text_secret(app, project, name, value):
+    sheet = open_new_secret(app)
+    app.find(contains=f"New Secret in {project}", within=sheet)
+    app.fill("Name", name, within=sheet)
+    app.fill("Value", value, within=sheet)
+    app.press("Add", within=sheet)
+    app.gone("dialog", "New Secret")
+    app.find(name=name)
+
+
+def open_new_secret_with_input(app, name):
+    """Opens New Secret and types a name: input the window has not saved."""
+    sheet = open_new_secret(app)
+    app.fill("Name", name, within=sheet)
+    return sheet
+
+
+def file_dialog(app):
+    """The open file dialog (Qt's own: a "Files" view and a "File name:" field)."""
+
+    def found():
+        for dialog in j.find_all(app.root, "dialog"):
+            if j.find_all(dialog, "text", "File name:"):
+                return dialog
+        return None
+
+    return j.wait_for(found, "the file dialog")
+
+
+def choose_in_file_dialog(app, path):
+    """Types the full path into the file dialog's name field and confirms with Return."""
+    dialog = file_dialog(app)
+    field = app.find("text", "File name:", within=dialog)
+    app.set_text(field, path)
+    app.focus(field)
+    j.keys("Return")
+    j.wait_for(lambda: not j.is_showing(dialog), "the file dialog to close")
+
+
+def row(app, name, within=None):
+    """The list row of a secret: its accessible name is the secret's name, followed by the file
+    name for a file secret ("CERT, server.pem")."""
+    scope = within if within is not None else app.root
+
+    def found():
+        for item in j.find_all(scope, "list item"):
+            shown = j.name_of(item)
+            if shown == name or shown.startswith(name + ", "):
+                return item
+        return None
+
+    return j.wait_for(found, f"a row for {name}")
+
+
+def focus_in_list(app, listed):
+    """Moves the keyboard focus into a list with Tab (lists take no focus through AT-SPI)."""
+    if j.is_focused(listed):
+        return
+    for _ in range(40):
+        j.keys("Tab")
+        try:
+            j.wait_for(lambda: j.is_focused(listed), "the list to take the focus", timeout=2)
+            return
+        except j.JourneyFailure:
+            pass
+    raise j.JourneyFailure(f"Tab never reached the list {j.name_of(listed)!r}")
+
+
+def open_row_menu(app, name):
+    """Opens a secret row's menu from the keyboard (Shift+F10 on the current row)."""
+    item = row(app, name)
+    select(app, item)
+    j.keys("Menu")
+    return app.find("menu item", "Copy Name")
+
+
+def authenticate(app, password, confirm="Return"):
+    """Answers the password prompt: types the password, then confirms with Return or OK."""
+    dialog = app.find("dialog", "Orrindel")
+    field = app.find("password text", "Password", within=dialog)
+    app.focus(field)
+    j.type_text(password)
+    ok = app.find("push button", "OK", within=dialog)
+    j.wait_for(lambda: j.is_enabled(ok), "OK to be enabled by the typed password")
+    if confirm == "Return":
+        j.keys("Return")
+    else:
+        app.press(confirm, within=dialog)
+    return dialog
+
+
+def quit_with_keys(app):
+    j.keys("ctrl+q")
+    app.wait_ended()
+
+
+def read_file(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def exists(path):
+    return os.path.exists(path)

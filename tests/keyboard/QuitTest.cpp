@@ -1,0 +1,108 @@
+// A quit the user confirmed, and a quit signal, end the application even while a window holds
+// unsaved input; on the way out our value leaves the clipboard.
+
+#include "app/model/AppModel.h"
+#include "app/shell/EndApplication.h"
+#include "app/shell/QuitSignals.h"
+#include "app/shell/views/SystemClipboard.h"
+#include "tests/app/shell/views/AppHarness.h"
+#include "tests/app/support/FakeServices.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+
+namespace orrindel::testing {
+namespace {
+
+constexpr int stillRunning = 99;
+
+// Runs the application's event loop as main does, until something ends it or a generous
+// deadline passes: the status it ended with, or `stillRunning`.
+int runApplication() {
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(stillRunning); });
+    deadline.start(60'000);
+    return QCoreApplication::exec();
+}
+
+// Answers the next application-modal alert with the button titled `choice`.
+void answerAlertWith(const QString& choice) {
+    QTimer::singleShot(50, [choice] {
+        auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!alert)
+            return answerAlertWith(choice);
+        for (QAbstractButton* button : alert->buttons())
+            if (button->text() == choice)
+                button->click();
+    });
+}
+
+QMessageBox* visibleSheetOn(QWidget* window) {
+    for (QMessageBox* box : window->findChildren<QMessageBox*>())
+        if (box->isVisible())
+            return box;
+    return nullptr;
+}
+
+class Quit : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        QApplication::clipboard()->clear();
+        h.store->addSecret({"web", "TOKEN", {'s', '3'}, {}});
+        h.app->start();
+        ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
+        main = h.app->windows().window("main");
+        ASSERT_TRUE(main);
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main, 30'000));
+
+        // Our concealed copy of a value on the system clipboard, then unsaved input.
+        const auto& all = h.app->model().allSummaries();
+        auto token = std::find_if(all.begin(), all.end(),
+                                  [](const SecretSummary& s) { return s.name == "TOKEN"; });
+        ASSERT_NE(token, all.end());
+        std::optional<bool> copied;
+        h.app->model().copyValue(*token, [&](bool ok) { copied = ok; });
+        ASSERT_TRUE(spinUntil([&] { return copied.has_value(); }));
+        ASSERT_TRUE(*copied);
+        ASSERT_EQ(QApplication::clipboard()->text(), QStringLiteral("s3"));
+        h.app->model().setTypedInputSheets({QUuid::createUuid()});
+    }
+    void TearDown() override { QApplication::clipboard()->clear(); }
+
+    AppHarness h{true,
+                 {.authenticator = std::make_shared<fakes::FakeAuthenticator>(),
+                  .clipboard = std::make_shared<SystemClipboard>(),
+                  .ownQuit = true}};
+    QWidget* main = nullptr;
+};
+
+TEST_F(Quit, DiscardAndQuitEndsTheApplication) {
+    answerAlertWith(QStringLiteral("Discard and Quit"));
+    QTimer::singleShot(0, main, [this] { QTest::keyClick(main, Qt::Key_Q, Qt::ControlModifier); });
+    EXPECT_EQ(runApplication(), 0) << "the application was still running";
+    EXPECT_EQ(visibleSheetOn(main), nullptr) << "the window asked again";
+    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+}
+
+TEST_F(Quit, ATerminationSignalEndsTheApplicationWithoutAsking) {
+    QuitSignals quitSignals(endApplication);
+    QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+    EXPECT_EQ(runApplication(), 0) << "the application was still running";
+    EXPECT_EQ(visibleSheetOn(main), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+}
+
+} // namespace
+} // namespace orrindel::testing
