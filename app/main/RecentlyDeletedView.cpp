@@ -50,8 +50,11 @@ RecentlyDeletedView::RecentlyDeletedView(AppModel& model, QWidget* parent)
       restore_(kit::CorvoButtonStyle::make(QStringLiteral("Restore"), Role::tertiary)),
       deleteNow_(kit::CorvoButtonStyle::make(QStringLiteral("Delete Now"), Role::destructivePlain)),
       empty_(kit::CorvoButtonStyle::make(QStringLiteral("Empty"), Role::destructivePlain)),
-      stack_(new QStackedWidget), content_(new QWidget), warning_(new QLabel), list_(new QListView),
-      details_(new QWidget), detailsLayout_(new QVBoxLayout(details_)) {
+      stack_(new QStackedWidget), content_(new QWidget), warning_(new QLabel),
+      unreadableBar_(new QWidget), unreadableText_(new QLabel),
+      moveUnreadable_(
+          kit::CorvoButtonStyle::make(QStringLiteral("Move to Recently Deleted"), Role::tertiary)),
+      list_(new QListView), details_(new QWidget), detailsLayout_(new QVBoxLayout(details_)) {
     setMinimumWidth(280);
     kit::setTextStyle(title_, kit::TextStyle::title, QFont::Bold);
     kit::setTone(subtitle_, kit::Tone::secondary);
@@ -82,6 +85,16 @@ RecentlyDeletedView::RecentlyDeletedView(AppModel& model, QWidget* parent)
     warning_->setWordWrap(true);
     warning_->setContentsMargins(16, 4, 16, 4);
     kit::setTone(warning_, kit::Tone::secondary);
+
+    unreadableText_->setTextFormat(Qt::PlainText);
+    unreadableText_->setWordWrap(true);
+    kit::setTone(unreadableText_, kit::Tone::secondary);
+    moveUnreadable_->setAutoDefault(false);
+    auto* unreadableLayout = new QVBoxLayout(unreadableBar_);
+    unreadableLayout->setContentsMargins(16, 8, 16, 8);
+    unreadableLayout->setSpacing(4);
+    unreadableLayout->addWidget(unreadableText_);
+    unreadableLayout->addWidget(moveUnreadable_, 0, Qt::AlignLeft);
 
     list_->setModel(rows_);
     list_->setItemDelegate(new TrashRowDelegate(list_));
@@ -114,6 +127,7 @@ RecentlyDeletedView::RecentlyDeletedView(AppModel& model, QWidget* parent)
     layout->setSpacing(0);
     layout->addLayout(bar);
     layout->addWidget(divider());
+    layout->addWidget(unreadableBar_);
     layout->addWidget(stack_, 1);
 
     connect(restore_, &QPushButton::clicked, this, [this] {
@@ -125,6 +139,8 @@ RecentlyDeletedView::RecentlyDeletedView(AppModel& model, QWidget* parent)
             requestDelete(QString::fromStdString(row->title()), row->entries);
     });
     connect(empty_, &QPushButton::clicked, this, &RecentlyDeletedView::requestEmpty);
+    connect(moveUnreadable_, &QPushButton::clicked, this,
+            [this] { model_.moveUnreadableToRecentlyDeleted(model_.unreadableItems()); });
     connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
         using F = AppModel::Field;
         switch (field) {
@@ -136,6 +152,9 @@ RecentlyDeletedView::RecentlyDeletedView(AppModel& model, QWidget* parent)
         case F::onboardingState:
         case F::lastLoadResult:
             refresh();
+            break;
+        case F::unreadableItems:
+            refreshUnreadable();
             break;
         default:
             break;
@@ -212,7 +231,15 @@ void RecentlyDeletedView::refresh() {
     }
     stack_->setCurrentWidget(emptyHolder_ ? emptyHolder_ : content_);
     refreshToolbar();
+    refreshUnreadable();
     refreshDetails();
+}
+
+void RecentlyDeletedView::refreshUnreadable() {
+    const auto count = model_.unreadableItems().size();
+    unreadableBar_->setVisible(count > 0);
+    unreadableText_->setText(TrashTexts::unreadableItems(count));
+    moveUnreadable_->setEnabled(count > 0 && !model_.changesArePaused());
 }
 
 void RecentlyDeletedView::refreshToolbar() {

@@ -43,6 +43,11 @@ class RecentlyDeletedView : public QWidget {
     TrashListModel* rows() const { return rows_; }
     // "This list may be out of date: …" above the rows, while the last listing failed.
     QLabel* warningLabel() const { return warning_; }
+    // Shown while the keyring holds items no project and name lead to, with the button that
+    // moves them into Recently Deleted.
+    QWidget* unreadableBar() const { return unreadableBar_; }
+    QLabel* unreadableLabel() const { return unreadableText_; }
+    QPushButton* moveUnreadableButton() const { return moveUnreadable_; }
     // The empty or problem state shown now, or null while rows are listed.
     kit::EmptyState* emptyState() const { return emptyState_; }
     // The selected row's details: its title and date line, then its kept value or the "Secrets"
@@ -79,6 +84,7 @@ class RecentlyDeletedView : public QWidget {
   private:
     void refresh();
     void refreshToolbar();
+    void refreshUnreadable();
     void refreshDetails();
     void selectionEdited();
     void showSelection();
@@ -95,6 +101,9 @@ class RecentlyDeletedView : public QWidget {
     QStackedWidget* stack_;
     QWidget* content_;
     QLabel* warning_;
+    QWidget* unreadableBar_;
+    QLabel* unreadableText_;
+    QPushButton* moveUnreadable_;
     QListView* list_;
     QWidget* detailsDivider_ = nullptr;
     QPointer<QWidget> details_;

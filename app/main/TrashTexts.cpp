@@ -22,6 +22,15 @@ QString itemCount(std::size_t rows) {
     return rows == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 items").arg(rows);
 }
 
+QString unreadableItems(std::size_t count) {
+    const QString what =
+        count == 1 ? QStringLiteral("1 keyring item can't be read as a secret")
+                   : QStringLiteral("%1 keyring items can't be read as secrets").arg(count);
+    return what + QStringLiteral(": another program stored them without a valid project or name, "
+                                 "or under a name another item already has. Move them here to "
+                                 "keep a copy of each and remove them from the project.");
+}
+
 QString relative(Date date, Date now) {
     const double seconds = now.sinceReferenceDate - date.sinceReferenceDate;
     if (seconds < 1)

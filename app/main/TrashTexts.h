@@ -19,6 +19,8 @@ QString relative(Date date, Date now);
 QString dateLine(const TrashRow& row, Date now);
 // Above the details of a row whose secrets are still in place: what that means for Restore.
 QString inPlaceNote(const TrashRow& row);
+// Above the list while the keyring holds items that no project and name lead to.
+QString unreadableItems(std::size_t count);
 // The title of the confirmation that removes `what` for good.
 QString deleteNowTitle(const QString& what);
 

@@ -32,6 +32,7 @@ LoadResult AppModel::reload() {
 
         if (contents.summariesFailure)
             std::rethrow_exception(contents.summariesFailure);
+        setUnreadableItems(std::move(contents.unreadable));
         std::vector<SecretSummary> summaries;
         for (const auto& project : projects_) {
             auto& secrets = contents.summaries[project];

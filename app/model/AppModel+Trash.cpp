@@ -230,6 +230,13 @@ void AppModel::deletePermanently(const std::vector<TrashEntry>& entries) {
     reload();
 }
 
+void AppModel::moveUnreadableToRecentlyDeleted(const std::vector<UnreadableItem>& items) {
+    perform([&] {
+        for (const auto& item : items)
+            safe_.removeUnreadable(item);
+    });
+}
+
 void AppModel::emptyRecentlyDeleted() {
     if (refuseWhilePaused())
         return;

@@ -93,6 +93,7 @@ class AppModel : public QObject {
         allTags,
         projectMetadata,
         trashEntries,
+        unreadableItems,
         trashListingProblem,
         lastLoadResult,
         orphanedSummary,
@@ -254,6 +255,11 @@ class AppModel : public QObject {
     }
     const std::vector<TrashEntry>& trashEntries() const { return trashEntries_; }
     void setTrashEntries(std::vector<TrashEntry> value);
+    // The keyring items that no project or secret stands for, as the last load found them.
+    const std::vector<UnreadableItem>& unreadableItems() const { return unreadableItems_; }
+    void setUnreadableItems(std::vector<UnreadableItem> value) {
+        assign(Field::unreadableItems, unreadableItems_, std::move(value));
+    }
     const std::optional<std::string>& trashListingProblem() const { return trashListingProblem_; }
     void setTrashListingProblem(std::optional<std::string> value) {
         assign(Field::trashListingProblem, trashListingProblem_, std::move(value));
@@ -787,6 +793,9 @@ class AppModel : public QObject {
     void showRestoreFailures();
     void deletePermanently(const std::vector<TrashEntry>& entries);
     void emptyRecentlyDeleted();
+    // Moves each item to Recently Deleted (a verified copy first, then exactly that item goes),
+    // stopping at the first failure, which the alert shows.
+    void moveUnreadableToRecentlyDeleted(const std::vector<UnreadableItem>& items);
     std::string deletePermanentlyMessage() const;
     // Restores the chosen items of an opened backup, then notes the change and reloads, also
     // after a failure; done gets the outcome on the main thread. While restores are paused it is
@@ -922,6 +931,7 @@ class AppModel : public QObject {
     std::vector<TagCount> allTags_;
     std::map<std::string, ProjectMetadata> projectMetadata_;
     std::vector<TrashEntry> trashEntries_;
+    std::vector<UnreadableItem> unreadableItems_;
     std::optional<std::string> trashListingProblem_;
     std::optional<LoadResult> lastLoadResult_;
     std::optional<SecretSummary> orphanedSummary_;

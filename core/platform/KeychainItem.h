@@ -21,12 +21,17 @@ struct KeychainItem {
     // Kept by the keyring, in seconds since 1970-01-01 00:00:00 UTC.
     std::optional<double> created;
     std::optional<double> modified;
+    // The keyring's own name for the item (its object path), which no other item shares even
+    // when another program stored two items with the same service and account.
+    std::string path;
 };
 
-// Which items a call concerns: all of the store's items, those of one service, or one item.
+// Which items a call concerns: all of the store's items, those of one service, those with one
+// service and account, or with `path` exactly the one item of that name among them.
 struct KeychainQuery {
     std::optional<std::string> service;
     std::optional<std::string> account;
+    std::optional<std::string> path;
 };
 
 // Which of the keyring's dates of an item are wanted.

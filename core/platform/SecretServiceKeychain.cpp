@@ -251,6 +251,7 @@ std::vector<KeychainItem> keychainItems(std::vector<SecretServiceItem> found) {
         kept->value = std::move(item.value);
         kept->created = item.created;
         kept->modified = item.modified;
+        kept->path = std::move(item.path);
         items.push_back(std::move(*kept));
     }
     return items;
@@ -369,7 +370,8 @@ SecretServiceKeychain::findPathsOf(SecretServiceConnection& connection,
         const char* path = nullptr;
         int r = sd_bus_message_enter_container(found, 'a', "o");
         while (r >= 0 && (r = sd_bus_message_read(found, "o", &path)) > 0)
-            paths.emplace_back(path);
+            if (!queries[i].path || *queries[i].path == path)
+                paths.emplace_back(path);
         if (r < 0)
             return {SecretServiceErrors::unexpectedReply("a search")};
         lists.push_back(std::move(paths));
@@ -679,12 +681,17 @@ KeychainStatus SecretServiceKeychain::update(const KeychainQuery& query,
 
     // The identity every item will have afterwards, which no other item may hold.
     std::vector<ItemWrite> writes;
-    std::set<std::pair<std::string, std::string>> targets;
+    // Each new identity with the old one it comes from. Items that another program stored under
+    // one identity may keep sharing it: that is no new duplicate.
+    std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>> targets;
     std::set<std::string> paths;
     for (auto& item : found.value) {
-        std::string service = change.service.value_or(attributeOr(item.attributes, "service"));
-        std::string account = change.account.value_or(attributeOr(item.attributes, "account"));
-        if (!targets.emplace(service, account).second)
+        std::pair<std::string, std::string> before{attributeOr(item.attributes, "service"),
+                                                   attributeOr(item.attributes, "account")};
+        std::string service = change.service.value_or(before.first);
+        std::string account = change.account.value_or(before.second);
+        auto [target, added] = targets.emplace(std::pair{service, account}, before);
+        if (!added && target->second != before)
             return KeychainStatus::duplicateItem();
         paths.insert(item.path);
 
@@ -711,8 +718,8 @@ KeychainStatus SecretServiceKeychain::update(const KeychainQuery& query,
     }
     if (change.service || change.account) {
         std::set<std::string> services;
-        for (const auto& [service, account] : targets)
-            services.insert(service);
+        for (const auto& [target, before] : targets)
+            services.insert(target.first);
         for (const auto& service : services) {
             auto present = find({service, std::nullopt}, {});
             if (!present.status.ok())

@@ -5,6 +5,7 @@
 #include "core/store/StoreError.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace orrindel {
 namespace {
@@ -65,7 +66,8 @@ std::vector<std::string> InMemoryStore::listProjects() {
     Lock lock(lock_);
     std::vector<std::string> names;
     for (const auto& [name, secrets] : items_)
-        names.push_back(name);
+        if (NameRule::isValidProjectName(name))
+            names.push_back(name);
     return Project::listOrder(names);
 }
 
@@ -76,7 +78,8 @@ std::vector<SecretSummary> InMemoryStore::listSecrets(const std::string& project
         throw StoreError::projectNotFound(project);
     std::vector<SecretSummary> result;
     for (const auto& [name, secret] : it->second)
-        result.push_back(SecretSummary::from(secret));
+        if (!name.empty())
+            result.push_back(SecretSummary::from(secret));
     return result;
 }
 
@@ -386,6 +389,36 @@ void InMemoryStore::deleteRawItem(const std::string& service, const std::string&
     if (project != Project::shared && items_.at(project).empty())
         items_.erase(project);
     labels_.erase(labelKey(service, account));
+}
+
+std::vector<UnreadableItem> InMemoryStore::unreadableItems() {
+    Lock lock(lock_);
+    std::vector<UnreadableItem> result;
+    for (const auto& [project, secrets] : items_) {
+        bool isProject = NameRule::isValidProjectName(project);
+        for (auto& item : rawItemsLocked(service(project))) {
+            if (isProject && !item.account.empty())
+                continue;
+            auto reason =
+                isProject ? UnreadableItem::Reason::noName : UnreadableItem::Reason::notAProject;
+            result.push_back(
+                {labelKey(item.service, item.account), RawAttributes::of(item), reason});
+        }
+    }
+    std::stable_sort(result.begin(), result.end(),
+                     [](const UnreadableItem& a, const UnreadableItem& b) {
+                         return std::tie(a.attributes.service, a.attributes.account) <
+                                std::tie(b.attributes.service, b.attributes.account);
+                     });
+    return result;
+}
+
+std::optional<RawItem> InMemoryStore::unreadableItem(const UnreadableItem& item) {
+    return rawItem(item.attributes.service, item.attributes.account);
+}
+
+void InMemoryStore::deleteUnreadableItem(const UnreadableItem& item) {
+    deleteRawItem(item.attributes.service, item.attributes.account);
 }
 
 } // namespace orrindel

@@ -40,6 +40,9 @@ class InMemoryStore : public SecretStore {
     void addRawItem(const RawItem& item) override;
     void updateRawItem(const RawItem& item) override;
     void deleteRawItem(const std::string& service, const std::string& account) override;
+    std::vector<UnreadableItem> unreadableItems() override;
+    std::optional<RawItem> unreadableItem(const UnreadableItem& item) override;
+    void deleteUnreadableItem(const UnreadableItem& item) override;
 
     static constexpr const char* prefix = "mem.";
 

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace orrindel {
 
@@ -89,6 +90,28 @@ void sortByName(std::vector<SecretSummary>& summaries) {
                      [](const auto& a, const auto& b) { return nameLess(a.name, b.name); });
 }
 
+// Of items that share a service and account, the one the keyring created first stands for them:
+// an item that another program adds later changes nothing that used the name. Dates are whole
+// seconds, so ties go to the shorter, then lower object path (for numbered paths, the older).
+bool standsBefore(const KeychainItem& a, const KeychainItem& b) {
+    if (a.created != b.created) {
+        if (!a.created || !b.created)
+            return a.created.has_value();
+        return *a.created < *b.created;
+    }
+    if (a.path.size() != b.path.size())
+        return a.path.size() < b.path.size();
+    return a.path < b.path;
+}
+
+// The call concerns exactly this item where the keyring named it.
+KeychainQuery queryFor(const KeychainItem& item) {
+    KeychainQuery query{item.service, item.account};
+    if (!item.path.empty())
+        query.path = item.path;
+    return query;
+}
+
 template <typename T> void sortByAccount(std::vector<T>& items) {
     std::stable_sort(items.begin(), items.end(),
                      [](const T& a, const T& b) { return nameLess(a.account, b.account); });
@@ -129,6 +152,47 @@ std::string KeychainStore::backupKeyService() const {
     return servicePrefixStem() + "-backup-key";
 }
 
+KeychainStore::Settled KeychainStore::settle(std::vector<KeychainItem> items) {
+    std::map<std::pair<std::string, std::string>, std::vector<std::size_t>> groups;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        groups[{items[i].service, items[i].account}].push_back(i);
+    std::vector<bool> behind(items.size());
+    for (const auto& [key, members] : groups) {
+        if (members.size() < 2)
+            continue;
+        addCreationDates(items, members);
+        std::size_t first =
+            *std::min_element(members.begin(), members.end(), [&](std::size_t a, std::size_t b) {
+                return standsBefore(items[a], items[b]);
+            });
+        for (std::size_t member : members)
+            behind[member] = member != first;
+        if (duplicateNotice_ && key.first.starts_with(prefix_))
+            duplicateNotice_(key.first.substr(prefix_.size()), key.second);
+    }
+    Settled settled;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        (behind[i] ? settled.duplicates : settled.kept).push_back(std::move(items[i]));
+    std::stable_sort(settled.duplicates.begin(), settled.duplicates.end(), standsBefore);
+    return settled;
+}
+
+void KeychainStore::addCreationDates(std::vector<KeychainItem>& items,
+                                     const std::vector<std::size_t>& members) {
+    bool known = std::all_of(members.begin(), members.end(),
+                             [&](std::size_t i) { return items[i].created.has_value(); });
+    if (known)
+        return;
+    const KeychainItem& any = items[members.front()];
+    auto dated =
+        copy({any.service, any.account},
+             {.dates = [](const KeychainItem&) { return KeychainDates{.created = true}; }});
+    for (std::size_t i : members)
+        for (const auto& found : dated)
+            if (found.path == items[i].path)
+                items[i].created = found.created;
+}
+
 KeychainRead KeychainStore::summaryRead() const {
     return {.dates = [this](const KeychainItem& item) {
         if (!item.service.starts_with(prefix_) || item.account == marker)
@@ -146,23 +210,21 @@ std::vector<KeychainItem> KeychainStore::copy(const KeychainQuery& query, Keycha
 
 std::optional<KeychainItem> KeychainStore::copyOne(const std::string& service,
                                                    const std::string& account, KeychainRead read) {
-    auto result = keychain_->copyOne({service, account}, read);
-    check(result.status);
-    return std::move(result.value);
+    auto items = copy({service, account}, read);
+    if (items.size() > 1)
+        items = settle(std::move(items)).kept;
+    if (items.empty())
+        return std::nullopt;
+    return std::move(items.front());
 }
 
 void KeychainStore::requireProject(const std::string& project) {
-    if (project == shared)
-        return;
-    auto found = keychain_->exists({service(project), std::nullopt});
-    check(found.status);
-    if (!found.value)
+    if (!projectExists(project))
         throw StoreError::projectNotFound(project);
 }
 
-std::optional<Bytes> KeychainStore::storedMetadataJSON(const std::string& project,
+std::optional<Bytes> KeychainStore::storedMetadataJSON(const std::optional<KeychainItem>& item,
                                                        const std::string& name) {
-    auto item = copyOne(service(project), name, {});
     if (!item || !item->generic)
         return std::nullopt;
     if (!decodeSecretMetadata(*item->generic))
@@ -170,8 +232,9 @@ std::optional<Bytes> KeychainStore::storedMetadataJSON(const std::string& projec
     return item->generic;
 }
 
-std::optional<Bytes> KeychainStore::storedProjectMetadataJSON(const std::string& project) {
-    auto item = copyOne(service(project), marker, {});
+std::optional<Bytes>
+KeychainStore::storedProjectMetadataJSON(const std::optional<KeychainItem>& item,
+                                         const std::string& project) {
     if (!item || !item->generic)
         return std::nullopt;
     if (!decodeProjectMetadata(*item->generic))
@@ -185,12 +248,49 @@ KeychainItem KeychainStore::newItem(const std::string& project, const std::strin
             std::move(generic)};
 }
 
-std::vector<std::pair<std::string, KeychainItem>> KeychainStore::projectItems(KeychainRead read) {
-    std::vector<std::pair<std::string, KeychainItem>> found;
-    for (auto& item : copy({}, read))
+KeychainStore::Walk KeychainStore::walk(KeychainRead read) {
+    Walk walk;
+    auto settled = settle(copy({}, read));
+    auto unreadable = [&](KeychainItem& item, UnreadableItem::Reason reason) {
+        walk.unreadable.push_back({std::move(item.path),
+                                   {std::move(item.service), std::move(item.account), std::nullopt,
+                                    std::move(item.generic)},
+                                   reason});
+    };
+    for (auto& item : settled.kept) {
+        if (!item.service.starts_with(prefix_))
+            continue;
+        std::string project = item.service.substr(prefix_.size());
+        if (!NameRule::isValidProjectName(project))
+            unreadable(item, UnreadableItem::Reason::notAProject);
+        else if (item.account.empty())
+            unreadable(item, UnreadableItem::Reason::noName);
+        else
+            walk.projectItems.emplace_back(std::move(project), std::move(item));
+    }
+    for (auto& item : settled.duplicates)
         if (item.service.starts_with(prefix_))
-            found.emplace_back(item.service.substr(prefix_.size()), std::move(item));
-    return found;
+            unreadable(item, NameRule::isValidProjectName(item.service.substr(prefix_.size()))
+                                 ? UnreadableItem::Reason::duplicate
+                                 : UnreadableItem::Reason::notAProject);
+    std::stable_sort(walk.unreadable.begin(), walk.unreadable.end(),
+                     [](const UnreadableItem& a, const UnreadableItem& b) {
+                         return std::tie(a.attributes.service, a.attributes.account) <
+                                std::tie(b.attributes.service, b.attributes.account);
+                     });
+    return walk;
+}
+
+std::vector<std::pair<std::string, KeychainItem>> KeychainStore::projectItems(KeychainRead read) {
+    return walk(std::move(read)).projectItems;
+}
+
+std::vector<KeychainItem> KeychainStore::readableItems(std::vector<KeychainItem> items) {
+    std::vector<KeychainItem> readable;
+    for (auto& item : settle(std::move(items)).kept)
+        if (!item.account.empty() && item.account != marker)
+            readable.push_back(std::move(item));
+    return readable;
 }
 
 std::vector<std::string> KeychainStore::listProjects() {
@@ -221,9 +321,8 @@ std::vector<SecretSummary> KeychainStore::listSecrets(const std::string& project
     if (items.empty() && project != shared)
         throw StoreError::projectNotFound(project);
     std::vector<SecretSummary> summaries;
-    for (const auto& item : items)
-        if (item.account != marker)
-            summaries.push_back(summaryOf(project, item));
+    for (const auto& item : readableItems(std::move(items)))
+        summaries.push_back(summaryOf(project, item));
     sortByName(summaries);
     return summaries;
 }
@@ -273,7 +372,8 @@ StoreContents KeychainStore::contents() {
     std::vector<std::string> names;
     std::map<std::string, ProjectMetadata> metadata;
     std::map<std::string, std::vector<SecretSummary>> summaries;
-    for (auto& [project, item] : projectItems(summaryRead())) {
+    Walk found = walk(summaryRead());
+    for (auto& [project, item] : found.projectItems) {
         if (item.account == marker)
             metadata[project] = projectMetadataOf(item.generic);
         else
@@ -290,6 +390,7 @@ StoreContents KeychainStore::contents() {
         contents.projects.emplace_back(
             std::move(project), settings == metadata.end() ? ProjectMetadata{} : settings->second);
     }
+    contents.unreadable = std::move(found.unreadable);
     return contents;
 }
 
@@ -320,8 +421,8 @@ KeychainStore::secretsOf(const std::vector<std::string>& projects) {
         if (items.empty() && project != shared)
             throw StoreError::projectNotFound(project);
         std::vector<Secret> result;
-        for (auto& item : items)
-            if (item.account != marker && item.value)
+        for (auto& item : readableItems(std::move(items)))
+            if (item.value)
                 result.push_back({project, std::move(item.account), std::move(*item.value),
                                   metadataOrDefault(item.generic)});
         std::stable_sort(result.begin(), result.end(),
@@ -335,15 +436,17 @@ void KeychainStore::saveSecret(const Secret& secret) {
     if (!NameRule::isValidVariableName(secret.name))
         throw StoreError::invalidName(secret.name);
     requireProject(secret.project);
-    auto merged =
-        MetadataMerge::secret(secret.metadata, storedMetadataJSON(secret.project, secret.name));
-    auto status = keychain_->update({service(secret.project), secret.name},
-                                    {.value = secret.value, .generic = merged});
-    if (status.code != Code::itemNotFound)
-        return check(status);
+    auto stored = copyOne(service(secret.project), secret.name, {});
+    auto merged = MetadataMerge::secret(secret.metadata, storedMetadataJSON(stored, secret.name));
+    if (stored) {
+        auto status =
+            keychain_->update(queryFor(*stored), {.value = secret.value, .generic = merged});
+        if (status.code != Code::itemNotFound)
+            return check(status);
+    }
     if (beforeUpsertAdd_)
         beforeUpsertAdd_();
-    status = keychain_->add(newItem(secret.project, secret.name, secret.value, merged));
+    auto status = keychain_->add(newItem(secret.project, secret.name, secret.value, merged));
     if (status.code == Code::duplicateItem)
         throw StoreError::secretExists(secret.name);
     check(status);
@@ -352,8 +455,11 @@ void KeychainStore::saveSecret(const Secret& secret) {
 void KeychainStore::deleteSecret(const std::string& project, const std::string& name) {
     if (name == marker)
         return;
-    storedMetadataJSON(project, name);
-    auto status = keychain_->remove({service(project), name});
+    auto stored = copyOne(service(project), name, {});
+    storedMetadataJSON(stored, name);
+    if (!stored)
+        return;
+    auto status = keychain_->remove(queryFor(*stored));
     if (status.code != Code::itemNotFound)
         check(status);
 }
@@ -362,8 +468,11 @@ void KeychainStore::updateMetadata(const std::string& project, const std::string
                                    const SecretMetadata& metadata) {
     if (name == marker)
         throw StoreError::secretNotFound(name);
-    auto merged = MetadataMerge::secret(metadata, storedMetadataJSON(project, name));
-    auto status = keychain_->update({service(project), name}, {.generic = merged});
+    auto stored = copyOne(service(project), name, {});
+    auto merged = MetadataMerge::secret(metadata, storedMetadataJSON(stored, name));
+    if (!stored)
+        throw StoreError::secretNotFound(name);
+    auto status = keychain_->update(queryFor(*stored), {.generic = merged});
     if (status.code == Code::itemNotFound)
         throw StoreError::secretNotFound(name);
     check(status);
@@ -378,10 +487,13 @@ void KeychainStore::moveSecret(const std::string& project, const std::string& na
     requireProject(toProject);
     if (project == toProject && name == toName)
         return;
-    storedMetadataJSON(project, name);
+    auto stored = copyOne(service(project), name, {});
+    storedMetadataJSON(stored, name);
+    if (!stored)
+        throw StoreError::secretNotFound(name);
     // One change in place, so the item keeps its value, details and creation date.
     auto status = keychain_->update(
-        {service(project), name},
+        queryFor(*stored),
         {.service = service(toProject), .account = toName, .label = label(toProject, toName)});
     if (status.code == Code::itemNotFound)
         throw StoreError::secretNotFound(name);
@@ -390,9 +502,17 @@ void KeychainStore::moveSecret(const std::string& project, const std::string& na
     check(status);
 }
 
+bool KeychainStore::projectExists(const std::string& project) {
+    if (project == shared)
+        return true;
+    auto found = keychain_->exists({service(project), std::nullopt});
+    check(found.status);
+    return found.value;
+}
+
 void KeychainStore::createProject(const std::string& project) {
-    auto projects = listProjects();
-    if (std::find(projects.begin(), projects.end(), project) != projects.end())
+    // Also a project whose name the rule refuses, which listings leave out, exists.
+    if (projectExists(project))
         throw StoreError::projectExists(project);
     if (!NameRule::isValidProjectName(project))
         throw StoreError::invalidName(project);
@@ -406,8 +526,7 @@ void KeychainStore::renameProject(const std::string& project, const std::string&
     if (project == shared)
         throw StoreError::sharedIsProtected();
     requireProject(project);
-    auto projects = listProjects();
-    if (std::find(projects.begin(), projects.end(), newName) != projects.end())
+    if (projectExists(newName))
         throw StoreError::projectExists(newName);
     if (!NameRule::isValidProjectName(newName))
         throw StoreError::invalidName(newName);
@@ -439,25 +558,30 @@ ProjectMetadata KeychainStore::projectMetadata(const std::string& project) {
 void KeychainStore::setProjectMetadata(const ProjectMetadata& metadata,
                                        const std::string& project) {
     requireProject(project);
-    auto merged = MetadataMerge::project(metadata, storedProjectMetadataJSON(project));
-    auto status =
-        keychain_->update({service(project), marker}, {.value = Bytes{}, .generic = merged});
-    if (status.code == Code::duplicateItem)
-        throw StoreError::projectSettingsChanged(project);
-    if (status.code != Code::itemNotFound)
-        return check(status);
+    auto stored = copyOne(service(project), marker, {});
+    auto merged = MetadataMerge::project(metadata, storedProjectMetadataJSON(stored, project));
+    if (stored) {
+        auto status = keychain_->update(queryFor(*stored), {.value = Bytes{}, .generic = merged});
+        if (status.code == Code::duplicateItem)
+            throw StoreError::projectSettingsChanged(project);
+        if (status.code != Code::itemNotFound)
+            return check(status);
+    }
     if (beforeUpsertAdd_)
         beforeUpsertAdd_();
-    status = keychain_->add(newItem(project, marker, {}, merged));
+    auto status = keychain_->add(newItem(project, marker, {}, merged));
     if (status.code == Code::duplicateItem)
         throw StoreError::projectSettingsChanged(project);
     check(status);
 }
 
 std::vector<RawItem> KeychainStore::rawItems(const std::string& service) {
+    auto settled = settle(copy({service, std::nullopt}, {.values = true, .details = true}));
+    // Of items with one account, the one that stands for them comes first.
     std::vector<RawItem> items;
-    for (auto& item : copy({service, std::nullopt}, {.values = true, .details = true}))
-        items.push_back(decodeRawItem(std::move(item)));
+    for (auto* list : {&settled.kept, &settled.duplicates})
+        for (auto& item : *list)
+            items.push_back(decodeRawItem(std::move(item)));
     sortByAccount(items);
     return items;
 }
@@ -497,17 +621,44 @@ void KeychainStore::addRawItem(const RawItem& item) {
 }
 
 void KeychainStore::updateRawItem(const RawItem& item) {
-    auto status = keychain_->update({item.service, item.account},
-                                    {.value = item.value, .generic = item.generic});
+    auto stored = copyOne(item.service, item.account, {});
+    if (!stored)
+        throw StoreError::secretNotFound(item.account);
+    auto status =
+        keychain_->update(queryFor(*stored), {.value = item.value, .generic = item.generic});
     if (status.code == Code::itemNotFound)
         throw StoreError::secretNotFound(item.account);
     check(status);
 }
 
 void KeychainStore::deleteRawItem(const std::string& service, const std::string& account) {
-    auto status = keychain_->remove({service, account});
+    auto stored = copyOne(service, account, {});
+    if (!stored)
+        throw StoreError::secretNotFound(account);
+    auto status = keychain_->remove(queryFor(*stored));
     if (status.code == Code::itemNotFound)
         throw StoreError::secretNotFound(account);
+    check(status);
+}
+
+std::vector<UnreadableItem> KeychainStore::unreadableItems() {
+    return walk({}).unreadable;
+}
+
+std::optional<RawItem> KeychainStore::unreadableItem(const UnreadableItem& item) {
+    const auto& attributes = item.attributes;
+    auto found =
+        copy({attributes.service, attributes.account, item.id}, {.values = true, .details = true});
+    if (found.empty())
+        return std::nullopt;
+    return decodeRawItem(std::move(found.front()));
+}
+
+void KeychainStore::deleteUnreadableItem(const UnreadableItem& item) {
+    const auto& attributes = item.attributes;
+    auto status = keychain_->remove({attributes.service, attributes.account, item.id});
+    if (status.code == Code::itemNotFound)
+        throw StoreError::secretNotFound(attributes.account);
     check(status);
 }
 

@@ -53,6 +53,9 @@ class KeychainStore : public SecretStore {
     secretSummaries(const std::vector<std::string>& projects) override;
     StoreContents contents() override;
     void setInterruption(int descriptor) override { keychain_->setInterruption(descriptor); }
+    void setDuplicateNotice(DuplicateNotice notice) override {
+        duplicateNotice_ = std::move(notice);
+    }
     ProjectMetadata projectMetadata(const std::string& project) override;
     void setProjectMetadata(const ProjectMetadata& metadata, const std::string& project) override;
 
@@ -67,18 +70,48 @@ class KeychainStore : public SecretStore {
     void addRawItem(const RawItem& item) override;
     void updateRawItem(const RawItem& item) override;
     void deleteRawItem(const std::string& service, const std::string& account) override;
+    // One search of every item's attributes.
+    std::vector<UnreadableItem> unreadableItems() override;
+    std::optional<RawItem> unreadableItem(const UnreadableItem& item) override;
+    void deleteUnreadableItem(const UnreadableItem& item) override;
 
   private:
-    // Every item of a project's service, with the project it belongs to.
+    // Items split into those that stand for their service and account, in the order found, and
+    // the other items of a shared service and account behind them.
+    struct Settled {
+        std::vector<KeychainItem> kept;
+        std::vector<KeychainItem> duplicates;
+    };
+    // Every item of the store's services read once: the projects' items, with the project each
+    // belongs to, and the items no project or secret stands for.
+    struct Walk {
+        std::vector<std::pair<std::string, KeychainItem>> projectItems;
+        std::vector<UnreadableItem> unreadable;
+    };
+
+    Settled settle(std::vector<KeychainItem> items);
+    // Reads the keyring's creation dates of the members that lack them.
+    void addCreationDates(std::vector<KeychainItem>& items,
+                          const std::vector<std::size_t>& members);
+    Walk walk(KeychainRead read);
+    // The secrets among one service's items: neither the marker, nor unnamed, nor a duplicate.
+    std::vector<KeychainItem> readableItems(std::vector<KeychainItem> items);
+    // Every item of a valid project's service that a listing shows, with its project.
     std::vector<std::pair<std::string, KeychainItem>> projectItems(KeychainRead read);
     // What a secret's summary needs: the keyring's dates only where its details hold none.
     KeychainRead summaryRead() const;
     std::vector<KeychainItem> copy(const KeychainQuery& query, KeychainRead read);
+    // The item that stands for the service and account (see settle), with its path.
     std::optional<KeychainItem> copyOne(const std::string& service, const std::string& account,
                                         KeychainRead read);
+    // "shared", or a service that holds any item.
+    bool projectExists(const std::string& project);
     void requireProject(const std::string& project);
-    std::optional<Bytes> storedMetadataJSON(const std::string& project, const std::string& name);
-    std::optional<Bytes> storedProjectMetadataJSON(const std::string& project);
+    // The stored details of a secret or project item read with copyOne, checked to decode.
+    std::optional<Bytes> storedMetadataJSON(const std::optional<KeychainItem>& item,
+                                            const std::string& name);
+    std::optional<Bytes> storedProjectMetadataJSON(const std::optional<KeychainItem>& item,
+                                                   const std::string& project);
     KeychainItem newItem(const std::string& project, const std::string& account, Bytes value,
                          Bytes generic) const;
     std::string servicePrefixStem() const;
@@ -87,6 +120,7 @@ class KeychainStore : public SecretStore {
     std::string prefix_;
     bool synchronizable_;
     std::function<void()> beforeUpsertAdd_;
+    DuplicateNotice duplicateNotice_;
 };
 
 } // namespace orrindel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/Uuid.h"
 #include "core/store/BatchRestore.h"
 #include "core/store/Date.h"
 #include "core/store/ProjectDeletion.h"
@@ -7,7 +8,6 @@
 #include "core/store/Secret.h"
 #include "core/store/SecretStore.h"
 #include "core/store/TrashEntry.h"
-#include "core/platform/Uuid.h"
 
 #include <functional>
 #include <memory>
@@ -79,6 +79,11 @@ struct SafeStore {
     // the copy). When change fails and left the item as copied, the copy is removed again.
     void applyIfUnchanged(const RawItem& item, const TrashEntry& entry,
                           const std::function<void()>& change) const;
+
+    // Moves an item that no listing shows to Recently Deleted: a verified copy first, then
+    // exactly that item goes if it is still as copied. The copy of a duplicate can be restored
+    // under a new name; others list as unreadable entries.
+    TrashEntry removeUnreadable(const UnreadableItem& item) const;
 
     // --- Project deletion -------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "core/store/SecretStore.h"
 
 #include "core/store/NameRule.h"
+#include "core/store/StoreError.h"
 
 namespace orrindel {
 
@@ -55,6 +56,18 @@ SecretStore::secretSummaries(const std::vector<std::string>& projects) {
     return result;
 }
 
+std::vector<UnreadableItem> SecretStore::unreadableItems() {
+    return {};
+}
+
+std::optional<RawItem> SecretStore::unreadableItem(const UnreadableItem&) {
+    return std::nullopt;
+}
+
+void SecretStore::deleteUnreadableItem(const UnreadableItem& item) {
+    throw StoreError::secretNotFound(item.attributes.account);
+}
+
 StoreContents SecretStore::contents() {
     StoreContents contents;
     contents.projects = projectsWithMetadata();
@@ -63,8 +76,10 @@ StoreContents SecretStore::contents() {
         names.push_back(name);
     try {
         contents.summaries = secretSummaries(names);
+        contents.unreadable = unreadableItems();
     } catch (...) {
         contents.summariesFailure = std::current_exception();
+        contents.summaries.clear();
     }
     return contents;
 }

@@ -5,8 +5,10 @@
 #include "core/store/Secret.h"
 #include "core/store/SecretMetadata.h"
 #include "core/store/SecretSummary.h"
+#include "core/store/UnreadableItem.h"
 
 #include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,6 +23,8 @@ struct StoreContents {
     std::map<std::string, std::vector<SecretSummary>> summaries;
     // Set when the projects were read but their secrets couldn't be; summaries is empty then.
     std::exception_ptr summariesFailure;
+    // The items that no project or secret above stands for, as unreadableItems gives them.
+    std::vector<UnreadableItem> unreadable;
 
     friend bool operator==(const StoreContents&, const StoreContents&) = default;
 };
@@ -72,6 +76,20 @@ class SecretStore {
     // as soon as the descriptor becomes readable (it is only watched, never read). Default:
     // nothing to wait for.
     virtual void setInterruption(int /*descriptor*/) {}
+    // Called whenever a read finds several items with one project and name (which only another
+    // program can store) and so reads only the one that stands for them. Default: never called.
+    using DuplicateNotice =
+        std::function<void(const std::string& project, const std::string& name)>;
+    virtual void setDuplicateNotice(DuplicateNotice /*notice*/) {}
+
+    // The items of project services that no listing shows: those of a service whose rest fails
+    // the project rule, those with an empty account, and duplicates of a project and name but the
+    // one that stands for them. Ascending by service, then account. Default: none.
+    virtual std::vector<UnreadableItem> unreadableItems();
+    // Exactly that item with its value, or nothing when it is gone.
+    virtual std::optional<RawItem> unreadableItem(const UnreadableItem& item);
+    // Deletes exactly that item; secretNotFound(account) when it is gone.
+    virtual void deleteUnreadableItem(const UnreadableItem& item);
 
     // The store prefix followed by the project; service("") is the prefix itself.
     virtual std::string service(const std::string& project) const = 0;

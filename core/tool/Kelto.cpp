@@ -3,6 +3,8 @@
 #include "core/files/FreedesktopTrash.h"
 #include "core/tool/Report.h"
 
+#include <memory>
+#include <set>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -34,7 +36,19 @@ Kelto::Kelto(SecretStore& store, Environment environment, FileMaterializer mater
       out(std::move(out)), err(std::move(err)),
       openImport([](const ImportRequest&) { return HandOffAnswer::none(); }),
       openExport([](const ExportRequest&) { return HandOffAnswer::none(); }),
-      trash(userTrash(this->environment)), currentDirectory(processDirectory()) {}
+      trash(userTrash(this->environment)), currentDirectory(processDirectory()) {
+    // Another program can store two items under one project and name; the store reads the one
+    // the keyring created first, and the user hears of it once per name.
+    store.setDuplicateNotice(
+        [err = this->err, told = std::make_shared<std::set<std::pair<std::string, std::string>>>()](
+            const std::string& project, const std::string& name) {
+            if (!told->emplace(project, name).second)
+                return;
+            err("kelto: " + project + " holds more than one keyring item named " + name +
+                "; using the one the keyring created first. Orrindel lists the others as "
+                "unreadable.\n");
+        });
+}
 
 int Kelto::reportingErrors(const std::function<int()>& body) {
     try {

@@ -307,6 +307,17 @@ const gallery::Registrar scenes{{
          selectRow(*w, [](const TrashRow& row) { return row.title() == "TLS_CERT"; });
          return std::unique_ptr<QWidget>(std::move(w));
      }},
+    {"recently-deleted", "unreadable-keyring-items",
+     [](SceneContext&) {
+         return recentlyDeleted([](Host& host) {
+             deletedRows(host);
+             auto& store = *host.store;
+             store.addRawItem({store.service("web"), "__project__", std::nullopt, {}, {}});
+             store.addRawItem({store.service("web"), "", std::nullopt, toBytes("blank"), {}});
+             store.addRawItem({store.service("UPPER"), "__project__", std::nullopt, {}, {}});
+             host.model->reload();
+         });
+     }},
     {"recently-deleted", "out-of-date",
      [](SceneContext&) {
          auto w = recentlyDeleted(deletedRows);

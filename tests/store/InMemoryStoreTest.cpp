@@ -121,7 +121,9 @@ TEST_F(InMemoryStoreTest, SecretItemsNeedAnExistingProject) {
 TEST_F(InMemoryStoreTest, RawOperationsCheckNoNames) {
     store.addRawItem(RawItem{"mem.Not Valid", marker, std::nullopt, {}, std::nullopt});
     store.addRawItem(RawItem{"mem.Not Valid", "lower case", std::nullopt, toBytes("v"), {}});
-    EXPECT_THAT(store.listProjects(), ElementsAre("shared", "Not Valid"));
+    // Stored, but listed among the items no project leads to rather than as a project.
+    EXPECT_THAT(store.listProjects(), ElementsAre("shared"));
+    EXPECT_EQ(store.unreadableItems().size(), 2u);
     EXPECT_EQ(store.secret("Not Valid", "lower case")->value, toBytes("v"));
     EXPECT_EQ(projectForService("mem.Not Valid", store), std::nullopt);
 }
@@ -216,7 +218,7 @@ TEST_F(InMemoryStoreTest, NamesAreComparedInTheirComposedForm) {
     const std::string decomposed = "cafe\u0301", composed = "caf\u00e9";
     store.addRawItem(RawItem{"mem." + decomposed, marker, std::nullopt, {}, std::nullopt});
     store.addRawItem(RawItem{"mem." + decomposed, "X", std::nullopt, toBytes("v"), std::nullopt});
-    EXPECT_EQ(store.listProjects().size(), 2u);
+    EXPECT_EQ(store.listSecrets(composed).size(), 1u);
     EXPECT_EQ(store.secret(composed, "X")->value, toBytes("v"));
     expectRefused(
         store,

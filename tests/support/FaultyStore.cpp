@@ -235,4 +235,16 @@ void FaultyStore::deleteRawItem(const std::string& service, const std::string& a
     inner_->deleteRawItem(service, account);
 }
 
+std::vector<UnreadableItem> FaultyStore::unreadableItems() {
+    return inner_->unreadableItems();
+}
+
+std::optional<RawItem> FaultyStore::unreadableItem(const UnreadableItem& item) {
+    return inner_->unreadableItem(item);
+}
+
+void FaultyStore::deleteUnreadableItem(const UnreadableItem& item) {
+    inner_->deleteUnreadableItem(item);
+}
+
 } // namespace orrindel::testsupport

@@ -111,4 +111,16 @@ void InterceptingStore::deleteRawItem(const std::string& service, const std::str
     inner_->deleteRawItem(service, account);
 }
 
+std::vector<UnreadableItem> InterceptingStore::unreadableItems() {
+    return inner_->unreadableItems();
+}
+
+std::optional<RawItem> InterceptingStore::unreadableItem(const UnreadableItem& item) {
+    return inner_->unreadableItem(item);
+}
+
+void InterceptingStore::deleteUnreadableItem(const UnreadableItem& item) {
+    inner_->deleteUnreadableItem(item);
+}
+
 } // namespace orrindel::testsupport

@@ -56,6 +56,9 @@ class InterceptingStore : public SecretStore {
     void addRawItem(const RawItem& item) override;
     void updateRawItem(const RawItem& item) override;
     void deleteRawItem(const std::string& service, const std::string& account) override;
+    std::vector<UnreadableItem> unreadableItems() override;
+    std::optional<RawItem> unreadableItem(const UnreadableItem& item) override;
+    void deleteUnreadableItem(const UnreadableItem& item) override;
 
   private:
     std::shared_ptr<SecretStore> inner_;

@@ -1024,4 +1024,56 @@ TEST_P(SafeStoreContract, AProjectWithUnreadableDetailsIsRefusedBeforeAnythingIs
         *store, [&] { safe.deleteProject("web"); }, StoreError::unreadableMetadata("B"));
 }
 
+TEST_P(SafeStoreContract, AnUnreadableItemGoesToRecentlyDeletedWithAVerifiedCopy) {
+    store->createProject("web");
+    store->addSecret(textSecret("web", "A", "alpha"));
+    store->addRawItem({store->service("web"), "", std::nullopt, toBytes("blank"), {}});
+    store->addRawItem({store->service("UPPER"), marker, std::nullopt, {}, toBytes("{}")});
+    store->addRawItem({store->service("UPPER"), "TOKEN", std::nullopt, toBytes("upper"), {}});
+
+    for (const auto& item : store->unreadableItems()) {
+        SCOPED_TRACE(item.attributes.service + " " + item.attributes.account);
+        auto kept = store->unreadableItem(item);
+        ASSERT_TRUE(kept);
+        TrashEntry entry = safe.removeUnreadable(item);
+        EXPECT_FALSE(store->unreadableItem(item));
+        auto copy = store->rawItem(store->trashService(), entry.id);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->value, kept->value);
+        ASSERT_TRUE(entry.original);
+        EXPECT_EQ(entry.original->service, item.attributes.service);
+        EXPECT_EQ(entry.original->account, item.attributes.account);
+    }
+    EXPECT_THAT(store->unreadableItems(), IsEmpty());
+    EXPECT_EQ(valueOf("web", "A"), "alpha");
+    // None of them names a place it could go back to.
+    auto listed = safe.recentlyDeleted();
+    ASSERT_EQ(listed.size(), 3u);
+    for (const auto& entry : listed)
+        EXPECT_FALSE(entry.isReadable) << entry.id;
+}
+
+TEST_P(SafeStoreContract, AnUnreadableItemThatChangedMeanwhileStaysWithItsCopy) {
+    store->createProject("web");
+    store->addRawItem({store->service("web"), "", std::nullopt, toBytes("blank"), {}});
+    const UnreadableItem item = store->unreadableItems().at(0);
+    int reads = 0;
+    intercepting->afterRawItem = [&](const std::string& service, const std::string&,
+                                     std::optional<RawItem>& found) {
+        if (service == store->trashService() && ++reads == 1)
+            store->updateRawItem({item.attributes.service, "", std::nullopt, toBytes("newer"), {}});
+        (void)found;
+    };
+    try {
+        safe.removeUnreadable(item);
+        ADD_FAILURE() << "removed an item that changed";
+    } catch (const TrashError& error) {
+        EXPECT_EQ(error, TrashError::changedMeanwhile("This item"));
+    }
+    EXPECT_EQ(toString(store->unreadableItem(item)->value), "newer");
+    auto trash = store->rawItems(store->trashService());
+    ASSERT_EQ(trash.size(), 1u);
+    EXPECT_EQ(toString(trash.front().value), "blank");
+}
+
 } // namespace

@@ -659,4 +659,68 @@ TEST_P(StoreContract, BackupKeyRecordLivesInItsOwnService) {
     EXPECT_THAT(store->listProjects(), ElementsAre("shared"));
 }
 
+// Items another program wrote where no project or name leads to them.
+void addItemsNoNameLeadsTo(SecretStore& store) {
+    store.addRawItem({store.service(""), marker, std::nullopt, {}, toBytes("{}")});
+    store.addRawItem({store.service("UPPER"), marker, std::nullopt, {}, toBytes("{}")});
+    store.addRawItem({store.service("UPPER"), "TOKEN", std::nullopt, toBytes("upper"), {}});
+    store.createProject("web");
+    store.addRawItem({store.service("web"), "", std::nullopt, toBytes("blank"), {}});
+}
+
+TEST_P(StoreContract, ItemsThatNoProjectOrNameLeadsToAreListedUnreadable) {
+    addItemsNoNameLeadsTo(*store);
+
+    EXPECT_THAT(store->listProjects(), ElementsAre("shared", "web"));
+    EXPECT_THAT(namesOf(store->listSecrets("web")), IsEmpty());
+    EXPECT_THAT(store->secrets("web"), IsEmpty());
+    using Counts = std::vector<std::pair<std::string, std::size_t>>;
+    EXPECT_EQ(store->projectSecretCounts(), (Counts{{"shared", 0}, {"web", 0}}));
+    auto contents = store->contents();
+    ASSERT_EQ(contents.projects.size(), 2u);
+    EXPECT_THAT(namesOf(contents.summaries["web"]), IsEmpty());
+
+    using Reason = UnreadableItem::Reason;
+    struct Expected {
+        std::string service;
+        std::string account;
+        Reason reason;
+        std::string value;
+    };
+    const std::vector<Expected> expected = {
+        {store->service(""), marker, Reason::notAProject, ""},
+        {store->service("UPPER"), "TOKEN", Reason::notAProject, "upper"},
+        {store->service("UPPER"), marker, Reason::notAProject, ""},
+        {store->service("web"), "", Reason::noName, "blank"},
+    };
+    auto unreadable = store->unreadableItems();
+    EXPECT_EQ(contents.unreadable, unreadable);
+    ASSERT_EQ(unreadable.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].service + " " + expected[i].account);
+        EXPECT_EQ(unreadable[i].attributes.service, expected[i].service);
+        EXPECT_EQ(unreadable[i].attributes.account, expected[i].account);
+        EXPECT_EQ(unreadable[i].reason, expected[i].reason);
+        auto item = store->unreadableItem(unreadable[i]);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(toString(item->value), expected[i].value);
+    }
+}
+
+TEST_P(StoreContract, DeletingAnUnreadableItemRemovesExactlyThatItem) {
+    addItemsNoNameLeadsTo(*store);
+    auto unreadable = store->unreadableItems();
+    ASSERT_EQ(unreadable.size(), 4u);
+    const UnreadableItem blank = unreadable.back();
+
+    store->deleteUnreadableItem(blank);
+
+    EXPECT_EQ(store->accounts(store->service("web")), std::vector<std::string>{marker});
+    EXPECT_FALSE(store->unreadableItem(blank));
+    EXPECT_EQ(store->unreadableItems(),
+              std::vector<UnreadableItem>(unreadable.begin(), unreadable.end() - 1));
+    expectRefused(
+        *store, [&] { store->deleteUnreadableItem(blank); }, StoreError::secretNotFound(""));
+}
+
 } // namespace

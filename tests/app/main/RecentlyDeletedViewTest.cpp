@@ -71,6 +71,28 @@ TEST(TrashTextsTest, RelativeDatesAndCounts) {
     EXPECT_EQ(TrashTexts::itemCount(2), "2 items");
 }
 
+TEST_F(RecentlyDeletedViewTest, KeyringItemsNoNameLeadsToMoveHereWithTheirButton) {
+    memory->createProject("web");
+    memory->addRawItem({memory->service("web"), "", std::nullopt, toBytes("blank"), {}});
+    memory->addRawItem({memory->service("UPPER"), "__project__", std::nullopt, {}, {}});
+    auto& v = view();
+    model->reload();
+    settle();
+    ASSERT_TRUE(v.unreadableBar()->isVisibleTo(&v));
+    EXPECT_EQ(v.unreadableLabel()->text(), TrashTexts::unreadableItems(2));
+    EXPECT_TRUE(v.unreadableLabel()->text().startsWith("2 keyring items can't be read as secrets"));
+    ASSERT_TRUE(v.moveUnreadableButton()->isEnabled());
+
+    QTest::mouseClick(v.moveUnreadableButton(), Qt::LeftButton);
+    settle();
+
+    EXPECT_FALSE(model->alert()) << model->alert()->message;
+    EXPECT_FALSE(v.unreadableBar()->isVisibleTo(&v));
+    EXPECT_EQ(titles(), (QStringList{"Unreadable entry", "Unreadable entry"}));
+    EXPECT_TRUE(memory->unreadableItems().empty());
+    EXPECT_EQ(memory->accounts(memory->service("web")), std::vector<std::string>{"__project__"});
+}
+
 TEST_F(RecentlyDeletedViewTest, EmptyShowsItsStateAndNothingIsEnabled) {
     auto& v = view();
     ASSERT_NE(v.emptyState(), nullptr);
@@ -80,6 +102,7 @@ TEST_F(RecentlyDeletedViewTest, EmptyShowsItsStateAndNothingIsEnabled) {
     EXPECT_FALSE(v.restoreButton()->isEnabled());
     EXPECT_FALSE(v.deleteNowButton()->isEnabled());
     EXPECT_FALSE(v.emptyButton()->isEnabled());
+    EXPECT_FALSE(v.unreadableBar()->isVisibleTo(&v));
 }
 
 TEST_F(RecentlyDeletedViewTest, ARowRestoresAndThenTheToolbarHasNothingSelected) {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/store/RawItem.h"
+
+#include <string>
+
+namespace orrindel {
+
+// An item in the store's project services that no project and name lead to, so no listing of
+// projects or secrets shows it: another program wrote it there. It is listed as unreadable and
+// can be moved to Recently Deleted.
+struct UnreadableItem {
+    enum class Reason {
+        // The service's rest after the prefix is no valid project name.
+        notAProject,
+        // The item has an empty account.
+        noName,
+        // Another item of the same service and account answers to that name (see the store).
+        duplicate,
+    };
+
+    // The store's own name for exactly this item.
+    std::string id;
+    RawAttributes attributes;
+    Reason reason = Reason::notAProject;
+
+    friend bool operator==(const UnreadableItem&, const UnreadableItem&) = default;
+};
+
+} // namespace orrindel

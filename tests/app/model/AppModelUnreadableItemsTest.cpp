@@ -1,0 +1,108 @@
+// Items that another program wrote into the keyring where no project and name lead to them: a
+// second item with a secret's project and name, one without a name, one under a service that is
+// no project. On the session's real keyring.
+
+#include "core/store/SafeStore.h"
+#include "tests/app/support/ModelFixture.h"
+#include "tests/platform/TestKeychain.h"
+#include "tests/support/ForeignItem.h"
+
+#include <gmock/gmock.h>
+
+namespace orrindel {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class AppModelUnreadableItems : public testing::ModelFixture {
+  protected:
+    void SetUp() override {
+        setupDoneBefore();
+        keyring->createProject("web");
+        keyring->saveSecret({"web", "API_KEY", toBytes("mine"), {}});
+    }
+
+    void writeForeign(const std::string& project, const std::string& account,
+                      const std::string& value, const std::string& mark) {
+        ASSERT_EQ(testsupport::storeForeignItem(
+                      testsupport::foreignAttributes(keyring->scope().accessGroup,
+                                                     keyring->service(project), account,
+                                                     {{"written-by", mark}}),
+                      value),
+                  0);
+    }
+
+    AppModel& keyringModel() {
+        auto s = setup();
+        s.store = keyring;
+        model = std::make_unique<AppModel>(s);
+        model->reload();
+        return *model;
+    }
+
+    std::vector<std::string> loadedIDs() const {
+        std::vector<std::string> ids;
+        for (const auto& summary : model->allSummaries())
+            ids.push_back(summary.id());
+        return ids;
+    }
+
+    std::vector<std::string> keyringValues(const std::string& account) {
+        std::vector<std::string> values;
+        for (const auto& item : keyring->rawItems(keyring->service("web")))
+            if (item.account == account)
+                values.push_back(toString(item.value));
+        return values;
+    }
+
+    std::vector<std::string> keptValues() {
+        SafeStore safe{keyring, [] { return Date::fromUnix(0); }};
+        std::vector<std::string> values;
+        for (const auto& entry : safe.recentlyDeleted())
+            values.push_back(toString(keyring->rawItem(keyring->trashService(), entry.id)->value));
+        std::sort(values.begin(), values.end());
+        return values;
+    }
+
+    std::shared_ptr<testing::TestKeychainStore> keyring =
+        std::make_shared<testing::TestKeychainStore>();
+};
+
+TEST_F(AppModelUnreadableItems, DeletingTheListedSecretKeepsTheOtherItemAndACopy) {
+    writeForeign("web", "API_KEY", "theirs", "a");
+    auto& model = keyringModel();
+    EXPECT_THAT(loadedIDs(), ElementsAre("web/API_KEY"));
+    ASSERT_EQ(model.unreadableItems().size(), 1u);
+
+    model.deleteSecrets({model.allSummaries().front()});
+
+    EXPECT_FALSE(model.alert()) << model.alert()->message;
+    EXPECT_THAT(keyringValues("API_KEY"), ElementsAre("theirs"));
+    EXPECT_THAT(keptValues(), ElementsAre("mine"));
+    // The other item now answers to the name.
+    EXPECT_THAT(loadedIDs(), ElementsAre("web/API_KEY"));
+    EXPECT_THAT(model.unreadableItems(), IsEmpty());
+}
+
+TEST_F(AppModelUnreadableItems, UnreadableItemsAreListedAndMoveToRecentlyDeleted) {
+    writeForeign("web", "API_KEY", "theirs", "a");
+    writeForeign("web", "", "blank", "b");
+    writeForeign("UPPER", "TOKEN", "upper", "c");
+    auto& model = keyringModel();
+    EXPECT_THAT(model.projects(), ElementsAre("shared", "web"));
+    EXPECT_THAT(loadedIDs(), ElementsAre("web/API_KEY"));
+    ASSERT_EQ(model.unreadableItems().size(), 3u);
+
+    model.moveUnreadableToRecentlyDeleted(model.unreadableItems());
+
+    EXPECT_FALSE(model.alert()) << model.alert()->message;
+    EXPECT_THAT(model.unreadableItems(), IsEmpty());
+    EXPECT_THAT(keyringValues("API_KEY"), ElementsAre("mine"));
+    EXPECT_THAT(keyringValues(""), IsEmpty());
+    EXPECT_THAT(keptValues(), ElementsAre("blank", "theirs", "upper"));
+    EXPECT_EQ(model.trashEntries().size(), 3u);
+}
+
+} // namespace
+} // namespace orrindel
