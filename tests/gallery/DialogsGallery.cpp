@@ -147,8 +147,9 @@ std::unique_ptr<QWidget> restoreConflict(bool settings) {
               "my-app has other settings now than when it was deleted."}});
     } else {
         model.deleteSecrets({host->summary("my-app/API_KEY"), host->summary("my-app/SENTRY_DSN")});
-        host->add("my-app", "API_KEY");
-        host->add("my-app", "SENTRY_DSN");
+        // Taken again by files of the same names: other secrets than the kept ones.
+        host->add("my-app", "API_KEY", "api-key.txt");
+        host->add("my-app", "SENTRY_DSN", "sentry.txt");
         model.reload();
         model.restoreTrashEntries(model.trashEntries());
     }

@@ -255,8 +255,9 @@ TEST_F(WindowConfirmationsTest, ThreeRestoreConflictsAreAskedInTurnThenTheFailur
     window();
     AppModel& m = *model;
     m.deleteSecrets({summary("web/A"), summary("web/B"), summary("web/C")});
+    // New secrets of the same names, with other details than the kept ones.
     for (const char* name : {"A", "B", "C"})
-        addSecret("web", name);
+        addSecret("web", name, {}, "added again");
     m.reload();
     m.restoreTrashEntries(m.trashEntries());
     ASSERT_EQ(m.pendingRestoreConflicts().size(), 3u);
