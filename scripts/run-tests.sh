@@ -13,10 +13,11 @@ scripts/with-keyring.sh scripts/with-display.sh ctest --test-dir build --output-
 
 # The store's contracts, the keychain's own tests, and the windows' tests that write to the keyring
 # and read it back through kelto, on KeePassXC. The process tests start gnome-keyring sessions of
-# their own; the journeys start KeePassXC themselves where they need it.
+# their own; the journeys start KeePassXC themselves where they need it. Duplicate items made within
+# one second tie on KeePassXC, whose item paths don't follow creation: those tests are left out.
 scripts/with-keepassxc.sh scripts/with-display.sh ctest --test-dir build --output-on-failure \
     -j "$jobs" --timeout 300 -R 'Keychain|Keyring|TransferEndToEnd' \
-    -E 'KeychainProcesses|KeychainConfirmation'
+    -E 'KeychainProcesses|KeychainConfirmation|KeychainDuplicates'
 # KeePassXC's confirmations, answered in its own window one at a time.
 scripts/with-keepassxc.sh --confirm ctest --test-dir build --output-on-failure --timeout 300 \
     -R KeychainConfirmation
