@@ -176,6 +176,17 @@ class TypedLineBreakTest : public DesktopTest, public ::testing::WithParamInterf
     using DesktopTest::showProject;
     using DesktopTest::waitFor;
     using DesktopTest::window;
+
+    // The detail pane of the secret TOKEN in my-app, editing; null when it didn't show.
+    SecretDetail* editToken() {
+        addSecret("my-app", "TOKEN");
+        showProject("my-app");
+        selectSecret("my-app/TOKEN");
+        SecretDetail* detail = pane();
+        if (detail)
+            detail->editButton()->click();
+        return detail;
+    }
 };
 
 TEST_P(TypedLineBreakTest, IsStoredAndCopiedAsALineFeed) {
@@ -222,14 +233,10 @@ INSTANTIATE_TEST_SUITE_P(
                              }},
                       Editor{"InPlaceEditor",
                              [](DesktopTest& test) -> QPlainTextEdit* {
-                                 auto& self = static_cast<TypedLineBreakTest&>(test);
-                                 self.addSecret("my-app", "TOKEN");
-                                 self.showProject("my-app");
-                                 self.selectSecret("my-app/TOKEN");
-                                 SecretDetail* detail = self.pane();
+                                 SecretDetail* detail =
+                                     static_cast<TypedLineBreakTest&>(test).editToken();
                                  if (!detail)
                                      return nullptr;
-                                 detail->editButton()->click();
                                  detail->revealButton()->click();
                                  detail->inPlaceEditor()->setFocus();
                                  detail->inPlaceEditor()->selectAll();
@@ -243,14 +250,10 @@ INSTANTIATE_TEST_SUITE_P(
                              }},
                       Editor{"ReplacementEditor",
                              [](DesktopTest& test) -> QPlainTextEdit* {
-                                 auto& self = static_cast<TypedLineBreakTest&>(test);
-                                 self.addSecret("my-app", "TOKEN");
-                                 self.showProject("my-app");
-                                 self.selectSecret("my-app/TOKEN");
-                                 SecretDetail* detail = self.pane();
+                                 SecretDetail* detail =
+                                     static_cast<TypedLineBreakTest&>(test).editToken();
                                  if (!detail)
                                      return nullptr;
-                                 detail->editButton()->click();
                                  detail->replaceButton()->click();
                                  detail->newValueEditor()->setFocus();
                                  return detail->newValueEditor();
