@@ -1,6 +1,6 @@
 #include "app/main/TrashTexts.h"
 
-#include "app/model/AppModel.h"
+#include "app/application/AppModel.h"
 
 #include <cmath>
 

@@ -1,12 +1,14 @@
 #include "app/shell/views/OrrindelApp.h"
 
+#include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
-#include "app/model/AppModel.h"
 #include "app/shell/Activation.h"
 #include "app/shell/AppModelShell.h"
+#include "app/shell/BootTimeScheduler.h"
 #include "app/shell/EndApplication.h"
 #include "app/shell/LinkListener.h"
 #include "app/shell/UpdateController.h"
+#include "app/shell/UserShell.h"
 #include "app/shell/views/CloseGuard.h"
 #include "app/shell/views/DialogPanels.h"
 #include "app/shell/views/FirstPaint.h"
@@ -62,6 +64,8 @@ OrrindelApp::OrrindelApp(Setup setup)
         .clipboard =
             setup.clipboard ? std::move(setup.clipboard) : std::make_shared<SystemClipboard>(),
         .panels = std::make_shared<DialogPanels>(),
+        .deadlineScheduler = std::make_shared<BootTimeScheduler>(),
+        .loginShell = &currentLoginShell,
     });
     shell_ = std::make_shared<AppModelShell>(*model_);
     BackupController::Setup backupSetup;

@@ -4,7 +4,7 @@
 // decorator, a settings file in a temporary folder, the fake services, and a model made from
 // them on demand (again over the same settings file, as after a restart).
 
-#include "app/model/AppModel.h"
+#include "app/application/AppModel.h"
 #include "app/model/SettingsStore.h"
 #include "core/store/InMemoryStore.h"
 #include "tests/app/support/FakeDeadlines.h"
