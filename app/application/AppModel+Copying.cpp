@@ -50,9 +50,9 @@ void AppModel::copyNames(const std::vector<SecretSummary>& summaries) {
 void AppModel::markNameCopied(const SecretSummary& summary) {
     announcer_->announce(kCopied);
     setCopiedNameID(summary.id());
-    copiedNameReset = scheduler_->after(kCopiedMarkSeconds, [this] {
+    copiedNameReset_ = scheduler_->after(kCopiedMarkSeconds, [this] {
         setCopiedNameID(std::nullopt);
-        copiedNameReset.reset();
+        copiedNameReset_.reset();
     });
 }
 

@@ -48,7 +48,7 @@ std::optional<AppAlert> AppModel::handleExportLink(const std::string& link) {
     };
     const std::string unreadable =
         "The link from kelto export didn't name a project and .env file in this Orrindel.";
-    auto request = ExportRequest::fromUrl(link, linkNamespace);
+    auto request = ExportRequest::fromUrl(link, linkNamespace_);
     if (!request)
         return refuse("Can't export", unreadable);
     std::vector<std::string> listed;

@@ -47,7 +47,7 @@ std::optional<AppAlert> AppModel::handleImportLink(const std::string& link) {
         setAlert(refusal);
         return std::optional<AppAlert>(std::move(refusal));
     };
-    auto request = ImportRequest::fromUrl(link, linkNamespace);
+    auto request = ImportRequest::fromUrl(link, linkNamespace_);
     if (!request)
         return refuse("Couldn't open this import",
                       "The link wasn't a valid kelto import. Run kelto import again in the "

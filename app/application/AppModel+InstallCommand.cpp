@@ -25,7 +25,7 @@ bool AppModel::installCommand(std::optional<std::filesystem::path> home,
     const std::filesystem::path homeFolder = home.value_or(home_);
     if (refuseWhileFileChangeOpen("Install kelto Command"))
         return false;
-    if (!executable) {
+    if (!executable_) {
         setAlert(AppAlert::make("Something went wrong", "Couldn't find the Orrindel executable."));
         return false;
     }
@@ -35,13 +35,13 @@ bool AppModel::installCommand(std::optional<std::filesystem::path> home,
         previous = stored->toStdString();
     std::filesystem::path link;
     try {
-        link = CommandInstaller::install(*executable, executable->parent_path().string(), folder,
+        link = CommandInstaller::install(*executable_, executable_->parent_path().string(), folder,
                                          previous);
     } catch (const std::exception& error) {
         showError(error);
         return false;
     }
-    defaults_->setText(kLinkDestinationKey, QString::fromStdString(executable->string()));
+    defaults_->setText(kLinkDestinationKey, QString::fromStdString(executable_->string()));
     const std::string message = "Linked " + link.string() + ".";
 
     std::optional<Shell> shell;
@@ -55,19 +55,19 @@ bool AppModel::installCommand(std::optional<std::filesystem::path> home,
                         "setup."));
         return false;
     }
-    if (!shellPathRunner) {
+    if (!shellPathRunner_) {
         applyPathCheckResult(*shell, homeFolder, folder, message, kPathHint, std::nullopt, false);
         return false;
     }
 
     const QUuid id = QUuid::createUuid();
-    pathCheckID = id;
-    pathCheckIntro = message + kPathHint;
+    pathCheckID_ = id;
+    pathCheckIntro_ = message + kPathHint;
     setReviewsInSettings(false);
     setCheckingShellPath(true);
     // The sheet only for a check that takes a while; an ended check keeps it away.
-    pathCheckSheetWake_ = scheduler_->after(pathCheckSheetDelay, [this, id] {
-        if (pathCheckID == id)
+    pathCheckSheetWake_ = scheduler_->after(pathCheckSheetDelay_, [this, id] {
+        if (pathCheckID_ == id)
             setShowsPathCheck(true);
     });
     if (!pathCheckMailbox_)
@@ -77,7 +77,7 @@ bool AppModel::installCommand(std::optional<std::filesystem::path> home,
     auto answer = std::make_shared<std::optional<std::string>>();
     pathCheckWorker_->run(
         WorkPriority::userInitiated, pathCheckMailbox_,
-        [answer, runner = shellPathRunner, shellPath = *loginShell, homeFolder] {
+        [answer, runner = shellPathRunner_, shellPath = *loginShell, homeFolder] {
             try {
                 *answer = ShellPath::loginShellPath(shellPath, homeFolder, runner);
             } catch (const std::exception&) {
@@ -86,11 +86,11 @@ bool AppModel::installCommand(std::optional<std::filesystem::path> home,
         },
         [this, id, answer, shell = *shell, homeFolder, folder, message] {
             // A cancelled or superseded check changes nothing.
-            if (pathCheckID != id)
+            if (pathCheckID_ != id)
                 return;
-            const bool onScreen = pathCheckSheetOnScreen;
-            pathCheckID.reset();
-            pathCheckIntro.reset();
+            const bool onScreen = pathCheckSheetOnScreen_;
+            pathCheckID_.reset();
+            pathCheckIntro_.reset();
             pathCheckSheetWake_.reset();
             setCheckingShellPath(false);
             setShowsPathCheck(false);
@@ -166,13 +166,13 @@ void AppModel::applyPathCheckResult(Shell shell, const std::filesystem::path& ho
 }
 
 void AppModel::cancelPathCheck() {
-    if (!pathCheckID)
+    if (!pathCheckID_)
         return;
-    const std::string intro = pathCheckIntro.value_or("") +
+    const std::string intro = pathCheckIntro_.value_or("") +
                               "\n\nThe PATH check was cancelled, so nothing else was changed.";
-    const bool onScreen = pathCheckSheetOnScreen;
-    pathCheckID.reset();
-    pathCheckIntro.reset();
+    const bool onScreen = pathCheckSheetOnScreen_;
+    pathCheckID_.reset();
+    pathCheckIntro_.reset();
     pathCheckSheetWake_.reset();
     setCheckingShellPath(false);
     setShowsPathCheck(false);

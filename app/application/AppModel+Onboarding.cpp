@@ -92,7 +92,7 @@ bool AppModel::isFreshMac() const {
 }
 
 void AppModel::decideOnboarding(bool loadFailed) {
-    if (loadFailed || onboardingDecided || hasOpenWork())
+    if (loadFailed || onboardingDecided_ || hasOpenWork())
         return;
     if (!onboardingState_) {
         if (storeIsEmpty() || (!setupKind_ && isFreshMac())) {
@@ -107,7 +107,7 @@ void AppModel::decideOnboarding(bool loadFailed) {
             setOnboardingProject(std::nullopt);
         presentOnboarding();
     }
-    onboardingDecided = true;
+    onboardingDecided_ = true;
 }
 
 void AppModel::presentOnboarding() {

@@ -96,7 +96,7 @@ bool AppModel::hasArrivalPolling() const {
 }
 
 void AppModel::updateArrivalPolling() {
-    if (awaitingSync_ && appIsActive) {
+    if (awaitingSync_ && appIsActive_) {
         // A task that ended by itself counts as absent, so the polling can start again.
         if (hasArrivalPolling())
             return;
@@ -108,14 +108,14 @@ void AppModel::updateArrivalPolling() {
 }
 
 void AppModel::scheduleArrivalPoll(PollingTask* task) {
-    task->wake = scheduler_->after(arrivalPollInterval, [model = QPointer<AppModel>(this), task] {
+    task->wake = scheduler_->after(arrivalPollInterval_, [model = QPointer<AppModel>(this), task] {
         if (model)
             model->pollArrivals(task);
     });
 }
 
 void AppModel::pollArrivals(PollingTask* task) {
-    if (!awaitingSync_ || !appIsActive) {
+    if (!awaitingSync_ || !appIsActive_) {
         task->finished = true;
         return;
     }

@@ -8,9 +8,8 @@
 namespace orrindel {
 
 AppModel::AppModel(Setup setup, QObject* parent)
-    : QObject(parent), store_(std::move(setup.store)), history_(std::move(setup.history)),
-      loginShell_(std::move(setup.loginShell)), defaults_(setup.defaults),
-      home_(std::move(setup.home)),
+    : QObject(parent), store_(std::move(setup.store)), loginShell_(std::move(setup.loginShell)),
+      history_(std::move(setup.history)), defaults_(setup.defaults), home_(std::move(setup.home)),
       clock_(setup.clock ? std::move(setup.clock) : std::make_shared<SystemClock>()),
       scheduler_(setup.scheduler ? std::move(setup.scheduler) : std::make_shared<TimerScheduler>()),
       authenticator_(std::move(setup.authenticator)), clipboard_(std::move(setup.clipboard)),
@@ -33,19 +32,21 @@ AppModel::AppModel(Setup setup, QObject* parent)
                                            ConcealedClipboard::clearDelay);
         announcer_->announce("Copied");
     };
-    trashFile_ = [](const std::filesystem::path& file, const std::filesystem::path& cameFrom) {
-        FreedesktopTrash trash(
-            FreedesktopTrash::dataHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
-        return trash.moveToTrash(file, cameFrom);
-    };
-    gitRunner_ = GitProcess::makeRunner();
+    trashFile_ =
+        setup.trashFile
+            ? std::move(setup.trashFile)
+            : [](const std::filesystem::path& file, const std::filesystem::path& cameFrom) {
+                  FreedesktopTrash trash(FreedesktopTrash::dataHome(std::getenv("XDG_DATA_HOME"),
+                                                                    std::getenv("HOME")));
+                  return trash.moveToTrash(file, cameFrom);
+              };
+    gitRunner_ = setup.gitRunner ? std::move(setup.gitRunner) : GitProcess::makeRunner();
     now_ = [clock = clock_] { return clock->now(); };
-    linkNamespace = setup.testNamespace ? "test" : "default";
-    if (!setup.testNamespace)
-        shellPathRunner = ShellPath::processRunner();
-    std::error_code noExecutable;
-    if (auto self = std::filesystem::read_symlink("/proc/self/exe", noExecutable); !noExecutable)
-        executable = self;
+    linkNamespace_ = setup.testNamespace ? "test" : "default";
+    shellPathRunner_ = std::move(setup.shellPathRunner);
+    if (!shellPathRunner_ && !setup.testNamespace)
+        shellPathRunner_ = ShellPath::processRunner();
+    executable_ = std::move(setup.executable);
 
     safe_ = SafeStore{store_, [clock = clock_] { return clock->now(); }};
 
@@ -74,26 +75,6 @@ void AppModel::setBackups(BackupController* controller) {
         return;
     controller->setRefusesKeyChanges(
         [model = QPointer<AppModel>(this)] { return !model || model->changesArePaused(); });
-}
-
-void AppModel::setAuthenticateFresh(AuthenticateFresh function) {
-    assignFunction(Field::authenticateFresh, authenticateFresh_, std::move(function));
-}
-
-void AppModel::setCopySecretText(CopySecretText function) {
-    assignFunction(Field::copySecretText, copySecretText_, std::move(function));
-}
-
-void AppModel::setTrashFile(TrashFile function) {
-    assignFunction(Field::trashFile, trashFile_, std::move(function));
-}
-
-void AppModel::setGitRunner(GitRunner function) {
-    assignFunction(Field::gitRunner, gitRunner_, std::move(function));
-}
-
-void AppModel::setNow(Now function) {
-    assignFunction(Field::now, now_, std::move(function));
 }
 
 } // namespace orrindel

@@ -79,13 +79,8 @@ class AppModel : public QObject, public BackupRestoreTarget {
   public:
     // The observed members, as `changed` names them.
     enum class Field {
-        // Services and replaceable functions.
+        // Services.
         backups,
-        authenticateFresh,
-        copySecretText,
-        trashFile,
-        gitRunner,
-        now,
         // Loaded data.
         projects,
         allSummaries,
@@ -185,6 +180,15 @@ class AppModel : public QObject, public BackupRestoreTarget {
         std::filesystem::path home;
         // The test namespace has no login-shell runner.
         bool testNamespace = false;
+        // Empty: the freedesktop Trash of the user's data folder.
+        TrashFile trashFile;
+        // Empty: the git program.
+        GitRunner gitRunner;
+        // Runs the login shell for the PATH check, from background work. Empty: the login shell
+        // as a process, and none in the test namespace.
+        ShellPath::Runner shellPathRunner;
+        // The application's executable, which the command link leads to. Empty: none is known.
+        std::optional<std::filesystem::path> executable;
         // Empty: the system's clocks.
         std::shared_ptr<AppClock> clock;
         // Empty: Qt timers.
@@ -226,19 +230,14 @@ class AppModel : public QObject, public BackupRestoreTarget {
     BackupController* backups() const { return backups_; }
     void setBackups(BackupController* controller);
 
-    // --- Replaceable functions -----------------------------------------------------------
+    // --- Functions made from the services at construction ---------------------------------
     const AuthenticateFresh& authenticateFresh() const { return authenticateFresh_; }
-    void setAuthenticateFresh(AuthenticateFresh function);
     const CopySecretText& copySecretText() const { return copySecretText_; }
-    void setCopySecretText(CopySecretText function);
     const TrashFile& trashFile() const { return trashFile_; }
-    void setTrashFile(TrashFile function);
     const GitRunner& gitRunner() const { return gitRunner_; }
-    void setGitRunner(GitRunner function);
     const Now& now() const { return now_; }
-    void setNow(Now function);
-    // Absent in the test namespace; called from background work, never touches the model.
-    ShellPath::Runner shellPathRunner;
+    // The PATH check can ask the login shell (never in the test namespace).
+    bool canCheckShellPath() const { return static_cast<bool>(shellPathRunner_); }
 
     // --- Loaded data (AppModel+Loading.cpp) ----------------------------------------------
     const std::vector<std::string>& projects() const { return projects_; }
@@ -339,8 +338,6 @@ class AppModel : public QObject, public BackupRestoreTarget {
     void setCopiedNameID(std::optional<std::string> value) {
         assign(Field::copiedNameID, copiedNameID_, std::move(value));
     }
-    // The task that clears the copied mark; cancelled by dropping it.
-    std::unique_ptr<ScheduledWake> copiedNameReset;
 
     std::optional<SidebarItem> sidebarSelection() const;
     void setSidebarSelection(std::optional<SidebarItem> item);
@@ -507,10 +504,9 @@ class AppModel : public QObject, public BackupRestoreTarget {
     }
     bool showsPathCheck() const { return showsPathCheck_; }
     void setShowsPathCheck(bool value) { assign(Field::showsPathCheck, showsPathCheck_, value); }
-    std::optional<QUuid> pathCheckID;
-    std::optional<std::string> pathCheckIntro;
-    double pathCheckSheetDelay = 0.25;
-    bool pathCheckSheetOnScreen = false;
+    // The PATH check's sheet is on screen; its window says so when it shows and closes it.
+    bool pathCheckSheetOnScreen() const { return pathCheckSheetOnScreen_; }
+    void setPathCheckSheetOnScreen(bool value) { pathCheckSheetOnScreen_ = value; }
 
     // A file change waits for review or for its summary, or the PATH check runs.
     bool hasFileReviewOpen() const;
@@ -555,12 +551,8 @@ class AppModel : public QObject, public BackupRestoreTarget {
                               const std::string& hint, const std::optional<std::string>& path,
                               bool onScreen);
     void cancelPathCheck();
-    // The application's executable, which the link leads to; none when it can't be found.
-    std::optional<std::filesystem::path> executable;
 
     // --- Import of .env keys (app/transfer/AppModel+Import.cpp) --------------------------
-    // The namespace the tool's links must name: "test" in the test namespace, else "default".
-    std::string linkNamespace;
     // An orrindel://import link from `kelto import`: opens the Import sheet on its project and
     // file, or refuses with an alert, which it also gives back (nothing when the sheet opened).
     std::optional<AppAlert> handleImportLink(const std::string& link);
@@ -651,9 +643,9 @@ class AppModel : public QObject, public BackupRestoreTarget {
     void setSetupKind(std::optional<SetupKind> value);
     bool awaitingSync() const { return awaitingSync_; }
     void setAwaitingSync(bool value);
-    double arrivalPollInterval = 15;
-    // Written by the application shell when the application is activated or deactivated.
-    bool appIsActive = false;
+    // The application shell tells when the application is activated or deactivated.
+    bool appIsActive() const { return appIsActive_; }
+    void setAppActive(bool active) { appIsActive_ = active; }
 
     bool storeIsEmpty() const;
     bool setupChoicePending() const;
@@ -708,7 +700,7 @@ class AppModel : public QObject, public BackupRestoreTarget {
     bool onboardingSetupPromptCopied() const { return onboardingSetupPromptCopied_; }
     void setOnboardingSetupPromptCopied(bool value);
     // The decision whether setup is shown has been made in this run.
-    bool onboardingDecided = false;
+    bool onboardingDecided() const { return onboardingDecided_; }
 
     // A sheet, a file review or the PATH check is up.
     bool hasSheetOpen() const;
@@ -742,9 +734,6 @@ class AppModel : public QObject, public BackupRestoreTarget {
     std::optional<ChecklistAction> checklistAction(OnboardingStep step) const;
     void performChecklistAction(ChecklistAction action);
     // ===== End of onboarding ===============================================================
-
-    // Belongs to the application's launch work: it runs once.
-    bool launchWorkClaimed = false;
 
     // === Deleting, undo, Recently Deleted and moving =====================================
     // AppModel+Deleting.cpp, AppModel+Trash.cpp, AppModel+Moving.cpp.
@@ -857,10 +846,6 @@ class AppModel : public QObject, public BackupRestoreTarget {
         member = std::move(value);
         emit changed(field);
     }
-    template <class F> void assignFunction(Field field, F& member, F value) {
-        member = std::move(value);
-        emit changed(field);
-    }
 
     // Onboarding: its stored keys at construction, and its decision after every load, made
     // once per run after the first load that completes while no work is open.
@@ -908,6 +893,15 @@ class AppModel : public QObject, public BackupRestoreTarget {
 
     // Services.
     std::shared_ptr<SecretStore> store_;
+    // Absent in the test namespace; called from background work, never touches the model.
+    ShellPath::Runner shellPathRunner_;
+    // The application's executable, which the link leads to; none when it can't be found.
+    std::optional<std::filesystem::path> executable_;
+    // The namespace the tool's links must name: "test" in the test namespace, else "default".
+    std::string linkNamespace_;
+    bool appIsActive_ = false;
+    // The task that clears the copied mark; cancelled by dropping it.
+    std::unique_ptr<ScheduledWake> copiedNameReset_;
     std::function<std::optional<std::string>()> loginShell_;
     SafeStore safe_;
     FileHistory history_;
@@ -1000,6 +994,10 @@ class AppModel : public QObject, public BackupRestoreTarget {
     bool showsPathCheck_ = false;
     std::vector<PendingFileEdit> pendingFileEdits_;
     std::unique_ptr<ScheduledWake> pathCheckSheetWake_;
+    std::optional<QUuid> pathCheckID_;
+    std::optional<std::string> pathCheckIntro_;
+    double pathCheckSheetDelay_ = 0.25;
+    bool pathCheckSheetOnScreen_ = false;
     // Closed first thing in the destructor, so a late answer of the login shell is dropped.
     std::shared_ptr<Mailbox> pathCheckMailbox_;
     std::unique_ptr<BackgroundRunner> pathCheckWorker_;
@@ -1008,6 +1006,7 @@ class AppModel : public QObject, public BackupRestoreTarget {
     std::optional<SetupKind> setupKind_;
     bool awaitingSync_ = false;
     std::unique_ptr<PollingTask> arrivalPolling_;
+    double arrivalPollInterval_ = 15;
 
     // Onboarding.
     std::optional<OnboardingState> onboardingState_;
@@ -1019,6 +1018,7 @@ class AppModel : public QObject, public BackupRestoreTarget {
     OnboardingProgress onboardingSnapshot_;
     bool onboardingChecklistHidden_ = false;
     bool onboardingSetupPromptCopied_ = false;
+    bool onboardingDecided_ = false;
 
     // Deleting, undo, Recently Deleted and moving.
     void recordDeletion(const std::vector<SecretSummary>& deleted,

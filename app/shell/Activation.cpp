@@ -5,7 +5,7 @@
 namespace orrindel {
 
 void applicationBecameActive(AppModel& model) {
-    model.appIsActive = true;
+    model.setAppActive(true);
     if (model.awaitingSync())
         model.checkForArrivals();
     else
@@ -14,7 +14,7 @@ void applicationBecameActive(AppModel& model) {
 }
 
 void applicationResignedActive(AppModel& model) {
-    model.appIsActive = false;
+    model.setAppActive(false);
     model.updateArrivalPolling();
 }
 

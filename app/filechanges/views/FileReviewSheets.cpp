@@ -24,7 +24,7 @@ QDialog* makeFileReviewSheet(AppModel& model, QWidget* window) {
         return nullptr;
     QPointer<AppModel> owner(&model);
     if (std::holds_alternative<FileReviewItem::CheckingPath>(item->value)) {
-        model.pathCheckSheetOnScreen = true;
+        model.setPathCheckSheetOnScreen(true);
         return new PathCheckSheet(
             [owner] {
                 if (owner)
@@ -49,7 +49,7 @@ QDialog* makeFileReviewSheet(AppModel& model, QWidget* window) {
 
 void fileReviewSheetGone(AppModel& model) {
     if (!model.showsPathCheck())
-        model.pathCheckSheetOnScreen = false;
+        model.setPathCheckSheetOnScreen(false);
     model.showFileEditSummary();
 }
 

@@ -29,6 +29,18 @@
 #include <QTimer>
 
 namespace orrindel {
+namespace {
+
+// This process's executable, which the command link leads to; none when it can't be read.
+std::optional<std::filesystem::path> ownExecutable() {
+    std::error_code failed;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", failed);
+    if (failed)
+        return std::nullopt;
+    return self;
+}
+
+} // namespace
 
 OrrindelApp::OrrindelApp(Setup setup)
     : environment_(std::move(setup.environment)), claim_(std::move(setup.claim)),
@@ -57,6 +69,7 @@ OrrindelApp::OrrindelApp(Setup setup)
         .defaults = appEnvironment_.defaults.get(),
         .home = appEnvironment_.home,
         .testNamespace = appEnvironment_.isTestNamespace,
+        .executable = ownExecutable(),
         .authenticator = setup.authenticator ? std::move(setup.authenticator)
                                              : std::make_shared<PasswordAuthenticator>(
                                                    std::make_shared<PasswordChecker>(
@@ -84,7 +97,7 @@ OrrindelApp::OrrindelApp(Setup setup)
     connect(windows_, &WindowManager::shown, this, [this](const std::string& id) {
         // The launch work runs as a task of its own once the first window has been painted: a
         // large keyring takes a while to load, and the window is on screen meanwhile.
-        if (model_->launchWorkClaimed || launchWorkWaitsForPaint_)
+        if (launchWorkClaimed_ || launchWorkWaitsForPaint_)
             return;
         launchWorkWaitsForPaint_ = true;
         QPointer<OrrindelApp> self(this);
@@ -186,7 +199,7 @@ LaunchWork::Steps OrrindelApp::launchSteps() {
         .runLaunchChecks = L::now([this] { runLaunchChecks(); }),
         .noteWhetherActive = L::now([this] {
             wasActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
-            model_->appIsActive = wasActive_;
+            model_->setAppActive(wasActive_);
             launchActivationPending_ = !wasActive_;
         }),
         .updateArrivalPolling = L::now([this] { model_->updateArrivalPolling(); }),
@@ -205,13 +218,13 @@ LaunchWork::Steps OrrindelApp::launchSteps() {
 }
 
 void OrrindelApp::runLaunchWork() {
-    if (model_->launchWorkClaimed)
+    if (launchWorkClaimed_)
         return;
     auto steps = launchSteps();
     if (adjustLaunchWork_)
         steps = adjustLaunchWork_(std::move(steps));
     launchWork_ = std::make_unique<LaunchWork>(std::move(steps));
-    launchWork_->run(model_->launchWorkClaimed);
+    launchWork_->run(launchWorkClaimed_);
 }
 
 void OrrindelApp::runLaunchChecks() {
@@ -231,7 +244,7 @@ void OrrindelApp::applicationStateChanged(Qt::ApplicationState state) {
         // The desktop activates the first window just after it appears: the launch's own
         // activation, whose load the launch work has just done.
         launchActivationPending_ = false;
-        model_->appIsActive = true;
+        model_->setAppActive(true);
         model_->updateArrivalPolling();
         return;
     }

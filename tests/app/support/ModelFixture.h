@@ -59,6 +59,12 @@ class ModelFixture : public ::testing::Test {
         return std::filesystem::path(folder.path().toStdString()) / "home";
     }
 
+    // Handed to the next model made; empty: the model's own (no login shell in the test
+    // namespace, no executable).
+    EnvFileWriter::Trash trashFile;
+    ShellPath::Runner shellRunner;
+    std::optional<std::filesystem::path> appExecutable;
+
     AppModel::Setup setup() {
         AppModel::Setup s;
         s.store = store;
@@ -73,6 +79,9 @@ class ModelFixture : public ::testing::Test {
         s.announcer = announcer;
         s.panels = panels;
         s.deadlineScheduler = deadlines;
+        s.trashFile = trashFile;
+        s.shellPathRunner = shellRunner;
+        s.executable = appExecutable;
         return s;
     }
 

@@ -341,7 +341,7 @@ TEST(OrrindelApp, TheLaunchLoadsOnceTheWindowIsOnScreenAndItsOwnActivationLoadsN
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(h.store->listings, listingsAfterLaunch)
         << "the window's first activation doesn't load the keyring a second time";
-    EXPECT_TRUE(h.app->model().appIsActive);
+    EXPECT_TRUE(h.app->model().appIsActive());
 }
 
 TEST(OrrindelApp, TheMenuBarsDeleteAsksAboutTheSelectedRecentlyDeletedRow) {
