@@ -58,6 +58,14 @@ ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
     connect(newProject_, &QAbstractButton::clicked, this, [this] { model_.requestNewProject(); });
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { choose(current); });
+    // Assistive software selects a row without making it the current one: the row it selected
+    // is the one chosen. Looked at once the change is over, as keys and clicks move the current
+    // row with the selection.
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!showing_)
+            QMetaObject::invokeMethod(
+                this, [this] { followSelection(); }, Qt::QueuedConnection);
+    });
     connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
         using F = AppModel::Field;
         switch (field) {
@@ -212,6 +220,12 @@ void ProjectSidebar::showSelection() {
                                                  QItemSelectionModel::ClearAndSelect);
     }
     showing_ = false;
+}
+
+void ProjectSidebar::followSelection() {
+    const QModelIndexList selected = list_->selectionModel()->selectedIndexes();
+    if (selected.size() == 1 && selected.front() != list_->selectionModel()->currentIndex())
+        choose(selected.front());
 }
 
 void ProjectSidebar::choose(const QModelIndex& index) {
