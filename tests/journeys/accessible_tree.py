@@ -245,6 +245,10 @@ def the_import_preview(s, shared):
         lambda: s.names(PROJECT) == sorted([RENAMED, "DB_URL", "QUEUE_URL"]),
         "kelto to list the imported secrets",
     )
+    alert = app.find("alert", contains="Imported 2 secrets")
+    expect_no_gaps(app, "the import's alert", alert)
+    app.press("OK", within=alert)
+    j.wait_for(lambda: not j.is_showing(alert), "the import's alert to close")
 
 
 def the_export_and_its_password_prompt(s, shared):
