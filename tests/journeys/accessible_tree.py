@@ -48,6 +48,17 @@ def gaps(window):
             found.append(f"focusable without a name: {where} in {j.name_of(node.get_parent())!r}")
         if role in ("image", "icon") and not name:
             found.append(f"image without a name in {j.name_of(node.get_parent())!r}")
+        if (name or j.has_state(node, j.Atspi.StateType.FOCUSABLE)) and role not in (
+            "application",
+            "menu item",
+            "menu bar",
+        ):
+            try:
+                size = node.get_size()
+            except j.gi.repository.GLib.Error:
+                size = None
+            if size is not None and (size.x <= 0 or size.y <= 0):
+                found.append(f"offered as showing with no room on screen: {where}")
         if role in ("list item", "table cell", "tree item") and not name:
             found.append(f"a row without its text in {j.name_of(node.get_parent())!r}")
         if role == "label" and node.get_text_iface() is not None:
@@ -323,6 +334,25 @@ def recently_deleted(s, shared):
     expect_no_gaps(app, "Recently Deleted, the replaced entry", window)
 
 
+def a_file_review_sheet(s, shared):
+    """Installing kelto from Get Started reviews the shell file it changes."""
+    app = shared["app"]
+    window = steps.main_window_of(app)
+    app.press("Install", within=app.find(name="Get Started", within=window))
+
+    def review():
+        for dialog in j.find_all(app.root, "dialog"):
+            if j.name_of(dialog).startswith("Change ") and j.name_of(dialog).endswith("?"):
+                return dialog
+        return None
+
+    sheet = j.wait_for(review, "the review of the shell file's change")
+    app.find("push button", "Add Completion", within=sheet)
+    expect_no_gaps(app, "a file review sheet", window_of(app, sheet))
+    app.press("Add Completion", within=sheet)
+    j.wait_for(lambda: not j.is_showing(sheet), "the review to close")
+
+
 def every_settings_tab(s, shared):
     app = shared["app"]
     app.focus(app.find("text", "Search All Projects"))
@@ -360,6 +390,7 @@ j.run_steps(
         ("the import preview", the_import_preview),
         ("the export and its password prompt", the_export_and_its_password_prompt),
         ("Recently Deleted with a deleted and a replaced entry", recently_deleted),
+        ("a file review sheet", a_file_review_sheet),
         ("every Settings tab", every_settings_tab),
     ],
 )
