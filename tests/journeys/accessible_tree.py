@@ -351,6 +351,10 @@ def a_file_review_sheet(s, shared):
     expect_no_gaps(app, "a file review sheet", window_of(app, sheet))
     app.press("Add Completion", within=sheet)
     j.wait_for(lambda: not j.is_showing(sheet), "the review to close")
+    alert = app.find("alert", "kelto installed")
+    expect_no_gaps(app, "the install's alert", alert)
+    app.press("OK", within=alert)
+    j.wait_for(lambda: not j.is_showing(alert), "the install's alert to close")
 
 
 def every_settings_tab(s, shared):
