@@ -59,6 +59,18 @@ def select(app, item):
         now = current()
         if now == item and j.has_state(item, j.Atspi.StateType.SELECTED):
             return
+        if now == item:
+            # The list took the focus on this row without selecting it: Space selects it.
+            j.keys("space")
+            try:
+                j.wait_for(
+                    lambda: j.has_state(item, j.Atspi.StateType.SELECTED),
+                    "Space to select the current row",
+                    timeout=5,
+                )
+            except j.JourneyFailure:
+                pass
+            continue
         before = now
         j.keys("Down" if now is None or now.get_index_in_parent() < target else "Up")
         try:
