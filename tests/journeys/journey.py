@@ -300,9 +300,29 @@ class App:
         return self.find(contains=text, within=within, timeout=timeout)
 
     def focused(self):
-        for node in walk(self.root):
-            if is_focused(node) and is_showing(node):
-                return node
+        """The control with the keyboard focus, looked for in the active window first. Qt marks
+        every list's current row as focused, so a row counts only while its list has the focus."""
+
+        def holds_focus(node):
+            if not (is_focused(node) and is_showing(node)):
+                return False
+            if role_of(node) in ("list item", "table cell", "tree item"):
+                try:
+                    return is_focused(node.get_parent())
+                except gi.repository.GLib.Error:
+                    return False
+            return True
+
+        # A container whose focus goes to a control inside it (a focus proxy, a scroll area's
+        # viewport) is marked focused as well: the control is what has the focus.
+        containers = ("filler", "panel", "layered pane", "scroll pane", "viewport")
+        active = self.active_window()
+        scopes = ([active] if active is not None else []) + [self.root]
+        for scope in scopes:
+            found = [node for node in walk(scope) if holds_focus(node)]
+            if found:
+                controls = [node for node in found if role_of(node) not in containers]
+                return (controls or found)[0]
         return None
 
     # Acting --------------------------------------------------------------------------------
