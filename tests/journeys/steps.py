@@ -167,13 +167,21 @@ def focus_in_list(app, listed):
     """Moves the keyboard focus into a list with Tab (lists take no focus through AT-SPI)."""
     if j.is_focused(listed):
         return
-    for _ in range(40):
-        j.keys("Tab")
-        try:
-            j.wait_for(lambda: j.is_focused(listed), "the list to take the focus", timeout=2)
-            return
-        except j.JourneyFailure:
-            pass
+    # The focus events say when the focus has moved, without reading the whole window.
+    watch = j.FocusWatch()
+    try:
+        for _ in range(40):
+            watch.last()
+            count = len(watch.heard)
+            j.keys("Tab")
+            try:
+                watch.next_after(count, timeout=5)
+            except j.JourneyFailure:
+                pass
+            if j.is_focused(listed):
+                return
+    finally:
+        watch.close()
     raise j.JourneyFailure(f"Tab never reached the list {j.name_of(listed)!r}")
 
 
