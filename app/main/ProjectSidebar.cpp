@@ -58,13 +58,15 @@ ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
     connect(newProject_, &QAbstractButton::clicked, this, [this] { model_.requestNewProject(); });
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { choose(current); });
-    // Assistive software selects a row without making it the current one: the row it selected
-    // is the one chosen. Looked at once the change is over, as keys and clicks move the current
-    // row with the selection.
+    // A row selected without becoming the current one (a screen reader's Toggle on the row)
+    // becomes the current one, so the window shows it and the keyboard goes on from there.
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (!showing_)
-            QMetaObject::invokeMethod(
-                this, [this] { followSelection(); }, Qt::QueuedConnection);
+        if (showing_)
+            return;
+        const QModelIndexList selected = list_->selectionModel()->selectedIndexes();
+        if (selected.size() == 1 && selected.front() != list_->currentIndex())
+            list_->selectionModel()->setCurrentIndex(selected.front(),
+                                                     QItemSelectionModel::NoUpdate);
     });
     connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
         using F = AppModel::Field;
@@ -220,12 +222,6 @@ void ProjectSidebar::showSelection() {
                                                  QItemSelectionModel::ClearAndSelect);
     }
     showing_ = false;
-}
-
-void ProjectSidebar::followSelection() {
-    const QModelIndexList selected = list_->selectionModel()->selectedIndexes();
-    if (selected.size() == 1 && selected.front() != list_->selectionModel()->currentIndex())
-        choose(selected.front());
 }
 
 void ProjectSidebar::choose(const QModelIndex& index) {

@@ -60,7 +60,6 @@ class ProjectSidebar : public QWidget {
   private:
     void showSelection();
     void choose(const QModelIndex& index);
-    void followSelection();
     void updateFooter();
     std::optional<QString> submitRename(const QString& text);
     bool projectActionsBlocked() const;
