@@ -12,6 +12,7 @@
 #include "app/filechanges/views/PathCheckSheet.h"
 #include "kit/EmptyState.h"
 #include "tests/app/filechanges/FileChangesFixture.h"
+#include "tests/app/support/AccessibilityGaps.h"
 
 #include <QLabel>
 #include <QListView>
@@ -54,6 +55,9 @@ TEST(FilePreviewSheetTest, ShowsTheFileTheActionAndTheDiff) {
     EXPECT_EQ(sheet.actionLabel()->text(), QStringLiteral("Added ~/.local/bin to your PATH."));
     EXPECT_EQ(sheet.confirmButton()->text(), QStringLiteral("Add to PATH"));
     EXPECT_FALSE(sheet.invisibleNote());
+    sheet.show();
+    for (const std::string& gap : accessibilityGaps(&sheet))
+        ADD_FAILURE() << gap;
     QStringList markers;
     for (auto* row : rowsOf(sheet))
         markers << row->markerLabel()->text();
