@@ -1,5 +1,7 @@
 #include "app/application/AppModel.h"
 
+#include "app/transfer/ExportModel.h"
+
 #include "app/model/TextTrim.h"
 
 namespace orrindel {
@@ -11,7 +13,8 @@ bool AppModel::hasFileReviewOpen() const {
 
 bool AppModel::canPresentOverDetail() const {
     return !detailHasUnsavedChanges_ && !hasFileReviewOpen() && sheetsOverDetail_.empty() &&
-           !showingTurnOnBackups_ && !showingConfirmBackupPassword_ && !pendingExport_;
+           !showingTurnOnBackups_ && !showingConfirmBackupPassword_ &&
+           !exportArea_->pendingExport();
 }
 
 bool AppModel::sheetGateOpen() const {

@@ -1,5 +1,7 @@
 #include "app/application/AppModel.h"
 
+#include "app/transfer/ExportModel.h"
+
 #include "core/tool/CommandInstaller.h"
 
 #include <QCoreApplication>
@@ -64,7 +66,7 @@ void AppModel::setOnboardingSetupPromptCopied(bool value) {
 bool AppModel::hasSheetOpen() const {
     return showingAddSecret_ || showingImport_ || showingNewProject_ || showingTurnOnBackups_ ||
            showingConfirmBackupPassword_ || hasFileReviewOpen() || !sheetsOverDetail_.empty() ||
-           pendingExport_.has_value();
+           exportArea_->pendingExport().has_value();
 }
 
 bool AppModel::hasOpenWork() const {
@@ -74,8 +76,8 @@ bool AppModel::hasOpenWork() const {
 
 // Pending moves, exports and restore conflicts join this test as those flows arrive.
 bool AppModel::hasPendingDecision() const {
-    return showingNewProject_ || pendingDelete_ || pendingNavigation_ || pendingExport_ ||
-           pendingExampleReplace_;
+    return showingNewProject_ || pendingDelete_ || pendingNavigation_ ||
+           exportArea_->pendingExport() || exportArea_->pendingExampleReplace();
 }
 
 // A computer that never ran setup, never had the command installed and never had a file

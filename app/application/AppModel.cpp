@@ -1,6 +1,7 @@
 #include "app/application/AppModel.h"
 
 #include "app/backups/BackupController.h"
+#include "app/transfer/ExportModel.h"
 #include "core/files/FreedesktopTrash.h"
 
 #include <cstdlib>
@@ -57,13 +58,26 @@ AppModel::AppModel(Setup setup, QObject* parent)
         setupKind_ = setupKindFromRaw(kind->toStdString());
     awaitingSync_ = defaults_->boolean(QStringLiteral("awaitingSync"));
     onboardingAskedAgain_ = defaults_->boolean(QStringLiteral("onboardingAskedAgain"));
+
+    exportArea_ = std::make_unique<ExportModel>(ExportModel::Services{
+        .host = *this,
+        .defaults = *defaults_,
+        .panels = *panels_,
+        .home = home_,
+        .now = now_,
+        .authenticateFresh = authenticateFresh_,
+        .copySecretText = copySecretText_,
+        .trashFile = trashFile_,
+        .gitRunner = gitRunner_,
+        .linkNamespace = linkNamespace_,
+    });
 }
 
 AppModel::~AppModel() {
     if (pathCheckMailbox_)
         pathCheckMailbox_->close();
-    if (exportMailbox_)
-        exportMailbox_->close();
+    // First, so that a late answer of git is dropped before the rest goes.
+    exportArea_.reset();
 }
 
 void AppModel::setBackups(BackupController* controller) {

@@ -31,7 +31,7 @@
 #include "app/onboarding/OnboardingProgress.h"
 #include "app/onboarding/OnboardingState.h"
 #include "app/onboarding/SetupKind.h"
-#include "app/transfer/ExportSession.h"
+#include "app/transfer/ExportHost.h"
 #include "app/transfer/ImportOutcome.h"
 #include "core/files/EnvFileWriter.h"
 #include "core/files/FileHistory.h"
@@ -63,6 +63,8 @@
 
 namespace orrindel {
 
+class ExportModel;
+
 // The one object that holds the state of the application's windows and performs every user
 // operation on secrets and projects. It lives on the main thread. Views read its members and
 // redraw on `changed(field)`, which follows every assignment that changed an observed member
@@ -73,7 +75,7 @@ namespace orrindel {
 // Operations live in extension files named by concern: AppModel+Loading.cpp,
 // AppModel+Frame.cpp, AppModel+Selection.cpp, AppModel+Gates.cpp, AppModel+Search.cpp,
 // AppModel+SyncWait.cpp, and the files of the other concerns.
-class AppModel : public QObject, public BackupRestoreTarget {
+class AppModel : public QObject, public BackupRestoreTarget, public ExportHost {
     Q_OBJECT
 
   public:
@@ -110,8 +112,6 @@ class AppModel : public QObject, public BackupRestoreTarget {
         copiedNameID,
         // Alerts, confirmations and undo.
         alert,
-        exportSummary,
-        exportNotice,
         fileEditSummary,
         settingsAlert,
         pendingDelete,
@@ -135,9 +135,6 @@ class AppModel : public QObject, public BackupRestoreTarget {
         settingsTypedInputSheets,
         sheetsOverDetail,
         // Export and file changes.
-        exportApproving,
-        pendingExport,
-        pendingExampleReplace,
         fileEditResults,
         pendingFileEditTitle,
         fileEditIntro,
@@ -212,10 +209,10 @@ class AppModel : public QObject, public BackupRestoreTarget {
     ~AppModel() override;
 
     // --- Services (never replaced) -------------------------------------------------------
-    SecretStore& store() const { return *store_; }
+    SecretStore& store() const override { return *store_; }
     const std::shared_ptr<SecretStore>& sharedStore() const override { return store_; }
     const SafeStore& safe() const { return safe_; }
-    const FileHistory& history() const { return history_; }
+    const FileHistory& history() const override { return history_; }
     SettingsStore& defaults() const { return *defaults_; }
     const std::filesystem::path& home() const { return home_; }
     AppClock& clock() const { return *clock_; }
@@ -345,15 +342,9 @@ class AppModel : public QObject, public BackupRestoreTarget {
     std::optional<SecretSummary> selectedSummary() const;
 
     // --- Alerts, confirmations and undo (AppModel+Frame.cpp) -----------------------------
-    const std::optional<AppAlert>& alert() const { return alert_; }
-    void setAlert(std::optional<AppAlert> value) { assign(Field::alert, alert_, std::move(value)); }
-    const std::optional<AppAlert>& exportSummary() const { return exportSummary_; }
-    void setExportSummary(std::optional<AppAlert> value) {
-        assign(Field::exportSummary, exportSummary_, std::move(value));
-    }
-    const std::optional<AppAlert>& exportNotice() const { return exportNotice_; }
-    void setExportNotice(std::optional<AppAlert> value) {
-        assign(Field::exportNotice, exportNotice_, std::move(value));
+    const std::optional<AppAlert>& alert() const override { return alert_; }
+    void setAlert(std::optional<AppAlert> value) override {
+        assign(Field::alert, alert_, std::move(value));
     }
     const std::optional<AppAlert>& fileEditSummary() const { return fileEditSummary_; }
     void setFileEditSummary(std::optional<AppAlert> value) {
@@ -385,7 +376,7 @@ class AppModel : public QObject, public BackupRestoreTarget {
     // Shows the error in `alert`: a Refusal under its own title, anything else as "Something
     // went wrong".
     void showError(std::exception_ptr error);
-    void showError(const std::exception& error);
+    void showError(const std::exception& error) override;
     // Tells the backup controller, when one is attached, that the store may have changed.
     void noteChange();
     // The refusal of an operation that would lose the secret editor's unsaved changes.
@@ -435,7 +426,7 @@ class AppModel : public QObject, public BackupRestoreTarget {
     bool canShowNewProjectSheet() const;
     bool canShowAddSecretSheet() const;
     bool canShowImportSheet() const;
-    bool canStartExport() const;
+    bool canStartExport() const override;
     bool hasUnsavedInput() const;
     void requestNavigation(const Navigation& destination);
     void discardChangesAndNavigate(const Navigation& destination);
@@ -480,8 +471,6 @@ class AppModel : public QObject, public BackupRestoreTarget {
     void copyValue(const SecretSummary& summary, std::function<void(bool)> done);
 
     // --- Export and file changes ---------------------------------------------------------
-    bool exportApproving() const { return exportApproving_; }
-    void setExportApproving(bool value) { assign(Field::exportApproving, exportApproving_, value); }
     const std::vector<std::string>& fileEditResults() const { return fileEditResults_; }
     void setFileEditResults(std::vector<std::string> value) {
         assign(Field::fileEditResults, fileEditResults_, std::move(value));
@@ -536,7 +525,7 @@ class AppModel : public QObject, public BackupRestoreTarget {
     void addAgentInstructions(std::optional<std::filesystem::path> home = std::nullopt);
     void copySetupPrompt(bool markCopied);
     // Reads the File History again; notifies only when the list differs.
-    void reloadFileHistory();
+    void reloadFileHistory() override;
     // Queues, for review in Settings, the change that puts the entry's saved copy back.
     void undoFileChange(const FileHistoryEntry& entry);
     // The launch checks: interrupted writes are reported once; old side copies are imported.
@@ -571,59 +560,10 @@ class AppModel : public QObject, public BackupRestoreTarget {
                                                        const std::vector<std::string>& unreadable,
                                                        const std::vector<std::string>& appeared);
     // Why an import or export can't open now, ending in `action` ("run kelto import again").
-    std::string pausedExportMessage(const std::string& action) const;
+    std::string pausedExportMessage(const std::string& action) const override;
 
-    // --- Export to .env, .env lines and .env.example (app/transfer/AppModel+Export*.cpp) --
-    // The open export; the window shows it as the Export sheet.
-    const std::optional<ExportSession>& pendingExport() const { return pendingExport_; }
-    void setPendingExport(std::optional<ExportSession> value) {
-        assign(Field::pendingExport, pendingExport_, std::move(value));
-    }
-    // The latest git check of the open export. Clearing it cancels nothing: a late answer is
-    // dropped because its export is no longer the open one.
-    const std::optional<QUuid>& exportGitCheck() const { return exportGitCheck_; }
-    void setExportGitCheck(std::optional<QUuid> value) { exportGitCheck_ = value; }
-    // A .env.example write that waits for the user's confirmation.
-    const std::optional<PendingExampleReplace>& pendingExampleReplace() const {
-        return pendingExampleReplace_;
-    }
-    void setPendingExampleReplace(std::optional<PendingExampleReplace> value) {
-        assign(Field::pendingExampleReplace, pendingExampleReplace_, std::move(value));
-    }
-    // An orrindel://export link from `kelto export`: opens the export, or refuses with an alert,
-    // which it also gives back (nothing when the export opened).
-    std::optional<AppAlert> handleExportLink(const std::string& link);
-    // Opens an export of the project's own variables to the file and starts the git check;
-    // false when it showed an alert instead.
-    bool startExport(const std::string& project, const std::filesystem::path& file);
-    // Asks git about the open export's file in the background; `afterwards` runs once the
-    // answer has been stored, only while that export is still open.
-    void startExportGitCheck(std::function<void()> afterwards = {});
-    // The command that stops git tracking the open export's file.
-    std::string gitRmCachedHint(const ExportSession& session) const;
-    // Appends the rule that ignores the open export's file to the repository's .gitignore.
-    void addGitignoreRule();
-    // Writes the open export after a fresh authentication; done gets true when it was written.
-    void approveExport(std::function<void(bool)> done = {});
-    // Closes the open export without writing; a running git check's answer is dropped.
-    void cancelExport();
-    // Moves the summary of a finished export into the alert once the export is closed.
-    void presentExportSummary();
-    // The folder last chosen for the project's exports, else the home folder.
-    std::filesystem::path exportFolder(const std::string& project) const;
-    void rememberExportFolder(const std::string& project, const std::filesystem::path& folder);
-    // Copies the project's own variables as .env lines after a fresh authentication; done gets
-    // true when text was copied.
-    void copyExportAsEnv(const std::string& project, std::function<void(bool)> done = {});
-    // Writes the project's names to a .env.example, asking first (pendingExampleReplace) when
-    // it would replace a file or git has one that isn't there; done runs at the end.
-    void exportExample(const std::string& project, const std::filesystem::path& file,
-                       std::function<void()> done = {});
-    // Throws the error of the step that failed.
-    void writeExample(const std::string& project, const EnvDestination& destination);
-    // Takes the record by value: callers pass the one in `pendingExampleReplace`, which this
-    // clears.
-    void replaceExample(PendingExampleReplace confirmed);
+    // --- Export to .env, .env lines and .env.example (app/transfer/ExportModel.h) --------
+    ExportModel& exportArea() const { return *exportArea_; }
 
     // --- Search, filtering and sorting (AppModel+Search.cpp) -----------------------------
     // The search field without spaces and tabs at both ends.
@@ -668,7 +608,7 @@ class AppModel : public QObject, public BackupRestoreTarget {
     // --- Onboarding (AppModel+Onboarding.cpp) -------------------------------------------
     const std::optional<OnboardingState>& onboardingState() const { return onboardingState_; }
     void setOnboardingState(std::optional<OnboardingState> value);
-    bool showsOnboarding() const { return showsOnboarding_; }
+    bool showsOnboarding() const override { return showsOnboarding_; }
     void setShowsOnboarding(bool value) { assign(Field::showsOnboarding, showsOnboarding_, value); }
     OnboardingPage onboardingPage() const { return onboardingPage_; }
     void setOnboardingPage(OnboardingPage value) {
@@ -953,8 +893,6 @@ class AppModel : public QObject, public BackupRestoreTarget {
 
     // Alerts, confirmations and undo.
     std::optional<AppAlert> alert_;
-    std::optional<AppAlert> exportSummary_;
-    std::optional<AppAlert> exportNotice_;
     std::optional<AppAlert> fileEditSummary_;
     std::optional<AppAlert> settingsAlert_;
     std::optional<std::vector<SecretSummary>> pendingDelete_;
@@ -975,17 +913,7 @@ class AppModel : public QObject, public BackupRestoreTarget {
     std::set<QUuid> sheetsOverDetail_;
 
     // Export and file changes.
-    bool exportApproving_ = false;
-    std::optional<ExportSession> pendingExport_;
-    std::optional<QUuid> exportGitCheck_;
-    std::optional<PendingExampleReplace> pendingExampleReplace_;
-    // Closed first thing in the destructor, so a late answer of git is dropped.
-    std::shared_ptr<Mailbox> exportMailbox_;
-    std::unique_ptr<BackgroundRunner> exportWorker_;
-    // Runs work in the background for the export flows; its end comes back on this thread.
-    void runExportWork(std::function<void()> work, std::function<void()> finish);
-    void finishApproval(const QUuid& id, bool granted, const std::function<void(bool)>& done);
-    void failApproval(ExportSession session, const std::exception& error);
+    std::unique_ptr<ExportModel> exportArea_;
     std::vector<std::string> fileEditResults_;
     std::string pendingFileEditTitle_;
     std::optional<std::string> fileEditIntro_;

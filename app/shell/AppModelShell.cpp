@@ -1,6 +1,7 @@
 #include "app/shell/AppModelShell.h"
 
 #include "app/application/AppModel.h"
+#include "app/transfer/ExportModel.h"
 
 namespace orrindel {
 
@@ -40,7 +41,7 @@ HandOffAnswer AppModelShell::handleImportLink(const std::string& link) {
 HandOffAnswer AppModelShell::handleExportLink(const std::string& link) {
     if (!model_)
         return HandOffAnswer::none();
-    return answerFor(model_->handleExportLink(link));
+    return answerFor(model_->exportArea().handleExportLink(link));
 }
 
 } // namespace orrindel

@@ -5,6 +5,7 @@
 #include "app/application/AppModel.h"
 #include "app/model/SettingsStore.h"
 #include "app/shell/views/AuthenticationDialog.h"
+#include "app/transfer/ExportModel.h"
 #include "app/transfer/ExportTexts.h"
 #include "app/transfer/ProjectExport.h"
 #include "app/transfer/views/ExportSheet.h"
@@ -68,8 +69,8 @@ class TransferScene : public QWidget {
         return session;
     }
     void showExport(ExportSession session) {
-        model_->setPendingExport(std::move(session));
-        show(new ExportSheet(*model_));
+        model_->exportArea().setPendingExport(std::move(session));
+        show(new ExportSheet(model_->exportArea()));
     }
     ImportSheet* showImport(std::optional<std::filesystem::path> file = std::nullopt) {
         auto* sheet = new ImportSheet(*model_, "my-app", std::move(file));
@@ -164,7 +165,7 @@ const gallery::Registrar scenes{{
      [](SceneContext&) {
          return exportScene([](TransferScene& scene, ExportSession& s) {
              answered(s, GitStatus::ignored);
-             scene.model().setExportApproving(true);
+             scene.model().exportArea().setExportApproving(true);
          });
      }},
     {"authentication-dialog", "export",

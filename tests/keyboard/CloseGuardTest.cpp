@@ -2,6 +2,7 @@
 
 #include "app/shell/views/CloseGuard.h"
 #include "app/shell/views/WindowPresentations.h"
+#include "app/transfer/ExportModel.h"
 #include "tests/app/support/ModelFixture.h"
 
 #include <QApplication>
@@ -172,12 +173,12 @@ TEST_F(PresentationsTest, AnAlertWithoutATitleStillShowsItsMessageAndOk) {
 
 TEST_F(PresentationsTest, WhenSetupEndsTheOpenAlertMovesToTheMainWindow) {
     model->setShowsOnboarding(true);
-    model->setExportNotice(AppAlert::make("Exported", "3 secrets written."));
+    model->exportArea().setExportNotice(AppAlert::make("Exported", "3 secrets written."));
     ASSERT_TRUE(settles([&] { return setupShows->noticeBox() != nullptr; }));
     model->setShowsOnboarding(false);
     ASSERT_TRUE(settles([&] { return mainShows->noticeBox() != nullptr; }));
     EXPECT_EQ(setupShows->noticeBox(), nullptr);
-    EXPECT_TRUE(model->exportNotice().has_value()) << "moving is no dismissal";
+    EXPECT_TRUE(model->exportArea().exportNotice().has_value()) << "moving is no dismissal";
 }
 
 TEST_F(PresentationsTest, ARequestWaitsWhileItsWindowIsClosedAndShowsWhenItOpens) {

@@ -9,6 +9,7 @@
 #include "app/shell/views/SettingsView.h"
 #include "app/shell/views/SheetTitle.h"
 #include "app/shell/views/StatusLabel.h"
+#include "app/transfer/ExportModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"
 #include "kit/SemanticColor.h"
@@ -157,6 +158,7 @@ BackupRestoreSheet::BackupRestoreSheet(AppModel& model, BackupController& backup
     connect(session_, &BackupRestoreSession::changed, this, &BackupRestoreSheet::refresh);
     connect(&backups_, &BackupController::changed, this, &BackupRestoreSheet::refresh);
     connect(&model_, &AppModel::changed, this, &BackupRestoreSheet::refresh);
+    connect(&model_.exportArea(), &ExportModel::changed, this, &BackupRestoreSheet::refresh);
     styleButtonsAsSecondary(this);
     kit::startingFocus(password_);
     refresh();

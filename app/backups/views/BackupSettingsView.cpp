@@ -16,6 +16,7 @@
 #include "app/shell/views/SettingsView.h"
 #include "app/shell/views/StatusLabel.h"
 #include "app/shell/views/WindowPresentations.h"
+#include "app/transfer/ExportModel.h"
 #include "core/backup/BackupFiles.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/CorvoRow.h"
@@ -81,6 +82,7 @@ BackupSettingsView::BackupSettingsView(AppModel& model, BackupController& backup
     buildOn();
     connect(&backups_, &BackupController::changed, this, &BackupSettingsView::refresh);
     connect(&model_, &AppModel::changed, this, &BackupSettingsView::refresh);
+    connect(&model_.exportArea(), &ExportModel::changed, this, &BackupSettingsView::refresh);
     refresh();
 }
 

@@ -6,6 +6,7 @@
 #include "app/shell/views/SettingsView.h"
 #include "app/shell/views/SheetTitle.h"
 #include "app/shell/views/StatusLabel.h"
+#include "app/transfer/ExportModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/TextTone.h"
 
@@ -69,6 +70,7 @@ PasswordSheet::PasswordSheet(AppModel& model, BackupController& backups, const Q
     });
     connect(&backups_, &BackupController::changed, this, &PasswordSheet::refresh);
     connect(&model_, &AppModel::changed, this, &PasswordSheet::refresh);
+    connect(&model_.exportArea(), &ExportModel::changed, this, &PasswordSheet::refresh);
     styleButtonsAsSecondary(this);
 }
 

@@ -4,6 +4,7 @@
 #include "app/main/SheetMarker.h"
 #include "app/onboarding/ArrivalTexts.h"
 #include "app/shell/views/SheetTitle.h"
+#include "app/transfer/ExportModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/TextTone.h"
 
@@ -101,6 +102,7 @@ EverythingsHereButton::EverythingsHereButton(AppModel& model, QWidget* parent)
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, &EverythingsHereButton::confirmArrivals);
     connect(&model_, &AppModel::changed, this, &EverythingsHereButton::follow);
+    connect(&model_.exportArea(), &ExportModel::changed, this, &EverythingsHereButton::follow);
     follow();
 }
 

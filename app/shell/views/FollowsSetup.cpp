@@ -1,6 +1,7 @@
 #include "app/shell/views/FollowsSetup.h"
 
 #include "app/application/AppModel.h"
+#include "app/transfer/ExportModel.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -14,13 +15,15 @@ FollowsSetup::FollowsSetup(AppModel& model, bool isSetupWindow, QWidget* window,
     : QObject(window), model_(model), isSetupWindow_(isSetupWindow), window_(window),
       openWindow_(std::move(openWindow)), closeWindow_(std::move(closeWindow)), last_(watched()) {
     window->installEventFilter(this);
-    connect(&model, &AppModel::changed, this, [this] {
+    auto followChange = [this] {
         auto now = watched();
         if (now == last_)
             return;
         last_ = now;
         follow();
-    });
+    };
+    connect(&model, &AppModel::changed, this, followChange);
+    connect(&model.exportArea(), &ExportModel::changed, this, followChange);
 }
 
 std::pair<bool, bool> FollowsSetup::watched() const {

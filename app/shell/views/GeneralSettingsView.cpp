@@ -6,6 +6,7 @@
 #include "app/shell/UpdateController.h"
 #include "app/shell/views/AppIconPicker.h"
 #include "app/shell/views/SettingsForm.h"
+#include "app/transfer/ExportModel.h"
 #include "kit/AccentPicker.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/CorvoRow.h"
@@ -65,6 +66,8 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, SettingsStore& setting
     connect(showSetupAgain_, &QPushButton::clicked, this,
             [this] { showSetupAgain(model_, openWindow_); });
     connect(&model, &AppModel::changed, this, &GeneralSettingsView::refreshSetupRow);
+    connect(&model.exportArea(), &ExportModel::changed, this,
+            &GeneralSettingsView::refreshSetupRow);
     refreshSetupRow();
 }
 

@@ -18,6 +18,7 @@
 #include "app/shell/views/QuitReachesModals.h"
 #include "app/shell/views/Scenes.h"
 #include "app/shell/views/SystemClipboard.h"
+#include "app/transfer/ExportModel.h"
 #include "app/transfer/views/ExportMenuItems.h"
 #include "core/store/KeychainStore.h"
 #include "kit/AccentStore.h"
@@ -172,7 +173,7 @@ OrrindelCommands::Setup OrrindelApp::commandsSetup() {
         .copySetupPrompt = [](AppModel& model) { model.copySetupPrompt(false); },
         .exportItems =
             [](QMenu* menu, AppModel& model, const std::optional<std::string>& project) {
-                addExportMenuItems(*menu, model, project);
+                addExportMenuItems(*menu, model.exportArea(), project);
             },
     };
 }

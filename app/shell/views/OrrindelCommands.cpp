@@ -9,6 +9,7 @@
 #include "app/shell/UserShell.h"
 #include "app/shell/views/FocusedValue.h"
 #include "app/shell/views/QuitReachesModals.h"
+#include "app/transfer/ExportModel.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -146,6 +147,7 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
     for (QMenu* menu : menuBar_->findChildren<QMenu*>())
         connect(menu, &QMenu::aboutToShow, this, &OrrindelCommands::refresh);
     connect(&model, &AppModel::changed, this, &OrrindelCommands::scheduleRefresh);
+    connect(&model.exportArea(), &ExportModel::changed, this, &OrrindelCommands::scheduleRefresh);
     connect(qApp, &QApplication::focusChanged, this, &OrrindelCommands::scheduleRefresh);
     // A key press looks for its shortcut after this event: the rules are brought up to date
     // first, so a part that began to offer an action a moment ago is heard.

@@ -18,6 +18,7 @@
 #include "app/shell/views/SetupWindow.h"
 #include "app/shell/views/WindowIconFollowsChoice.h"
 #include "app/shell/views/WindowPresentations.h"
+#include "app/transfer/ExportModel.h"
 #include "app/transfer/views/ExportMenuItems.h"
 #include "app/transfer/views/ExportPresentations.h"
 
@@ -104,7 +105,7 @@ std::unique_ptr<SceneWindow> makeMainWindow(const SceneServices& services) {
     });
     content->setOpenSettings([open = services.openWindow] { open("settings"); });
     content->sidebar()->setExportItems([&model](QMenu& menu, const std::string& project) {
-        addExportMenuItems(menu, model, project);
+        addExportMenuItems(menu, model.exportArea(), project);
     });
     // Delete… acts on the selected secrets while the list has the focus.
     SecretList* list = content->secretList();

@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/main/SheetMarker.h"
+#include "app/transfer/ExportModel.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -98,12 +99,13 @@ WindowPresentations::WindowPresentations(AppModel& model, bool isSetupWindow, QW
     add(alertPresentation([](const AppModel& m) { return m.alert(); },
                           [](AppModel& m) { m.setAlert(std::nullopt); }));
     alert_ = presentations_.back().get();
-    add(alertPresentation([](const AppModel& m) { return m.exportNotice(); },
-                          [](AppModel& m) { m.setExportNotice(std::nullopt); }));
+    add(alertPresentation([](const AppModel& m) { return m.exportArea().exportNotice(); },
+                          [](AppModel& m) { m.exportArea().setExportNotice(std::nullopt); }));
     notice_ = presentations_.back().get();
 
     window->installEventFilter(this);
     connect(&model, &AppModel::changed, this, &WindowPresentations::scheduleSync);
+    connect(&model.exportArea(), &ExportModel::changed, this, &WindowPresentations::scheduleSync);
 }
 
 WindowPresentations::~WindowPresentations() {

@@ -1,17 +1,18 @@
 #include "app/transfer/views/ExportMenuItems.h"
 
-#include "app/application/AppModel.h"
-#include "app/application/ExportCommands.h"
+#include "app/transfer/ExportCommands.h"
+#include "app/transfer/ExportModel.h"
 
 #include <QMenu>
 #include <QPointer>
 
 namespace orrindel {
 
-void addExportMenuItems(QMenu& menu, AppModel& model, const std::optional<std::string>& project) {
-    QPointer<AppModel> owner = &model;
+void addExportMenuItems(QMenu& menu, ExportModel& model,
+                        const std::optional<std::string>& project) {
+    QPointer<ExportModel> owner = &model;
     auto add = [&](const QString& title, bool enabled,
-                   void (*command)(AppModel&, const std::string&)) {
+                   void (*command)(ExportModel&, const std::string&)) {
         QAction* action = menu.addAction(title);
         action->setEnabled(enabled);
         QObject::connect(action, &QAction::triggered, action, [owner, project, command] {

@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/shell/views/WindowPresentations.h"
+#include "app/transfer/ExportModel.h"
 #include "app/transfer/views/ExportSheet.h"
 #include "kit/AlertIcon.h"
 
@@ -12,7 +13,7 @@
 
 namespace orrindel {
 
-QMessageBox* exampleReplaceQuestion(AppModel& model, const PendingExampleReplace& pending,
+QMessageBox* exampleReplaceQuestion(ExportModel& model, const PendingExampleReplace& pending,
                                     QWidget* window) {
     const QString name = QString::fromStdString(pending.destination.name);
     const bool replaces = pending.destination.existing.has_value();
@@ -35,7 +36,7 @@ QMessageBox* exampleReplaceQuestion(AppModel& model, const PendingExampleReplace
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     QObject::connect(confirm, &QPushButton::clicked, box,
-                     [model = QPointer<AppModel>(&model), pending] {
+                     [model = QPointer<ExportModel>(&model), pending] {
                          QTimer::singleShot(0, model.data(), [model, pending] {
                              if (model)
                                  model->replaceExample(pending);
@@ -48,28 +49,32 @@ void addExportPresentations(WindowPresentations& presentations) {
     using Presentation = WindowPresentations::Presentation;
     presentations.add(Presentation{
         .request = [](const AppModel& model) -> std::optional<QString> {
-            if (!model.pendingExport())
+            const auto& open = model.exportArea().pendingExport();
+            if (!open)
                 return std::nullopt;
-            return model.pendingExport()->id.toString();
+            return open->id.toString();
         },
         .make = [](AppModel& model, QWidget* window) -> QDialog* {
-            return new ExportSheet(model, window);
+            return new ExportSheet(model.exportArea(), window);
         },
-        .dismissed = [](AppModel& model) { model.cancelExport(); },
-        .afterGone = [](AppModel& model) { model.presentExportSummary(); },
+        .dismissed = [](AppModel& model) { model.exportArea().cancelExport(); },
+        .afterGone = [](AppModel& model) { model.exportArea().presentExportSummary(); },
     });
     presentations.add(Presentation{
         .request = [](const AppModel& model) -> std::optional<QString> {
-            if (!model.pendingExampleReplace())
+            const auto& pending = model.exportArea().pendingExampleReplace();
+            if (!pending)
                 return std::nullopt;
-            const auto& destination = model.pendingExampleReplace()->destination;
+            const auto& destination = pending->destination;
             return QString::fromStdString(destination.fileURL().string()) +
                    (destination.existing ? QStringLiteral(" replace") : QStringLiteral(" new"));
         },
         .make = [](AppModel& model, QWidget* window) -> QDialog* {
-            return exampleReplaceQuestion(model, *model.pendingExampleReplace(), window);
+            return exampleReplaceQuestion(model.exportArea(),
+                                          *model.exportArea().pendingExampleReplace(), window);
         },
-        .dismissed = [](AppModel& model) { model.setPendingExampleReplace(std::nullopt); },
+        .dismissed =
+            [](AppModel& model) { model.exportArea().setPendingExampleReplace(std::nullopt); },
         .overDetail = false,
     });
 }

@@ -5,7 +5,7 @@ class QWidget;
 
 namespace orrindel {
 
-class AppModel;
+class ExportModel;
 class WindowPresentations;
 struct PendingExampleReplace;
 
@@ -15,7 +15,7 @@ struct PendingExampleReplace;
 void addExportPresentations(WindowPresentations& presentations);
 
 // The question for a waiting .env.example write; confirming writes it.
-QMessageBox* exampleReplaceQuestion(AppModel& model, const PendingExampleReplace& pending,
+QMessageBox* exampleReplaceQuestion(ExportModel& model, const PendingExampleReplace& pending,
                                     QWidget* window);
 
 } // namespace orrindel

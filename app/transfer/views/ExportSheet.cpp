@@ -1,10 +1,10 @@
 #include "app/transfer/views/ExportSheet.h"
 
-#include "app/application/AppModel.h"
 #include "app/filechanges/DisplayPath.h"
 #include "app/filechanges/views/BusyIndicator.h"
 #include "app/shell/views/SheetTitle.h"
 #include "app/shell/views/StatusLabel.h"
+#include "app/transfer/ExportModel.h"
 #include "app/transfer/ExportTexts.h"
 #include "app/transfer/views/ExportKeyCard.h"
 #include "kit/CorvoButtonStyle.h"
@@ -17,6 +17,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -65,7 +66,7 @@ QString text(const std::string& value) {
 
 } // namespace
 
-ExportSheet::ExportSheet(AppModel& model, QWidget* parent)
+ExportSheet::ExportSheet(ExportModel& model, QWidget* parent)
     : QDialog(parent), model_(model), path_(new kit::ElidedLabel(QString())),
       advice_(secondary(kit::TextStyle::caption)), count_(new QLabel), keys_(new ExportKeyCard),
       leftOut_(secondary(kit::TextStyle::subheadline)), existing_(wrapping()), notIgnored_(nullptr),
@@ -148,17 +149,15 @@ ExportSheet::ExportSheet(AppModel& model, QWidget* parent)
 
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(primary_, &QPushButton::clicked, this, [this] {
-        QPointer<AppModel> model = &model_;
+        QPointer<ExportModel> model = &model_;
         QTimer::singleShot(0, &model_, [model] {
             if (model)
                 model->approveExport();
         });
     });
     connect(addRule_, &QPushButton::clicked, this, [this] { model_.addGitignoreRule(); });
-    connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
-        if (field == AppModel::Field::pendingExport || field == AppModel::Field::exportApproving)
-            refresh();
-    });
+    connect(&model_, &ExportModel::pendingExportChanged, this, &ExportSheet::refresh);
+    connect(&model_, &ExportModel::exportApprovingChanged, this, &ExportSheet::refresh);
     kit::startingFocus(primary_);
     refresh();
 }

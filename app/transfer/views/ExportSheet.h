@@ -10,7 +10,7 @@ class QWidget;
 
 namespace orrindel {
 
-class AppModel;
+class ExportModel;
 class BusyIndicator;
 class ExportKeyCard;
 class StatusLabel;
@@ -26,7 +26,7 @@ class ElidedLabel;
 class ExportSheet : public QDialog {
     Q_OBJECT
   public:
-    explicit ExportSheet(AppModel& model, QWidget* parent = nullptr);
+    explicit ExportSheet(ExportModel& model, QWidget* parent = nullptr);
 
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* primaryButton() const { return primary_; }
@@ -40,7 +40,7 @@ class ExportSheet : public QDialog {
     void refresh();
     void showGit(const ExportSession& session);
 
-    AppModel& model_;
+    ExportModel& model_;
     kit::ElidedLabel* path_;
     QLabel* advice_;
     QLabel* count_;

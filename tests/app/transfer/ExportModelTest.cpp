@@ -1,5 +1,6 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/transfer/ExportModel.h"
 #include "app/transfer/ExportTexts.h"
 #include "core/files/FreedesktopTrash.h"
 #include "core/tool/HandOffRequest.h"
@@ -61,9 +62,9 @@ std::string exportLink(const std::string& project, const std::string& path,
     return request.url();
 }
 
-class ExportModel : public ModelFixture {
+class ExportFlows : public ModelFixture {
   public:
-    ExportModel() {
+    ExportFlows() {
         setupDoneBefore();
         fs::create_directories(folderOfApp());
         // my-app: three text keys and a file secret.
@@ -88,10 +89,12 @@ class ExportModel : public ModelFixture {
     }
     // Opens the export of my-app to its .env and waits for git's answer.
     const ExportSession& openExport(AppModel& m, const fs::path& file) {
-        m.startExport("my-app", file);
-        EXPECT_TRUE(m.pendingExport());
-        EXPECT_TRUE(waitFor([&] { return m.pendingExport() && !m.pendingExport()->gitChecking; }));
-        return *m.pendingExport();
+        m.exportArea().startExport("my-app", file);
+        EXPECT_TRUE(m.exportArea().pendingExport());
+        EXPECT_TRUE(waitFor([&] {
+            return m.exportArea().pendingExport() && !m.exportArea().pendingExport()->gitChecking;
+        }));
+        return *m.exportArea().pendingExport();
     }
     void rename(const std::string& from, const std::string& to) {
         Secret secret = *memory->secret("my-app", from);
@@ -101,24 +104,24 @@ class ExportModel : public ModelFixture {
     }
     std::optional<bool> approve(AppModel& m) {
         std::optional<bool> written;
-        m.approveExport([&](bool ok) { written = ok; });
+        m.exportArea().approveExport([&](bool ok) { written = ok; });
         return written;
     }
 };
 
-TEST_F(ExportModel, ExportsTheProjectsOwnKeysAfterAFreshAuthentication) {
+TEST_F(ExportFlows, ExportsTheProjectsOwnKeysAfterAFreshAuthentication) {
     git(folderOfApp(), {QStringLiteral("init"), QStringLiteral("-q")});
     auto& m = exportingModel();
-    m.startExport("my-app", envFile());
-    ASSERT_TRUE(m.pendingExport());
-    EXPECT_TRUE(m.pendingExport()->gitChecking);
-    EXPECT_EQ(m.pendingExport()->git, GitStatus::unknown);
+    m.exportArea().startExport("my-app", envFile());
+    ASSERT_TRUE(m.exportArea().pendingExport());
+    EXPECT_TRUE(m.exportArea().pendingExport()->gitChecking);
+    EXPECT_EQ(m.exportArea().pendingExport()->git, GitStatus::unknown);
     EXPECT_FALSE(m.canStartExport());
     EXPECT_EQ(approve(m), false) << "not while git is asked";
     EXPECT_TRUE(authenticator->reasons.empty());
 
-    ASSERT_TRUE(waitFor([&] { return !m.pendingExport()->gitChecking; }));
-    const ExportSession& session = *m.pendingExport();
+    ASSERT_TRUE(waitFor([&] { return !m.exportArea().pendingExport()->gitChecking; }));
+    const ExportSession& session = *m.exportArea().pendingExport();
     EXPECT_EQ(ExportTexts::keyCount(session.plan), "3 keys");
     EXPECT_EQ(session.plan.omissions,
               (std::vector<ExportOmission>{{"CERT", ExportOmission::Reason::fileSecret}}));
@@ -132,23 +135,24 @@ TEST_F(ExportModel, ExportsTheProjectsOwnKeysAfterAFreshAuthentication) {
     EXPECT_EQ(approve(m), true);
     EXPECT_EQ(authenticator->reasons,
               std::vector<std::string>{"export 3 keys from my-app to ~/code/my-app/.env"});
-    EXPECT_FALSE(m.pendingExport());
-    EXPECT_FALSE(m.exportApproving());
+    EXPECT_FALSE(m.exportArea().pendingExport());
+    EXPECT_FALSE(m.exportArea().exportApproving());
     const std::string text = readFile(envFile());
     EXPECT_NE(text.find("API_KEY='value of API_KEY'"), std::string::npos) << text;
     EXPECT_EQ(text.find("SHARED_ONLY"), std::string::npos) << "shared isn't exported";
     EXPECT_EQ(modeOf(envFile()), 0600);
 
-    ASSERT_TRUE(m.exportSummary());
-    EXPECT_EQ(m.exportSummary()->title, "Exported 3 keys");
-    EXPECT_EQ(m.exportSummary()->message, "~/code/my-app/.env holds them in plain text. Delete it "
-                                          "when you no longer need it.");
+    ASSERT_TRUE(m.exportArea().exportSummary());
+    EXPECT_EQ(m.exportArea().exportSummary()->title, "Exported 3 keys");
+    EXPECT_EQ(m.exportArea().exportSummary()->message,
+              "~/code/my-app/.env holds them in plain text. Delete it "
+              "when you no longer need it.");
     EXPECT_FALSE(m.alert()) << "the summary waits until the sheet has gone: "
                             << (m.alert() ? m.alert()->message : "");
-    m.presentExportSummary();
+    m.exportArea().presentExportSummary();
     ASSERT_TRUE(m.alert());
     EXPECT_EQ(m.alert()->title, "Exported 3 keys");
-    EXPECT_FALSE(m.exportSummary());
+    EXPECT_FALSE(m.exportArea().exportSummary());
 
     authenticator->reasons.clear();
     openExport(m, envFile());
@@ -156,27 +160,27 @@ TEST_F(ExportModel, ExportsTheProjectsOwnKeysAfterAFreshAuthentication) {
     ASSERT_EQ(authenticator->reasons.size(), 1u) << "a second export asks again";
 }
 
-TEST_F(ExportModel, ARefusedAuthenticationChangesNothing) {
+TEST_F(ExportFlows, ARefusedAuthenticationChangesNothing) {
     auto& m = exportingModel();
     const ExportSession session = openExport(m, envFile());
     authenticator->answer = false;
     EXPECT_EQ(approve(m), false);
     EXPECT_FALSE(fs::exists(envFile()));
-    EXPECT_EQ(m.pendingExport(), session);
-    EXPECT_FALSE(m.exportApproving());
-    EXPECT_FALSE(m.exportSummary());
+    EXPECT_EQ(m.exportArea().pendingExport(), session);
+    EXPECT_FALSE(m.exportArea().exportApproving());
+    EXPECT_FALSE(m.exportArea().exportSummary());
 }
 
-TEST_F(ExportModel, AFileThatAppearedIsShownThenReplacedThroughTheTrash) {
+TEST_F(ExportFlows, AFileThatAppearedIsShownThenReplacedThroughTheTrash) {
     auto& m = exportingModel();
     openExport(m, envFile());
     writeFile(envFile(), "OLD=1\n");
 
     EXPECT_EQ(approve(m), false);
-    ASSERT_TRUE(m.pendingExport());
-    EXPECT_EQ(m.pendingExport()->problem,
+    ASSERT_TRUE(m.exportArea().pendingExport());
+    EXPECT_EQ(m.exportArea().pendingExport()->problem,
               "This changed since you opened it. Check it and export again.");
-    EXPECT_TRUE(m.pendingExport()->destination.existing);
+    EXPECT_TRUE(m.exportArea().pendingExport()->destination.existing);
     EXPECT_EQ(readFile(envFile()), "OLD=1\n");
 
     authenticator->reasons.clear();
@@ -189,7 +193,7 @@ TEST_F(ExportModel, AFileThatAppearedIsShownThenReplacedThroughTheTrash) {
     EXPECT_NE(info.find("Path=" + envFile().string()), std::string::npos) << info;
 }
 
-TEST_F(ExportModel, ANewNameNeedsAnotherLookButANewValueIsJustWritten) {
+TEST_F(ExportFlows, ANewNameNeedsAnotherLookButANewValueIsJustWritten) {
     auto& m = exportingModel();
     openExport(m, envFile());
     memory->saveSecret({"my-app", "PORT", toBytes("8080"), {}});
@@ -200,81 +204,81 @@ TEST_F(ExportModel, ANewNameNeedsAnotherLookButANewValueIsJustWritten) {
     openExport(m, envFile());
     rename("PORT", "HTTP_PORT");
     EXPECT_EQ(approve(m), false);
-    ASSERT_TRUE(m.pendingExport());
-    EXPECT_EQ(m.pendingExport()->problem, ExportTexts::changedSinceOpened);
+    ASSERT_TRUE(m.exportArea().pendingExport());
+    EXPECT_EQ(m.exportArea().pendingExport()->problem, ExportTexts::changedSinceOpened);
     EXPECT_FALSE(fs::exists(envFile()));
     EXPECT_EQ(approve(m), true);
     EXPECT_NE(readFile(envFile()).find("HTTP_PORT=8080"), std::string::npos);
 }
 
-TEST_F(ExportModel, CancellingWhileTheOwnerIsAskedWritesNothing) {
+TEST_F(ExportFlows, CancellingWhileTheOwnerIsAskedWritesNothing) {
     auto& m = exportingModel();
     openExport(m, envFile());
     authenticator->holdAnswers = true;
     std::optional<bool> written;
-    m.approveExport([&](bool ok) { written = ok; });
-    EXPECT_TRUE(m.exportApproving());
+    m.exportArea().approveExport([&](bool ok) { written = ok; });
+    EXPECT_TRUE(m.exportArea().exportApproving());
     std::optional<bool> copied;
-    m.copyExportAsEnv("my-app", [&](bool ok) { copied = ok; });
+    m.exportArea().copyExportAsEnv("my-app", [&](bool ok) { copied = ok; });
     EXPECT_EQ(copied, false) << "one prompt at a time";
     EXPECT_EQ(authenticator->waiting(), 1);
 
-    m.cancelExport();
+    m.exportArea().cancelExport();
     authenticator->finish(true);
     EXPECT_EQ(written, false);
     EXPECT_FALSE(fs::exists(envFile()));
-    EXPECT_FALSE(m.exportApproving());
+    EXPECT_FALSE(m.exportArea().exportApproving());
 }
 
-TEST_F(ExportModel, NoKeysAndOneKeyAreCountedInWords) {
+TEST_F(ExportFlows, NoKeysAndOneKeyAreCountedInWords) {
     addProject("empty");
     addSecret("one", "ONLY");
     auto& m = exportingModel();
-    m.startExport("empty", envFile());
-    ASSERT_TRUE(waitFor([&] { return !m.pendingExport()->gitChecking; }));
+    m.exportArea().startExport("empty", envFile());
+    ASSERT_TRUE(waitFor([&] { return !m.exportArea().pendingExport()->gitChecking; }));
     EXPECT_EQ(approve(m), true);
     EXPECT_EQ(authenticator->reasons.back(), "export 0 keys from empty to ~/code/my-app/.env");
     fs::remove(envFile());
-    m.startExport("one", envFile());
-    ASSERT_TRUE(waitFor([&] { return !m.pendingExport()->gitChecking; }));
+    m.exportArea().startExport("one", envFile());
+    ASSERT_TRUE(waitFor([&] { return !m.exportArea().pendingExport()->gitChecking; }));
     EXPECT_EQ(approve(m), true);
     EXPECT_EQ(authenticator->reasons.back(), "export 1 key from one to ~/code/my-app/.env");
-    EXPECT_EQ(m.exportSummary()->title, "Exported 1 key");
+    EXPECT_EQ(m.exportArea().exportSummary()->title, "Exported 1 key");
 }
 
-TEST_F(ExportModel, AddingTheRuleAppendsItOnALineOfItsOwn) {
+TEST_F(ExportFlows, AddingTheRuleAppendsItOnALineOfItsOwn) {
     git(folderOfApp(), {QStringLiteral("init"), QStringLiteral("-q")});
     writeFile(folderOfApp() / ".gitignore", "node_modules");
     auto& m = exportingModel();
     openExport(m, envFile());
-    m.addGitignoreRule();
+    m.exportArea().addGitignoreRule();
     EXPECT_EQ(readFile(folderOfApp() / ".gitignore"), "node_modules\n/.env\n");
-    ASSERT_TRUE(m.pendingExport());
-    EXPECT_TRUE(m.pendingExport()->gitChecking);
-    ASSERT_TRUE(waitFor([&] { return !m.pendingExport()->gitChecking; }));
-    EXPECT_EQ(m.pendingExport()->git, GitStatus::ignored);
-    EXPECT_EQ(m.pendingExport()->notice,
+    ASSERT_TRUE(m.exportArea().pendingExport());
+    EXPECT_TRUE(m.exportArea().pendingExport()->gitChecking);
+    ASSERT_TRUE(waitFor([&] { return !m.exportArea().pendingExport()->gitChecking; }));
+    EXPECT_EQ(m.exportArea().pendingExport()->git, GitStatus::ignored);
+    EXPECT_EQ(m.exportArea().pendingExport()->notice,
               "Added /.env to .gitignore. Undo it in Settings > File Changes.");
     ASSERT_EQ(m.fileHistory().size(), 1u);
     EXPECT_EQ(m.fileHistory()[0].action, "Added /.env to .gitignore");
 }
 
-TEST_F(ExportModel, ARuleThatAnotherRuleOverridesIsReported) {
+TEST_F(ExportFlows, ARuleThatAnotherRuleOverridesIsReported) {
     git(folderOfApp(), {QStringLiteral("init"), QStringLiteral("-q")});
     const fs::path sub = folderOfApp() / "web";
     writeFile(sub / ".gitignore", "!.env\n");
     auto& m = exportingModel();
     openExport(m, sub / ".env");
-    ASSERT_EQ(m.pendingExport()->gitignoreRule, "/web/.env");
-    m.addGitignoreRule();
+    ASSERT_EQ(m.exportArea().pendingExport()->gitignoreRule, "/web/.env");
+    m.exportArea().addGitignoreRule();
     EXPECT_EQ(readFile(folderOfApp() / ".gitignore"), "/web/.env\n") << "a new file: the rule";
-    ASSERT_TRUE(waitFor([&] { return !m.pendingExport()->gitChecking; }));
-    EXPECT_EQ(m.pendingExport()->git, GitStatus::notIgnored);
-    EXPECT_EQ(m.pendingExport()->notice,
+    ASSERT_TRUE(waitFor([&] { return !m.exportArea().pendingExport()->gitChecking; }));
+    EXPECT_EQ(m.exportArea().pendingExport()->git, GitStatus::notIgnored);
+    EXPECT_EQ(m.exportArea().pendingExport()->notice,
               "Added /web/.env to .gitignore, but another rule still includes this file.");
 }
 
-TEST_F(ExportModel, OutsideARepositoryGitHasNothingToSay) {
+TEST_F(ExportFlows, OutsideARepositoryGitHasNothingToSay) {
     auto& m = exportingModel();
     const ExportSession& session = openExport(m, envFile());
     EXPECT_EQ(session.git, GitStatus::notRepository);
@@ -282,17 +286,19 @@ TEST_F(ExportModel, OutsideARepositoryGitHasNothingToSay) {
     EXPECT_FALSE(session.repoRoot);
 }
 
-TEST_F(ExportModel, TheUntrackCommandSurvivesAQuoteInThePath) {
+TEST_F(ExportFlows, TheUntrackCommandSurvivesAQuoteInThePath) {
     ExportSession session;
     session.destination.folder = "/tmp/it's here";
     session.destination.name = ".env";
     auto& m = exportingModel();
-    EXPECT_EQ(m.gitRmCachedHint(session), "git -C '/tmp/it'\\''s here' rm --cached -- '.env'");
+    EXPECT_EQ(m.exportArea().gitRmCachedHint(session),
+              "git -C '/tmp/it'\\''s here' rm --cached -- '.env'");
     session.repoRoot = "/tmp";
-    EXPECT_EQ(m.gitRmCachedHint(session), "git -C '/tmp' rm --cached -- 'it'\\''s here/.env'");
+    EXPECT_EQ(m.exportArea().gitRmCachedHint(session),
+              "git -C '/tmp' rm --cached -- 'it'\\''s here/.env'");
 }
 
-TEST_F(ExportModel, TheLinkIsCheckedInOrder) {
+TEST_F(ExportFlows, TheLinkIsCheckedInOrder) {
     struct Case {
         const char* what;
         std::string link;
@@ -328,99 +334,100 @@ TEST_F(ExportModel, TheLinkIsCheckedInOrder) {
         auto& m = exportingModel();
         if (c.set)
             c.set(m);
-        m.handleExportLink(c.link);
-        EXPECT_FALSE(m.pendingExport()) << c.what;
+        m.exportArea().handleExportLink(c.link);
+        EXPECT_FALSE(m.exportArea().pendingExport()) << c.what;
         ASSERT_TRUE(m.alert()) << c.what;
         EXPECT_EQ(m.alert()->title, c.title) << c.what;
         EXPECT_EQ(m.alert()->message, c.message) << c.what;
     }
 }
 
-TEST_F(ExportModel, ALinkOpensTheExportAndASecondOneIsTurnedAwayEvenWhilePaused) {
+TEST_F(ExportFlows, ALinkOpensTheExportAndASecondOneIsTurnedAwayEvenWhilePaused) {
     auto& m = exportingModel();
-    m.handleExportLink(exportLink("my-app", envFile().string()));
-    ASSERT_TRUE(m.pendingExport());
-    EXPECT_EQ(m.pendingExport()->project, "my-app");
-    EXPECT_EQ(m.pendingExport()->file(), envFile());
+    m.exportArea().handleExportLink(exportLink("my-app", envFile().string()));
+    ASSERT_TRUE(m.exportArea().pendingExport());
+    EXPECT_EQ(m.exportArea().pendingExport()->project, "my-app");
+    EXPECT_EQ(m.exportArea().pendingExport()->file(), envFile());
     m.setAwaitingSync(true);
-    m.handleExportLink(exportLink("my-app", envFile().string()));
+    m.exportArea().handleExportLink(exportLink("my-app", envFile().string()));
     ASSERT_TRUE(m.alert());
     EXPECT_EQ(m.alert()->title, "An export is already open");
     m.setAwaitingSync(false);
 }
 
-TEST_F(ExportModel, TheChosenFolderIsRememberedPerProject) {
+TEST_F(ExportFlows, TheChosenFolderIsRememberedPerProject) {
     auto& m = exportingModel();
-    EXPECT_EQ(m.exportFolder("my-app"), home());
-    m.rememberExportFolder("my-app", "/gone/folder");
-    EXPECT_EQ(m.exportFolder("my-app"), fs::path("/gone/folder"));
-    EXPECT_EQ(m.exportFolder("other"), home());
+    EXPECT_EQ(m.exportArea().exportFolder("my-app"), home());
+    m.exportArea().rememberExportFolder("my-app", "/gone/folder");
+    EXPECT_EQ(m.exportArea().exportFolder("my-app"), fs::path("/gone/folder"));
+    EXPECT_EQ(m.exportArea().exportFolder("other"), home());
 }
 
-TEST_F(ExportModel, CopiesAsEnvLinesAfterAskingAndSaysWhatWasLeftOut) {
+TEST_F(ExportFlows, CopiesAsEnvLinesAfterAskingAndSaysWhatWasLeftOut) {
     auto& m = exportingModel();
     std::optional<bool> copied;
-    m.copyExportAsEnv("my-app", [&](bool ok) { copied = ok; });
+    m.exportArea().copyExportAsEnv("my-app", [&](bool ok) { copied = ok; });
     EXPECT_EQ(copied, true);
     EXPECT_EQ(authenticator->reasons.back(), "copy 3 keys from my-app as .env lines");
     ASSERT_TRUE(clipboard->text());
     EXPECT_TRUE(clipboard->concealed());
     EXPECT_TRUE(clipboard->text()->contains(QStringLiteral("DB_URL='value of DB_URL'")));
     EXPECT_FALSE(clipboard->text()->contains(QStringLiteral("BEGIN")));
-    ASSERT_TRUE(m.exportNotice());
-    EXPECT_EQ(m.exportNotice()->title, "Copied as .env");
-    EXPECT_EQ(m.exportNotice()->message, "Copied 3 keys from my-app as .env lines, 1 left out. The "
-                                         "clipboard clears in 60 seconds.");
+    ASSERT_TRUE(m.exportArea().exportNotice());
+    EXPECT_EQ(m.exportArea().exportNotice()->title, "Copied as .env");
+    EXPECT_EQ(m.exportArea().exportNotice()->message,
+              "Copied 3 keys from my-app as .env lines, 1 left out. The "
+              "clipboard clears in 60 seconds.");
     clock->advance(60);
     deadlines->fireDue();
     EXPECT_FALSE(clipboard->text()) << "cleared after a minute";
 }
 
-TEST_F(ExportModel, ACopyWhoseKeysChangedDuringTheQuestionCopiesNothing) {
+TEST_F(ExportFlows, ACopyWhoseKeysChangedDuringTheQuestionCopiesNothing) {
     auto& m = exportingModel();
     authenticator->holdAnswers = true;
     std::optional<bool> copied;
-    m.copyExportAsEnv("my-app", [&](bool ok) { copied = ok; });
+    m.exportArea().copyExportAsEnv("my-app", [&](bool ok) { copied = ok; });
     rename("PORT", "HTTP_PORT");
     authenticator->finish(true);
     EXPECT_EQ(copied, false);
     EXPECT_FALSE(clipboard->text());
-    ASSERT_TRUE(m.exportNotice());
-    EXPECT_EQ(m.exportNotice()->message,
+    ASSERT_TRUE(m.exportArea().exportNotice());
+    EXPECT_EQ(m.exportArea().exportNotice()->message,
               "Nothing was copied: the keys changed while you were approving. Try again.");
 
-    m.setExportNotice(std::nullopt);
-    m.copyExportAsEnv("my-app", [&](bool ok) { copied = ok; });
+    m.exportArea().setExportNotice(std::nullopt);
+    m.exportArea().copyExportAsEnv("my-app", [&](bool ok) { copied = ok; });
     authenticator->finish(false);
     EXPECT_EQ(copied, false);
-    EXPECT_FALSE(m.exportNotice()) << "a refusal says nothing";
+    EXPECT_FALSE(m.exportArea().exportNotice()) << "a refusal says nothing";
 }
 
-TEST_F(ExportModel, AnExampleOverAnExistingFileAsksThenTrashesIt) {
+TEST_F(ExportFlows, AnExampleOverAnExistingFileAsksThenTrashesIt) {
     const fs::path example = folderOfApp() / ".env.example";
     writeFile(example, "OLD=\n");
     auto& m = exportingModel();
     bool done = false;
-    m.exportExample("my-app", example, [&] { done = true; });
+    m.exportArea().exportExample("my-app", example, [&] { done = true; });
     EXPECT_TRUE(done);
-    ASSERT_TRUE(m.pendingExampleReplace());
-    EXPECT_TRUE(m.pendingExampleReplace()->destination.existing);
+    ASSERT_TRUE(m.exportArea().pendingExampleReplace());
+    EXPECT_TRUE(m.exportArea().pendingExampleReplace()->destination.existing);
     EXPECT_EQ(readFile(example), "OLD=\n");
 
-    m.replaceExample(*m.pendingExampleReplace());
-    EXPECT_FALSE(m.pendingExampleReplace());
+    m.exportArea().replaceExample(*m.exportArea().pendingExampleReplace());
+    EXPECT_FALSE(m.exportArea().pendingExampleReplace());
     EXPECT_FALSE(m.alert());
     EXPECT_EQ(modeOf(example), 0644);
     const std::string text = readFile(example);
     EXPECT_NE(text.find("API_KEY="), std::string::npos);
     EXPECT_EQ(text.find("value of"), std::string::npos) << "names only";
     EXPECT_EQ(readFile(trashData() / "Trash" / "files" / ".env.example"), "OLD=\n");
-    ASSERT_TRUE(m.exportNotice());
-    EXPECT_EQ(m.exportNotice()->title, "Exported .env.example");
-    EXPECT_EQ(m.exportNotice()->message, "Wrote .env.example with 4 keys.");
+    ASSERT_TRUE(m.exportArea().exportNotice());
+    EXPECT_EQ(m.exportArea().exportNotice()->title, "Exported .env.example");
+    EXPECT_EQ(m.exportArea().exportNotice()->message, "Wrote .env.example with 4 keys.");
 }
 
-TEST_F(ExportModel, AnExampleGitStillTracksIsAskedAboutButNothingGoesToTheTrash) {
+TEST_F(ExportFlows, AnExampleGitStillTracksIsAskedAboutButNothingGoesToTheTrash) {
     git(folderOfApp(), {QStringLiteral("init"), QStringLiteral("-q")});
     const fs::path example = folderOfApp() / ".env.example";
     writeFile(example, "A=\n");
@@ -428,25 +435,25 @@ TEST_F(ExportModel, AnExampleGitStillTracksIsAskedAboutButNothingGoesToTheTrash)
     fs::remove(example);
     auto& m = exportingModel();
     bool done = false;
-    m.exportExample("my-app", example, [&] { done = true; });
+    m.exportArea().exportExample("my-app", example, [&] { done = true; });
     ASSERT_TRUE(waitFor([&] { return done; }));
-    ASSERT_TRUE(m.pendingExampleReplace());
-    EXPECT_FALSE(m.pendingExampleReplace()->destination.existing);
+    ASSERT_TRUE(m.exportArea().pendingExampleReplace());
+    EXPECT_FALSE(m.exportArea().pendingExampleReplace()->destination.existing);
     EXPECT_FALSE(fs::exists(example));
-    m.replaceExample(*m.pendingExampleReplace());
+    m.exportArea().replaceExample(*m.exportArea().pendingExampleReplace());
     EXPECT_TRUE(fs::exists(example));
     EXPECT_FALSE(fs::exists(trashData() / "Trash" / "files"));
 }
 
-TEST_F(ExportModel, AnExampleInAFreshFolderIsWrittenAtOnce) {
+TEST_F(ExportFlows, AnExampleInAFreshFolderIsWrittenAtOnce) {
     const fs::path example = folderOfApp() / ".env.example";
     auto& m = exportingModel();
     bool done = false;
-    m.exportExample("my-app", example, [&] { done = true; });
+    m.exportArea().exportExample("my-app", example, [&] { done = true; });
     ASSERT_TRUE(waitFor([&] { return done; }));
-    EXPECT_FALSE(m.pendingExampleReplace());
+    EXPECT_FALSE(m.exportArea().pendingExampleReplace());
     EXPECT_EQ(modeOf(example), 0644);
-    EXPECT_EQ(m.exportNotice()->message, "Wrote .env.example with 4 keys.");
+    EXPECT_EQ(m.exportArea().exportNotice()->message, "Wrote .env.example with 4 keys.");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/shell/views/AuthenticationDialog.h"
 #include "app/shell/views/PasswordAuthenticator.h"
 #include "app/shell/views/WindowPresentations.h"
+#include "app/transfer/ExportModel.h"
 #include "app/transfer/views/ExportKeyCard.h"
 #include "app/transfer/views/ExportMenuItems.h"
 #include "app/transfer/views/ExportPresentations.h"
@@ -72,7 +73,7 @@ class ExportSheetTest : public testing::ModelFixture {
     bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 60'000); }
     QStringList menuTitles(const std::optional<std::string>& project, bool enabledOnly) {
         QMenu menu;
-        addExportMenuItems(menu, *model, project);
+        addExportMenuItems(menu, model->exportArea(), project);
         QStringList titles;
         for (QAction* action : menu.actions())
             if (!enabledOnly || action->isEnabled())
@@ -89,14 +90,14 @@ TEST_F(ExportSheetTest, ShowsThePlanAndGitsAnswerThenExportsAndSummarises) {
                       {QStringLiteral("-C"), QString::fromStdString(folderOfApp().string()),
                        QStringLiteral("init"), QStringLiteral("-q")});
     showWindow();
-    model->startExport("my-app", envFile());
+    model->exportArea().startExport("my-app", envFile());
     ASSERT_TRUE(waitFor([&] { return sheet() != nullptr; }));
     ExportSheet* shown = sheet();
-    if (model->pendingExport()->gitChecking) {
+    if (model->exportArea().pendingExport()->gitChecking) {
         EXPECT_TRUE(shown->visibleText().contains(QStringLiteral("Checking git…")));
         EXPECT_FALSE(shown->primaryButton()->isEnabled());
     }
-    ASSERT_TRUE(waitFor([&] { return !model->pendingExport()->gitChecking; }));
+    ASSERT_TRUE(waitFor([&] { return !model->exportArea().pendingExport()->gitChecking; }));
     const QString text = shown->visibleText();
     for (const char* expected :
          {"Export project to .env", "~/code/my-app/.env", "3 keys", "CERT (file secret)",
@@ -111,12 +112,12 @@ TEST_F(ExportSheetTest, ShowsThePlanAndGitsAnswerThenExportsAndSummarises) {
 
     QTest::mouseClick(shown->addRuleButton(), Qt::LeftButton);
     EXPECT_EQ(readFile(folderOfApp() / ".gitignore"), "/.env\n");
-    ASSERT_TRUE(waitFor([&] { return !model->pendingExport()->gitChecking; }));
+    ASSERT_TRUE(waitFor([&] { return !model->exportArea().pendingExport()->gitChecking; }));
     EXPECT_TRUE(shown->visibleText().contains(
         QStringLiteral("Added /.env to .gitignore. Undo it in Settings > File Changes.")));
 
     QTest::mouseClick(shown->primaryButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return !model->pendingExport(); }));
+    ASSERT_TRUE(waitFor([&] { return !model->exportArea().pendingExport(); }));
     EXPECT_EQ(authenticator->reasons,
               std::vector<std::string>{"export 3 keys from my-app to ~/code/my-app/.env"});
     ASSERT_TRUE(waitFor([&] { return presentations->alertBox() != nullptr; }));
@@ -127,11 +128,11 @@ TEST_F(ExportSheetTest, ShowsThePlanAndGitsAnswerThenExportsAndSummarises) {
 
 TEST_F(ExportSheetTest, CancelClosesTheExportWithoutWriting) {
     showWindow();
-    model->startExport("my-app", envFile());
+    model->exportArea().startExport("my-app", envFile());
     ASSERT_TRUE(waitFor([&] { return sheet() != nullptr; }));
     QTest::mouseClick(sheet()->cancelButton(), Qt::LeftButton);
-    EXPECT_FALSE(model->pendingExport());
-    EXPECT_FALSE(model->exportGitCheck());
+    EXPECT_FALSE(model->exportArea().pendingExport());
+    EXPECT_FALSE(model->exportArea().exportGitCheck());
     EXPECT_TRUE(authenticator->reasons.empty());
     EXPECT_FALSE(fs::exists(envFile()));
     ASSERT_TRUE(waitFor([&] { return model->sheetsOverDetail().empty(); }));
@@ -140,7 +141,7 @@ TEST_F(ExportSheetTest, CancelClosesTheExportWithoutWriting) {
 TEST_F(ExportSheetTest, AnExistingFileTurnsExportIntoReplace) {
     std::ofstream(envFile()) << "OLD=1\n";
     showWindow();
-    model->startExport("my-app", envFile());
+    model->exportArea().startExport("my-app", envFile());
     ASSERT_TRUE(waitFor([&] { return sheet() != nullptr; }));
     EXPECT_EQ(sheet()->primaryButton()->text(), "Replace");
     EXPECT_TRUE(sheet()->visibleText().contains(
@@ -161,7 +162,7 @@ TEST_F(ExportSheetTest, NineKeysScrollEightDoNotAndNoneShowNoCard) {
     };
     for (Case c :
          {Case{"eight", true, false}, Case{"nine", true, true}, Case{"none", false, false}}) {
-        model->startExport(c.project, envFile());
+        model->exportArea().startExport(c.project, envFile());
         ASSERT_TRUE(waitFor([&] { return sheet() != nullptr; })) << c.project;
         EXPECT_EQ(sheet()->keyCard()->isVisibleTo(sheet()), c.card) << c.project;
         EXPECT_EQ(sheet()->keyCard()->scrolls(), c.scrolls) << c.project;
@@ -181,11 +182,11 @@ TEST_F(ExportSheetTest, TheMenuItemsFollowWhatMayStart) {
     EXPECT_TRUE(menuTitles(std::nullopt, true).isEmpty());
 
     authenticator->holdAnswers = true;
-    model->copyExportAsEnv("my-app");
+    model->exportArea().copyExportAsEnv("my-app");
     EXPECT_EQ(menuTitles("my-app", true), (QStringList{"Export .env…", "Export .env.example…"}));
     authenticator->finish(false);
 
-    model->startExport("my-app", envFile());
+    model->exportArea().startExport("my-app", envFile());
     EXPECT_TRUE(menuTitles("my-app", true).isEmpty()) << "an export is open";
 }
 
@@ -193,7 +194,7 @@ TEST_F(ExportSheetTest, ExportEnvAsksForTheFolderAndRemembersIt) {
     showWindow();
     panels->answers.push_back(folderOfApp());
     QMenu menu;
-    addExportMenuItems(menu, *model, "my-app");
+    addExportMenuItems(menu, model->exportArea(), "my-app");
     menu.actions().front()->trigger();
     ASSERT_EQ(panels->requests.size(), 1u);
     EXPECT_EQ(panels->requests[0].message, "Choose the folder for my-app's .env");
@@ -201,9 +202,9 @@ TEST_F(ExportSheetTest, ExportEnvAsksForTheFolderAndRemembersIt) {
     EXPECT_TRUE(panels->requests[0].chooseFolders);
     EXPECT_FALSE(panels->requests[0].chooseFiles);
     EXPECT_EQ(panels->requests[0].startFolder, home());
-    ASSERT_TRUE(model->pendingExport());
-    EXPECT_EQ(model->pendingExport()->file(), envFile());
-    EXPECT_EQ(model->exportFolder("my-app"), folderOfApp());
+    ASSERT_TRUE(model->exportArea().pendingExport());
+    EXPECT_EQ(model->exportArea().pendingExport()->file(), envFile());
+    EXPECT_EQ(model->exportArea().exportFolder("my-app"), folderOfApp());
 }
 
 TEST_F(ExportSheetTest, ReplacingAnExampleAsksFirst) {
@@ -214,7 +215,7 @@ TEST_F(ExportSheetTest, ReplacingAnExampleAsksFirst) {
         return file;
     };
     showWindow();
-    model->exportExample("my-app", example);
+    model->exportArea().exportExample("my-app", example);
     QMessageBox* question = nullptr;
     ASSERT_TRUE(waitFor([&] {
         for (auto* box : window->findChildren<QMessageBox*>())
@@ -230,7 +231,7 @@ TEST_F(ExportSheetTest, ReplacingAnExampleAsksFirst) {
     ASSERT_TRUE(replace);
     QTest::mouseClick(replace, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return readFile(example) != "OLD=\n"; }));
-    EXPECT_FALSE(model->pendingExampleReplace());
+    EXPECT_FALSE(model->exportArea().pendingExampleReplace());
     EXPECT_NE(readFile(example).find("API_KEY="), std::string::npos);
 }
 
@@ -252,10 +253,10 @@ TEST_F(ExportSheetTest, ThePasswordDialogNamesTheExport) {
     model = std::make_unique<AppModel>(s);
     model->reload();
 
-    model->startExport("my-app", envFile());
-    ASSERT_TRUE(waitFor([&] { return !model->pendingExport()->gitChecking; }));
+    model->exportArea().startExport("my-app", envFile());
+    ASSERT_TRUE(waitFor([&] { return !model->exportArea().pendingExport()->gitChecking; }));
     std::optional<bool> written;
-    model->approveExport([&](bool ok) { written = ok; });
+    model->exportArea().approveExport([&](bool ok) { written = ok; });
     ASSERT_TRUE(dialog);
     auto* reason = dialog->findChild<QLabel*>(QStringLiteral("reason"));
     ASSERT_TRUE(reason);

@@ -1,13 +1,13 @@
-#include "app/application/ExportCommands.h"
+#include "app/transfer/ExportCommands.h"
 
-#include "app/application/AppModel.h"
+#include "app/transfer/ExportModel.h"
 
 #include <QPointer>
 #include <QTimer>
 
 namespace orrindel::ExportCommands {
 
-void chooseExportFolder(AppModel& model, const std::string& project, const std::string& fileName,
+void chooseExportFolder(ExportModel& model, const std::string& project, const std::string& fileName,
                         Panels::Done done) {
     PanelRequest request;
     request.kind = PanelRequest::Kind::open;
@@ -18,7 +18,7 @@ void chooseExportFolder(AppModel& model, const std::string& project, const std::
     request.message = "Choose the folder for " + project + "'s " + fileName;
     request.startFolder = model.exportFolder(project);
     model.panels().run(request,
-                       [model = QPointer<AppModel>(&model), project, fileName,
+                       [model = QPointer<ExportModel>(&model), project, fileName,
                         done = std::move(done)](std::optional<std::filesystem::path> folder) {
                            if (!model || !folder) {
                                done(std::nullopt);
@@ -29,32 +29,32 @@ void chooseExportFolder(AppModel& model, const std::string& project, const std::
                        });
 }
 
-bool canExport(const AppModel& model, const std::optional<std::string>& project) {
+bool canExport(const ExportModel& model, const std::optional<std::string>& project) {
     return project.has_value() && model.canStartExport();
 }
 
-bool canCopy(const AppModel& model, const std::optional<std::string>& project) {
+bool canCopy(const ExportModel& model, const std::optional<std::string>& project) {
     return canExport(model, project) && !model.exportApproving();
 }
 
-void exportEnv(AppModel& model, const std::string& project) {
+void exportEnv(ExportModel& model, const std::string& project) {
     chooseExportFolder(model, project, ".env",
-                       [model = QPointer<AppModel>(&model), project](auto file) {
+                       [model = QPointer<ExportModel>(&model), project](auto file) {
                            if (model && file)
                                model->startExport(project, *file);
                        });
 }
 
-void copyAsEnv(AppModel& model, const std::string& project) {
-    QTimer::singleShot(0, &model, [model = QPointer<AppModel>(&model), project] {
+void copyAsEnv(ExportModel& model, const std::string& project) {
+    QTimer::singleShot(0, &model, [model = QPointer<ExportModel>(&model), project] {
         if (model)
             model->copyExportAsEnv(project);
     });
 }
 
-void exportExample(AppModel& model, const std::string& project) {
+void exportExample(ExportModel& model, const std::string& project) {
     chooseExportFolder(model, project, ".env.example",
-                       [model = QPointer<AppModel>(&model), project](auto file) {
+                       [model = QPointer<ExportModel>(&model), project](auto file) {
                            if (!model || !file)
                                return;
                            QTimer::singleShot(0, model.data(), [model, project, file] {

@@ -1,4 +1,6 @@
-#include "app/application/AppModel.h"
+#include "app/transfer/ExportModel.h"
+
+#include "app/transfer/ExportHost.h"
 
 #include "app/model/ConcealedClipboard.h"
 #include "app/transfer/ExportTexts.h"
@@ -17,7 +19,7 @@ const char* const kCouldNotCopy = "Couldn't copy as .env";
 
 } // namespace
 
-void AppModel::copyExportAsEnv(const std::string& project, std::function<void(bool)> done) {
+void ExportModel::copyExportAsEnv(const std::string& project, std::function<void(bool)> done) {
     auto answer = [&done](bool copied) {
         if (done)
             done(copied);
@@ -28,7 +30,8 @@ void AppModel::copyExportAsEnv(const std::string& project, std::function<void(bo
     }
     ExportPlan shown;
     try {
-        shown = ProjectExport::planOf(*store_, project, EnvExportKind::values, now_());
+        shown = ProjectExport::planOf(services_.host.store(), project, EnvExportKind::values,
+                                      services_.now());
     } catch (const std::exception& error) {
         setExportNotice(AppAlert::make(kCouldNotCopy, error.what()));
         answer(false);
@@ -37,8 +40,8 @@ void AppModel::copyExportAsEnv(const std::string& project, std::function<void(bo
     setExportApproving(true);
     const std::string reason =
         "copy " + ExportTexts::keyCount(shown) + " from " + project + " as .env lines";
-    authenticateFresh_(reason, [model = QPointer<AppModel>(this), project, shown,
-                                done = std::move(done)](bool granted) {
+    services_.authenticateFresh(reason, [model = QPointer<ExportModel>(this), project, shown,
+                                         done = std::move(done)](bool granted) {
         auto answer = [&done](bool copied) {
             if (done)
                 done(copied);
@@ -54,8 +57,8 @@ void AppModel::copyExportAsEnv(const std::string& project, std::function<void(bo
         }
         ProjectExport::Rendering rendering;
         try {
-            rendering = ProjectExport::render(*model->store_, project, EnvExportKind::values,
-                                              model->now_());
+            rendering = ProjectExport::render(model->services_.host.store(), project,
+                                              EnvExportKind::values, model->services_.now());
         } catch (const std::exception& error) {
             model->setExportNotice(AppAlert::make(kCouldNotCopy, error.what()));
             answer(false);
@@ -68,7 +71,7 @@ void AppModel::copyExportAsEnv(const std::string& project, std::function<void(bo
             answer(false);
             return;
         }
-        model->copySecretText_(rendering.text());
+        model->services_.copySecretText(rendering.text());
         const auto& plan = rendering.plan();
         const std::string omitted =
             plan.omissions.empty() ? ""
@@ -82,8 +85,8 @@ void AppModel::copyExportAsEnv(const std::string& project, std::function<void(bo
     });
 }
 
-void AppModel::exportExample(const std::string& project, const std::filesystem::path& file,
-                             std::function<void()> done) {
+void ExportModel::exportExample(const std::string& project, const std::filesystem::path& file,
+                                std::function<void()> done) {
     auto finish = [&done] {
         if (done)
             done();
@@ -92,7 +95,7 @@ void AppModel::exportExample(const std::string& project, const std::filesystem::
     try {
         destination = EnvFileWriter::destination(file);
     } catch (const std::exception& error) {
-        showError(error);
+        services_.host.showError(error);
         finish();
         return;
     }
@@ -103,7 +106,7 @@ void AppModel::exportExample(const std::string& project, const std::filesystem::
     }
     auto status = std::make_shared<GitStatus>(GitStatus::unknown);
     runExportWork(
-        [status, target = destination.fileURL(), runner = gitRunner_] {
+        [status, target = destination.fileURL(), runner = services_.gitRunner] {
             try {
                 *status = GitIgnoreCheck::status(target, runner);
             } catch (const std::exception&) {
@@ -119,7 +122,7 @@ void AppModel::exportExample(const std::string& project, const std::filesystem::
                 try {
                     writeExample(project, destination);
                 } catch (const std::exception& error) {
-                    showError(error);
+                    services_.host.showError(error);
                 }
             }
             if (done)
@@ -127,23 +130,23 @@ void AppModel::exportExample(const std::string& project, const std::filesystem::
         });
 }
 
-void AppModel::writeExample(const std::string& project, const EnvDestination& destination) {
-    const ProjectExport::Rendering rendering =
-        ProjectExport::render(*store_, project, EnvExportKind::example, now_());
+void ExportModel::writeExample(const std::string& project, const EnvDestination& destination) {
+    const ProjectExport::Rendering rendering = ProjectExport::render(
+        services_.host.store(), project, EnvExportKind::example, services_.now());
     EnvFileWriter::write(rendering.text(), destination, destination.existing.has_value(), 0644,
-                         trashFile_);
+                         services_.trashFile);
     setExportNotice(AppAlert::make("Exported " + destination.name,
                                    "Wrote " + destination.name + " with " +
                                        ExportTexts::keyCount(rendering.plan()) + "."));
 }
 
-void AppModel::replaceExample(PendingExampleReplace confirmed) {
+void ExportModel::replaceExample(PendingExampleReplace confirmed) {
     if (pendingExampleReplace_ == confirmed)
         setPendingExampleReplace(std::nullopt);
     try {
         writeExample(confirmed.project, confirmed.destination);
     } catch (const std::exception& error) {
-        showError(error);
+        services_.host.showError(error);
     }
 }
 

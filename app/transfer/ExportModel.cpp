@@ -1,6 +1,11 @@
-#include "app/application/AppModel.h"
+#include "app/transfer/ExportModel.h"
+
+#include "app/transfer/ExportHost.h"
 
 #include "app/filechanges/DisplayPath.h"
+#include "app/model/BackgroundRunner.h"
+#include "app/model/Mailbox.h"
+#include "app/model/SettingsStore.h"
 #include "app/transfer/ExportTexts.h"
 #include "app/transfer/ProjectExport.h"
 #include "core/files/FileEdit.h"
@@ -31,7 +36,39 @@ struct GitAnswer {
 
 } // namespace
 
-void AppModel::runExportWork(std::function<void()> work, std::function<void()> finish) {
+ExportModel::ExportModel(Services services, QObject* parent)
+    : QObject(parent), services_(std::move(services)) {}
+
+ExportModel::~ExportModel() {
+    if (exportMailbox_)
+        exportMailbox_->close();
+}
+
+bool ExportModel::canStartExport() const {
+    return services_.host.canStartExport();
+}
+
+void ExportModel::setExportApproving(bool value) {
+    assign(exportApproving_, value, &ExportModel::exportApprovingChanged);
+}
+
+void ExportModel::setPendingExport(std::optional<ExportSession> value) {
+    assign(pendingExport_, std::move(value), &ExportModel::pendingExportChanged);
+}
+
+void ExportModel::setPendingExampleReplace(std::optional<PendingExampleReplace> value) {
+    assign(pendingExampleReplace_, std::move(value), &ExportModel::pendingExampleReplaceChanged);
+}
+
+void ExportModel::setExportSummary(std::optional<AppAlert> value) {
+    assign(exportSummary_, std::move(value), &ExportModel::exportSummaryChanged);
+}
+
+void ExportModel::setExportNotice(std::optional<AppAlert> value) {
+    assign(exportNotice_, std::move(value), &ExportModel::exportNoticeChanged);
+}
+
+void ExportModel::runExportWork(std::function<void()> work, std::function<void()> finish) {
     if (!exportMailbox_)
         exportMailbox_ = std::make_shared<Mailbox>(this);
     if (!exportWorker_)
@@ -40,20 +77,20 @@ void AppModel::runExportWork(std::function<void()> work, std::function<void()> f
                        std::move(finish));
 }
 
-std::optional<AppAlert> AppModel::handleExportLink(const std::string& link) {
+std::optional<AppAlert> ExportModel::handleExportLink(const std::string& link) {
     auto refuse = [this](std::string title, std::string message) {
         AppAlert refusal = AppAlert::make(std::move(title), std::move(message));
-        setAlert(refusal);
+        services_.host.setAlert(refusal);
         return std::optional<AppAlert>(std::move(refusal));
     };
     const std::string unreadable =
         "The link from kelto export didn't name a project and .env file in this Orrindel.";
-    auto request = ExportRequest::fromUrl(link, linkNamespace_);
+    auto request = ExportRequest::fromUrl(link, services_.linkNamespace);
     if (!request)
         return refuse("Can't export", unreadable);
     std::vector<std::string> listed;
     try {
-        listed = store_->listProjects();
+        listed = services_.host.store().listProjects();
     } catch (...) {
         return refuse("Can't export", unreadable);
     }
@@ -62,27 +99,29 @@ std::optional<AppAlert> AppModel::handleExportLink(const std::string& link) {
     if (pendingExport_)
         return refuse("An export is already open",
                       "Finish or cancel it, then run kelto export again.");
-    if (showsOnboarding())
+    if (services_.host.showsOnboarding())
         return refuse(kCantExportNow, "Finish or skip setup first, then run kelto export again.");
     if (!canStartExport())
-        return refuse(kCantExportNow, pausedExportMessage("run kelto export again"));
+        return refuse(kCantExportNow, services_.host.pausedExportMessage("run kelto export again"));
     if (!startExport(request->project, std::filesystem::path(request->path)))
-        return alert_;
+        return services_.host.alert();
     return std::nullopt;
 }
 
-bool AppModel::startExport(const std::string& project, const std::filesystem::path& file) {
+bool ExportModel::startExport(const std::string& project, const std::filesystem::path& file) {
     if (!canStartExport() || pendingExport_) {
-        setAlert(AppAlert::make(kCantExportNow, pausedExportMessage("export again")));
+        services_.host.setAlert(
+            AppAlert::make(kCantExportNow, services_.host.pausedExportMessage("export again")));
         return false;
     }
     setExportSummary(std::nullopt);
     ExportSession session;
     try {
         session.destination = EnvFileWriter::destination(file);
-        session.plan = ProjectExport::planOf(*store_, project, EnvExportKind::values, now_());
+        session.plan = ProjectExport::planOf(services_.host.store(), project, EnvExportKind::values,
+                                             services_.now());
     } catch (const std::exception& error) {
-        showError(error);
+        services_.host.showError(error);
         return false;
     }
     session.id = QUuid::createUuid();
@@ -92,7 +131,7 @@ bool AppModel::startExport(const std::string& project, const std::filesystem::pa
     return true;
 }
 
-void AppModel::startExportGitCheck(std::function<void()> afterwards) {
+void ExportModel::startExportGitCheck(std::function<void()> afterwards) {
     if (!pendingExport_)
         return;
     const QUuid id = pendingExport_->id;
@@ -101,7 +140,7 @@ void AppModel::startExportGitCheck(std::function<void()> afterwards) {
     exportGitCheck_ = task;
     auto answer = std::make_shared<GitAnswer>();
     runExportWork(
-        [answer, file, runner = gitRunner_] {
+        [answer, file, runner = services_.gitRunner] {
             try {
                 answer->root = GitIgnoreCheck::repositoryRoot(file.parent_path(), runner);
                 answer->status = GitIgnoreCheck::status(file, runner);
@@ -126,7 +165,7 @@ void AppModel::startExportGitCheck(std::function<void()> afterwards) {
         });
 }
 
-std::string AppModel::gitRmCachedHint(const ExportSession& session) const {
+std::string ExportModel::gitRmCachedHint(const ExportSession& session) const {
     const std::filesystem::path file = session.file();
     if (session.repoRoot)
         if (auto relative = GitIgnoreCheck::relativePath(file, *session.repoRoot))
@@ -135,7 +174,7 @@ std::string AppModel::gitRmCachedHint(const ExportSession& session) const {
                                        session.destination.name);
 }
 
-void AppModel::addGitignoreRule() {
+void ExportModel::addGitignoreRule() {
     if (!pendingExport_ || pendingExport_->git != GitStatus::notIgnored ||
         pendingExport_->gitChecking || !pendingExport_->repoRoot)
         return;
@@ -158,14 +197,14 @@ void AppModel::addGitignoreRule() {
                                bytes.push_back('\n');
                                return bytes;
                            });
-        FileEdit::apply(plan, history_);
+        FileEdit::apply(plan, services_.host.history());
     } catch (const std::exception& error) {
-        reloadFileHistory();
+        services_.host.reloadFileHistory();
         session.problem = error.what();
         setPendingExport(std::move(session));
         return;
     }
-    reloadFileHistory();
+    services_.host.reloadFileHistory();
     session.problem.reset();
     session.notice = "Added " + rule + " to .gitignore. Undo it in Settings > File Changes.";
     session.gitChecking = true;
@@ -182,7 +221,7 @@ void AppModel::addGitignoreRule() {
     });
 }
 
-void AppModel::approveExport(std::function<void(bool)> done) {
+void ExportModel::approveExport(std::function<void(bool)> done) {
     auto answer = [&done](bool written) {
         if (done)
             done(written);
@@ -194,13 +233,13 @@ void AppModel::approveExport(std::function<void(bool)> done) {
     setExportApproving(true);
     const ExportSession& session = *pendingExport_;
     const std::string count = ExportTexts::keyCount(session.plan);
-    const std::string path = displayPathInHome(session.file(), home_);
+    const std::string path = displayPathInHome(session.file(), services_.home);
     const std::string reason =
         session.destination.existing
             ? "replace " + path + " with " + count + " from " + session.project
             : "export " + count + " from " + session.project + " to " + path;
-    authenticateFresh_(reason, [model = QPointer<AppModel>(this), id = session.id,
-                                done = std::move(done)](bool granted) {
+    services_.authenticateFresh(reason, [model = QPointer<ExportModel>(this), id = session.id,
+                                         done = std::move(done)](bool granted) {
         if (!model) {
             if (done)
                 done(false);
@@ -210,8 +249,8 @@ void AppModel::approveExport(std::function<void(bool)> done) {
     });
 }
 
-void AppModel::finishApproval(const QUuid& id, bool granted,
-                              const std::function<void(bool)>& done) {
+void ExportModel::finishApproval(const QUuid& id, bool granted,
+                                 const std::function<void(bool)>& done) {
     auto answer = [&done](bool written) {
         if (done)
             done(written);
@@ -226,7 +265,8 @@ void AppModel::finishApproval(const QUuid& id, bool granted,
     ProjectExport::Rendering rendering;
     EnvDestination destination;
     try {
-        rendering = ProjectExport::render(*store_, session.project, EnvExportKind::values, now_());
+        rendering = ProjectExport::render(services_.host.store(), session.project,
+                                          EnvExportKind::values, services_.now());
         destination = EnvFileWriter::destination(session.file());
     } catch (const std::exception& error) {
         failApproval(std::move(session), error);
@@ -243,7 +283,7 @@ void AppModel::finishApproval(const QUuid& id, bool granted,
     }
     try {
         EnvFileWriter::write(rendering.text(), destination, destination.existing.has_value(), 0600,
-                             trashFile_);
+                             services_.trashFile);
     } catch (const std::exception& error) {
         failApproval(std::move(session), error);
         answer(false);
@@ -252,13 +292,13 @@ void AppModel::finishApproval(const QUuid& id, bool granted,
     setPendingExport(std::nullopt);
     exportGitCheck_.reset();
     setExportSummary(AppAlert::make("Exported " + ExportTexts::keyCount(rendering.plan()),
-                                    displayPathInHome(destination.fileURL(), home_) +
+                                    displayPathInHome(destination.fileURL(), services_.home) +
                                         " holds them in plain text. Delete it when you no "
                                         "longer need it."));
     answer(true);
 }
 
-void AppModel::failApproval(ExportSession session, const std::exception& error) {
+void ExportModel::failApproval(ExportSession session, const std::exception& error) {
     // Someone else's file in the way: show what is there now, so the sheet offers Replace.
     if (auto writeError = dynamic_cast<const EnvWriteError*>(&error);
         writeError &&
@@ -274,28 +314,28 @@ void AppModel::failApproval(ExportSession session, const std::exception& error) 
     setPendingExport(std::move(session));
 }
 
-void AppModel::cancelExport() {
+void ExportModel::cancelExport() {
     setPendingExport(std::nullopt);
     exportGitCheck_.reset();
 }
 
-void AppModel::presentExportSummary() {
+void ExportModel::presentExportSummary() {
     if (pendingExport_ || !exportSummary_)
         return;
     AppAlert summary = *exportSummary_;
     setExportSummary(std::nullopt);
-    setAlert(std::move(summary));
+    services_.host.setAlert(std::move(summary));
 }
 
-std::filesystem::path AppModel::exportFolder(const std::string& project) const {
-    if (auto stored = defaults_->text(folderKey(project)); stored && !stored->isEmpty())
+std::filesystem::path ExportModel::exportFolder(const std::string& project) const {
+    if (auto stored = services_.defaults.text(folderKey(project)); stored && !stored->isEmpty())
         return std::filesystem::path(stored->toStdString());
-    return home_;
+    return services_.home;
 }
 
-void AppModel::rememberExportFolder(const std::string& project,
-                                    const std::filesystem::path& folder) {
-    defaults_->setText(folderKey(project), QString::fromStdString(folder.string()));
+void ExportModel::rememberExportFolder(const std::string& project,
+                                       const std::filesystem::path& folder) {
+    services_.defaults.setText(folderKey(project), QString::fromStdString(folder.string()));
 }
 
 } // namespace orrindel
