@@ -49,14 +49,17 @@ std::string textProperty(xcb_connection_t* x, xcb_window_t window, xcb_atom_t pr
                        xcb_get_property_value_length(reply.get()));
 }
 
-std::optional<pid_t> windowPid(xcb_connection_t* x, xcb_window_t window, xcb_atom_t pidAtom) {
+// The window that the window manager checks in with on the root window, when there is one.
+std::optional<xcb_window_t> windowManagerWindow(xcb_connection_t* x, xcb_window_t root) {
     ReplyPtr<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(x, xcb_get_property(x, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1),
+        xcb_get_property_reply(x,
+                               xcb_get_property(x, 0, root, atom(x, "_NET_SUPPORTING_WM_CHECK"),
+                                                XCB_ATOM_WINDOW, 0, 1),
                                nullptr),
         &std::free);
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
         return std::nullopt;
-    return static_cast<pid_t>(*static_cast<const uint32_t*>(xcb_get_property_value(reply.get())));
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
 
 // Ends the program: asked first, then forced after ten seconds.
@@ -74,17 +77,21 @@ void end(pid_t pid) {
     }
 }
 
-// Follows the top-level windows of one process: those it maps and their titles.
+// Follows the top-level windows of the one program on the display: those it maps and their
+// titles. Its windows are told from the window manager's (and this connection's) by the client
+// part of their identifiers, which holds also once a window is gone: a program that quits as soon
+// as it painted may have no window left by the time its events are read.
 class Watch {
   public:
-    Watch(xcb_connection_t* x, const WindowRun& run)
-        : x_(x), run_(run), pidAtom_(atom(x, "_NET_WM_PID")),
-          netNameAtom_(atom(x, "_NET_WM_NAME")) {}
-
-    void start(pid_t pid, Clock::time_point started) {
-        pid_ = pid;
-        started_ = started;
+    Watch(xcb_connection_t* x, xcb_window_t root, const WindowRun& run)
+        : x_(x), run_(run), netNameAtom_(atom(x, "_NET_WM_NAME")),
+          clientMask_(~xcb_get_setup(x)->resource_id_mask),
+          ownClient_(xcb_generate_id(x) & clientMask_) {
+        if (auto manager = windowManagerWindow(x, root))
+            managerClient_ = *manager & clientMask_;
     }
+
+    void start(Clock::time_point started) { started_ = started; }
 
     bool done() const { return times_ && (run_.awaitedTitle.empty() || times_->titledMs); }
     std::optional<WindowTimes> times() const { return times_; }
@@ -129,7 +136,10 @@ class Watch {
     double elapsedMs() const {
         return std::chrono::duration<double, std::milli>(Clock::now() - started_).count();
     }
-    bool ours(xcb_window_t window) const { return windowPid(x_, window, pidAtom_) == pid_; }
+    bool ours(xcb_window_t window) const {
+        auto client = window & clientMask_;
+        return client != ownClient_ && client != managerClient_;
+    }
 
     void mapped(xcb_window_t window) {
         if (!times_ && ours(window))
@@ -149,9 +159,10 @@ class Watch {
 
     xcb_connection_t* x_;
     const WindowRun& run_;
-    xcb_atom_t pidAtom_;
     xcb_atom_t netNameAtom_;
-    pid_t pid_ = 0;
+    uint32_t clientMask_;
+    uint32_t ownClient_;
+    std::optional<uint32_t> managerClient_;
     Clock::time_point started_;
     std::set<xcb_window_t> followed_;
     std::optional<WindowTimes> times_;
@@ -168,7 +179,7 @@ std::optional<WindowTimes> timeWindowShown(const WindowRun& run) {
     xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
     uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
-    Watch watch(x, run);
+    Watch watch(x, root, run);
     // The server has the selection before the program starts.
     std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
 
@@ -196,20 +207,29 @@ std::optional<WindowTimes> timeWindowShown(const WindowRun& run) {
     }
     (void)!write(input[1], run.input.data(), run.input.size());
     close(input[1]);
-    watch.start(pid, started);
+    watch.start(started);
 
     auto deadline = started + std::chrono::seconds(60);
     pollfd descriptor{xcb_get_file_descriptor(x), POLLIN, 0};
+    bool ended = false;
     while (!watch.done() && !xcb_connection_has_error(x) && Clock::now() < deadline) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(x)) {
             watch.handle(event);
             std::free(event);
         }
-        xcb_flush(x);
-        if (!watch.done())
-            poll(&descriptor, 1, 100);
+        if (watch.done() || ended)
+            break;
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            // It has sent all it will: what the server still holds is read once more.
+            ended = true;
+            std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+            continue;
+        }
+        poll(&descriptor, 1, 100);
     }
-    end(pid);
+    if (!ended)
+        end(pid);
     return watch.done() ? watch.times() : std::nullopt;
 }
 
