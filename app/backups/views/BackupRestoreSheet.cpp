@@ -1,11 +1,11 @@
 #include "app/backups/views/BackupRestoreSheet.h"
 
+#include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupRestoreSession.h"
 #include "app/backups/views/RestoreChecklist.h"
 #include "app/backups/views/RestoreSheetMaker.h"
 #include "app/filechanges/views/BusyIndicator.h"
-#include "app/model/AppModel.h"
 #include "app/shell/views/SettingsView.h"
 #include "app/shell/views/SheetTitle.h"
 #include "app/shell/views/StatusLabel.h"

@@ -1,5 +1,6 @@
 #include "app/backups/views/BackupSettingsView.h"
 
+#include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupFolders.h"
 #include "app/backups/BackupTabTexts.h"
@@ -11,7 +12,6 @@
 #include "app/filechanges/RelativeDate.h"
 #include "app/filechanges/views/BusyIndicator.h"
 #include "app/filechanges/views/FileManager.h"
-#include "app/model/AppModel.h"
 #include "app/shell/views/SettingsForm.h"
 #include "app/shell/views/SettingsView.h"
 #include "app/shell/views/StatusLabel.h"

@@ -1,8 +1,8 @@
 #include "app/backups/views/PasswordSheet.h"
 
+#include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/filechanges/views/BusyIndicator.h"
-#include "app/model/AppModel.h"
 #include "app/shell/views/SettingsView.h"
 #include "app/shell/views/SheetTitle.h"
 #include "app/shell/views/StatusLabel.h"

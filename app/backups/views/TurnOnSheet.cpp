@@ -1,10 +1,10 @@
 #include "app/backups/views/TurnOnSheet.h"
 
+#include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupFolders.h"
 #include "app/filechanges/DisplayPath.h"
 #include "app/main/SheetMarker.h"
-#include "app/model/AppModel.h"
 #include "app/shell/views/StatusLabel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"

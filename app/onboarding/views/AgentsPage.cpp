@@ -1,7 +1,7 @@
 #include "app/onboarding/views/AgentsPage.h"
 
+#include "app/application/AppModel.h"
 #include "app/filechanges/DisplayPath.h"
-#include "app/model/AppModel.h"
 #include "app/onboarding/views/PageText.h"
 #include "app/onboarding/views/StepStatusLine.h"
 #include "app/shell/views/StatusLabel.h"

@@ -1,7 +1,7 @@
 #include "app/onboarding/views/ArrivalButtons.h"
 
+#include "app/application/AppModel.h"
 #include "app/main/SheetMarker.h"
-#include "app/model/AppModel.h"
 #include "app/onboarding/ArrivalTexts.h"
 #include "app/shell/views/SheetTitle.h"
 #include "kit/CorvoButtonStyle.h"

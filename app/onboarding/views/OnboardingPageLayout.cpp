@@ -1,6 +1,6 @@
 #include "app/onboarding/views/OnboardingPageLayout.h"
 
-#include "app/model/AppModel.h"
+#include "app/application/AppModel.h"
 #include "app/onboarding/OnboardingStep.h"
 #include "app/shell/views/AppIconPicker.h"
 #include "kit/CorvoButtonStyle.h"

@@ -1,6 +1,6 @@
 #include "app/shell/views/CloseGuard.h"
 
-#include "app/model/AppModel.h"
+#include "app/application/AppModel.h"
 #include "app/shell/views/WindowPresentations.h"
 #include "kit/AlertIcon.h"
 #include "kit/CorvoButtonStyle.h"

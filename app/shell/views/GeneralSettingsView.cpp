@@ -1,6 +1,6 @@
 #include "app/shell/views/GeneralSettingsView.h"
 
-#include "app/model/AppModel.h"
+#include "app/application/AppModel.h"
 #include "app/shell/BundleInfo.h"
 #include "app/shell/SetupAgain.h"
 #include "app/shell/UpdateController.h"

@@ -1,6 +1,6 @@
 #include "app/shell/views/SettingsView.h"
 
-#include "app/model/AppModel.h"
+#include "app/application/AppModel.h"
 #include "app/model/SettingsStore.h"
 #include "app/shell/views/GeneralSettingsView.h"
 #include "app/shell/views/SettingsTabBar.h"

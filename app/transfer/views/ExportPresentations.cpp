@@ -1,6 +1,6 @@
 #include "app/transfer/views/ExportPresentations.h"
 
-#include "app/model/AppModel.h"
+#include "app/application/AppModel.h"
 #include "app/shell/views/WindowPresentations.h"
 #include "app/transfer/views/ExportSheet.h"
 #include "kit/AlertIcon.h"

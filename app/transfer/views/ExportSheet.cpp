@@ -1,8 +1,8 @@
 #include "app/transfer/views/ExportSheet.h"
 
+#include "app/application/AppModel.h"
 #include "app/filechanges/DisplayPath.h"
 #include "app/filechanges/views/BusyIndicator.h"
-#include "app/model/AppModel.h"
 #include "app/shell/views/SheetTitle.h"
 #include "app/shell/views/StatusLabel.h"
 #include "app/transfer/ExportTexts.h"

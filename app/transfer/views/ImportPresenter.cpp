@@ -1,7 +1,7 @@
 #include "app/transfer/views/ImportPresenter.h"
 
+#include "app/application/AppModel.h"
 #include "app/main/SheetMarker.h"
-#include "app/model/AppModel.h"
 
 #include <QTimer>
 

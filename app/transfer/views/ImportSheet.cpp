@@ -1,6 +1,6 @@
 #include "app/transfer/views/ImportSheet.h"
 
-#include "app/model/AppModel.h"
+#include "app/application/AppModel.h"
 #include "app/transfer/views/ImportPreviewModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/StatusColor.h"
