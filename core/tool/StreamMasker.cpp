@@ -1,5 +1,7 @@
 #include "core/tool/StreamMasker.h"
 
+#include "core/platform/Base64.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -51,39 +53,6 @@ constexpr std::array<bool, 256> makeTokenBytes() {
 }
 
 constexpr std::array<bool, 256> tokenBytes = makeTokenBytes();
-
-std::optional<std::string> decodeBase64(std::string_view text) {
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z')
-            return c - 'A';
-        if (c >= 'a' && c <= 'z')
-            return c - 'a' + 26;
-        if (c >= '0' && c <= '9')
-            return c - '0' + 52;
-        if (c == '+')
-            return 62;
-        if (c == '/')
-            return 63;
-        return -1;
-    };
-    std::string out;
-    std::uint32_t bits = 0;
-    int count = 0;
-    for (char c : text) {
-        if (c == '=')
-            break;
-        int v = value(c);
-        if (v < 0)
-            return std::nullopt;
-        bits = bits << 6 | static_cast<std::uint32_t>(v);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out.push_back(static_cast<char>(bits >> count & 0xFF));
-        }
-    }
-    return out;
-}
 
 bool keyLess(const auto& a, const auto& b) {
     return std::tie(a.start, a.end, a.order) < std::tie(b.start, b.end, b.order);
@@ -692,13 +661,13 @@ void StreamMasker::decodeToken(std::uint64_t start, std::uint64_t end) {
     }
     if (token.size() % 4 == 1)
         return;
-    auto decoded = decodeBase64(token);
-    if (!decoded)
+    std::string decoded;
+    if (!base64::decodeUnpadded(token, decoded))
         return;
     const Automaton& a = *automaton_;
     std::vector<std::int32_t> found;
     std::int32_t state = 0;
-    for (char c : *decoded) {
+    for (char c : decoded) {
         state = a.next(state, static_cast<std::uint8_t>(c));
         if (!a.reports[state])
             continue;
