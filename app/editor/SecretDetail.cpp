@@ -1,5 +1,6 @@
 #include "app/editor/SecretDetail.h"
 
+#include "app/common/SchedulerDelay.h"
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/DangerLabel.h"
 #include "app/editor/DetailTexts.h"
@@ -305,7 +306,8 @@ QWidget* SecretDetail::buildValueGroup() {
     connect(reveal_, &QToolButton::clicked, this, &SecretDetail::toggleReveal);
     copy_ = new kit::CopyButton(
         QString::fromStdString(copyConcealedHelp()),
-        [this](kit::CopyButton::Done done) { copyValue(std::move(done)); }, model_.scheduler());
+        [this](kit::CopyButton::Done done) { copyValue(std::move(done)); },
+        delayOn(model_.scheduler()));
     replace_ = kit::CorvoButtonStyle::make(QStringLiteral("Replace"),
                                            kit::CorvoButtonStyle::Role::secondary);
     replace_->setAutoDefault(false);
