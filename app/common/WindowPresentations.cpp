@@ -1,6 +1,6 @@
-#include "app/shell/views/WindowPresentations.h"
+#include "app/common/WindowPresentations.h"
 
-#include "app/main/SheetMarker.h"
+#include "app/common/SheetMarker.h"
 #include "app/model/AppModel.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "app/editor/AddSecretPresenter.h"
 
-#include "app/main/SheetMarker.h"
+#include "app/common/SheetMarker.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,6 +1,7 @@
 // The shell's own windows: the settings window's tabs and the setup window.
 
 #include "app/backups/BackupController.h"
+#include "app/common/WindowPresentations.h"
 #include "app/model/AppModel.h"
 #include "app/model/SettingsStore.h"
 #include "app/shell/SettingsTab.h"
@@ -9,7 +10,6 @@
 #include "app/shell/views/Scenes.h"
 #include "app/shell/views/SettingsView.h"
 #include "app/shell/views/SetupWindow.h"
-#include "app/shell/views/WindowPresentations.h"
 #include "core/backup/BackupCrypto.h"
 #include "core/store/InMemoryStore.h"
 #include "tests/app/support/FakeServices.h"

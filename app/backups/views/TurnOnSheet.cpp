@@ -2,10 +2,10 @@
 
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupFolders.h"
+#include "app/common/SheetMarker.h"
+#include "app/common/StatusLabel.h"
 #include "app/filechanges/DisplayPath.h"
-#include "app/main/SheetMarker.h"
 #include "app/model/AppModel.h"
-#include "app/shell/views/StatusLabel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"
 #include "kit/StartingFocus.h"

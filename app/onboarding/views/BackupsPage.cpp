@@ -2,8 +2,8 @@
 
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupFolders.h"
+#include "app/common/OpenBackupSettingsButton.h"
 #include "app/filechanges/DisplayPath.h"
-#include "app/main/OpenBackupSettingsButton.h"
 #include "app/model/AppModel.h"
 #include "app/onboarding/views/PageText.h"
 #include "app/onboarding/views/StepStatusLine.h"

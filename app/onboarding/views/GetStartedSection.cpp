@@ -1,7 +1,7 @@
 #include "app/onboarding/views/GetStartedSection.h"
 
 #include "app/backups/BackupController.h"
-#include "app/main/OpenBackupSettingsButton.h"
+#include "app/common/OpenBackupSettingsButton.h"
 #include "app/model/AppModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/SemanticColor.h"

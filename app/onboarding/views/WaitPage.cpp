@@ -1,7 +1,7 @@
 #include "app/onboarding/views/WaitPage.h"
 
 #include "app/backups/views/RestoreSheetMaker.h"
-#include "app/main/SheetMarker.h"
+#include "app/common/SheetMarker.h"
 #include "app/model/AppModel.h"
 #include "app/onboarding/ArrivalTexts.h"
 #include "app/onboarding/views/ArrivalButtons.h"

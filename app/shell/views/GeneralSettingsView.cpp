@@ -1,11 +1,11 @@
 #include "app/shell/views/GeneralSettingsView.h"
 
+#include "app/common/AppIconPicker.h"
+#include "app/common/SettingsForm.h"
 #include "app/model/AppModel.h"
 #include "app/shell/BundleInfo.h"
 #include "app/shell/SetupAgain.h"
 #include "app/shell/UpdateController.h"
-#include "app/shell/views/AppIconPicker.h"
-#include "app/shell/views/SettingsForm.h"
 #include "kit/AccentPicker.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/CorvoRow.h"

@@ -1,6 +1,7 @@
 #include "app/shell/views/Scenes.h"
 
 #include "app/backups/views/BackupSheets.h"
+#include "app/common/WindowPresentations.h"
 #include "app/editor/SecretDetail.h"
 #include "app/filechanges/views/FileReviewSheets.h"
 #include "app/main/MainWindow.h"
@@ -17,7 +18,6 @@
 #include "app/shell/views/SettingsView.h"
 #include "app/shell/views/SetupWindow.h"
 #include "app/shell/views/WindowIconFollowsChoice.h"
-#include "app/shell/views/WindowPresentations.h"
 #include "app/transfer/views/ExportMenuItems.h"
 #include "app/transfer/views/ExportPresentations.h"
 

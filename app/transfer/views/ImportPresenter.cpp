@@ -1,6 +1,6 @@
 #include "app/transfer/views/ImportPresenter.h"
 
-#include "app/main/SheetMarker.h"
+#include "app/common/SheetMarker.h"
 #include "app/model/AppModel.h"
 
 #include <QTimer>
