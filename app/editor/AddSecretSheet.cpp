@@ -358,4 +358,8 @@ void AddSecretSheet::dropEvent(QDropEvent* event) {
         event->ignore();
 }
 
+QDialog* makeAddSecretSheet(AppModel& model, QWidget* window) {
+    return new AddSecretSheet(model, model.addSecretProject(), window);
+}
+
 } // namespace orrindel
