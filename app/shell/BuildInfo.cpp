@@ -1,4 +1,4 @@
-#include "app/shell/BundleInfo.h"
+#include "app/shell/BuildInfo.h"
 
 namespace orrindel {
 
@@ -11,17 +11,17 @@ void putWhenSet(QVariantMap& info, const char* key, const char* value) {
 
 } // namespace
 
-QVariantMap bundleInfo() {
+QVariantMap buildInfo() {
     QVariantMap info;
-    putWhenSet(info, bundleKey::shortVersion, ORRINDEL_SHORT_VERSION);
-    putWhenSet(info, bundleKey::buildNumber, ORRINDEL_BUILD_NUMBER);
-    putWhenSet(info, bundleKey::updateFeed, ORRINDEL_UPDATE_FEED);
-    putWhenSet(info, bundleKey::updatePublicKey, ORRINDEL_UPDATE_PUBLIC_KEY);
+    putWhenSet(info, buildKey::shortVersion, ORRINDEL_SHORT_VERSION);
+    putWhenSet(info, buildKey::buildNumber, ORRINDEL_BUILD_NUMBER);
+    putWhenSet(info, buildKey::updateFeed, ORRINDEL_UPDATE_FEED);
+    putWhenSet(info, buildKey::updatePublicKey, ORRINDEL_UPDATE_PUBLIC_KEY);
     return info;
 }
 
-QString bundleShortVersion() {
-    QVariant value = bundleInfo().value(QString::fromLatin1(bundleKey::shortVersion));
+QString displayVersion() {
+    QVariant value = buildInfo().value(QString::fromLatin1(buildKey::shortVersion));
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
 

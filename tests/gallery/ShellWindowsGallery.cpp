@@ -65,7 +65,7 @@ class ShellHost : public QWidget {
         c.defaultFolder =
             std::filesystem::path(folder_.path().toStdString()) / "home" / "Orrindel Backups";
         c.rounds = BackupCrypto::minRounds;
-        c.macName = "Studio";
+        c.computerName = "Studio";
         c.appVersion = "1.0";
         backups_ = std::make_unique<BackupController>(c);
         model->setBackups(backups_.get());

@@ -369,7 +369,7 @@ void BackupSettingsView::changeFolder() {
 
 void BackupSettingsView::exportBackup() {
     PanelRequest request;
-    request.fileName = BackupFiles::fileName(backups_.now(), backups_.macName());
+    request.fileName = BackupFiles::fileName(backups_.now(), backups_.computerName());
     request.canCreateFolders = true;
     model_.panels().runSavePanel(request, [view = QPointer<BackupSettingsView>(this)](
                                               std::optional<std::filesystem::path> chosen) {
