@@ -58,6 +58,16 @@ ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
     connect(newProject_, &QAbstractButton::clicked, this, [this] { model_.requestNewProject(); });
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { choose(current); });
+    // A row selected without becoming the current one (a screen reader's Toggle on the row)
+    // becomes the current one, so the window shows it and the keyboard goes on from there.
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (showing_)
+            return;
+        const QModelIndexList selected = list_->selectionModel()->selectedIndexes();
+        if (selected.size() == 1 && selected.front() != list_->currentIndex())
+            list_->selectionModel()->setCurrentIndex(selected.front(),
+                                                     QItemSelectionModel::NoUpdate);
+    });
     connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
         using F = AppModel::Field;
         switch (field) {

@@ -123,6 +123,17 @@ def text_of(node):
     return name_of(node)
 
 
+def character_count(node):
+    """How many characters a field holds (a password field tells no more than that)."""
+    text = node.get_text_iface() if node is not None else None
+    if text is None:
+        return 0
+    try:
+        return Atspi.Text.get_character_count(text)
+    except gi.repository.GLib.Error:
+        return 0
+
+
 def walk(node, depth=0, max_depth=60):
     """Every node below `node` (itself first), depth first."""
     yield node
@@ -203,6 +214,42 @@ def clipboard_text():
         ["xclip", "-selection", "clipboard", "-o"], capture_output=True, timeout=30
     )
     return done.stdout.decode() if done.returncode == 0 else None
+
+
+class FocusWatch:
+    """The controls the focus moves to, as the accessibility bus announces them to a screen
+    reader: the way to follow the focus through a popup menu, which the accessible tree does not
+    hold. Events are read while a journey waits here, so start watching before the keys."""
+
+    def __init__(self):
+        self.heard = []
+        self._listener = Atspi.EventListener.new(self._on_event)
+        self._listener.register("object:state-changed:focused")
+
+    def _on_event(self, event):
+        if event.detail1 == 1:
+            self.heard.append((role_of(event.source), name_of(event.source)))
+
+    def _read(self):
+        context = gi.repository.GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+    def last(self):
+        self._read()
+        return self.heard[-1] if self.heard else None
+
+    def next_after(self, count, timeout=DEADLINE):
+        """The first control the focus reached after the first `count` heard."""
+
+        def arrived():
+            self._read()
+            return self.heard[count] if len(self.heard) > count else None
+
+        return wait_for(arrived, "the focus to move", timeout, interval=0.05)
+
+    def close(self):
+        self._listener.deregister("object:state-changed:focused")
 
 
 # ---------------------------------------------------------------------------------------------
@@ -300,9 +347,29 @@ class App:
         return self.find(contains=text, within=within, timeout=timeout)
 
     def focused(self):
-        for node in walk(self.root):
-            if is_focused(node) and is_showing(node):
-                return node
+        """The control with the keyboard focus, looked for in the active window first. Qt marks
+        every list's current row as focused, so a row counts only while its list has the focus."""
+
+        def holds_focus(node):
+            if not (is_focused(node) and is_showing(node)):
+                return False
+            if role_of(node) in ("list item", "table cell", "tree item"):
+                try:
+                    return is_focused(node.get_parent())
+                except gi.repository.GLib.Error:
+                    return False
+            return True
+
+        # A container whose focus goes to a control inside it (a focus proxy, a scroll area's
+        # viewport) is marked focused as well: the control is what has the focus.
+        containers = ("filler", "panel", "layered pane", "scroll pane", "viewport")
+        active = self.active_window()
+        scopes = ([active] if active is not None else []) + [self.root]
+        for scope in scopes:
+            found = [node for node in walk(scope) if holds_focus(node)]
+            if found:
+                controls = [node for node in found if role_of(node) not in containers]
+                return (controls or found)[0]
         return None
 
     # Acting --------------------------------------------------------------------------------
@@ -345,7 +412,7 @@ class App:
         Atspi.EditableText.set_text_contents(iface, text)
         if role_of(node) == "password text":
             # A password field shows no text to read back; its length is all it tells.
-            wait_for(lambda: len(text_of(node)) == len(text), f"{name_of(node)!r} to fill")
+            wait_for(lambda: character_count(node) == len(text), f"{name_of(node)!r} to fill")
         else:
             wait_for(lambda: text_of(node) == text, f"{name_of(node)!r} to show {text!r}")
 

@@ -59,6 +59,18 @@ def select(app, item):
         now = current()
         if now == item and j.has_state(item, j.Atspi.StateType.SELECTED):
             return
+        if now == item:
+            # The list took the focus on this row without selecting it: Space selects it.
+            j.keys("space")
+            try:
+                j.wait_for(
+                    lambda: j.has_state(item, j.Atspi.StateType.SELECTED),
+                    "Space to select the current row",
+                    timeout=5,
+                )
+            except j.JourneyFailure:
+                pass
+            continue
         before = now
         j.keys("Down" if now is None or now.get_index_in_parent() < target else "Up")
         try:
@@ -102,12 +114,24 @@ def open_new_secret_with_input(app, name):
     return sheet
 
 
+# The name field of Qt's own file dialog: "File name:" for a file, "Directory:" for a folder.
+FILE_DIALOG_FIELDS = ("File name:", "Directory:")
+
+
+def file_dialog_field(dialog):
+    for name in FILE_DIALOG_FIELDS:
+        found = j.find_all(dialog, "text", name)
+        if found:
+            return found[0]
+    return None
+
+
 def file_dialog(app):
-    """The open file dialog (Qt's own: a "Files" view and a "File name:" field)."""
+    """The open file dialog (Qt's own: a "Files" view and a name field)."""
 
     def found():
         for dialog in j.find_all(app.root, "dialog"):
-            if j.find_all(dialog, "text", "File name:"):
+            if file_dialog_field(dialog) is not None:
                 return dialog
         return None
 
@@ -117,7 +141,7 @@ def file_dialog(app):
 def choose_in_file_dialog(app, path):
     """Types the full path into the file dialog's name field and confirms with Return."""
     dialog = file_dialog(app)
-    field = app.find("text", "File name:", within=dialog)
+    field = j.wait_for(lambda: file_dialog_field(dialog), "the file dialog's name field")
     app.set_text(field, path)
     app.focus(field)
     j.keys("Return")
@@ -143,13 +167,21 @@ def focus_in_list(app, listed):
     """Moves the keyboard focus into a list with Tab (lists take no focus through AT-SPI)."""
     if j.is_focused(listed):
         return
-    for _ in range(40):
-        j.keys("Tab")
-        try:
-            j.wait_for(lambda: j.is_focused(listed), "the list to take the focus", timeout=2)
-            return
-        except j.JourneyFailure:
-            pass
+    # The focus events say when the focus has moved, without reading the whole window.
+    watch = j.FocusWatch()
+    try:
+        for _ in range(40):
+            watch.last()
+            count = len(watch.heard)
+            j.keys("Tab")
+            try:
+                watch.next_after(count, timeout=5)
+            except j.JourneyFailure:
+                pass
+            if j.is_focused(listed):
+                return
+    finally:
+        watch.close()
     raise j.JourneyFailure(f"Tab never reached the list {j.name_of(listed)!r}")
 
 
@@ -159,6 +191,38 @@ def open_row_menu(app, name):
     select(app, item)
     j.keys("Menu")
     return app.find("menu item", "Copy Name")
+
+
+def choose_from_row_menu(app, name, path):
+    """Opens a secret row's menu with the Menu key and walks it with the arrow keys, as a
+    screen reader user does: Down until the focus reaches each item of `path` (a submenu opens
+    with Right), Return on the last. The focus is followed through the bus's focus events."""
+    select(app, row(app, name))
+    watch = j.FocusWatch()
+    try:
+        j.keys("Menu")
+        for depth, wanted in enumerate(path):
+            target = ("menu item", wanted)
+            for _ in range(20):
+                if watch.last() == target:
+                    break
+                count = len(watch.heard)
+                j.keys("Down")
+                watch.next_after(count)
+            else:
+                raise j.JourneyFailure(
+                    f"the arrow keys never reached {wanted!r} in the row's menu; "
+                    f"heard {watch.heard[-8:]}"
+                )
+            if depth + 1 < len(path):
+                count = len(watch.heard)
+                j.keys("Right")
+                # The submenu opens with the focus on its first item.
+                watch.next_after(count)
+            else:
+                j.keys("Return")
+    finally:
+        watch.close()
 
 
 def authenticate(app, password, confirm="Return"):

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -103,6 +104,64 @@ TEST_F(Quit, ATerminationSignalEndsTheApplicationWithoutAsking) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
 }
+
+// Where the keyboard focus is when Ctrl+Q is pressed: a sheet over a window, and an alert over
+// that sheet or over a window without one.
+struct ModalOver {
+    const char* window;
+    bool sheet;
+    bool alertOnTop;
+};
+
+class QuitFromModal : public Quit, public ::testing::WithParamInterface<ModalOver> {};
+
+QDialog* activeDialogOver(QWidget* window) {
+    for (QDialog* dialog : window->findChildren<QDialog*>())
+        if (dialog->isVisible() && dialog->isActiveWindow())
+            return dialog;
+    return nullptr;
+}
+
+TEST_P(QuitFromModal, CtrlQAsksAndDiscardAndQuitEndsTheApplication) {
+    QWidget* window = h.app->windows().open(GetParam().window);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 30'000));
+    QWidget* top = window;
+    if (GetParam().sheet) {
+        h.app->model().setShowingAddSecret(true);
+        ASSERT_TRUE(spinUntil([&] { return activeDialogOver(window) != nullptr; }));
+        top = activeDialogOver(window);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("HALF_TYPED"));
+    }
+    if (GetParam().alertOnTop) {
+        auto* alert = new QMessageBox(QMessageBox::Information, QStringLiteral("Note"),
+                                      QStringLiteral("Over the window"), QMessageBox::Ok, top);
+        alert->setWindowModality(Qt::WindowModal);
+        alert->open();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(alert, 30'000));
+        top = alert;
+    }
+    ASSERT_TRUE(spinUntil([top] {
+        return QApplication::focusWidget() && QApplication::focusWidget()->window() == top;
+    })) << "the focus never reached the window on top";
+    QWidget* focused = QApplication::focusWidget();
+
+    answerAlertWith(QStringLiteral("Discard and Quit"));
+    QTimer::singleShot(0, focused,
+                       [focused] { QTest::keyClick(focused, Qt::Key_Q, Qt::ControlModifier); });
+    EXPECT_EQ(runApplication(), 0) << "Ctrl+Q did not reach the quit";
+    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modals, QuitFromModal,
+                         ::testing::Values(ModalOver{"main", true, false},
+                                           ModalOver{"main", true, true},
+                                           ModalOver{"settings", false, true}),
+                         [](const auto& info) {
+                             return std::string(info.param.window) +
+                                    (info.param.sheet ? "Sheet" : "") +
+                                    (info.param.alertOnTop ? "Alert" : "");
+                         });
 
 } // namespace
 } // namespace orrindel::testing

@@ -13,6 +13,7 @@
 #include "app/shell/views/OrrindelCommands.h"
 #include "app/shell/views/PasswordAuthenticator.h"
 #include "app/shell/views/QuitConfirmation.h"
+#include "app/shell/views/QuitReachesModals.h"
 #include "app/shell/views/Scenes.h"
 #include "app/shell/views/SystemClipboard.h"
 #include "app/transfer/views/ExportMenuItems.h"
@@ -20,10 +21,10 @@
 #include "kit/AccentStore.h"
 #include "kit/CorvoTheme.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeySequence>
 #include <QPointer>
-#include <QShortcut>
 #include <QTimer>
 
 namespace orrindel {
@@ -112,9 +113,12 @@ void OrrindelApp::declareWindows() {
         if (withMenus) {
             new OrrindelCommands(commandsSetup(), window.get());
         } else {
-            auto* quit = new QShortcut(QKeySequence::Quit, window.get());
-            quit->setContext(Qt::WindowShortcut);
-            connect(quit, &QShortcut::activated, delegate_, &AppDelegate::requestQuit);
+            auto* quit = new QAction(QStringLiteral("Quit"), window.get());
+            quit->setShortcut(QKeySequence::Quit);
+            quit->setShortcutContext(Qt::WindowShortcut);
+            window->addAction(quit);
+            connect(quit, &QAction::triggered, delegate_, &AppDelegate::requestQuit);
+            new QuitReachesModals(quit, window.get());
         }
         return std::unique_ptr<QWidget>(std::move(window));
     };

@@ -8,6 +8,7 @@
 #include "app/shell/UpdateController.h"
 #include "app/shell/UserShell.h"
 #include "app/shell/views/FocusedValue.h"
+#include "app/shell/views/QuitReachesModals.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -54,6 +55,7 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
         if (setup_.quit)
             setup_.quit();
     });
+    new QuitReachesModals(actions_[Item::quit], window);
 
     // The window's own undo stack, when it keeps one (the main window: the last deletion).
     if (auto* stack = window->findChild<QUndoStack*>()) {

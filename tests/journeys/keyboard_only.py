@@ -53,8 +53,12 @@ def add_file_secret(s, shared):
     sheet = app.find("dialog", "New Secret")
     app.wait_focused("text", "Name")
     j.type_text(FILE_NAME)
-    app.tab_to("push button", "File")
-    j.keys("space")
+    # Text and File are one choice: Tab stops on the checked one, an arrow key moves to the
+    # other and checks it.
+    app.tab_to("check box", "Text")
+    j.keys("Right")
+    kind = app.wait_focused("check box", "File")
+    j.wait_for(lambda: j.has_state(kind, j.Atspi.StateType.CHECKED), "File to be checked")
     app.tab_to("push button", "Choose File")
     j.keys("space")
     # The file dialog opens with the focus in its name field: type the path, confirm.

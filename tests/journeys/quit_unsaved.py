@@ -42,8 +42,10 @@ def clipboard_cleared(s, shared):
 
 def sigterm_with_unsaved_input(s, shared):
     app = s.start_app()
+    shared["app"] = app
     app.find("push button", "New Project")
     steps.select_project(app, PROJECT)
+    copy_value(s, shared)
     steps.open_new_secret_with_input(app, "TYPED_THEN_SIGNALLED")
     app.signal(signal.SIGTERM)
     app.wait_ended()
@@ -54,8 +56,8 @@ STEPS = [
     ("Ctrl+Shift+C, the password confirmed with Return, fills the clipboard", copy_value),
     ('Ctrl+Q with typed input asks; "Discard and Quit" ends the process', quit_with_ctrl_q),
     ("the copied value is gone from the clipboard", clipboard_cleared),
-    ("SIGTERM with typed input ends the process", sigterm_with_unsaved_input),
-    ("the clipboard still holds no value", clipboard_cleared),
+    ("a new session copies the value; SIGTERM with typed input ends it", sigterm_with_unsaved_input),
+    ("the value copied in that session is gone from the clipboard", clipboard_cleared),
 ]
 
 if __name__ == "__main__":

@@ -79,9 +79,7 @@ def delete_and_restore(s, shared):
 def move_from_row_menu(s, shared):
     app = shared["app"]
     steps.select_project(app, HOME)
-    steps.open_row_menu(app, "RENAMED_TOKEN")
-    app.act(app.find("menu", "Move to"))
-    app.press(OTHER, role="menu item")
+    steps.choose_from_row_menu(app, "RENAMED_TOKEN", ["Move to", OTHER])
     j.wait_for(lambda: s.names(OTHER) == ["RENAMED_TOKEN"], f"kelto to list it in {OTHER}")
     j.expect_equal(s.names(HOME), [], f"what kelto lists in {HOME}")
     j.expect_equal(s.value(OTHER, "RENAMED_TOKEN"), "v2 replaced", "the moved value")

@@ -4,7 +4,6 @@ waiting page, and kelto reads every secret."""
 
 import glob
 import os
-import shutil
 import subprocess
 import sys
 
@@ -74,7 +73,14 @@ def another_computer(s, shared):
     shared["app"] = app
     app.find(contains="Welcome to Orrindel")
     app.press("I Use It on Another Computer")
-    app.find(contains="Wait for Your Secrets")
+    # Setup's steps before the waiting page are skipped.
+    for _ in range(4):
+        if app.find_now("label", "Wait for Your Secrets") is not None:
+            break
+        shown = j.name_of(app.find("label", contains="Step "))
+        app.press("Skip This Step")
+        j.wait_for(lambda: app.find_now("label", shown) is None, "the next step of setup")
+    app.find("label", "Wait for Your Secrets")
 
 
 def restore_from_waiting_page(s, shared):
@@ -112,7 +118,7 @@ SECOND = [
 if __name__ == "__main__":
     if "--restore" in sys.argv:
         backup = sys.argv[sys.argv.index("--restore") + 1]
-        j.run_steps("backups, second session", [("the carried backup", lambda s, sh: sh.update(backup=backup))] + SECOND)
+        carried = [("the carried backup", lambda s, shared: shared.update(backup=backup))]
+        j.run_steps("backups, second session", carried + SECOND)
     else:
         j.run_steps("backups", FIRST)
-    del shutil
