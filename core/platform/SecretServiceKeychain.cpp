@@ -96,26 +96,6 @@ void SecretServiceKeychain::forget(const Connection& connection) {
         connection_.reset();
 }
 
-template <typename T, typename Read>
-KeychainResult<T> SecretServiceKeychain::withConnection(Read read) {
-    KeychainResult<T> result;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        bool opened = false;
-        auto connection = this->connection(&opened);
-        if (!connection.status.ok())
-            return {connection.status};
-        result = read(*connection.value);
-        if (result.status.ok())
-            return result;
-        // The keyring may have restarted since the session was opened: try a new one. A
-        // connection opened just now is not stale, and a caller that stopped waiting is gone.
-        forget(connection.value);
-        if (opened || connection.value->interrupted())
-            return result;
-    }
-    return result;
-}
-
 KeychainResult<std::vector<std::string>>
 SecretServiceKeychain::findPaths(SecretServiceConnection& connection, const KeychainQuery& query) {
     auto found = findPathsOf(connection, {query});

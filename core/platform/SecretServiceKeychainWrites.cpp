@@ -2,6 +2,7 @@
 // when one of its steps fails.
 #include "core/platform/SecretServiceKeychain.h"
 
+#include "core/platform/FileLock.h"
 #include "core/platform/ItemAttributes.h"
 #include "core/platform/SecretServiceCalls.h"
 #include "core/platform/SecretServiceConnection.h"
