@@ -5,7 +5,7 @@
 // details hold their dates, as the application saves them.
 #include "BenchProcess.h"
 
-#include "app/model/AppModel.h"
+#include "app/application/AppModel.h"
 #include "app/shell/AppEnvironment.h"
 #include "core/platform/PrivateFolder.h"
 #include "core/platform/SecretServiceKeychain.h"

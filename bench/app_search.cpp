@@ -4,10 +4,10 @@
 // list of the same size, which is what any keystroke costs on this machine.
 #include "BenchProcess.h"
 
+#include "app/application/AppModel.h"
 #include "app/main/MainWindow.h"
 #include "app/main/SecretList.h"
 #include "app/main/SecretListModel.h"
-#include "app/model/AppModel.h"
 #include "app/model/SettingsStore.h"
 #include "core/store/InMemoryStore.h"
 

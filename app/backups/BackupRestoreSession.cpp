@@ -1,7 +1,7 @@
 #include "app/backups/BackupRestoreSession.h"
 
 #include "app/backups/BackupController.h"
-#include "app/model/AppModel.h"
+#include "app/backups/BackupRestoreTarget.h"
 
 #include <QPointer>
 
@@ -43,7 +43,7 @@ void BackupRestoreSession::setSelected(const Item& item, bool selected) {
     emit changed();
 }
 
-void BackupRestoreSession::open(BackupController& backups, AppModel& model) {
+void BackupRestoreSession::open(BackupController& backups, BackupRestoreTarget& model) {
     if (!file_)
         return;
     error_.reset();
@@ -72,7 +72,7 @@ void BackupRestoreSession::open(BackupController& backups, AppModel& model) {
                        });
 }
 
-void BackupRestoreSession::restore(AppModel& model) {
+void BackupRestoreSession::restore(BackupRestoreTarget& model) {
     if (!snapshot_ || !comparison_)
         return;
     error_.reset();

@@ -14,7 +14,7 @@
 
 namespace orrindel {
 
-class AppModel;
+class BackupRestoreTarget;
 class BackupController;
 
 // One restore from a backup file, from the moment its sheet opens until it closes: the chosen
@@ -44,9 +44,9 @@ class BackupRestoreSession : public QObject {
 
     // Opens the file with the password and compares it with the model's store; on failure
     // the file, the password and the selection stay for another try.
-    void open(BackupController& backups, AppModel& model);
+    void open(BackupController& backups, BackupRestoreTarget& model);
     // Restores the selection through the model; on failure everything but the error stays.
-    void restore(AppModel& model);
+    void restore(BackupRestoreTarget& model);
     // Empties every field, the password first.
     void reset();
 

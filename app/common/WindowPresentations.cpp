@@ -1,7 +1,7 @@
 #include "app/common/WindowPresentations.h"
 
+#include "app/application/AppModel.h"
 #include "app/common/SheetMarker.h"
-#include "app/model/AppModel.h"
 
 #include <QDialog>
 #include <QEvent>

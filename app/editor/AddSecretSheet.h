@@ -3,8 +3,8 @@
 // Qt's headers first: moc can't parse the standard library's concepts on their own.
 #include <QDialog>
 
+#include "app/application/AppModel.h"
 #include "app/editor/FilePicker.h"
-#include "app/model/AppModel.h"
 #include "core/store/Bytes.h"
 
 #include <optional>

@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/application/AppModel.h"
 #include "app/editor/FilePicker.h"
 #include "app/editor/SecretDraft.h"
-#include "app/model/AppModel.h"
 #include "core/store/Bytes.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/application/AppModel.h"
 #include "app/main/NameSheet.h"
-#include "app/model/AppModel.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/model/AppModel.h"
+#include "app/application/AppModel.h"
 
 #include <QPointer>
 #include <QWidget>

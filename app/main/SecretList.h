@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/application/AppModel.h"
 #include "app/main/SecretRowMenu.h"
-#include "app/model/AppModel.h"
 
 #include <QWidget>
 

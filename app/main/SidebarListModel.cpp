@@ -1,7 +1,7 @@
 #include "app/main/SidebarListModel.h"
 
+#include "app/application/SidebarDrops.h"
 #include "app/model/DragPayload.h"
-#include "app/model/SidebarDrops.h"
 
 #include <QMimeData>
 

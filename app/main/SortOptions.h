@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/model/AppModel.h"
+#include "app/application/AppModel.h"
 #include "core/store/SecretSort.h"
 
 #include <QString>

@@ -19,10 +19,9 @@ QVariant TrashListModel::data(const QModelIndex& index, int role) const {
     const TrashRow& row = rows_[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return QString::fromStdString(row.title());
-    case Qt::AccessibleDescriptionRole:
-        // Read after the title, so a deleted and a replaced entry of one name differ.
+    case Qt::AccessibleTextRole:
+        return TrashTexts::spokenRow(row, model_.now() ? model_.now()() : Date::now());
     case dateLineRole:
         return TrashTexts::dateLine(row, model_.now() ? model_.now()() : Date::now());
     case idRole:

@@ -1,6 +1,6 @@
 #include "app/main/TrashTexts.h"
 
-#include "app/model/AppModel.h"
+#include "app/application/AppModel.h"
 
 #include <cmath>
 
@@ -62,24 +62,32 @@ QString relative(Date date, Date now) {
     return years == 1 ? QStringLiteral("last year") : ago(years, "year");
 }
 
-QString dateLine(const TrashRow& row, Date now) {
+QStringList dateParts(const TrashRow& row, Date now) {
     if (!row.hasReadableEntry())
         return {};
     const QString when = relative(AppModel::latestDeletionDate(row.entries), now);
-    const QString dot = QStringLiteral(" \u00b7 ");
     const bool batch = row.entries.front().batch.has_value();
+    const QString project = QString::fromStdString(row.firstReadableProject());
     if (row.stillInPlace()) {
         const QString reason =
             QStringLiteral("Not ") + QString::fromStdString(row.reasonLabel()).toLower();
         if (batch)
-            return reason + dot + QStringLiteral("copies kept ") + when;
-        return QString::fromStdString(row.firstReadableProject()) + dot + reason + dot +
-               QStringLiteral("copy kept ") + when;
+            return {reason, QStringLiteral("copies kept ") + when};
+        return {project, reason, QStringLiteral("copy kept ") + when};
     }
     if (batch)
-        return QStringLiteral("Deleted ") + when;
-    return QString::fromStdString(row.firstReadableProject()) + dot +
-           QString::fromStdString(row.reasonLabel()) + QChar(' ') + when;
+        return {QStringLiteral("Deleted ") + when};
+    return {project, QString::fromStdString(row.reasonLabel()) + QChar(' ') + when};
+}
+
+QString dateLine(const TrashRow& row, Date now) {
+    return dateParts(row, now).join(QStringLiteral(" \u00b7 "));
+}
+
+QString spokenRow(const TrashRow& row, Date now) {
+    QStringList parts = dateParts(row, now);
+    parts.prepend(QString::fromStdString(row.title()));
+    return parts.join(QStringLiteral(", "));
 }
 
 QString inPlaceNote(const TrashRow& row) {

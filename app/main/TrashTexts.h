@@ -4,6 +4,7 @@
 #include "core/store/Date.h"
 
 #include <QString>
+#include <QStringList>
 
 // The texts of the Recently Deleted view, built from the model's rows.
 namespace orrindel::TrashTexts {
@@ -17,6 +18,11 @@ QString relative(Date date, Date now);
 // in place says so instead: "<project> · Not deleted · copy kept <when>" ("Not replaced" for a
 // replaced value), "Not deleted · copies kept <when>" for a project.
 QString dateLine(const TrashRow& row, Date now);
+// The parts of the date line, in order.
+QStringList dateParts(const TrashRow& row, Date now);
+// What a screen reader says for a row: its title and the parts of its date line, so a deleted
+// and a replaced entry of one name sound different ("API_KEY, my-app, Replaced 5 minutes ago").
+QString spokenRow(const TrashRow& row, Date now);
 // Above the details of a row whose secrets are still in place: what that means for Restore.
 QString inPlaceNote(const TrashRow& row);
 // Above the list while the keyring holds items that no project and name lead to.

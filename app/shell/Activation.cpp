@@ -1,11 +1,11 @@
 #include "app/shell/Activation.h"
 
-#include "app/model/AppModel.h"
+#include "app/application/AppModel.h"
 
 namespace orrindel {
 
 void applicationBecameActive(AppModel& model) {
-    model.appIsActive = true;
+    model.setAppActive(true);
     if (model.awaitingSync())
         model.checkForArrivals();
     else
@@ -14,7 +14,7 @@ void applicationBecameActive(AppModel& model) {
 }
 
 void applicationResignedActive(AppModel& model) {
-    model.appIsActive = false;
+    model.setAppActive(false);
     model.updateArrivalPolling();
 }
 

@@ -1,6 +1,6 @@
 #include "app/shell/SetupAgain.h"
 
-#include "app/model/AppModel.h"
+#include "app/application/AppModel.h"
 
 namespace orrindel {
 

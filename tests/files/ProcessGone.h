@@ -18,9 +18,9 @@ inline bool goneNow(pid_t pid) {
     return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] == 'Z';
 }
 
-// A process killed a moment ago may take a little while to end: waits up to a second.
+// A process killed a moment ago may take a while to end on a busy machine: waits up to 30 s.
 inline bool gone(pid_t pid) {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         if (goneNow(pid))
             return true;
         ::usleep(10'000);

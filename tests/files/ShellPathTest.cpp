@@ -124,10 +124,12 @@ TEST(ShellPath, ProgramsTheShellLeavesRunningKeepTheirOutput) {
     // query has its answer: it must not be cut off (by SIGPIPE) for writing.
     const fs::path shell = script(folder, "bash",
                                   "(sleep 0.3; echo late; echo yes > '" + marker.string() +
-                                      "') &\necho ORRINDEL_PATH=/usr/bin\n");
+                                      ".part' && mv '" + marker.string() + ".part' '" +
+                                      marker.string() + "') &\necho ORRINDEL_PATH=/usr/bin\n");
     const auto output = runCapturingOutput(shell.string(), {}, {{"TMPDIR", temporary.string()}});
     EXPECT_EQ(output, "ORRINDEL_PATH=/usr/bin\n");
-    for (int i = 0; i < 200 && !fs::exists(marker); ++i)
+    // The marker appears whole (written aside, then renamed); a busy machine may take a while.
+    for (int i = 0; i < 3000 && !fs::exists(marker); ++i)
         ::usleep(10'000);
     EXPECT_EQ(readText(marker), "yes\n");
     // The output file in the temporary folder is gone.

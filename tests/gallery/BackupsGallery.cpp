@@ -2,6 +2,7 @@
 // password sheets with their errors. Each scene runs the real backup controller on an in-memory
 // store in a temporary home folder.
 
+#include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupRestoreSession.h"
 #include "app/backups/views/BackupRestoreSheet.h"
@@ -10,7 +11,6 @@
 #include "app/backups/views/ConfirmPasswordSheet.h"
 #include "app/backups/views/TurnOnSheet.h"
 #include "app/backups/views/VerifySheet.h"
-#include "app/model/AppModel.h"
 #include "app/model/SettingsStore.h"
 #include "core/backup/BackupCrypto.h"
 #include "core/store/InMemoryStore.h"

@@ -1,11 +1,11 @@
 // The main window's confirmations, the undo banner and Recently Deleted in each of its states.
 
+#include "app/application/AppModel.h"
 #include "app/main/MainWindow.h"
 #include "app/main/RecentlyDeletedView.h"
 #include "app/main/TrashTexts.h"
 #include "app/main/TrashValue.h"
 #include "app/main/WindowConfirmations.h"
-#include "app/model/AppModel.h"
 #include "app/model/SettingsStore.h"
 #include "core/store/InMemoryStore.h"
 #include "core/store/Project.h"

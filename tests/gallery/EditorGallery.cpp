@@ -1,13 +1,13 @@
 // The secret editor: the detail pane hidden, revealed, editing and for a file secret, and the New
 // Secret sheet empty and with each of its messages.
 
+#include "app/application/AppModel.h"
 #include "app/editor/AddSecretSheet.h"
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/SecretDetail.h"
 #include "app/editor/TagField.h"
 #include "app/main/DetailColumn.h"
 #include "app/main/MainWindow.h"
-#include "app/model/AppModel.h"
 #include "app/model/SettingsStore.h"
 #include "core/store/InMemoryStore.h"
 #include "tests/app/support/FakeServices.h"

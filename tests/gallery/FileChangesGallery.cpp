@@ -1,11 +1,11 @@
 // Reviewed changes of the user's files: the preview sheet with a diff and for a new file, the
 // sheet of the PATH check, and the File Changes tab with rows, with old copies, and empty.
 
+#include "app/application/AppModel.h"
 #include "app/filechanges/DisplayPath.h"
 #include "app/filechanges/views/FileChangesView.h"
 #include "app/filechanges/views/FilePreviewSheet.h"
 #include "app/filechanges/views/PathCheckSheet.h"
-#include "app/model/AppModel.h"
 #include "app/model/SettingsStore.h"
 #include "core/files/FileEdit.h"
 #include "core/files/ShellPath.h"

@@ -1,9 +1,9 @@
 // The main window over an in-memory store: empty, with projects and tags, searching, with two
 // secrets selected, while changes are paused, and with a thousand secrets scrolled down.
 
+#include "app/application/AppModel.h"
 #include "app/main/MainWindow.h"
 #include "app/main/SecretList.h"
-#include "app/model/AppModel.h"
 #include "app/model/SettingsStore.h"
 #include "core/store/InMemoryStore.h"
 #include "tests/app/support/FakeServices.h"

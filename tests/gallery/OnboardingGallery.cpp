@@ -1,8 +1,8 @@
 // The guided setup: every page of the setup window for a first and an additional computer; the
 // Get Started checklist; the bar of a computer waiting for its secrets, with its confirmation.
 
+#include "app/application/AppModel.h"
 #include "app/main/MainWindow.h"
-#include "app/model/AppModel.h"
 #include "app/model/SettingsStore.h"
 #include "app/onboarding/views/ArrivalButtons.h"
 #include "app/onboarding/views/GetStartedSection.h"

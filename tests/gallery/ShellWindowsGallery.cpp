@@ -1,8 +1,8 @@
 // The shell's own windows: the settings window's tabs and the setup window.
 
+#include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/common/WindowPresentations.h"
-#include "app/model/AppModel.h"
 #include "app/model/SettingsStore.h"
 #include "app/shell/SettingsTab.h"
 #include "app/shell/UpdateController.h"

@@ -2,7 +2,7 @@
 // warnings, after a change since it opened and while the owner is asked; the owner's password
 // dialog for an export; and the Import sheet empty, with its preview and after a key appeared.
 
-#include "app/model/AppModel.h"
+#include "app/application/AppModel.h"
 #include "app/model/SettingsStore.h"
 #include "app/shell/views/AuthenticationDialog.h"
 #include "app/transfer/ExportTexts.h"

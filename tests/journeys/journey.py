@@ -535,11 +535,16 @@ class Session:
 
     # The application and the tool ----------------------------------------------------------
 
-    def start_app(self, *args, attach=True):
+    def start_app(self, *args, attach=True, env=None):
+        """Starts the application; `env` adds to or replaces its environment (its own settings
+        folder, say)."""
         log_path = self.path(f"orrindel-{len(self.apps)}.log")
         log = open(log_path, "w")
         process = subprocess.Popen(
-            [self.orrindel, *args], env=self.env, stdout=log, stderr=subprocess.STDOUT
+            [self.orrindel, *args],
+            env={**self.env, **(env or {})},
+            stdout=log,
+            stderr=subprocess.STDOUT,
         )
         log.close()
         app = App(self, process, log_path)

@@ -1,6 +1,7 @@
 #include "app/shell/views/AuthenticationDialog.h"
 #include "app/shell/views/PasswordAuthenticator.h"
 #include "app/shell/views/SystemClipboard.h"
+#include "tests/app/support/AccessibilityGaps.h"
 #include "tests/app/support/ModelFixture.h"
 
 #include <QApplication>
@@ -40,6 +41,9 @@ TEST(AuthenticationDialog, ShowsTheReasonAndTheUser) {
     EXPECT_EQ(labelText(dialog, "user"), QStringLiteral("ada"));
     EXPECT_EQ(dialog.passwordField()->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(dialog.okButton()->isEnabled()) << "nothing typed yet";
+    dialog.show();
+    for (const std::string& gap : accessibilityGaps(&dialog))
+        ADD_FAILURE() << gap;
 }
 
 TEST(AuthenticationDialog, HandsOverTheTypedPasswordAndClearsTheField) {

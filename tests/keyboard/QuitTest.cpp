@@ -1,7 +1,7 @@
 // A quit the user confirmed, and a quit signal, end the application even while a window holds
 // unsaved input; on the way out our value leaves the clipboard.
 
-#include "app/model/AppModel.h"
+#include "app/application/AppModel.h"
 #include "app/shell/EndApplication.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/views/SystemClipboard.h"

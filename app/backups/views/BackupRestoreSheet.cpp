@@ -1,5 +1,6 @@
 #include "app/backups/views/BackupRestoreSheet.h"
 
+#include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupRestoreSession.h"
 #include "app/backups/views/RestoreChecklist.h"
@@ -8,7 +9,6 @@
 #include "app/common/SheetTitle.h"
 #include "app/common/StatusLabel.h"
 #include "app/filechanges/views/BusyIndicator.h"
-#include "app/model/AppModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"
 #include "kit/SemanticColor.h"

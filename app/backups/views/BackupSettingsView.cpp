@@ -1,5 +1,6 @@
 #include "app/backups/views/BackupSettingsView.h"
 
+#include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupFolders.h"
 #include "app/backups/BackupTabTexts.h"
@@ -14,7 +15,6 @@
 #include "app/filechanges/RelativeDate.h"
 #include "app/filechanges/views/BusyIndicator.h"
 #include "app/filechanges/views/FileManager.h"
-#include "app/model/AppModel.h"
 #include "core/backup/BackupFiles.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/CorvoRow.h"

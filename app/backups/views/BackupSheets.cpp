@@ -1,9 +1,9 @@
 #include "app/backups/views/BackupSheets.h"
 
+#include "app/application/AppModel.h"
 #include "app/backups/views/BackupSettingsView.h"
 #include "app/backups/views/ConfirmPasswordSheet.h"
 #include "app/backups/views/TurnOnSheet.h"
-#include "app/model/AppModel.h"
 
 #include <QPointer>
 

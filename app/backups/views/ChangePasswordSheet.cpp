@@ -1,8 +1,8 @@
 #include "app/backups/views/ChangePasswordSheet.h"
 
+#include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/backups/PasswordRules.h"
-#include "app/model/AppModel.h"
 #include "kit/StartingFocus.h"
 
 #include <QLineEdit>

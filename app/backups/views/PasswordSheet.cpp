@@ -1,11 +1,11 @@
 #include "app/backups/views/PasswordSheet.h"
 
+#include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/common/SecondaryButtons.h"
 #include "app/common/SheetTitle.h"
 #include "app/common/StatusLabel.h"
 #include "app/filechanges/views/BusyIndicator.h"
-#include "app/model/AppModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/TextTone.h"
 

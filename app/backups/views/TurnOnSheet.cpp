@@ -1,11 +1,11 @@
 #include "app/backups/views/TurnOnSheet.h"
 
+#include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupFolders.h"
 #include "app/common/SheetMarker.h"
 #include "app/common/StatusLabel.h"
 #include "app/filechanges/DisplayPath.h"
-#include "app/model/AppModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"
 #include "kit/StartingFocus.h"

@@ -1,10 +1,10 @@
 #include "app/filechanges/views/FileChangesView.h"
 
+#include "app/application/AppModel.h"
 #include "app/filechanges/views/FileChangeRowDelegate.h"
 #include "app/filechanges/views/FileChangesListModel.h"
 #include "app/filechanges/views/FileManager.h"
 #include "app/filechanges/views/FileReviewPresenter.h"
-#include "app/model/AppModel.h"
 #include "kit/CorvoSection.h"
 #include "kit/EmptyState.h"
 #include "kit/TextTone.h"

@@ -77,6 +77,8 @@ FilePreviewSheet::FilePreviewSheet(const FileEditPlan& plan, const QString& conf
         column->addWidget(new DiffLineRow(line));
     column->addStretch(1);
     box_->setWidget(lines);
+    // A Tab stop, so the keyboard scrolls a long change: named for what it holds.
+    box_->setAccessibleName(QStringLiteral("Changes"));
     box_->setWidgetResizable(true);
     box_->setFrameShape(QFrame::NoFrame);
     box_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

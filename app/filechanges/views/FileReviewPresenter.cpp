@@ -1,9 +1,9 @@
 #include "app/filechanges/views/FileReviewPresenter.h"
 
+#include "app/application/AppModel.h"
 #include "app/filechanges/views/FilePreviewSheet.h"
 #include "app/filechanges/views/FileReviewSheets.h"
 #include "app/filechanges/views/PathCheckSheet.h"
-#include "app/model/AppModel.h"
 
 #include <QTimer>
 

@@ -1,9 +1,9 @@
 #include "app/filechanges/views/FileReviewSheets.h"
 
+#include "app/application/AppModel.h"
 #include "app/filechanges/views/FileChangesView.h"
 #include "app/filechanges/views/FilePreviewSheet.h"
 #include "app/filechanges/views/PathCheckSheet.h"
-#include "app/model/AppModel.h"
 
 #include <QPointer>
 
@@ -24,7 +24,7 @@ QDialog* makeFileReviewSheet(AppModel& model, QWidget* window) {
         return nullptr;
     QPointer<AppModel> owner(&model);
     if (std::holds_alternative<FileReviewItem::CheckingPath>(item->value)) {
-        model.pathCheckSheetOnScreen = true;
+        model.setPathCheckSheetOnScreen(true);
         return new PathCheckSheet(
             [owner] {
                 if (owner)
@@ -49,7 +49,7 @@ QDialog* makeFileReviewSheet(AppModel& model, QWidget* window) {
 
 void fileReviewSheetGone(AppModel& model) {
     if (!model.showsPathCheck())
-        model.pathCheckSheetOnScreen = false;
+        model.setPathCheckSheetOnScreen(false);
     model.showFileEditSummary();
 }
 

@@ -1,8 +1,8 @@
 #include "app/onboarding/views/AgentsPage.h"
 
+#include "app/application/AppModel.h"
 #include "app/common/StatusLabel.h"
 #include "app/filechanges/DisplayPath.h"
-#include "app/model/AppModel.h"
 #include "app/onboarding/views/PageText.h"
 #include "app/onboarding/views/StepStatusLine.h"
 #include "kit/CorvoButtonStyle.h"

@@ -1,8 +1,8 @@
 #include "app/onboarding/views/ArrivalButtons.h"
 
+#include "app/application/AppModel.h"
 #include "app/common/SheetMarker.h"
 #include "app/common/SheetTitle.h"
-#include "app/model/AppModel.h"
 #include "app/onboarding/ArrivalTexts.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/TextTone.h"

@@ -1,6 +1,6 @@
 #include "app/onboarding/views/ArrivalList.h"
 
-#include "app/model/AppModel.h"
+#include "app/application/AppModel.h"
 #include "app/onboarding/ArrivalTexts.h"
 #include "kit/TextTone.h"
 

@@ -1,10 +1,10 @@
 #include "app/onboarding/views/BackupsPage.h"
 
+#include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupFolders.h"
 #include "app/common/OpenBackupSettingsButton.h"
 #include "app/filechanges/DisplayPath.h"
-#include "app/model/AppModel.h"
 #include "app/onboarding/views/PageText.h"
 #include "app/onboarding/views/StepStatusLine.h"
 

@@ -1,7 +1,7 @@
 #include "app/onboarding/views/DonePage.h"
 
+#include "app/application/AppModel.h"
 #include "app/common/StatusLabel.h"
-#include "app/model/AppModel.h"
 #include "app/onboarding/views/CommandBox.h"
 #include "app/onboarding/views/PageText.h"
 #include "app/onboarding/views/StepStatusLine.h"

@@ -1,8 +1,8 @@
 #include "app/onboarding/views/GetStartedSection.h"
 
+#include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/common/OpenBackupSettingsButton.h"
-#include "app/model/AppModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/SemanticColor.h"
 #include "kit/SymbolView.h"

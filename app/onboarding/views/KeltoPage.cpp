@@ -1,6 +1,6 @@
 #include "app/onboarding/views/KeltoPage.h"
 
-#include "app/model/AppModel.h"
+#include "app/application/AppModel.h"
 #include "app/onboarding/views/CommandBox.h"
 #include "app/onboarding/views/PageText.h"
 #include "app/onboarding/views/StepStatusLine.h"

@@ -1,6 +1,6 @@
 #include "app/onboarding/views/OnboardingFooter.h"
 
-#include "app/model/AppModel.h"
+#include "app/application/AppModel.h"
 #include "kit/CorvoButtonStyle.h"
 
 #include <QHBoxLayout>

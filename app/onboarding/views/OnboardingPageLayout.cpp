@@ -1,7 +1,7 @@
 #include "app/onboarding/views/OnboardingPageLayout.h"
 
+#include "app/application/AppModel.h"
 #include "app/common/AppIconPicker.h"
-#include "app/model/AppModel.h"
 #include "app/onboarding/OnboardingStep.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/StartingFocus.h"

@@ -1,6 +1,6 @@
 #include "app/onboarding/views/OnboardingView.h"
 
-#include "app/model/AppModel.h"
+#include "app/application/AppModel.h"
 #include "app/onboarding/views/AgentsPage.h"
 #include "app/onboarding/views/BackupsPage.h"
 #include "app/onboarding/views/DonePage.h"

@@ -1,7 +1,7 @@
 #include "app/onboarding/views/SyncWaitBar.h"
 
+#include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
-#include "app/model/AppModel.h"
 #include "app/onboarding/ArrivalTexts.h"
 #include "app/onboarding/views/ArrivalButtons.h"
 #include "app/onboarding/views/ArrivalList.h"

@@ -1,8 +1,8 @@
 #include "app/onboarding/views/WaitPage.h"
 
+#include "app/application/AppModel.h"
 #include "app/backups/views/RestoreSheetMaker.h"
 #include "app/common/SheetMarker.h"
-#include "app/model/AppModel.h"
 #include "app/onboarding/ArrivalTexts.h"
 #include "app/onboarding/views/ArrivalButtons.h"
 #include "app/onboarding/views/ArrivalList.h"

@@ -1,6 +1,6 @@
 #include "app/onboarding/views/WelcomePage.h"
 
-#include "app/model/AppModel.h"
+#include "app/application/AppModel.h"
 #include "app/onboarding/views/PageText.h"
 #include "kit/Environment.h"
 #include "kit/SymbolView.h"

@@ -32,6 +32,7 @@ AuthenticationDialog::AuthenticationDialog(const std::string& reason, const std:
 
     icon_ = new QLabel(this);
     icon_->setAlignment(Qt::AlignTop);
+    icon_->setAccessibleName(QStringLiteral("Key"));
 
     auto* title = new QLabel(sentence(reason), this);
     title->setObjectName(QStringLiteral("reason"));

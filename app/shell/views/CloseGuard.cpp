@@ -1,7 +1,7 @@
 #include "app/shell/views/CloseGuard.h"
 
+#include "app/application/AppModel.h"
 #include "app/common/WindowPresentations.h"
-#include "app/model/AppModel.h"
 #include "kit/AlertIcon.h"
 #include "kit/CorvoButtonStyle.h"
 

@@ -1,6 +1,6 @@
 #include "app/shell/views/FollowsSetup.h"
 
-#include "app/model/AppModel.h"
+#include "app/application/AppModel.h"
 
 #include <QEvent>
 #include <QPointer>

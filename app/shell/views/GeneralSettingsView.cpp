@@ -1,8 +1,8 @@
 #include "app/shell/views/GeneralSettingsView.h"
 
+#include "app/application/AppModel.h"
 #include "app/common/AppIconPicker.h"
 #include "app/common/SettingsForm.h"
-#include "app/model/AppModel.h"
 #include "app/shell/BuildInfo.h"
 #include "app/shell/SetupAgain.h"
 #include "app/shell/UpdateController.h"

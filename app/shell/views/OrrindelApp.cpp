@@ -1,12 +1,14 @@
 #include "app/shell/views/OrrindelApp.h"
 
+#include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
-#include "app/model/AppModel.h"
 #include "app/shell/Activation.h"
 #include "app/shell/AppModelShell.h"
+#include "app/shell/BootTimeScheduler.h"
 #include "app/shell/EndApplication.h"
 #include "app/shell/LinkListener.h"
 #include "app/shell/UpdateController.h"
+#include "app/shell/UserShell.h"
 #include "app/shell/views/CloseGuard.h"
 #include "app/shell/views/DialogPanels.h"
 #include "app/shell/views/FirstPaint.h"
@@ -28,6 +30,18 @@
 #include <QTimer>
 
 namespace orrindel {
+namespace {
+
+// This process's executable, which the command link leads to; none when it can't be read.
+std::optional<std::filesystem::path> ownExecutable() {
+    std::error_code failed;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", failed);
+    if (failed)
+        return std::nullopt;
+    return self;
+}
+
+} // namespace
 
 OrrindelApp::OrrindelApp(Setup setup)
     : environment_(std::move(setup.environment)), claim_(std::move(setup.claim)),
@@ -56,6 +70,7 @@ OrrindelApp::OrrindelApp(Setup setup)
         .defaults = appEnvironment_.defaults.get(),
         .home = appEnvironment_.home,
         .testNamespace = appEnvironment_.isTestNamespace,
+        .executable = ownExecutable(),
         .authenticator = setup.authenticator ? std::move(setup.authenticator)
                                              : std::make_shared<PasswordAuthenticator>(
                                                    std::make_shared<PasswordChecker>(
@@ -63,6 +78,8 @@ OrrindelApp::OrrindelApp(Setup setup)
         .clipboard =
             setup.clipboard ? std::move(setup.clipboard) : std::make_shared<SystemClipboard>(),
         .panels = std::make_shared<DialogPanels>(),
+        .deadlineScheduler = std::make_shared<BootTimeScheduler>(),
+        .loginShell = &currentLoginShell,
     });
     shell_ = std::make_shared<AppModelShell>(*model_);
     BackupController::Setup backupSetup;
@@ -81,7 +98,7 @@ OrrindelApp::OrrindelApp(Setup setup)
     connect(windows_, &WindowManager::shown, this, [this](const std::string& id) {
         // The launch work runs as a task of its own once the first window has been painted: a
         // large keyring takes a while to load, and the window is on screen meanwhile.
-        if (model_->launchWorkClaimed || launchWorkWaitsForPaint_)
+        if (launchWorkClaimed_ || launchWorkWaitsForPaint_)
             return;
         launchWorkWaitsForPaint_ = true;
         QPointer<OrrindelApp> self(this);
@@ -186,7 +203,7 @@ LaunchWork::Steps OrrindelApp::launchSteps() {
         .runLaunchChecks = L::now([this] { runLaunchChecks(); }),
         .noteWhetherActive = L::now([this] {
             wasActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
-            model_->appIsActive = wasActive_;
+            model_->setAppActive(wasActive_);
             launchActivationPending_ = !wasActive_;
         }),
         .updateArrivalPolling = L::now([this] { model_->updateArrivalPolling(); }),
@@ -205,13 +222,13 @@ LaunchWork::Steps OrrindelApp::launchSteps() {
 }
 
 void OrrindelApp::runLaunchWork() {
-    if (model_->launchWorkClaimed)
+    if (launchWorkClaimed_)
         return;
     auto steps = launchSteps();
     if (adjustLaunchWork_)
         steps = adjustLaunchWork_(std::move(steps));
     launchWork_ = std::make_unique<LaunchWork>(std::move(steps));
-    launchWork_->run(model_->launchWorkClaimed);
+    launchWork_->run(launchWorkClaimed_);
 }
 
 void OrrindelApp::runLaunchChecks() {
@@ -231,7 +248,7 @@ void OrrindelApp::applicationStateChanged(Qt::ApplicationState state) {
         // The desktop activates the first window just after it appears: the launch's own
         // activation, whose load the launch work has just done.
         launchActivationPending_ = false;
-        model_->appIsActive = true;
+        model_->setAppActive(true);
         model_->updateArrivalPolling();
         return;
     }

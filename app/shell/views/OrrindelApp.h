@@ -99,6 +99,8 @@ class OrrindelApp : public QObject {
     // The launch work found the application inactive: its first activation is the launch's.
     bool launchActivationPending_ = false;
     bool launchWorkWaitsForPaint_ = false;
+    // The launch work runs once.
+    bool launchWorkClaimed_ = false;
     std::function<LaunchWork::Steps(LaunchWork::Steps)> adjustLaunchWork_;
     LinkListener* listener_ = nullptr;
 };

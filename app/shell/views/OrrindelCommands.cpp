@@ -1,7 +1,7 @@
 #include "app/shell/views/OrrindelCommands.h"
 
+#include "app/application/AppModel.h"
 #include "app/main/SortOptions.h"
-#include "app/model/AppModel.h"
 #include "app/shell/BuildInfo.h"
 #include "app/shell/SetupAgain.h"
 #include "app/shell/SupportMail.h"

@@ -1,5 +1,6 @@
 #include "app/shell/views/Scenes.h"
 
+#include "app/application/AppModel.h"
 #include "app/backups/views/BackupSheets.h"
 #include "app/common/WindowPresentations.h"
 #include "app/editor/AddSecretSheet.h"
@@ -10,7 +11,6 @@
 #include "app/main/RecentlyDeletedView.h"
 #include "app/main/SecretList.h"
 #include "app/main/WindowConfirmations.h"
-#include "app/model/AppModel.h"
 #include "app/onboarding/views/OnboardingView.h"
 #include "app/onboarding/views/WaitPage.h"
 #include "app/shell/views/CloseGuard.h"

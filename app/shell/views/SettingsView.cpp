@@ -1,7 +1,7 @@
 #include "app/shell/views/SettingsView.h"
 
+#include "app/application/AppModel.h"
 #include "app/common/SecondaryButtons.h"
-#include "app/model/AppModel.h"
 #include "app/model/SettingsStore.h"
 #include "app/shell/views/GeneralSettingsView.h"
 #include "app/shell/views/SettingsTabBar.h"

@@ -1,7 +1,7 @@
 #include "app/transfer/views/ExportMenuItems.h"
 
-#include "app/model/AppModel.h"
-#include "app/transfer/ExportCommands.h"
+#include "app/application/AppModel.h"
+#include "app/application/ExportCommands.h"
 
 #include <QMenu>
 #include <QPointer>

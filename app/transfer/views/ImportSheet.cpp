@@ -1,7 +1,7 @@
 #include "app/transfer/views/ImportSheet.h"
 
+#include "app/application/AppModel.h"
 #include "app/common/SheetMarker.h"
-#include "app/model/AppModel.h"
 #include "app/transfer/views/ImportPreviewModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/StatusColor.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/transfer/ImportSession.h"
+#include "app/application/ImportSession.h"
 
 #include <QDialog>
 

@@ -4,7 +4,7 @@
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/main/RecentlyDeletedView.h"
 #include "app/main/TrashValue.h"
-#include "app/shell/ConcealedClipboard.h"
+#include "app/model/ConcealedClipboard.h"
 #include "app/shell/views/SystemClipboard.h"
 #include "tests/app/editor/EditorFixture.h"
 

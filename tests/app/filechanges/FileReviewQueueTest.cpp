@@ -1,6 +1,6 @@
+#include "app/application/OpenFileReview.h"
 #include "app/filechanges/DisplayPath.h"
 #include "app/filechanges/FileEditVerb.h"
-#include "app/filechanges/OpenFileReview.h"
 #include "core/files/AgentInstructions.h"
 #include "core/files/FileEdit.h"
 #include "tests/app/filechanges/FileChangesFixture.h"

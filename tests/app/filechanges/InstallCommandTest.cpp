@@ -20,11 +20,9 @@ class InstallCommand : public FileChangesFixture {
         std::filesystem::permissions(executable, std::filesystem::perms::owner_all);
     }
     AppModel& modelWith(ScriptedShell* shell) {
-        makeModel();
-        model->executable = executable;
-        if (shell)
-            model->shellPathRunner = shell->runner();
-        return *model;
+        appExecutable = executable;
+        shellRunner = shell ? shell->runner() : ShellPath::Runner{};
+        return makeModel();
     }
     bool checkEnded() {
         return waitFor([this] { return !model->checkingShellPath(); });
@@ -120,13 +118,13 @@ TEST_F(InstallCommand, ASlowAnswerShowsTheSheetAfterAQuarterSecondAndCancelMakes
 
     // Chosen again meanwhile: refused, and noted in this installation's summary.
     model->installCommand(std::nullopt, std::string("/bin/zsh"));
-    model->pathCheckSheetOnScreen = true;
+    model->setPathCheckSheetOnScreen(true);
     model->cancelPathCheck();
     EXPECT_FALSE(model->showsPathCheck());
     EXPECT_FALSE(model->checkingShellPath());
     // The sheet's presenter shows the summary once it has closed.
     EXPECT_FALSE(model->alert());
-    model->pathCheckSheetOnScreen = false;
+    model->setPathCheckSheetOnScreen(false);
     model->showFileEditSummary();
     ASSERT_TRUE(model->alert());
     EXPECT_EQ(model->alert()->title, "kelto installed");
@@ -234,7 +232,7 @@ TEST_F(InstallCommand, AFileInTheLinksPlaceIsAnErrorAndNothingIsStored) {
 }
 
 TEST_F(InstallCommand, NoExecutableIsSaid) {
-    modelWith(nullptr).executable.reset();
+    makeModel();
     model->installCommand(std::nullopt, std::string("/bin/zsh"));
     EXPECT_EQ(model->alert()->message, "Couldn't find the Orrindel executable.");
     EXPECT_FALSE(std::filesystem::exists(inHome(".local/bin")));

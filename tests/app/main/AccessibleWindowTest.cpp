@@ -8,10 +8,13 @@
 #include "app/editor/TagField.h"
 #include "app/main/DetailColumn.h"
 #include "app/main/ListHeader.h"
+#include "app/main/MainWindow.h"
+#include "app/main/ProjectSidebar.h"
 #include "app/main/RecentlyDeletedView.h"
 #include "app/main/SecretList.h"
 #include "app/main/SecretListModel.h"
 #include "app/main/SecretRowDelegate.h"
+#include "app/main/SidebarListModel.h"
 #include "app/main/TrashListModel.h"
 #include "app/main/TrashValue.h"
 #include "kit/Chip.h"
@@ -22,6 +25,7 @@
 #include <QAccessibleActionInterface>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
@@ -132,17 +136,75 @@ TEST_F(AccessibleWindowTest, LabelsReadTheirTextAndRowsReadWhatTheyShow) {
     EXPECT_EQ(secrets->rows()->index(0).data(Qt::AccessibleDescriptionRole).toString(),
               "Text, Overrides shared, the billing key, prod, staging");
 
+    // A replaced and then a deleted entry of one name: each row's name says which it is.
+    addReplacedValue("my-app", "API_KEY");
     model->deleteSecret(summary("my-app/API_KEY"));
     model->setSidebarSelection(SidebarItem::recentlyDeleted());
     ASSERT_TRUE(waitFor([&] { return window().recentlyDeleted() != nullptr; }));
     RecentlyDeletedView* trash = window().recentlyDeleted();
     EXPECT_EQ(accessibleName(trash->titleLabel()), "Recently Deleted");
-    EXPECT_EQ(accessibleName(trash->subtitleLabel()), "1 item");
-    const QModelIndex row = trash->rows()->index(0);
-    EXPECT_EQ(row.data(Qt::AccessibleTextRole).toString(), "API_KEY");
-    EXPECT_TRUE(
-        row.data(Qt::AccessibleDescriptionRole).toString().startsWith("my-app \u00b7 Deleted"))
-        << row.data(Qt::AccessibleDescriptionRole).toString().toStdString();
+    EXPECT_EQ(accessibleName(trash->subtitleLabel()), "2 items");
+    QStringList spoken;
+    for (int row = 0; row < trash->rows()->rowCount(); ++row) {
+        const QModelIndex index = trash->rows()->index(row);
+        EXPECT_EQ(index.data(Qt::DisplayRole).toString(), "API_KEY");
+        spoken << index.data(Qt::AccessibleTextRole).toString();
+    }
+    spoken.sort();
+    ASSERT_EQ(spoken.size(), 2);
+    EXPECT_TRUE(spoken[0].startsWith("API_KEY, my-app, Deleted ")) << spoken[0].toStdString();
+    EXPECT_TRUE(spoken[1].startsWith("API_KEY, my-app, Replaced ")) << spoken[1].toStdString();
+}
+
+// What a screen reader does to select a row: the list's own selection, or the row's action.
+enum class SelectBy { listSelection, rowAction };
+
+void selectAccessibly(QAbstractItemView* list, int row, SelectBy how) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(accessible, nullptr);
+    QAccessibleTableInterface* table = accessible->tableInterface();
+    ASSERT_NE(table, nullptr);
+    if (how == SelectBy::listSelection) {
+        for (int selected : table->selectedRows())
+            table->unselectRow(selected);
+        table->selectRow(row);
+        return;
+    }
+    for (int selected : table->selectedRows())
+        if (selected != row)
+            table->unselectRow(selected);
+    QAccessibleInterface* cell = table->cellAt(row, 0);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_NE(cell->actionInterface(), nullptr);
+    cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+}
+
+TEST_F(AccessibleWindowTest, ARowSelectedThroughTheAccessibilityInterfaceIsTheOneShown) {
+    addSecret("my-app", "API_KEY");
+    addSecret("my-app", "DB_URL");
+    addSecret("web", "TOKEN");
+    for (SelectBy how : {SelectBy::listSelection, SelectBy::rowAction}) {
+        SCOPED_TRACE(how == SelectBy::listSelection ? "the list's selection" : "the row's action");
+        showProject("my-app");
+        QListView* sidebar = window().sidebar()->list();
+        const auto* sidebarRows = static_cast<const SidebarListModel*>(sidebar->model());
+        selectAccessibly(sidebar, sidebarRows->rowOf(SidebarItem::project("web")), how);
+        ASSERT_TRUE(waitFor([&] {
+            return model->sidebarSelection() == std::optional(SidebarItem::project("web"));
+        }));
+        EXPECT_EQ(window().secretList()->titleLabel()->text(), "web");
+
+        selectAccessibly(sidebar, sidebarRows->rowOf(SidebarItem::project("my-app")), how);
+        ASSERT_TRUE(waitFor([&] {
+            return model->sidebarSelection() == std::optional(SidebarItem::project("my-app"));
+        }));
+        auto* secrets = window().secretList()->list();
+        selectSecret("my-app/API_KEY");
+        selectAccessibly(secrets, window().secretList()->rows()->rowOf("my-app/DB_URL"), how);
+        ASSERT_TRUE(waitFor(
+            [&] { return model->selectedSecretIDs() == std::set<std::string>{"my-app/DB_URL"}; }));
+        ASSERT_TRUE(waitFor([&] { return pane() != nullptr && pane()->draft().name == "DB_URL"; }));
+    }
 }
 
 TEST_F(AccessibleWindowTest, TheRowsCopyButtonOffersItsHelp) {

@@ -237,8 +237,8 @@ TEST_F(AppModelChecklist, TheFileActionsQueueTheirChangesAndMarkThePromptCopied)
 }
 
 TEST_F(AppModelChecklist, InstallMakesTheCommandLinkInTheModelsHome) {
+    appExecutable = QCoreApplication::applicationFilePath().toStdString();
     auto& model = finishedModel();
-    model.executable = QCoreApplication::applicationFilePath().toStdString();
     model.performChecklistAction(A::install);
     EXPECT_TRUE(std::filesystem::is_symlink(home() / ".local/bin/kelto"));
 }

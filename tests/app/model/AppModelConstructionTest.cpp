@@ -40,7 +40,7 @@ TEST_F(AppModelConstruction, AStoredWaitIsReadWithoutWritingOrPolling) {
     EXPECT_EQ(writes, 0);
 
     // The launch work notes the active application and starts the polling.
-    model.appIsActive = true;
+    model.setAppActive(true);
     model.updateArrivalPolling();
     EXPECT_TRUE(model.hasArrivalPolling());
 }
@@ -95,11 +95,11 @@ TEST_F(AppModelConstruction, SetupKindIsReadOnlyFromAnExactCaseName) {
 }
 
 TEST_F(AppModelConstruction, TheLoginShellRunnerIsAbsentOnlyInTheTestNamespace) {
-    EXPECT_FALSE(makeModel().shellPathRunner);
+    EXPECT_FALSE(makeModel().canCheckShellPath());
     auto outside = setup();
     outside.testNamespace = false;
     AppModel real(outside);
-    EXPECT_TRUE(real.shellPathRunner);
+    EXPECT_TRUE(real.canCheckShellPath());
 }
 
 TEST_F(AppModelConstruction, EqualValuesAreStoredWithoutNotice) {
@@ -113,15 +113,6 @@ TEST_F(AppModelConstruction, EqualValuesAreStoredWithoutNotice) {
     model.setSearch("api");
     model.setSearch("api");
     EXPECT_EQ(changes.count(Field::search), 1);
-}
-
-TEST_F(AppModelConstruction, FunctionMembersAlwaysNotify) {
-    auto& model = makeModel();
-    FieldRecorder changes(model);
-    auto copy = model.copySecretText();
-    model.setCopySecretText(copy);
-    model.setCopySecretText(copy);
-    EXPECT_EQ(changes.count(Field::copySecretText), 2);
 }
 
 TEST_F(AppModelConstruction, AssigningTheSameSummariesStillRecomputesTheDerivedLists) {

@@ -87,12 +87,12 @@ TEST_F(AppModelOnboarding, AFailedLoadDecidesNothingAndTheNextCompleteLoadDecide
     model.reload();
     EXPECT_FALSE(model.onboardingState());
     EXPECT_FALSE(settings->contains("onboardingState"));
-    EXPECT_FALSE(model.onboardingDecided);
+    EXPECT_FALSE(model.onboardingDecided());
 
     model.setAlert(std::nullopt);
     model.reload();
     EXPECT_EQ(model.onboardingState(), OnboardingState::inProgress);
-    EXPECT_TRUE(model.onboardingDecided);
+    EXPECT_TRUE(model.onboardingDecided());
 }
 
 TEST_F(AppModelOnboarding, TheDecisionWaitsWhileWorkIsOpenAndIsMadeOnce) {

@@ -11,7 +11,7 @@ class AppModelSyncWait : public ModelFixture {
     AppModel& waitingModel() {
         settings->setBoolean("awaitingSync", true);
         auto& model = loadedModel();
-        model.appIsActive = true;
+        model.setAppActive(true);
         model.updateArrivalPolling();
         return model;
     }
@@ -40,13 +40,13 @@ TEST_F(AppModelSyncWait, APollWhileAnAlertShowsSkipsItsCycle) {
 
 TEST_F(AppModelSyncWait, PollingStopsWhenTheApplicationIsInactiveAndStartsAgain) {
     auto& model = waitingModel();
-    model.appIsActive = false;
+    model.setAppActive(false);
     model.updateArrivalPolling();
     EXPECT_FALSE(model.hasArrivalPolling());
     scheduler->advance(60);
     EXPECT_EQ(reloads(), 0);
 
-    model.appIsActive = true;
+    model.setAppActive(true);
     model.updateArrivalPolling();
     scheduler->advance(15);
     EXPECT_EQ(reloads(), 1);
@@ -56,12 +56,12 @@ TEST_F(AppModelSyncWait, PollingStopsWhenTheApplicationIsInactiveAndStartsAgain)
 // the ended task for a running one.
 TEST_F(AppModelSyncWait, ATaskThatEndedByItselfDoesNotBlockANewOne) {
     auto& model = waitingModel();
-    model.appIsActive = false; // no update: the task finds out on its next wake
+    model.setAppActive(false); // no update: the task finds out on its next wake
     scheduler->advance(15);
     EXPECT_FALSE(model.hasArrivalPolling());
     EXPECT_EQ(scheduler->pending(), 0);
 
-    model.appIsActive = true;
+    model.setAppActive(true);
     model.updateArrivalPolling();
     EXPECT_TRUE(model.hasArrivalPolling());
     scheduler->advance(15);
@@ -85,7 +85,7 @@ TEST_F(AppModelSyncWait, AssigningTheSameWaitStillWritesAndUpdatesThePolling) {
                      [&](const QString& key) { writes += key == "awaitingSync"; });
     model.setAwaitingSync(false);
     EXPECT_EQ(writes, 1);
-    model.appIsActive = true;
+    model.setAppActive(true);
     model.setAwaitingSync(true);
     model.setAwaitingSync(true);
     EXPECT_EQ(writes, 3);
@@ -145,7 +145,7 @@ TEST_F(AppModelSyncWait, SetupChoicePausesWithAnythingInTheStore) {
 
 TEST_F(AppModelSyncWait, ChoosingTheAdditionalKindStartsTheWait) {
     auto& model = loadedModel();
-    model.appIsActive = true;
+    model.setAppActive(true);
     model.setOnboardingAskedAgain(true);
     model.chooseSetupKind(SetupKind::additionalMac);
     EXPECT_EQ(model.setupKind(), SetupKind::additionalMac);

@@ -1,6 +1,6 @@
 // Drag payloads and what the sidebar does with a dropped text, on the model and its fakes.
 
-#include "app/model/SidebarDrops.h"
+#include "app/application/SidebarDrops.h"
 #include "app/model/DragPayload.h"
 #include "tests/app/support/ModelFixture.h"
 

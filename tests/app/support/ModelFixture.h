@@ -4,7 +4,7 @@
 // decorator, a settings file in a temporary folder, the fake services, and a model made from
 // them on demand (again over the same settings file, as after a restart).
 
-#include "app/model/AppModel.h"
+#include "app/application/AppModel.h"
 #include "app/model/SettingsStore.h"
 #include "core/store/InMemoryStore.h"
 #include "tests/app/support/FakeDeadlines.h"
@@ -59,6 +59,12 @@ class ModelFixture : public ::testing::Test {
         return std::filesystem::path(folder.path().toStdString()) / "home";
     }
 
+    // Handed to the next model made; empty: the model's own (no login shell in the test
+    // namespace, no executable).
+    EnvFileWriter::Trash trashFile;
+    ShellPath::Runner shellRunner;
+    std::optional<std::filesystem::path> appExecutable;
+
     AppModel::Setup setup() {
         AppModel::Setup s;
         s.store = store;
@@ -73,6 +79,9 @@ class ModelFixture : public ::testing::Test {
         s.announcer = announcer;
         s.panels = panels;
         s.deadlineScheduler = deadlines;
+        s.trashFile = trashFile;
+        s.shellPathRunner = shellRunner;
+        s.executable = appExecutable;
         return s;
     }
 

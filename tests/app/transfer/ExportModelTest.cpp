@@ -81,11 +81,10 @@ class ExportModel : public ModelFixture {
     fs::path trashData() const { return fs::path(folder.path().toStdString()) / "data"; }
 
     AppModel& exportingModel() {
-        auto& m = loadedModel();
-        m.setTrashFile([data = trashData()](const fs::path& file, const fs::path& cameFrom) {
+        trashFile = [data = trashData()](const fs::path& file, const fs::path& cameFrom) {
             return FreedesktopTrash(data).moveToTrash(file, cameFrom);
-        });
-        return m;
+        };
+        return loadedModel();
     }
     // Opens the export of my-app to its .env and waits for git's answer.
     const ExportSession& openExport(AppModel& m, const fs::path& file) {

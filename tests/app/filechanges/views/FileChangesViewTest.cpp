@@ -13,6 +13,7 @@
 #include "app/filechanges/views/PathCheckSheet.h"
 #include "kit/EmptyState.h"
 #include "tests/app/filechanges/FileChangesFixture.h"
+#include "tests/app/support/AccessibilityGaps.h"
 
 #include <QLabel>
 #include <QListView>
@@ -56,6 +57,9 @@ TEST(FilePreviewSheetTest, ShowsTheFileTheActionAndTheDiff) {
     EXPECT_EQ(sheet.actionLabel()->text(), QStringLiteral("Added ~/.local/bin to your PATH."));
     EXPECT_EQ(sheet.confirmButton()->text(), QStringLiteral("Add to PATH"));
     EXPECT_FALSE(sheet.invisibleNote());
+    sheet.show();
+    for (const std::string& gap : accessibilityGaps(&sheet))
+        ADD_FAILURE() << gap;
     QStringList markers;
     for (auto* row : rowsOf(sheet))
         markers << row->markerLabel()->text();
@@ -238,18 +242,18 @@ TEST_F(FileChangesViewTest, OldCopiesOnDiskShowTheLegacyNote) {
 }
 
 TEST_F(FileChangesViewTest, ThePathCheckSheetComesLateAndCancelsTheCheck) {
-    makeModel();
     std::mutex lock;
     std::condition_variable released;
     bool held = true;
-    model->executable = inHome("app/orrindel");
-    write(*model->executable, "#!/bin/sh\n");
-    model->shellPathRunner = [&](const std::string&, const std::vector<std::string>&,
-                                 const std::map<std::string, std::string>&) {
+    appExecutable = inHome("app/orrindel");
+    write(*appExecutable, "#!/bin/sh\n");
+    shellRunner = [&](const std::string&, const std::vector<std::string>&,
+                      const std::map<std::string, std::string>&) {
         std::unique_lock guard(lock);
         released.wait(guard, [&] { return !held; });
         return std::optional<std::string>("ORRINDEL_PATH=/usr/bin\n");
     };
+    makeModel();
     QWidget window;
     window.resize(600, 400);
     window.show();
@@ -260,11 +264,11 @@ TEST_F(FileChangesViewTest, ThePathCheckSheetComesLateAndCancelsTheCheck) {
     scheduler->advance(0.25);
     QPointer<PathCheckSheet> sheet;
     ASSERT_TRUE(waitFor([&] { return (sheet = window.findChild<PathCheckSheet*>()) != nullptr; }));
-    EXPECT_TRUE(model->pathCheckSheetOnScreen);
+    EXPECT_TRUE(model->pathCheckSheetOnScreen());
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_TRUE(waitFor([&] { return model->alert().has_value(); }));
     EXPECT_TRUE(waitFor([&] { return !sheet; }));
-    EXPECT_FALSE(model->pathCheckSheetOnScreen);
+    EXPECT_FALSE(model->pathCheckSheetOnScreen());
     EXPECT_TRUE(model->alert()->message.ends_with(
         "The PATH check was cancelled, so nothing else was changed."));
     {

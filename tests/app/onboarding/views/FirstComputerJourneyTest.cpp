@@ -35,10 +35,10 @@ class FirstComputerJourney : public SetupFixture {
 TEST_F(FirstComputerJourney, EachPageDoesItsWorkInTheHomeFolder) {
     std::filesystem::create_directories(inHome(".claude"));
     ScriptedShell shell(std::string("ORRINDEL_PATH=/usr/bin:/bin\n"));
-    loadedModel();
     // The link leads to the running program, as in the application.
-    model->executable = QCoreApplication::applicationFilePath().toStdString();
-    model->shellPathRunner = shell.runner();
+    appExecutable = QCoreApplication::applicationFilePath().toStdString();
+    shellRunner = shell.runner();
+    loadedModel();
     auto backups = controller();
     model->setBackups(backups.get());
     ASSERT_TRUE(model->showsOnboarding());
@@ -58,7 +58,7 @@ TEST_F(FirstComputerJourney, EachPageDoesItsWorkInTheHomeFolder) {
               "export PATH=\"$HOME/.local/bin:$PATH\"");
     EXPECT_EQ(primaryText(), "Install kelto Command");
     clickPrimary();
-    EXPECT_EQ(std::filesystem::read_symlink(inHome(".local/bin/kelto")), *model->executable);
+    EXPECT_EQ(std::filesystem::read_symlink(inHome(".local/bin/kelto")), *appExecutable);
     ASSERT_TRUE(waitFor([&] { return !model->checkingShellPath(); }));
     ASSERT_FALSE(model->pendingFileEdits().empty());
     EXPECT_EQ(model->pendingFileEdits().front().title, "PATH in ~/.bashrc");

@@ -1,4 +1,5 @@
 #include "app/shell/views/OrrindelApp.h"
+#include "app/application/AppModel.h"
 #include "app/filechanges/views/FileChangesListModel.h"
 #include "app/filechanges/views/FileChangesView.h"
 #include "app/filechanges/views/FilePreviewSheet.h"
@@ -7,7 +8,6 @@
 #include "app/main/RecentlyDeletedView.h"
 #include "app/main/SidebarListModel.h"
 #include "app/main/TrashListModel.h"
-#include "app/model/AppModel.h"
 #include "app/shell/views/OrrindelCommands.h"
 #include "app/shell/views/PasswordAuthenticator.h"
 #include "app/shell/views/SceneWindow.h"
@@ -341,7 +341,7 @@ TEST(OrrindelApp, TheLaunchLoadsOnceTheWindowIsOnScreenAndItsOwnActivationLoadsN
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(h.store->listings, listingsAfterLaunch)
         << "the window's first activation doesn't load the keyring a second time";
-    EXPECT_TRUE(h.app->model().appIsActive);
+    EXPECT_TRUE(h.app->model().appIsActive());
 }
 
 TEST(OrrindelApp, TheMenuBarsDeleteAsksAboutTheSelectedRecentlyDeletedRow) {

@@ -1,5 +1,5 @@
 #include "app/shell/views/SystemClipboard.h"
-#include "app/shell/ConcealedClipboard.h"
+#include "app/model/ConcealedClipboard.h"
 #include "tests/app/support/FakeDeadlines.h"
 #include "tests/app/support/FakeServices.h"
 

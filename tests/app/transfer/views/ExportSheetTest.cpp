@@ -209,11 +209,11 @@ TEST_F(ExportSheetTest, ExportEnvAsksForTheFolderAndRemembersIt) {
 TEST_F(ExportSheetTest, ReplacingAnExampleAsksFirst) {
     const fs::path example = folderOfApp() / ".env.example";
     std::ofstream(example) << "OLD=\n";
-    showWindow();
-    model->setTrashFile([](const fs::path& file, const fs::path&) {
+    trashFile = [](const fs::path& file, const fs::path&) {
         fs::remove(file);
         return file;
-    });
+    };
+    showWindow();
     model->exportExample("my-app", example);
     QMessageBox* question = nullptr;
     ASSERT_TRUE(waitFor([&] {

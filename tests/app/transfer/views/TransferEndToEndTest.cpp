@@ -4,7 +4,7 @@
 // (kelto itself hands links only to its own executable, so here the test hands them over the same
 // socket; tests/app/shell/process shows kelto reaching the built application.)
 
-#include "app/model/AppModel.h"
+#include "app/application/AppModel.h"
 #include "app/shell/views/OrrindelApp.h"
 #include "app/transfer/views/ExportSheet.h"
 #include "app/transfer/views/ImportSheet.h"

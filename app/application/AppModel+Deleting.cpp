@@ -1,0 +1,296 @@
+#include "app/application/AppModel.h"
+
+#include "app/model/ListFormat.h"
+#include "app/model/Refusal.h"
+#include "core/store/Project.h"
+#include "core/store/TrashError.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace orrindel {
+
+namespace {
+
+std::string describe(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Something went wrong.";
+    }
+}
+
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+DeletionUndo newRecord(std::string message, std::string actionName,
+                       std::vector<std::string> entryIDs, std::optional<std::string> batch) {
+    return {QUuid::createUuid(), std::move(message), std::move(actionName), std::move(entryIDs),
+            std::move(batch)};
+}
+
+} // namespace
+
+PartialFailure AppModel::partialFailureText(const std::string& verb,
+                                            const std::string& failurePhrase, std::size_t index,
+                                            const std::vector<SecretSummary>& summaries,
+                                            const SecretSummary& failed,
+                                            const std::string& reason) {
+    PartialFailure text;
+    text.title =
+        verb + " " + std::to_string(index) + " of " + std::to_string(summaries.size()) + " secrets";
+    text.message = failed.name + " " + failurePhrase + ": " + reason;
+    std::vector<std::string> rest;
+    for (std::size_t i = index + 1; i < summaries.size(); ++i)
+        rest.push_back(summaries[i].name);
+    if (!rest.empty())
+        text.message += " " + conjunctionList(rest) +
+                        (rest.size() == 1 ? " wasn't " : " weren't ") + lowered(verb) + ".";
+    return text;
+}
+
+void AppModel::deleteSecret(const SecretSummary& summary) {
+    if (refuseWhilePaused())
+        return;
+    const auto selected = selectedSummary();
+    const std::string name = selected ? selected->name : summary.name;
+    if (detailHasUnsavedChanges_) {
+        showUnsavedChangesAlert("Save or revert your changes to " + name + " before deleting it.");
+        return;
+    }
+    perform([&] {
+        TrashEntry entry = safe_.deleteSecret(summary.project, summary.name);
+        setLastDeletion(newRecord("Deleted " + summary.name + ".", "Delete " + summary.name,
+                                  {entry.id}, std::nullopt));
+    });
+}
+
+void AppModel::deleteSecrets(const std::vector<SecretSummary>& summaries) {
+    if (summaries.empty())
+        return;
+    if (summaries.size() == 1) {
+        deleteSecret(summaries.front());
+        return;
+    }
+    if (refuseWhilePaused())
+        return;
+    if (detailHasUnsavedChanges_) {
+        const auto selected = selectedSummary();
+        showUnsavedChangesAlert("Save or revert your changes to " +
+                                (selected ? selected->name : "the secret you're editing") +
+                                " before deleting other secrets.");
+        return;
+    }
+    perform([&] {
+        std::vector<SecretSummary> deleted;
+        std::vector<std::string> entryIDs;
+        for (std::size_t i = 0; i < summaries.size(); ++i) {
+            try {
+                entryIDs.push_back(safe_.deleteSecret(summaries[i].project, summaries[i].name).id);
+                deleted.push_back(summaries[i]);
+            } catch (...) {
+                // What was deleted before the failure stays undoable.
+                recordDeletion(deleted, entryIDs);
+                auto text = partialFailureText("Deleted", "couldn't be deleted", i, summaries,
+                                               summaries[i], describe(std::current_exception()));
+                throw Refusal(text.title, text.message);
+            }
+        }
+        recordDeletion(deleted, entryIDs);
+    });
+}
+
+void AppModel::recordDeletion(const std::vector<SecretSummary>& deleted,
+                              const std::vector<std::string>& entryIDs) {
+    if (deleted.empty())
+        return;
+    if (deleted.size() == 1) {
+        setLastDeletion(newRecord("Deleted " + deleted.front().name + ".",
+                                  "Delete " + deleted.front().name, entryIDs, std::nullopt));
+        return;
+    }
+    const std::string count = std::to_string(deleted.size());
+    setLastDeletion(newRecord("Deleted " + count + " secrets.", "Delete " + count + " Secrets",
+                              entryIDs, std::nullopt));
+}
+
+void AppModel::deleteProject(const std::string& project) {
+    if (refuseWhilePaused())
+        return;
+    if (detailHasUnsavedChanges_) {
+        showUnsavedChangesAlert();
+        return;
+    }
+    // What was in Recently Deleted before, to find this deletion's batch if it stops part-way.
+    std::optional<std::set<std::string>> before;
+    try {
+        std::set<std::string> ids;
+        for (const auto& entry : safe_.recentlyDeleted())
+            ids.insert(entry.id);
+        before = std::move(ids);
+    } catch (...) {
+    }
+
+    perform([&] {
+        ProjectDeletion outcome;
+        try {
+            outcome = safe_.deleteProject(project);
+        } catch (const TrashError& error) {
+            if (error.kind() == TrashError::Case::projectPartlyDeleted && error.moved() > 0 &&
+                before) {
+                try {
+                    for (const auto& entry : safe_.recentlyDeleted()) {
+                        if (entry.kind != TrashEntry::Kind::project || entry.project != project ||
+                            before->count(entry.id))
+                            continue;
+                        if (entry.batch)
+                            setLastDeletion(newRecord("Deleted " + secretCountText(error.moved()) +
+                                                          " from project " + project + ".",
+                                                      "Delete Project " + project, {},
+                                                      entry.batch));
+                        break;
+                    }
+                } catch (...) {
+                }
+            }
+            throw;
+        }
+
+        const int archived = outcome.archived;
+        std::optional<std::string> message;
+        if (outcome.projectKept) {
+            if (archived >= 1)
+                message = "Deleted " + secretCountText(archived) + " from project " + project + ".";
+        } else {
+            message = "Deleted project " + project + " (" + secretCountText(archived) + ").";
+        }
+        if (message)
+            setLastDeletion(newRecord(*message, "Delete Project " + project, {}, outcome.batch));
+
+        std::vector<std::string> lines;
+        auto keptLine = [&](const std::vector<std::string>& names, const char* phrase) {
+            if (names.empty())
+                return;
+            lines.push_back(secretCountText(static_cast<long long>(names.size())) + " " + phrase +
+                            " another computer while deleting and " +
+                            (names.size() == 1 ? "was" : "were") + " kept.");
+        };
+        keptLine(outcome.keptArrived, "arrived from");
+        keptLine(outcome.keptChanged, "changed on");
+        if (!lines.empty()) {
+            std::string text;
+            for (const auto& line : lines)
+                text += (text.empty() ? "" : "\n") + line;
+            setAlert(AppAlert::make("Some secrets were kept", text));
+        }
+
+        if (selectedProject_ == project && !outcome.projectKept)
+            setSelectedProject(std::string(Project::shared));
+    });
+}
+
+void AppModel::registerDeletionUndo(UndoRegistrar& undo) {
+    undo.removeAllActions();
+    if (!lastDeletion_ || changesArePaused())
+        return;
+    QPointer<AppModel> model(this);
+    undo.registerUndo(lastDeletion_->actionName, [model] {
+        if (!model)
+            return;
+        // Direct when already on the main thread.
+        QMetaObject::invokeMethod(model.data(), [model] {
+            if (model)
+                model->undoLastDeletion();
+        });
+    });
+}
+
+void AppModel::undoLastDeletion() {
+    if (!lastDeletion_)
+        return;
+    if (refuseWhilePaused())
+        return;
+    // Spent even when the restore fails.
+    const DeletionUndo record = *lastDeletion_;
+    setLastDeletion(std::nullopt);
+    perform([&] { performDeletionUndo(record); });
+}
+
+void AppModel::performDeletionUndo(const DeletionUndo& record) {
+    const auto nothingToUndo = [] {
+        return Refusal("Nothing to undo",
+                       "It's no longer in Recently Deleted, so there was nothing to restore.");
+    };
+    const auto listed = safe_.recentlyDeleted();
+    if (record.batch) {
+        bool present = std::any_of(listed.begin(), listed.end(), [&](const TrashEntry& entry) {
+            return entry.batch == record.batch;
+        });
+        if (!present)
+            throw nothingToUndo();
+        auto outcome = safe_.restoreBatch(*record.batch);
+        reportBatchRestore(outcome.taken, outcome.failed, *record.batch);
+        return;
+    }
+    std::vector<TrashEntry> found;
+    for (const auto& id : record.entryIDs) {
+        auto entry = std::find_if(listed.begin(), listed.end(), [&](const TrashEntry& listedEntry) {
+            return listedEntry.id == id;
+        });
+        if (entry != listed.end())
+            found.push_back(*entry);
+    }
+    if (found.empty())
+        throw nothingToUndo();
+    for (const auto& entry : found)
+        restoreEntry(entry);
+}
+
+void AppModel::pruneLastDeletion(const std::vector<TrashEntry>& removed) {
+    if (!lastDeletion_)
+        return;
+    std::set<std::string> removedIDs;
+    for (const auto& entry : removed)
+        removedIDs.insert(entry.id);
+    const DeletionUndo& record = *lastDeletion_;
+
+    if (record.batch) {
+        const bool batchPresent =
+            std::any_of(trashEntries_.begin(), trashEntries_.end(), [&](const TrashEntry& entry) {
+                return entry.batch == record.batch && !removedIDs.count(entry.id);
+            });
+        bool clear = false;
+        for (const auto& entry : removed) {
+            if (std::find(record.entryIDs.begin(), record.entryIDs.end(), entry.id) !=
+                record.entryIDs.end())
+                clear = true;
+            if (entry.batch == record.batch && !batchPresent)
+                clear = true;
+        }
+        if (clear)
+            setLastDeletion(std::nullopt);
+        return;
+    }
+
+    std::vector<std::string> remaining;
+    for (const auto& id : record.entryIDs)
+        if (!removedIDs.count(id))
+            remaining.push_back(id);
+    if (remaining.size() == record.entryIDs.size())
+        return;
+    if (remaining.empty()) {
+        setLastDeletion(std::nullopt);
+        return;
+    }
+    DeletionUndo trimmed = record;
+    trimmed.entryIDs = std::move(remaining);
+    setLastDeletion(std::move(trimmed));
+}
+
+} // namespace orrindel

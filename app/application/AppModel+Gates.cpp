@@ -1,0 +1,153 @@
+#include "app/application/AppModel.h"
+
+#include "app/model/TextTrim.h"
+
+namespace orrindel {
+
+// The export and file-change flows add their open work to these two tests.
+bool AppModel::hasFileReviewOpen() const {
+    return !pendingFileEdits_.empty() || fileEditSummary_.has_value() || checkingShellPath_;
+}
+
+bool AppModel::canPresentOverDetail() const {
+    return !detailHasUnsavedChanges_ && !hasFileReviewOpen() && sheetsOverDetail_.empty() &&
+           !showingTurnOnBackups_ && !showingConfirmBackupPassword_ && !pendingExport_;
+}
+
+bool AppModel::sheetGateOpen() const {
+    return !changesArePaused() && canPresentOverDetail();
+}
+
+bool AppModel::canShowNewProjectSheet() const {
+    return sheetGateOpen() && !showingAddSecret_ && !showingImport_;
+}
+
+bool AppModel::canShowAddSecretSheet() const {
+    return sheetGateOpen() && !showingImport_ && !showingNewProject_;
+}
+
+bool AppModel::canShowImportSheet() const {
+    return sheetGateOpen() && !showingAddSecret_ && !showingNewProject_;
+}
+
+bool AppModel::canStartExport() const {
+    return !showsOnboarding() && sheetGateOpen() && !showingAddSecret_ && !showingImport_ &&
+           !showingNewProject_;
+}
+
+bool AppModel::hasUnsavedInput() const {
+    return detailHasUnsavedChanges_ || !typedInputSheets_.empty() ||
+           !settingsTypedInputSheets_.empty();
+}
+
+void AppModel::setShowingAddSecret(bool value) {
+    const bool opening = value && !showingAddSecret_;
+    assign(Field::showingAddSecret, showingAddSecret_, value);
+    if (!opening)
+        return;
+    if (!canShowAddSecretSheet()) {
+        setShowingAddSecret(false);
+        return;
+    }
+    setAddSecretProject(selectedProject_.value_or("shared"));
+}
+
+void AppModel::setShowingImport(bool value) {
+    const bool opening = value && !showingImport_;
+    assign(Field::showingImport, showingImport_, value);
+    if (!value) {
+        setImportFile(std::nullopt);
+        return;
+    }
+    if (!opening)
+        return;
+    if (!canShowImportSheet()) {
+        setShowingImport(false);
+        return;
+    }
+    setImportProject(selectedProject_.value_or("shared"));
+}
+
+void AppModel::setShowingNewProject(bool value) {
+    const bool opening = value && !showingNewProject_;
+    assign(Field::showingNewProject, showingNewProject_, value);
+    if (opening && !canShowNewProjectSheet())
+        setShowingNewProject(false);
+}
+
+void AppModel::requestNavigation(const Navigation& destination) {
+    if (!detailHasUnsavedChanges_) {
+        applyNavigation(destination);
+        return;
+    }
+    const Navigation shown = std::holds_alternative<Navigation::Sidebar>(destination.destination)
+                                 ? Navigation::sidebar(sidebarSelection())
+                                 : Navigation::secrets(selectedSecretIDs_);
+    if (destination == shown) {
+        applyNavigation(destination);
+        return;
+    }
+    setPendingNavigation(destination);
+}
+
+void AppModel::applyNavigation(const Navigation& destination) {
+    if (auto sidebar = std::get_if<Navigation::Sidebar>(&destination.destination))
+        setSidebarSelection(sidebar->item);
+    else
+        setSelectedSecretIDs(std::get<Navigation::Secrets>(destination.destination).ids);
+}
+
+void AppModel::discardChangesAndNavigate(const Navigation& destination) {
+    setPendingNavigation(std::nullopt);
+    setDiscardGeneration(discardGeneration_ + 1);
+    setDetailHasUnsavedChanges(false);
+    setOrphanedSummary(std::nullopt);
+    applyNavigation(destination);
+}
+
+void AppModel::discardOrphanedEdit() {
+    setOrphanedSummary(std::nullopt);
+    setSelectedSecretIDs({});
+    setDetailHasUnsavedChanges(false);
+    setDiscardGeneration(discardGeneration_ + 1);
+}
+
+void AppModel::discardUnsavedWork() {
+    setDiscardGeneration(discardGeneration_ + 1);
+    setDetailHasUnsavedChanges(false);
+    setShowingAddSecret(false);
+    setShowingImport(false);
+    setShowingNewProject(false);
+    setShowingTurnOnBackups(false);
+    setShowingConfirmBackupPassword(false);
+    setTypedInputSheets({});
+}
+
+std::string AppModel::discardPromptTitle() const {
+    auto summary = selectedSummary();
+    return "Discard unsaved changes to " + (summary ? summary->name : std::string("this secret")) +
+           "?";
+}
+
+void AppModel::requestNewProject() {
+    setShowingNewProject(true);
+}
+
+std::optional<std::string> AppModel::createProjectFromSheet(const std::string& name) {
+    // Only an alert this call raised belongs in the sheet; an older one stays where it is.
+    const std::optional<QUuid> before = alert_ ? std::optional<QUuid>(alert_->id) : std::nullopt;
+    if (createProject(name)) {
+        setShowingNewProject(false);
+        return std::nullopt;
+    }
+    if (alert_ && alert_->id != before) {
+        std::string message = alert_->message;
+        setAlert(std::nullopt);
+        return message;
+    }
+    if (changesArePaused())
+        return pausedMessage();
+    return trimBlanks(name) + " couldn't be created.";
+}
+
+} // namespace orrindel

@@ -1,0 +1,96 @@
+#include "app/application/AppModel.h"
+
+#include "app/model/TextTrim.h"
+#include "core/store/Ordering.h"
+#include "core/store/Project.h"
+#include "core/store/StoreError.h"
+
+#include <algorithm>
+
+namespace orrindel {
+
+bool AppModel::createProject(const std::string& name) {
+    if (refuseWhilePaused())
+        return false;
+    if (detailHasUnsavedChanges_) {
+        showUnsavedChangesAlert();
+        return false;
+    }
+    const std::string trimmed = trimBlanks(name);
+    if (Project::reservedNewNames().count(trimmed)) {
+        showError(StoreError::invalidName(trimmed));
+        return false;
+    }
+    if (refuseWhilePaused())
+        return false;
+    try {
+        store_->createProject(trimmed);
+    } catch (...) {
+        showError(std::current_exception());
+        noteChange();
+        reload();
+        return false;
+    }
+    setSelectedProject(trimmed);
+    noteChange();
+    reload();
+    return selectedProject_ == trimmed;
+}
+
+void AppModel::renameProject(const std::string& current, const std::string& newName) {
+    if (refuseWhilePaused())
+        return;
+    if (detailHasUnsavedChanges_) {
+        showUnsavedChangesAlert();
+        return;
+    }
+    const std::string trimmed = trimBlanks(newName);
+    if (Project::reservedNewNames().count(trimmed)) {
+        showError(StoreError::invalidName(newName));
+        return;
+    }
+    perform([&] {
+        store_->renameProject(current, trimmed);
+        if (selectedProject_ == current)
+            setSelectedProject(trimmed);
+    });
+}
+
+void AppModel::moveProject(int index, int destination) {
+    if (refuseWhilePaused())
+        return;
+    // "shared" stays first.
+    if (index <= 0)
+        return;
+    const std::vector<std::string> names(projects_.begin() + 1, projects_.end());
+    Ordering::PositionMap positions;
+    for (const auto& name : names) {
+        auto found = projectMetadata_.find(name);
+        if (found != projectMetadata_.end() && found->second.position)
+            positions[name] = *found->second.position;
+    }
+    const auto to = static_cast<std::size_t>(std::max(destination - 1, 0));
+    const Ordering::PositionMap moved =
+        Ordering::moveManually(names, positions, static_cast<std::size_t>(index - 1), to);
+    perform([&] {
+        for (const auto& [project, position] : moved) {
+            ProjectMetadata metadata{.position = position};
+            if (auto found = projectMetadata_.find(project); found != projectMetadata_.end())
+                metadata.sort = found->second.sort;
+            store_->setProjectMetadata(metadata, project);
+        }
+    });
+}
+
+void AppModel::setSort(const SecretSort& sort, const std::string& project) {
+    if (refuseWhilePaused())
+        return;
+    perform([&] {
+        ProjectMetadata metadata{.sort = sort};
+        if (auto found = projectMetadata_.find(project); found != projectMetadata_.end())
+            metadata.position = found->second.position;
+        store_->setProjectMetadata(metadata, project);
+    });
+}
+
+} // namespace orrindel

@@ -1,0 +1,133 @@
+#include "app/application/AppModel.h"
+
+#include "app/model/TextTrim.h"
+#include "core/store/Ordering.h"
+#include "core/store/StringOrder.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace orrindel {
+namespace {
+
+bool carries(const SecretSummary& summary, const std::string& tag) {
+    if (!summary.metadata.tags)
+        return false;
+    const auto& tags = *summary.metadata.tags;
+    return std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
+
+// Case-insensitive containment; accents and other marks still count.
+bool contains(const std::string& text, const QString& query) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+        .contains(query, Qt::CaseInsensitive);
+}
+
+bool matches(const SecretSummary& summary, const QString& query) {
+    if (contains(summary.name, query))
+        return true;
+    if (summary.metadata.note && contains(*summary.metadata.note, query))
+        return true;
+    if (summary.metadata.tags)
+        for (const auto& tag : *summary.metadata.tags)
+            if (contains(tag, query))
+                return true;
+    return false;
+}
+
+// Project by project in sidebar order, then by name as plain text; ties keep their order.
+void sortAcrossProjects(std::vector<SecretSummary>& summaries,
+                        const std::vector<std::string>& projects) {
+    std::unordered_map<std::string, std::size_t> rank;
+    for (std::size_t i = 0; i < projects.size(); ++i)
+        rank.emplace(projects[i], i);
+    auto rankOf = [&](const SecretSummary& s) {
+        auto found = rank.find(s.project);
+        return found == rank.end() ? projects.size() : found->second;
+    };
+    std::stable_sort(summaries.begin(), summaries.end(),
+                     [&](const SecretSummary& a, const SecretSummary& b) {
+                         auto ra = rankOf(a), rb = rankOf(b);
+                         if (ra != rb)
+                             return ra < rb;
+                         return nameLess(a.name, b.name);
+                     });
+}
+
+} // namespace
+
+std::string AppModel::searchText() const {
+    return trimBlanks(search_);
+}
+
+bool AppModel::isFiltering() const {
+    return !searchText().empty() || selectedTag_.has_value();
+}
+
+SecretSort AppModel::sortOf(const std::string& project) const {
+    auto found = projectMetadata_.find(project);
+    if (found != projectMetadata_.end() && found->second.sort)
+        return *found->second.sort;
+    return SecretSort::standard();
+}
+
+std::vector<SecretSummary> AppModel::visibleSummaries() const {
+    std::vector<SecretSummary> visible;
+    const std::string query = searchText();
+    if (!query.empty()) {
+        const QString q = QString::fromStdString(query);
+        for (const auto& summary : allSummaries_)
+            if (matches(summary, q))
+                visible.push_back(summary);
+        sortAcrossProjects(visible, projects_);
+        return visible;
+    }
+    if (selectedTag_) {
+        for (const auto& summary : allSummaries_)
+            if (carries(summary, *selectedTag_))
+                visible.push_back(summary);
+        sortAcrossProjects(visible, projects_);
+        return visible;
+    }
+    if (!selectedProject_)
+        return visible;
+    for (const auto& summary : allSummaries_)
+        if (summary.project == *selectedProject_ && (!tagFilter_ || carries(summary, *tagFilter_)))
+            visible.push_back(summary);
+    return Ordering::sortSummaries(std::move(visible), sortOf(*selectedProject_));
+}
+
+bool AppModel::canReorderSecrets() const {
+    return !changesArePaused() && !isFiltering() && !tagFilter_ && selectedProject_ &&
+           sortOf(*selectedProject_).key == SecretSort::Key::manual;
+}
+
+std::vector<std::string> AppModel::tagsInProject(const std::string& project) const {
+    std::set<std::string, NameLess> tags;
+    for (const auto& summary : allSummaries_)
+        if (summary.project == project && summary.metadata.tags)
+            tags.insert(summary.metadata.tags->begin(), summary.metadata.tags->end());
+    return {tags.begin(), tags.end()};
+}
+
+std::vector<SecretSummary> AppModel::selectedSummaries() const {
+    std::vector<SecretSummary> selected;
+    for (auto& summary : visibleSummaries())
+        if (selectedSecretIDs_.count(summary.id()))
+            selected.push_back(std::move(summary));
+    return selected;
+}
+
+void AppModel::trimSelectionToVisible() {
+    if (selectedSecretIDs_.size() < 2)
+        return;
+    std::set<std::string> visibleIDs;
+    for (const auto& summary : visibleSummaries())
+        if (selectedSecretIDs_.count(summary.id()))
+            visibleIDs.insert(summary.id());
+    setSelectedSecretIDs(std::move(visibleIDs));
+}
+
+} // namespace orrindel

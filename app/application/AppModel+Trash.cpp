@@ -1,0 +1,282 @@
+#include "app/application/AppModel.h"
+
+#include "app/backups/BackupController.h"
+#include "app/model/Refusal.h"
+#include "core/backup/BackupRestore.h"
+#include "core/store/StoreError.h"
+#include "core/store/TrashError.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace orrindel {
+
+namespace {
+
+bool isStoreError(const std::exception& error, StoreError::Case kind) {
+    auto store = dynamic_cast<const StoreError*>(&error);
+    return store && store->kind() == kind;
+}
+
+bool isTrashError(const std::exception& error, TrashError::Case kind) {
+    auto trash = dynamic_cast<const TrashError*>(&error);
+    return trash && trash->kind() == kind;
+}
+
+// The batch to restore as a whole: only when the entries are exactly the listed entries of one
+// batch (in any order) and one of them can be read. Anything less is restored entry by entry,
+// so no entry the user didn't choose comes back.
+std::optional<std::string> wholeBatch(const std::vector<TrashEntry>& entries,
+                                      const std::vector<TrashEntry>& listed) {
+    if (entries.empty() || !entries.front().batch)
+        return std::nullopt;
+    const std::string batch = *entries.front().batch;
+    std::set<std::string> chosen;
+    bool readable = false;
+    for (const auto& entry : entries) {
+        if (entry.batch != batch)
+            return std::nullopt;
+        chosen.insert(entry.id);
+        readable = readable || entry.isReadable;
+    }
+    if (!readable)
+        return std::nullopt;
+    for (const auto& entry : listed)
+        if (entry.batch == batch && !chosen.count(entry.id))
+            return std::nullopt;
+    return batch;
+}
+
+} // namespace
+
+void AppModel::rebuildTrashRows() {
+    assign(Field::trashRows, trashRows_, TrashRow::make(trashEntries_, trashInPlace_));
+}
+
+std::set<std::string> AppModel::entriesInPlace(const std::vector<TrashEntry>& entries) const {
+    std::set<std::string> found;
+    for (const auto& entry : entries) {
+        if (!entry.isReadable || entry.kind != TrashEntry::Kind::secret || !entry.original)
+            continue;
+        const auto live =
+            std::find_if(allSummaries_.begin(), allSummaries_.end(), [&](const SecretSummary& s) {
+                return s.project == entry.project && s.name == entry.name;
+            });
+        if (live == allSummaries_.end() || live->isReadOnly)
+            continue;
+        const auto kept = SafeStore::decodeMetadata(entry.original->generic);
+        if (kept && *kept == live->metadata && safe_.isInPlace(entry))
+            found.insert(entry.id);
+    }
+    return found;
+}
+
+void AppModel::restoreTrashEntries(const std::vector<TrashEntry>& entries) {
+    if (refuseWhilePaused())
+        return;
+    perform([&] { restoreEntries(entries); });
+}
+
+void AppModel::restoreEntries(const std::vector<TrashEntry>& entries) {
+    if (auto batch = wholeBatch(entries, safe_.recentlyDeleted())) {
+        auto outcome = safe_.restoreBatch(*batch);
+        reportBatchRestore(outcome.taken, outcome.failed, *batch);
+    } else {
+        for (const auto& entry : entries)
+            restoreEntry(entry);
+    }
+
+    std::set<std::string> stillListed;
+    for (const auto& entry : safe_.recentlyDeleted())
+        stillListed.insert(entry.id);
+    std::vector<TrashEntry> gone;
+    for (const auto& entry : entries)
+        if (!stillListed.count(entry.id))
+            gone.push_back(entry);
+    pruneLastDeletion(gone);
+}
+
+void AppModel::restoreEntry(const TrashEntry& entry) {
+    try {
+        safe_.restore(entry);
+    } catch (const StoreError& error) {
+        if (error.kind() != StoreError::Case::secretExists)
+            throw;
+        auto conflicts = pendingRestoreConflicts_;
+        conflicts.push_back(makeRestoreConflict(entry));
+        setPendingRestoreConflicts(std::move(conflicts));
+    } catch (const TrashError& error) {
+        if (error.kind() != TrashError::Case::projectSettingsDiffer)
+            throw;
+        auto conflicts = pendingRestoreConflicts_;
+        conflicts.push_back(settingsConflict(entry));
+        setPendingRestoreConflicts(std::move(conflicts));
+    }
+}
+
+RestoreConflict AppModel::makeRestoreConflict(const TrashEntry& entry) {
+    std::set<std::string> taken;
+    try {
+        for (const auto& summary : store_->listSecrets(entry.project))
+            taken.insert(summary.name);
+    } catch (...) {
+    }
+    return {QUuid::createUuid(), entry, SafeStore::suggestedRestoreName(entry.name, taken),
+            std::nullopt};
+}
+
+RestoreConflict AppModel::settingsConflict(const TrashEntry& entry) const {
+    return {QUuid::createUuid(), entry, std::string(),
+            TrashError::projectSettingsDiffer(entry.project).message()};
+}
+
+void AppModel::reportBatchRestore(const std::vector<TrashEntry>& taken,
+                                  const std::vector<BatchRestore::Failure>& failed,
+                                  const std::string& batch) {
+    auto conflicts = pendingRestoreConflicts_;
+    for (const auto& entry : taken)
+        conflicts.push_back(makeRestoreConflict(entry));
+    auto failures = restoreFailures_;
+    for (const auto& failure : failed) {
+        if (failure.error && failure.error->kind() == TrashError::Case::projectSettingsDiffer) {
+            std::optional<TrashEntry> projectEntry;
+            try {
+                for (const auto& entry : safe_.recentlyDeleted())
+                    if (entry.batch == batch && entry.kind == TrashEntry::Kind::project) {
+                        projectEntry = entry;
+                        break;
+                    }
+            } catch (...) {
+            }
+            if (projectEntry) {
+                conflicts.push_back(settingsConflict(*projectEntry));
+                continue;
+            }
+        }
+        failures.push_back(failure.name + ": " + failure.message);
+    }
+    setPendingRestoreConflicts(std::move(conflicts));
+    setRestoreFailures(std::move(failures));
+    showRestoreFailures();
+}
+
+void AppModel::resolveRestoreConflict(RestoreConflict conflict, RestoreConflictAnswer answer) {
+    if (refuseWhilePaused())
+        return;
+    auto conflicts = pendingRestoreConflicts_;
+    std::erase_if(conflicts, [&](const RestoreConflict& c) { return c.id == conflict.id; });
+    setPendingRestoreConflicts(conflicts);
+
+    try {
+        if (answer == RestoreConflictAnswer::renamed)
+            safe_.restoreAs(conflict.entry, conflict.suggestedName);
+        else
+            safe_.restoreReplacing(conflict.entry);
+        // The entry is back: an undo of it would find nothing to restore.
+        pruneLastDeletion({conflict.entry});
+    } catch (const std::exception& error) {
+        if (isStoreError(error, StoreError::Case::secretExists)) {
+            conflicts.insert(conflicts.begin(), makeRestoreConflict(conflict.entry));
+            setPendingRestoreConflicts(std::move(conflicts));
+        } else if (isTrashError(error, TrashError::Case::projectSettingsDiffer)) {
+            conflicts.insert(conflicts.begin(), settingsConflict(conflict.entry));
+            setPendingRestoreConflicts(std::move(conflicts));
+        } else {
+            auto failures = restoreFailures_;
+            failures.push_back(conflict.entry.name + ": " + error.what());
+            setRestoreFailures(std::move(failures));
+        }
+    }
+    noteChange();
+    reload();
+}
+
+void AppModel::dismissRestoreConflict(const QUuid& id) {
+    auto conflicts = pendingRestoreConflicts_;
+    std::erase_if(conflicts, [&](const RestoreConflict& c) { return c.id == id; });
+    setPendingRestoreConflicts(std::move(conflicts));
+}
+
+void AppModel::showRestoreFailures() {
+    if (!pendingRestoreConflicts_.empty() || restoreFailures_.empty())
+        return;
+    std::string text;
+    for (const auto& line : restoreFailures_)
+        text += (text.empty() ? "" : "\n") + line;
+    setAlert(AppAlert::make("Not everything was restored", text));
+    setRestoreFailures({});
+}
+
+std::string AppModel::deletePermanentlyMessage() const {
+    // The keyring isn't shared between computers here, so the sentence doesn't promise it.
+    std::string text = "This removes it from Recently Deleted. It can't be undone in Orrindel.";
+    if (backups_ && backups_->isOn())
+        text += " A copy may still be in your backups.";
+    return text;
+}
+
+void AppModel::deletePermanently(const std::vector<TrashEntry>& entries) {
+    if (refuseWhilePaused())
+        return;
+    try {
+        for (const auto& entry : entries)
+            safe_.deleteNow(entry);
+        pruneLastDeletion(entries);
+    } catch (...) {
+        showError(std::current_exception());
+    }
+    noteChange();
+    reload();
+}
+
+void AppModel::moveUnreadableToRecentlyDeleted(const std::vector<UnreadableItem>& items) {
+    perform([&] {
+        for (const auto& item : items)
+            safe_.removeUnreadable(item);
+    });
+}
+
+void AppModel::emptyRecentlyDeleted() {
+    if (refuseWhilePaused())
+        return;
+    // Only what the window lists: entries that arrived since stay.
+    const std::vector<TrashEntry> listed = trashEntries_;
+    try {
+        safe_.deleteAllNow(listed);
+        pruneLastDeletion(listed);
+    } catch (...) {
+        showError(std::current_exception());
+    }
+    noteChange();
+    reload();
+}
+
+void AppModel::restoreFromBackup(BackupSnapshot snapshot, BackupComparison comparison,
+                                 std::set<std::string> selection,
+                                 Done<BackupRestore::Outcome> done) {
+    if (restoresArePaused()) {
+        done(Result<BackupRestore::Outcome>::failure(
+            std::make_exception_ptr(Refusal("Changes are paused", pausedMessage()))));
+        return;
+    }
+    if (backups_) {
+        backups_->restore(std::move(selection), std::move(snapshot), safe_, std::move(comparison),
+                          [model = QPointer<AppModel>(this),
+                           done = std::move(done)](Result<BackupRestore::Outcome> result) {
+                              if (model) {
+                                  model->noteChange();
+                                  model->reload();
+                              }
+                              done(std::move(result));
+                          });
+        return;
+    }
+    auto result = capture<BackupRestore::Outcome>(
+        [&] { return BackupRestore::restore(selection, snapshot, safe_, comparison); });
+    noteChange();
+    reload();
+    done(std::move(result));
+}
+
+} // namespace orrindel

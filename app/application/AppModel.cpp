@@ -1,0 +1,80 @@
+#include "app/application/AppModel.h"
+
+#include "app/backups/BackupController.h"
+#include "core/files/FreedesktopTrash.h"
+
+#include <cstdlib>
+
+namespace orrindel {
+
+AppModel::AppModel(Setup setup, QObject* parent)
+    : QObject(parent), store_(std::move(setup.store)), loginShell_(std::move(setup.loginShell)),
+      history_(std::move(setup.history)), defaults_(setup.defaults), home_(std::move(setup.home)),
+      clock_(setup.clock ? std::move(setup.clock) : std::make_shared<SystemClock>()),
+      scheduler_(setup.scheduler ? std::move(setup.scheduler) : std::make_shared<TimerScheduler>()),
+      authenticator_(std::move(setup.authenticator)), clipboard_(std::move(setup.clipboard)),
+      announcer_(setup.announcer ? std::move(setup.announcer)
+                                 : std::make_shared<SilentAnnouncer>()),
+      panels_(setup.panels ? std::move(setup.panels) : std::make_shared<NoPanels>()) {
+    createEditingServices(std::move(setup.deadlineScheduler));
+    authenticateFresh_ = [authenticator = authenticator_](const std::string& reason,
+                                                          std::function<void(bool)> done) {
+        if (!authenticator) {
+            done(false);
+            return;
+        }
+        authenticator->authenticate(reason, std::move(done));
+    };
+    copySecretText_ = [this](const std::string& text) {
+        if (!clipboard_)
+            return;
+        concealedClipboard_->copyConcealed(QString::fromStdString(text),
+                                           ConcealedClipboard::clearDelay);
+        announcer_->announce("Copied");
+    };
+    trashFile_ =
+        setup.trashFile
+            ? std::move(setup.trashFile)
+            : [](const std::filesystem::path& file, const std::filesystem::path& cameFrom) {
+                  FreedesktopTrash trash(FreedesktopTrash::dataHome(std::getenv("XDG_DATA_HOME"),
+                                                                    std::getenv("HOME")));
+                  return trash.moveToTrash(file, cameFrom);
+              };
+    gitRunner_ = setup.gitRunner ? std::move(setup.gitRunner) : GitProcess::makeRunner();
+    now_ = [clock = clock_] { return clock->now(); };
+    linkNamespace_ = setup.testNamespace ? "test" : "default";
+    shellPathRunner_ = std::move(setup.shellPathRunner);
+    if (!shellPathRunner_ && !setup.testNamespace)
+        shellPathRunner_ = ShellPath::processRunner();
+    executable_ = std::move(setup.executable);
+
+    safe_ = SafeStore{store_, [clock = clock_] { return clock->now(); }};
+
+    // Stored members are read as they are, writing nothing back and starting no polling: the
+    // launch work starts it.
+    readStoredOnboarding();
+    if (auto kind = defaults_->text(QStringLiteral("setupKind")))
+        setupKind_ = setupKindFromRaw(kind->toStdString());
+    awaitingSync_ = defaults_->boolean(QStringLiteral("awaitingSync"));
+    onboardingAskedAgain_ = defaults_->boolean(QStringLiteral("onboardingAskedAgain"));
+}
+
+AppModel::~AppModel() {
+    if (pathCheckMailbox_)
+        pathCheckMailbox_->close();
+    if (exportMailbox_)
+        exportMailbox_->close();
+}
+
+void AppModel::setBackups(BackupController* controller) {
+    if (backups_ != controller) {
+        backups_ = controller;
+        emit changed(Field::backups);
+    }
+    if (!controller)
+        return;
+    controller->setRefusesKeyChanges(
+        [model = QPointer<AppModel>(this)] { return !model || model->changesArePaused(); });
+}
+
+} // namespace orrindel
