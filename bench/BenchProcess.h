@@ -23,15 +23,19 @@ inline bool insideTestSession() {
 }
 
 // Never measure on the user's own keyring: starts this same program again inside a private
-// session. Returns only when that fails.
-inline int runInsideTestSession() {
+// session, with a private X display too when asked. Returns only when that fails.
+inline int runInsideTestSession(bool withDisplay = false) {
     std::string script = ORRINDEL_SOURCE_DIR "/scripts/with-keyring.sh";
+    std::string display = ORRINDEL_SOURCE_DIR "/scripts/with-display.sh";
     char self[4096];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0)
         return 1;
     self[length] = '\0';
-    execl(script.c_str(), script.c_str(), self, static_cast<char*>(nullptr));
+    if (withDisplay)
+        execl(script.c_str(), script.c_str(), display.c_str(), self, static_cast<char*>(nullptr));
+    else
+        execl(script.c_str(), script.c_str(), self, static_cast<char*>(nullptr));
     std::perror(script.c_str());
     return 1;
 }

@@ -1,6 +1,10 @@
 // The application's start to its first painted main window, with 1,000 secrets in 50 projects in
-// the keyring, against an empty Qt Widgets window's start in the same run.
+// the keyring, against an empty Qt Widgets window's start in the same run. Then the same programs
+// and KeePassXC opening a database of 1,000 entries in 50 groups on an X display, each timed from
+// outside to its first mapped window (and KeePassXC to its unlocked database's title).
 #include "BenchProcess.h"
+#include "bench/app/KeePassXCBaseline.h"
+#include "bench/app/WindowShown.h"
 
 #include "core/store/KeychainStore.h"
 #include "core/tool/Environment.h"
@@ -21,6 +25,7 @@ using namespace orrindel::bench;
 constexpr int projects = 50;
 constexpr int secretsPerProject = 20;
 constexpr int rounds = 15;
+constexpr int displayRounds = 7;
 
 // Fills the test namespace once; the session's keyring is thrown away afterwards.
 void seed(const Environment& environment) {
@@ -74,11 +79,59 @@ std::optional<double> toFirstPaint(const std::string& program, char** environmen
     return elapsed;
 }
 
+// The application and an empty window against KeePassXC, each started on the X display; false
+// when one of them never showed its window.
+bool compareOnDisplay() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    auto keePassXC = keePassXCRun(runtime ? runtime : "/tmp", projects, secretsPerProject);
+    if (!keePassXC) {
+        std::printf("KeePassXC baseline left out (see above)\n");
+        return true;
+    }
+    unsetenv("QT_QPA_PLATFORM");
+    const std::vector<WindowRun> runs = {
+        {.arguments = {APP_FIRST_PAINT}}, {.arguments = {EMPTY_WINDOW}}, *keePassXC};
+    std::vector<std::vector<double>> mapped(runs.size());
+    std::vector<double> opened;
+    for (const auto& run : runs)
+        timeWindowShown(run); // warm the caches
+    for (int r = 0; r < displayRounds; ++r)
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            auto times = timeWindowShown(runs[i]);
+            if (!times || (!runs[i].awaitedTitle.empty() && !times->titledMs)) {
+                std::fprintf(stderr, "app_start: %s never showed its window\n",
+                             runs[i].arguments[0].c_str());
+                return false;
+            }
+            mapped[i].push_back(times->mappedMs);
+            if (times->titledMs)
+                opened.push_back(*times->titledMs);
+        }
+    double app = median(mapped[0]), empty = median(mapped[1]);
+    double keePassXCMapped = median(mapped[2]), keePassXCOpened = median(opened);
+    std::string count = std::to_string(projects * secretsPerProject);
+    std::printf("start to first mapped window on an X display (Xvfb, openbox), median of %d runs "
+                "each, side by side\n",
+                displayRounds);
+    std::printf("  %-52s %8.1f ms\n", ("application, " + count + " secrets").c_str(), app);
+    std::printf("  %-52s %8.1f ms\n", "empty Qt Widgets window", empty);
+    std::printf("  %-52s %8.1f ms\n", ("KeePassXC, " + count + " entries: window mapped").c_str(),
+                keePassXCMapped);
+    std::printf("  %-52s %8.1f ms\n",
+                ("KeePassXC, " + count + " entries: database shown unlocked").c_str(),
+                keePassXCOpened);
+    std::printf("  ratio to KeePassXC's unlocked database %.2f (target at most 0.4: %s)\n",
+                app / keePassXCOpened, app / keePassXCOpened <= 0.4 ? "met" : "NOT met");
+    std::printf("  ratio to KeePassXC's first window %.2f, to an empty window %.2f\n",
+                app / keePassXCMapped, app / empty);
+    return true;
+}
+
 } // namespace
 
 int main() {
     if (!insideTestSession())
-        return runInsideTestSession();
+        return runInsideTestSession(true);
     setenv("ORRINDEL_NAMESPACE", "test", 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     Environment environment = environmentFrom(environ);
@@ -109,5 +162,5 @@ int main() {
     std::printf("  %-42s %8.1f ms\n", "empty Qt Widgets window", empty);
     std::printf("  ratio %.2f (target at most 1.5: %s)\n", app / empty,
                 app / empty <= 1.5 ? "met" : "NOT met");
-    return 0;
+    return compareOnDisplay() ? 0 : 1;
 }

@@ -7,8 +7,10 @@
 //      every form) running `cat FILE` against `cat FILE | cat > out`, on files in memory, median
 //      of three rounds, with the processor time and context switches of each;
 //   4. the delay of a prompt without a line feed;
-//   5. memory held while the destination's reader has stopped.
-// Usage: bench_masking [megabytes of log text, default 1024] [memory|prompt|engine|throughput]
+//   5. memory held while the destination's reader has stopped;
+//   6. lines with HTTP Basic credentials, whose tokens the masker decodes.
+// Usage: bench_masking [megabytes of log text, default 1024]
+// [memory|prompt|engine|basic|throughput]
 #include "core/store/InMemoryStore.h"
 #include "core/tool/CaptureRun.h"
 #include "core/tool/Kelto.h"
@@ -186,6 +188,49 @@ void engineBenchmarks(const std::vector<MaskPattern>& patterns, std::mt19937& ra
     std::printf("  adversarial 64 MiB / 128 MiB of 'a': %.2f / %.2f ns per byte (ratio %.2f, "
                 "1.00 is linear)\n",
                 perByte[0] * 1e9, perByte[1] * 1e9, perByte[1] / perByte[0]);
+}
+
+// Request headers with HTTP Basic credentials on every line, one in two holding a secret: the
+// masker decodes each token. The baseline is the same text with the scheme's name changed, so
+// that nothing is decoded; the ratio is what the decoding costs. Medians of five rounds.
+void basicAuthBenchmark(const std::vector<MaskPattern>& patterns, std::mt19937& random) {
+    const std::size_t bytes = 64u << 20;
+    std::string text;
+    text.reserve(bytes + 512);
+    for (std::uint64_t n = 0; text.size() < bytes; ++n) {
+        std::string credentials = "user" + std::to_string(random() % 1000) + ":";
+        if (n % 2 == 0) {
+            const auto& p = patterns[random() % patterns.size()];
+            credentials.append(p.bytes.begin(), p.bytes.end());
+        } else {
+            credentials += "not-a-secret-" + std::to_string(random());
+        }
+        text += "GET /api/v1/orders HTTP/1.1 Authorization: Basic " +
+                maskforms::base64(credentials) + "\n";
+    }
+    std::string plain = text;
+    for (auto at = plain.find("Basic "); at != std::string::npos; at = plain.find("Basic ", at))
+        plain[at + 1] = 'x';
+    auto automaton = StreamMasker::Automaton::build(patterns, StreamMasker::defaultDenseBudget);
+    auto median = [&](const std::string& input, std::size_t& produced) {
+        std::vector<double> rounds;
+        for (int k = 0; k < 5; ++k) {
+            auto [time, out] = maskBuffer(automaton, input);
+            rounds.push_back(time);
+            produced = out;
+        }
+        std::sort(rounds.begin(), rounds.end());
+        return rounds[2];
+    };
+    std::size_t basicOut = 0, plainOut = 0;
+    double basic = median(text, basicOut);
+    double baseline = median(plain, plainOut);
+    std::printf("basic credentials: 64 MiB, one Basic token a line\n");
+    std::printf("  masker, nothing to decode       %7.3f s  %8.0f MiB/s  (%zu bytes out)\n",
+                baseline, 64 / baseline, plainOut);
+    std::printf("  masker, every token decoded     %7.3f s  %8.0f MiB/s  ratio %.2fx  (%zu bytes "
+                "out)\n",
+                basic, 64 / basic, basic / baseline, basicOut);
 }
 
 // Context switches of this process and of its waited-for children.
@@ -436,6 +481,8 @@ int main(int argc, char** argv) {
         promptLatency(patterns, folder);
     if (only.empty() || only == "engine")
         engineBenchmarks(patterns, random);
+    if (only.empty() || only == "basic")
+        basicAuthBenchmark(patterns, random);
     if (only.empty() || only == "throughput")
         throughputBenchmark(variables, patterns, megabytes, random, folder);
     std::filesystem::remove_all(folder);

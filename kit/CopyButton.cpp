@@ -6,8 +6,8 @@
 
 namespace orrindel::kit {
 
-CopyButton::CopyButton(const QString& help, Copy copy, Scheduler& scheduler, QWidget* parent)
-    : QToolButton(parent), copy_(std::move(copy)), scheduler_(scheduler) {
+CopyButton::CopyButton(const QString& help, Copy copy, Delay delay, QWidget* parent)
+    : QToolButton(parent), copy_(std::move(copy)), delay_(std::move(delay)) {
     setToolTip(help);
     setAutoRaise(true);
     setIconSize(QSize(16, 16));
@@ -31,7 +31,7 @@ void CopyButton::finished(bool copied) {
     if (!copied)
         return;
     copied_ = true;
-    reset_ = scheduler_.after(kCheckSeconds, [this] {
+    reset_ = delay_(kCheckSeconds, [this] {
         copied_ = false;
         reset_.reset();
         refresh();

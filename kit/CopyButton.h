@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/model/Scheduler.h"
+#include "kit/Delay.h"
 
 #include <QToolButton>
 
@@ -20,8 +20,7 @@ class CopyButton : public QToolButton {
 
     static constexpr double kCheckSeconds = 1.5;
 
-    // `scheduler` must outlive the button.
-    CopyButton(const QString& help, Copy copy, Scheduler& scheduler, QWidget* parent = nullptr);
+    CopyButton(const QString& help, Copy copy, Delay delay, QWidget* parent = nullptr);
     ~CopyButton() override { *alive_ = false; }
 
     bool copied() const { return copied_; }
@@ -36,9 +35,9 @@ class CopyButton : public QToolButton {
     void refresh();
 
     Copy copy_;
-    Scheduler& scheduler_;
+    Delay delay_;
     bool copied_ = false;
-    std::unique_ptr<ScheduledWake> reset_;
+    std::shared_ptr<void> reset_;
     // Answers of copies still running when the button goes are ignored.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -12,7 +12,7 @@ packages=(
     qt6-base-dev qt6-qpa-plugins libqt6svg6 adwaita-icon-theme
     fonts-dejavu-core
     gnome-keyring dbus keepassxc
-    xvfb xauth x11-utils openbox
+    xvfb xauth x11-utils openbox libxcb1-dev
     at-spi2-core python3-pyatspi xdotool xclip libpam-modules
     zsh fish
     python3-cryptography

@@ -13,11 +13,10 @@ scripts/with-keyring.sh scripts/with-display.sh ctest --test-dir build --output-
 
 # The store's contracts, the keychain's own tests, and the windows' tests that write to the keyring
 # and read it back through kelto, on KeePassXC. The process tests start gnome-keyring sessions of
-# their own; the journeys start KeePassXC themselves where they need it. Duplicate items made within
-# one second tie on KeePassXC, whose item paths don't follow creation: those tests are left out.
+# their own; the journeys start KeePassXC themselves where they need it.
 scripts/with-keepassxc.sh scripts/with-display.sh ctest --test-dir build --output-on-failure \
     -j "$jobs" --timeout 300 -R 'Keychain|Keyring|TransferEndToEnd' \
-    -E 'KeychainProcesses|KeychainConfirmation|KeychainDuplicates'
+    -E 'KeychainProcesses|KeychainConfirmation'
 # KeePassXC's confirmations, answered in its own window one at a time. KeePassXC with
 # confirmations on now and then ends at the session's first request (the keyring then reads as
 # gone before any prompt is raised): such a run is tried again, at most three times in all.

@@ -57,7 +57,8 @@ keepassxc_pid=""
 stop() {
     [ -n "$keepassxc_pid" ] || keepassxc_pid=$(cat "$state/pid" 2>/dev/null || true)
     if [ -n "$keepassxc_pid" ] && kill "$keepassxc_pid" 2>/dev/null; then
-        # It ends within moments; one that hangs is ended for good after 30 seconds.
+        # It ends within moments: it saves the throwaway database on the way out (AutoSaveOnExit)
+        # rather than ask whether to. One that hangs is ended for good after 30 seconds.
         local until=$((SECONDS + 30))
         while [ "$SECONDS" -lt "$until" ]; do
             kill -0 "$keepassxc_pid" 2>/dev/null || break
@@ -104,6 +105,9 @@ status=0
 "$@" || status=$?
 if ! kill -0 "$keepassxc_pid" 2>/dev/null; then
     echo "with-keepassxc: KeePassXC ended during the run" >&2
+    cat "$state/keepassxc.log" >&2
+elif [ "$status" != 0 ] && [ -s "$state/keepassxc.log" ]; then
+    echo "with-keepassxc: the command failed; KeePassXC's output:" >&2
     cat "$state/keepassxc.log" >&2
 fi
 exit $status

@@ -154,10 +154,10 @@ void BackupController::exportBackup(Path destination, Done<void> done) {
         [this, destination = std::move(destination)](Done<void> end) {
             inBackground<void>(
                 WorkPriority::userInitiated,
-                [store = store_, ops = operations_, macName = macName_, version = appVersion_,
-                 time = now(), destination] {
+                [store = store_, ops = operations_, computerName = computerName_,
+                 version = appVersion_, time = now(), destination] {
                     const BackupKeyRecord record = loadKeyRecord(*store);
-                    const auto snapshot = ops->snapshot(*store, macName, version, time);
+                    const auto snapshot = ops->snapshot(*store, computerName, version, time);
                     ops->writeTo(ops->seal(snapshot.encoded, record), destination);
                 },
                 std::move(end));

@@ -50,15 +50,15 @@ void BackupController::moveFolder(Path newFolder, Done<void> done) {
             inBackground<std::string>(
                 WorkPriority::userInitiated,
                 [store = store_, ops = operations_, newFolder, drive = iCloudDrive_,
-                 macName = macName_, version = appVersion_, time] {
+                 computerName = computerName_, version = appVersion_, time] {
                     const BackupKeyRecord record = loadKeyRecord(*store);
                     if (iCloudDriveOffMessage(newFolder, drive))
                         throw BackupControllerError::of(
                             BackupControllerError::Case::iCloudDriveOff);
-                    const auto snapshot = ops->snapshot(*store, macName, version, time);
+                    const auto snapshot = ops->snapshot(*store, computerName, version, time);
                     const Bytes sealed = ops->seal(snapshot.encoded, record);
                     // The new folder always gets a fresh backup, unchanged content or not.
-                    ops->writeNew(sealed, newFolder, ops->fileName(time, macName));
+                    ops->writeNew(sealed, newFolder, ops->fileName(time, computerName));
                     return snapshot.digest;
                 },
                 [this, newFolder, time, count, end = std::move(end)](Result<std::string> result) {

@@ -95,15 +95,16 @@ void BackupController::turnOn(std::string typed, std::string confirmation, Path 
             inBackground<NewKey>(
                 WorkPriority::userInitiated,
                 [store = store_, ops = operations_, password, rounds = rounds_, folder,
-                 drive = iCloudDrive_, time, macName = macName_, version = appVersion_] {
+                 drive = iCloudDrive_, time, computerName = computerName_, version = appVersion_] {
                     if (store->rawItem(store->backupKeyService(), keyAccount()))
                         throw BackupControllerError::of(Case::alreadyOn);
                     const BackupKeyRecord record = ops->makeKeyRecord(password->text(), rounds);
                     if (iCloudDriveOffMessage(folder, drive))
                         throw BackupControllerError::of(Case::iCloudDriveOff);
-                    const auto snapshot = ops->snapshot(*store, macName, version, time);
+                    const auto snapshot = ops->snapshot(*store, computerName, version, time);
                     const Bytes sealed = ops->seal(snapshot.encoded, record);
-                    const Path file = ops->writeNew(sealed, folder, ops->fileName(time, macName));
+                    const Path file =
+                        ops->writeNew(sealed, folder, ops->fileName(time, computerName));
                     // Proves the password opens what was just written before the key is kept.
                     if (ops->decodeSnapshot(ops->openFile(file, password->text())).records !=
                         snapshot.snapshot.records)
@@ -171,7 +172,7 @@ void BackupController::changePassword(std::string typedCurrent, std::string type
             inBackground<NewKey>(
                 WorkPriority::userInitiated,
                 [store = store_, ops = operations_, current, newPassword, rounds = rounds_,
-                 folder = folder(), drive = iCloudDrive_, time, macName = macName_,
+                 folder = folder(), drive = iCloudDrive_, time, computerName = computerName_,
                  version = appVersion_] {
                     const auto first = store->rawItem(store->backupKeyService(), keyAccount());
                     if (!first)
@@ -184,11 +185,11 @@ void BackupController::changePassword(std::string typedCurrent, std::string type
                     const BackupKeyRecord record = ops->makeKeyRecord(newPassword->text(), rounds);
                     if (iCloudDriveOffMessage(folder, drive))
                         throw BackupControllerError::of(Case::iCloudDriveOff);
-                    const auto snapshot = ops->snapshot(*store, macName, version, time);
+                    const auto snapshot = ops->snapshot(*store, computerName, version, time);
                     const Bytes sealed = ops->seal(snapshot.encoded, record);
                     Path file;
                     try {
-                        file = ops->writeNew(sealed, folder, ops->fileName(time, macName));
+                        file = ops->writeNew(sealed, folder, ops->fileName(time, computerName));
                     } catch (const BackupFilesError& e) {
                         if (e.kind() == BackupFilesError::Case::notVerified)
                             throw BackupControllerError::testFileLeft(e.message());

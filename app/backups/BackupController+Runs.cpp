@@ -20,16 +20,16 @@ void BackupController::performRun(bool manual, Done<void> end) {
 
     inBackground<RunResult>(
         WorkPriority::userInitiated,
-        [store = store_, ops = operations_, macName = macName_, folder = folder(),
+        [store = store_, ops = operations_, computerName = computerName_, folder = folder(),
          drive = iCloudDrive_, version = appVersion_, time, previous]() -> RunResult {
             const BackupKeyRecord record = loadKeyRecord(*store);
             if (iCloudDriveOffMessage(folder, drive))
                 throw BackupControllerError::of(BackupControllerError::Case::iCloudDriveOff);
-            const auto snapshot = ops->snapshot(*store, macName, version, time);
+            const auto snapshot = ops->snapshot(*store, computerName, version, time);
             if (previous && *previous == snapshot.digest)
                 return Unchanged{record.fingerprint};
             const Bytes sealed = ops->seal(snapshot.encoded, record);
-            ops->writeNew(sealed, folder, ops->fileName(time, macName));
+            ops->writeNew(sealed, folder, ops->fileName(time, computerName));
             return Written{snapshot.digest, record.fingerprint};
         },
         [this, time, count, end = std::move(end)](Result<RunResult> result) {

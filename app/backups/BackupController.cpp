@@ -29,10 +29,11 @@ BackupController::BackupController(Setup setup, QObject* parent)
     : QObject(parent), store_(std::move(setup.store)), settings_(*setup.settings),
       defaultFolder_(setup.defaultFolder ? *setup.defaultFolder : defaultBackupFolder()),
       iCloudDrive_(std::move(setup.iCloudDrive)), rounds_(setup.rounds),
-      macName_(setup.macName.empty() ? currentMacName() : std::move(setup.macName)),
+      computerName_(setup.computerName.empty() ? currentComputerName()
+                                               : std::move(setup.computerName)),
       clock_(setup.clock ? std::move(setup.clock) : Clock(&Date::now)),
       uploadStatus_(setup.uploadStatus ? std::move(setup.uploadStatus)
-                                       : UploadStatus(&iCloudUploadState)),
+                                       : UploadStatus(&uploadStateOf)),
       operations_(operationsOr(std::move(setup.operations))),
       runner_(runnerOr(std::move(setup.runner))),
       scheduler_(schedulerOr(std::move(setup.scheduler))),

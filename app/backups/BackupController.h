@@ -55,8 +55,8 @@ class BackupController : public QObject, public ChangeRecorder {
         // The cloud drive folder; there is none on this platform.
         std::optional<Path> iCloudDrive;
         std::uint32_t rounds = defaultRounds;
-        // Empty: currentMacName().
-        std::string macName;
+        // Empty: currentComputerName().
+        std::string computerName;
         // Empty: the system clock.
         Clock clock;
         // Empty: the core's backup format and files.
@@ -65,7 +65,7 @@ class BackupController : public QObject, public ChangeRecorder {
         std::shared_ptr<BackgroundRunner> runner;
         // Empty: Qt timers.
         std::shared_ptr<Scheduler> scheduler;
-        // Empty: iCloudUploadState. Called from background work.
+        // Empty: uploadStateOf. Called from background work.
         UploadStatus uploadStatus;
         // Written into snapshots; empty gives "?".
         std::string appVersion;
@@ -107,7 +107,7 @@ class BackupController : public QObject, public ChangeRecorder {
     const std::optional<std::string>& busy() const { return busy_; }
     bool isTurningOn() const { return isTurningOn_; }
     std::int64_t revision() const { return revision_; }
-    const std::string& macName() const { return macName_; }
+    const std::string& computerName() const { return computerName_; }
     // The controller's clock.
     Date now() const { return clock_(); }
 
@@ -252,7 +252,7 @@ class BackupController : public QObject, public ChangeRecorder {
     Path defaultFolder_;
     std::optional<Path> iCloudDrive_;
     std::uint32_t rounds_;
-    std::string macName_;
+    std::string computerName_;
     Clock clock_;
     UploadStatus uploadStatus_;
     std::function<bool()> refusesKeyChanges_ = [] { return false; };

@@ -43,7 +43,7 @@ iCloudDriveOffMessage(const std::filesystem::path& folder,
     return BackupControllerError::of(BackupControllerError::Case::iCloudDriveOff).message();
 }
 
-std::optional<bool> iCloudUploadState(const std::filesystem::path&) {
+std::optional<bool> uploadStateOf(const std::filesystem::path&) {
     return std::nullopt;
 }
 

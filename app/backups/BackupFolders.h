@@ -18,6 +18,6 @@ std::optional<std::string> iCloudDriveOffMessage(const std::filesystem::path& fo
                                                  const std::optional<std::filesystem::path>& drive);
 
 // Whether the cloud drive has uploaded a file; absent here, where there is none.
-std::optional<bool> iCloudUploadState(const std::filesystem::path& file);
+std::optional<bool> uploadStateOf(const std::filesystem::path& file);
 
 } // namespace orrindel

@@ -55,7 +55,7 @@ std::string computerNameFrom(std::string_view machineInfo, std::string_view host
     return "computer";
 }
 
-std::string currentMacName() {
+std::string currentComputerName() {
     std::ifstream file("/etc/machine-info");
     std::stringstream content;
     if (file)

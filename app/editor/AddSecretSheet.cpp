@@ -1,11 +1,11 @@
 #include "app/editor/AddSecretSheet.h"
 
+#include "app/common/SheetMarker.h"
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/DangerLabel.h"
 #include "app/editor/DetailTexts.h"
 #include "app/editor/EditorText.h"
 #include "app/editor/ValueFile.h"
-#include "app/main/SheetMarker.h"
 #include "core/store/NameRule.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/Environment.h"
@@ -356,6 +356,10 @@ void AddSecretSheet::dropEvent(QDropEvent* event) {
         event->acceptProposedAction();
     else
         event->ignore();
+}
+
+QDialog* makeAddSecretSheet(AppModel& model, QWidget* window) {
+    return new AddSecretSheet(model, model.addSecretProject(), window);
 }
 
 } // namespace orrindel

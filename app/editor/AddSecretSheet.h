@@ -108,4 +108,8 @@ class AddSecretSheet : public QDialog {
     SheetMarker* typedInput_;
 };
 
+// The New Secret sheet that the main and setup windows show while the model asks for it, on the
+// model's chosen project. Each sheet starts empty.
+QDialog* makeAddSecretSheet(AppModel& model, QWidget* window);
+
 } // namespace orrindel

@@ -1,6 +1,6 @@
 #include "app/editor/FilePicker.h"
 
-#include "app/shell/views/FileDialogFolder.h"
+#include "app/common/FileDialogFolder.h"
 
 #include <QFileDialog>
 

@@ -1,20 +1,18 @@
 #include "app/main/MainWindow.h"
 
-#include "app/editor/AddSecretPresenter.h"
+#include "app/common/OpenBackupSettingsButton.h"
+#include "app/common/SheetMarker.h"
 #include "app/editor/SecretDetail.h"
 #include "app/main/BackupWarningBar.h"
 #include "app/main/DetailColumn.h"
 #include "app/main/NameSheet.h"
-#include "app/main/OpenBackupSettingsButton.h"
 #include "app/main/ProjectSidebar.h"
 #include "app/main/RecentlyDeletedView.h"
 #include "app/main/SecretList.h"
-#include "app/main/SheetMarker.h"
 #include "app/main/UndoBanner.h"
 #include "app/main/WindowUndo.h"
 #include "app/onboarding/views/GetStartedSection.h"
 #include "app/onboarding/views/SyncWaitBar.h"
-#include "app/transfer/views/ImportPresenter.h"
 #include "kit/SemanticColor.h"
 #include "kit/SidebarFooter.h"
 #include "kit/Symbol.h"
@@ -136,8 +134,6 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     followNewProject();
     connectHooks();
     undo_ = new WindowUndo(model_, this);
-    new AddSecretPresenter(model_, this);
-    importPresenter_ = new ImportPresenter(model_, this);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

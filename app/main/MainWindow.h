@@ -20,7 +20,6 @@ class BackupWarningBar;
 class OpenBackupSettingsButton;
 class DetailColumn;
 class GetStartedSection;
-class ImportPresenter;
 class ProjectSidebar;
 class RecentlyDeletedView;
 class SecretList;
@@ -51,7 +50,6 @@ class MainWindow : public QWidget {
     void setOpenSettings(std::function<void()> openSettings);
     // The New Project sheet while it is up.
     NameSheet* newProjectSheet() const { return newProject_; }
-    ImportPresenter* importPresenter() const { return importPresenter_; }
     // The bar that offers the last deletion back, and the window's undo stack that keeps it.
     UndoBanner* undoBanner() const { return undoBanner_; }
     // The list column's Recently Deleted view while it is chosen, else null.
@@ -83,7 +81,6 @@ class MainWindow : public QWidget {
     SecretList* list_;
     DetailColumn* detail_;
     QPointer<NameSheet> newProject_;
-    ImportPresenter* importPresenter_ = nullptr;
     QStackedWidget* middle_ = nullptr;
     QPointer<RecentlyDeletedView> recentlyDeleted_;
     std::function<void(RecentlyDeletedView*)> recentlyDeletedMade_;

@@ -1,10 +1,10 @@
 #include "app/main/ProjectSidebar.h"
 
 #include "app/backups/BackupControllerError.h"
+#include "app/common/SheetMarker.h"
 #include "app/main/ListTexts.h"
 #include "app/main/NameSheet.h"
 #include "app/main/RowMenuRequest.h"
-#include "app/main/SheetMarker.h"
 #include "app/main/SidebarListModel.h"
 #include "app/main/SidebarRowDelegate.h"
 #include "kit/AlertIcon.h"

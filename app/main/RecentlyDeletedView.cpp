@@ -1,12 +1,12 @@
 #include "app/main/RecentlyDeletedView.h"
 
+#include "app/common/WindowPresentations.h"
 #include "app/main/CenteredHolder.h"
 #include "app/main/RowMenuRequest.h"
 #include "app/main/TrashListModel.h"
 #include "app/main/TrashRowDelegate.h"
 #include "app/main/TrashTexts.h"
 #include "app/main/TrashValue.h"
-#include "app/shell/views/WindowPresentations.h"
 #include "kit/AlertIcon.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/EmptyState.h"

@@ -1,5 +1,6 @@
 #include "app/main/TrashValue.h"
 
+#include "app/common/SchedulerDelay.h"
 #include "app/editor/ConcealedTextEdit.h"
 #include "core/store/SecretMetadata.h"
 #include "kit/CopyButton.h"
@@ -67,7 +68,7 @@ TrashValue::TrashValue(AppModel& model, TrashEntry entry, QWidget* parent)
     connect(reveal_, &QToolButton::clicked, this, &TrashValue::toggleReveal);
     copy_ = new kit::CopyButton(
         QString::fromStdString(copyConcealedHelp()),
-        [this](kit::CopyButton::Done done) { copy(std::move(done)); }, model_.scheduler());
+        [this](kit::CopyButton::Done done) { copy(std::move(done)); }, delayOn(model_.scheduler()));
     layout->addWidget(value_, 1);
     layout->addWidget(revealedView_, 1);
     layout->addSpacing(8);

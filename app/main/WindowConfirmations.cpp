@@ -1,6 +1,6 @@
 #include "app/main/WindowConfirmations.h"
 
-#include "app/shell/views/WindowPresentations.h"
+#include "app/common/WindowPresentations.h"
 #include "kit/AlertIcon.h"
 #include "kit/CorvoButtonStyle.h"
 

@@ -1,6 +1,6 @@
 #include "app/shell/UpdateController.h"
 
-#include "app/shell/BundleInfo.h"
+#include "app/shell/BuildInfo.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -21,9 +21,9 @@ std::optional<QString> textOf(const QVariantMap& info, const char* key) {
 } // namespace
 
 std::unique_ptr<UpdateController> UpdateController::make(bool isTestNamespace, MakeUpdater make) {
-    QVariantMap info = bundleInfo();
-    return std::make_unique<UpdateController>(textOf(info, bundleKey::updateFeed),
-                                              textOf(info, bundleKey::updatePublicKey),
+    QVariantMap info = buildInfo();
+    return std::make_unique<UpdateController>(textOf(info, buildKey::updateFeed),
+                                              textOf(info, buildKey::updatePublicKey),
                                               isTestNamespace, make);
 }
 
@@ -63,8 +63,8 @@ bool UpdateController::updatesEnabled(const std::optional<QString>& feed,
 
 QString UpdateController::versionText(const QVariantMap& info) {
     return QStringLiteral("Version %1 (%2)")
-        .arg(textOf(info, bundleKey::shortVersion).value_or(QStringLiteral("?")),
-             textOf(info, bundleKey::buildNumber).value_or(QStringLiteral("?")));
+        .arg(textOf(info, buildKey::shortVersion).value_or(QStringLiteral("?")),
+             textOf(info, buildKey::buildNumber).value_or(QStringLiteral("?")));
 }
 
 void UpdateController::checkForUpdates() {

@@ -6,6 +6,7 @@ namespace orrindel::base64 {
 namespace {
 
 constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char urlAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
 constexpr std::array<int, 256> makeTable() {
     std::array<int, 256> t{};
@@ -17,36 +18,52 @@ constexpr std::array<int, 256> makeTable() {
 }
 constexpr auto table = makeTable();
 
-} // namespace
-
-std::string encode(const Bytes& bytes) {
+template <typename Byte>
+std::string encodeWith(const Byte* bytes, std::size_t size, const char* digits) {
+    auto at = [&](std::size_t k) {
+        return static_cast<unsigned>(static_cast<std::uint8_t>(bytes[k]));
+    };
     std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
+    out.reserve((size + 2) / 3 * 4);
     std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const unsigned v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-        out += alphabet[(v >> 18) & 63];
-        out += alphabet[(v >> 12) & 63];
-        out += alphabet[(v >> 6) & 63];
-        out += alphabet[v & 63];
+    for (; i + 3 <= size; i += 3) {
+        const unsigned v = (at(i) << 16) | (at(i + 1) << 8) | at(i + 2);
+        out += digits[(v >> 18) & 63];
+        out += digits[(v >> 12) & 63];
+        out += digits[(v >> 6) & 63];
+        out += digits[v & 63];
     }
-    const std::size_t rest = bytes.size() - i;
+    const std::size_t rest = size - i;
     if (rest == 1) {
-        const unsigned v = bytes[i] << 16;
-        out += alphabet[(v >> 18) & 63];
-        out += alphabet[(v >> 12) & 63];
+        const unsigned v = at(i) << 16;
+        out += digits[(v >> 18) & 63];
+        out += digits[(v >> 12) & 63];
         out += "==";
     } else if (rest == 2) {
-        const unsigned v = (bytes[i] << 16) | (bytes[i + 1] << 8);
-        out += alphabet[(v >> 18) & 63];
-        out += alphabet[(v >> 12) & 63];
-        out += alphabet[(v >> 6) & 63];
+        const unsigned v = (at(i) << 16) | (at(i + 1) << 8);
+        out += digits[(v >> 18) & 63];
+        out += digits[(v >> 12) & 63];
+        out += digits[(v >> 6) & 63];
         out += '=';
     }
     return out;
 }
 
-std::optional<Bytes> decode(std::string_view text) {
+const char* digitsOf(Alphabet a) {
+    return a == Alphabet::url ? urlAlphabet : alphabet;
+}
+
+} // namespace
+
+std::string encode(const Bytes& bytes, Alphabet a) {
+    return encodeWith(bytes.data(), bytes.size(), digitsOf(a));
+}
+
+std::string encode(std::string_view bytes, Alphabet a) {
+    return encodeWith(bytes.data(), bytes.size(), digitsOf(a));
+}
+
+std::optional<Bytes> decode(std::string_view text, UnusedBits unusedBits) {
     if (text.size() % 4 != 0)
         return std::nullopt;
     Bytes out;
@@ -69,7 +86,9 @@ std::optional<Bytes> decode(std::string_view text) {
                 return std::nullopt;
         }
         const unsigned bits = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-        if ((padding == 1 && (bits & 0xff) != 0) || (padding == 2 && (bits & 0xffff) != 0))
+        const bool unusedSet =
+            (padding == 1 && (bits & 0xff) != 0) || (padding == 2 && (bits & 0xffff) != 0);
+        if (unusedSet && unusedBits == UnusedBits::mustBeZero)
             return std::nullopt;
         out.push_back(static_cast<std::uint8_t>(bits >> 16));
         if (padding < 2)
@@ -78,6 +97,23 @@ std::optional<Bytes> decode(std::string_view text) {
             out.push_back(static_cast<std::uint8_t>(bits));
     }
     return out;
+}
+
+bool decodeUnpadded(std::string_view text, std::string& out) {
+    std::uint32_t bits = 0;
+    int count = 0;
+    for (char c : text) {
+        const int v = table[static_cast<unsigned char>(c)];
+        if (v < 0)
+            return false;
+        bits = bits << 6 | static_cast<std::uint32_t>(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out.push_back(static_cast<char>(bits >> count & 0xFF));
+        }
+    }
+    return true;
 }
 
 Bytes decodeLoosely(std::string_view text) {

@@ -85,4 +85,24 @@ class SecretServiceKeychain : public Keychain {
     std::mutex writeMutex_;
 };
 
+template <typename T, typename Read>
+inline KeychainResult<T> SecretServiceKeychain::withConnection(Read read) {
+    KeychainResult<T> result;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool opened = false;
+        auto connection = this->connection(&opened);
+        if (!connection.status.ok())
+            return {connection.status};
+        result = read(*connection.value);
+        if (result.status.ok())
+            return result;
+        // The keyring may have restarted since the session was opened: try a new one. A
+        // connection opened just now is not stale, and a caller that stopped waiting is gone.
+        forget(connection.value);
+        if (opened || connection.value->interrupted())
+            return result;
+    }
+    return result;
+}
+
 } // namespace orrindel

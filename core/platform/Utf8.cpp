@@ -46,6 +46,20 @@ std::size_t validLength(std::string_view s, std::size_t i, std::size_t& invalid)
 
 } // namespace
 
+Utf8Scalar utf8ScalarAt(std::string_view bytes, std::size_t i) {
+    std::size_t invalid = 1;
+    const std::size_t length = validLength(bytes, i, invalid);
+    if (length == 0)
+        return {0xFFFD, invalid};
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (length == 1)
+        return {lead, 1};
+    char32_t value = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k)
+        value = (value << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+    return {value, length};
+}
+
 std::string lossyUtf8(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size());

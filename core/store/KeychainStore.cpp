@@ -2,6 +2,7 @@
 
 #include "core/platform/PrivateFolder.h"
 #include "core/platform/SecretServiceKeychain.h"
+#include "core/store/KeychainItems.h"
 #include "core/store/MetadataMerge.h"
 #include "core/store/NameRule.h"
 #include "core/store/Project.h"
@@ -16,6 +17,8 @@
 #include <tuple>
 
 namespace orrindel {
+
+using namespace keychainitems;
 
 namespace {
 
@@ -39,19 +42,6 @@ timeLimitIn(const std::map<std::string, std::string>& environment) {
     return std::chrono::milliseconds(std::max(1LL, static_cast<long long>(seconds * 1000 + 0.5)));
 }
 
-[[noreturn]] void fail(const KeychainStatus& status) {
-    throw StoreError::unavailable(status.text);
-}
-
-void check(const KeychainStatus& status) {
-    if (!status.ok())
-        fail(status);
-}
-
-std::string label(const std::string& owner, const std::string& account) {
-    return "Orrindel " + owner + " " + account;
-}
-
 std::optional<Date> dateOf(const std::optional<double>& unixSeconds) {
     if (!unixSeconds)
         return std::nullopt;
@@ -62,14 +52,6 @@ SecretMetadata metadataOrDefault(const std::optional<Bytes>& generic) {
     if (!generic)
         return SecretMetadata{};
     return decodeSecretMetadata(*generic).value_or(SecretMetadata{});
-}
-
-// Only the marker may lack its value.
-RawItem decodeRawItem(KeychainItem&& item) {
-    if (!item.value && item.account != marker)
-        throw StoreError::unavailable("the value of " + item.account + " couldn't be read");
-    return RawItem{std::move(item.service), std::move(item.account), std::move(item.label),
-                   item.value.value_or(Bytes{}), std::move(item.generic)};
 }
 
 // A secret's item as the application lists it; its details were read.
@@ -102,19 +84,6 @@ bool standsBefore(const KeychainItem& a, const KeychainItem& b) {
     if (a.path.size() != b.path.size())
         return a.path.size() < b.path.size();
     return a.path < b.path;
-}
-
-// The call concerns exactly this item where the keyring named it.
-KeychainQuery queryFor(const KeychainItem& item) {
-    KeychainQuery query{item.service, item.account};
-    if (!item.path.empty())
-        query.path = item.path;
-    return query;
-}
-
-template <typename T> void sortByAccount(std::vector<T>& items) {
-    std::stable_sort(items.begin(), items.end(),
-                     [](const T& a, const T& b) { return nameLess(a.account, b.account); });
 }
 
 } // namespace
@@ -572,93 +541,6 @@ void KeychainStore::setProjectMetadata(const ProjectMetadata& metadata,
     auto status = keychain_->add(newItem(project, marker, {}, merged));
     if (status.code == Code::duplicateItem)
         throw StoreError::projectSettingsChanged(project);
-    check(status);
-}
-
-std::vector<RawItem> KeychainStore::rawItems(const std::string& service) {
-    auto settled = settle(copy({service, std::nullopt}, {.values = true, .details = true}));
-    // Of items with one account, the one that stands for them comes first.
-    std::vector<RawItem> items;
-    for (auto* list : {&settled.kept, &settled.duplicates})
-        for (auto& item : *list)
-            items.push_back(decodeRawItem(std::move(item)));
-    sortByAccount(items);
-    return items;
-}
-
-std::vector<std::string> KeychainStore::accounts(const std::string& service) {
-    std::vector<std::string> accounts;
-    for (auto& item : copy({service, std::nullopt}, {}))
-        accounts.push_back(std::move(item.account));
-    std::stable_sort(accounts.begin(), accounts.end(), NameLess{});
-    return accounts;
-}
-
-std::vector<RawAttributes> KeychainStore::rawAttributes(const std::string& service) {
-    std::vector<RawAttributes> attributes;
-    for (auto& item : copy({service, std::nullopt}, {.details = true}))
-        attributes.push_back({std::move(item.service), std::move(item.account),
-                              std::move(item.label), std::move(item.generic)});
-    sortByAccount(attributes);
-    return attributes;
-}
-
-std::optional<RawItem> KeychainStore::rawItem(const std::string& service,
-                                              const std::string& account) {
-    auto item = copyOne(service, account, {.values = true, .details = true});
-    if (!item)
-        return std::nullopt;
-    return decodeRawItem(std::move(*item));
-}
-
-void KeychainStore::addRawItem(const RawItem& item) {
-    auto status = keychain_->add({item.service, item.account,
-                                  item.label.value_or(label(item.service, item.account)),
-                                  item.value, item.generic});
-    if (status.code == Code::duplicateItem)
-        throw StoreError::secretExists(item.account);
-    check(status);
-}
-
-void KeychainStore::updateRawItem(const RawItem& item) {
-    auto stored = copyOne(item.service, item.account, {});
-    if (!stored)
-        throw StoreError::secretNotFound(item.account);
-    auto status =
-        keychain_->update(queryFor(*stored), {.value = item.value, .generic = item.generic});
-    if (status.code == Code::itemNotFound)
-        throw StoreError::secretNotFound(item.account);
-    check(status);
-}
-
-void KeychainStore::deleteRawItem(const std::string& service, const std::string& account) {
-    auto stored = copyOne(service, account, {});
-    if (!stored)
-        throw StoreError::secretNotFound(account);
-    auto status = keychain_->remove(queryFor(*stored));
-    if (status.code == Code::itemNotFound)
-        throw StoreError::secretNotFound(account);
-    check(status);
-}
-
-std::vector<UnreadableItem> KeychainStore::unreadableItems() {
-    return walk({}).unreadable;
-}
-
-std::optional<RawItem> KeychainStore::unreadableItem(const UnreadableItem& item) {
-    const auto& attributes = item.attributes;
-    auto found =
-        copy({attributes.service, attributes.account, item.id}, {.values = true, .details = true});
-    if (found.empty())
-        return std::nullopt;
-    return decodeRawItem(std::move(found.front()));
-}
-
-void KeychainStore::deleteUnreadableItem(const UnreadableItem& item) {
-    const auto& attributes = item.attributes;
-    auto status = keychain_->remove({attributes.service, attributes.account, item.id});
-    if (status.code == Code::itemNotFound)
-        throw StoreError::secretNotFound(attributes.account);
     check(status);
 }
 

@@ -66,7 +66,9 @@ std::string suggestedVariableName(std::string_view fileName) {
         stem = deletingPathExtension(fileName);
 
     std::string result;
-    for (auto character : unicode::graphemes(unicode::upper(stem))) {
+    // The graphemes are views into the upper-cased text, which must outlive the loop.
+    const std::string upper = unicode::upper(stem);
+    for (auto character : unicode::graphemes(upper)) {
         bool keep = character.size() == 1 && (isUpper(character[0]) || isDigit(character[0]));
         result += keep ? character[0] : '_';
     }

@@ -1,10 +1,10 @@
 #include "core/store/TrashRecord.h"
 
+#include "core/platform/Base64.h"
 #include "core/store/IsoDate.h"
 #include "core/store/JsonRead.h"
 
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
 
 #include <climits>
 #include <stdexcept>
@@ -14,41 +14,16 @@ namespace {
 
 using nlohmann::json;
 
-// --- Padded standard Base64 -------------------------------------------------------------------
-
+// Padded standard Base64; a record has always been read without checking the unused bits of
+// its last digit.
 std::string base64Encode(const Bytes& bytes) {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX / 4 * 3))
         throw std::invalid_argument("The details are too long to keep in Recently Deleted.");
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
-                            static_cast<int>(bytes.size()));
-    out.resize(static_cast<std::size_t>(n));
-    return out;
+    return base64::encode(bytes);
 }
 
-bool isBase64Letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-           c == '/';
-}
-
-// OpenSSL's decoder skips white space and accepts some unpadded input, so the text is checked
-// to be exactly padded Base64 first.
 std::optional<Bytes> base64Decode(const std::string& text) {
-    if (text.size() % 4 != 0 || text.size() > static_cast<std::size_t>(INT_MAX))
-        return std::nullopt;
-    std::size_t padding = 0;
-    if (!text.empty() && text.back() == '=')
-        padding = text[text.size() - 2] == '=' ? 2 : 1;
-    for (std::size_t i = 0; i < text.size() - padding; ++i)
-        if (!isBase64Letter(text[i]))
-            return std::nullopt;
-    Bytes out(text.size() / 4 * 3);
-    int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                            static_cast<int>(text.size()));
-    if (n < 0 || static_cast<std::size_t>(n) != out.size())
-        return std::nullopt;
-    out.resize(out.size() - padding);
-    return out;
+    return base64::decode(text, base64::UnusedBits::ignored);
 }
 
 // --- JSON ---------------------------------------------------------------------------------------

@@ -72,14 +72,6 @@ InstallError InstallError::foreignLink(const std::string& link, const std::strin
                 shellQuoted(link)};
 }
 
-InstallError InstallError::translocated() {
-    return {Case::translocated,
-            {},
-            {},
-            "Orrindel is running from a temporary location. Move it to your Applications folder, "
-            "open it from there, then install again."};
-}
-
 bool isStaleAppLink(const Path& link, const std::string& destination) {
     struct stat status {};
     return destination.ends_with(executableSuffix) && stat(link.c_str(), &status) != 0 &&
@@ -91,17 +83,14 @@ void replaceLink(const Path& temporary, const Path& link) {
         throw std::system_error(errno ? errno : EIO, std::generic_category());
 }
 
-Path install(const Path& executable, const std::string& bundlePath, const Path& folder,
+Path install(const Path& executable, const Path& folder,
              const std::optional<std::string>& storedDestination) {
-    return installSteps(executable, bundlePath, folder, storedDestination, randomName(),
-                        replaceLink);
+    return installSteps(executable, folder, storedDestination, randomName(), replaceLink);
 }
 
-Path installSteps(const Path& executable, const std::string& bundlePath, const Path& folder,
+Path installSteps(const Path& executable, const Path& folder,
                   const std::optional<std::string>& storedDestination,
                   const std::string& temporaryName, const ReplaceStep& replace) {
-    if (bundlePath.find(translocationMarker) != std::string::npos)
-        throw InstallError::translocated();
     std::filesystem::create_directories(folder);
     Path link = folder / "kelto";
     struct stat status {};

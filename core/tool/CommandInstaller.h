@@ -22,10 +22,9 @@ using Path = std::filesystem::path;
 
 class InstallError : public std::runtime_error {
   public:
-    enum class Case { occupied, foreignLink, translocated };
+    enum class Case { occupied, foreignLink };
     static InstallError occupied(const std::string& link);
     static InstallError foreignLink(const std::string& link, const std::string& destination);
-    static InstallError translocated();
 
     Case kind() const { return case_; }
     const std::string& link() const { return link_; }
@@ -43,18 +42,21 @@ class InstallError : public std::runtime_error {
     std::string destination_;
 };
 
-// A temporary location the application must not be linked from.
-inline constexpr std::string_view translocationMarker = "/AppTranslocation/";
 // How the path of the application's executable ends in any copy of it.
 inline constexpr std::string_view executableSuffix = "/orrindel";
 
 using ReplaceStep = std::function<void(const Path& temporary, const Path& link)>;
 
-Path install(const Path& executable, const std::string& bundlePath, const Path& folder,
+Path install(const Path& executable, const Path& folder,
              const std::optional<std::string>& storedDestination);
+// The older form, whose second argument nothing reads any more.
+inline Path install(const Path& executable, const std::string& /*unused*/, const Path& folder,
+                    const std::optional<std::string>& storedDestination) {
+    return install(executable, folder, storedDestination);
+}
 
 // The steps of install with the temporary link's name and the replace step given.
-Path installSteps(const Path& executable, const std::string& bundlePath, const Path& folder,
+Path installSteps(const Path& executable, const Path& folder,
                   const std::optional<std::string>& storedDestination,
                   const std::string& temporaryName, const ReplaceStep& replace);
 

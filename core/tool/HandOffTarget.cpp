@@ -29,6 +29,27 @@ std::string lastComponent(const std::string& text) {
     return slash == std::string::npos ? text : text.substr(slash + 1);
 }
 
+// What `kelto import` and `kelto export` are given: nothing (the project is the folder's
+// name), a file or a project (told apart by `isFile`), or a project and a file.
+struct Arguments {
+    std::string project;
+    std::optional<std::string> fileText;
+    bool projectFromFolder = false;
+};
+
+template <typename IsFile>
+Arguments splitArguments(const std::vector<std::string>& arguments,
+                         const std::filesystem::path& currentDirectory, IsFile isFile) {
+    if (arguments.empty())
+        return {folderName(currentDirectory), std::nullopt, true};
+    if (arguments.size() == 1) {
+        if (isFile(arguments[0]))
+            return {folderName(currentDirectory), arguments[0], true};
+        return {arguments[0], std::nullopt, false};
+    }
+    return {arguments[0], arguments[1], false};
+}
+
 std::string joined(const std::vector<std::string>& names) {
     std::string list;
     for (const auto& name : names)
@@ -50,24 +71,10 @@ std::filesystem::path resolvePath(const std::string& text, const std::filesystem
 
 ImportTarget ImportTarget::resolve(const std::vector<std::string>& arguments,
                                    const std::filesystem::path& currentDirectory) {
-    std::string project;
-    std::string fileText = ".env";
-    bool fromFolder = false;
-    if (arguments.empty()) {
-        project = folderName(currentDirectory);
-        fromFolder = true;
-    } else if (arguments.size() == 1) {
-        if (isRegularFile(resolvePath(arguments[0], currentDirectory))) {
-            fileText = arguments[0];
-            project = folderName(currentDirectory);
-            fromFolder = true;
-        } else {
-            project = arguments[0];
-        }
-    } else {
-        project = arguments[0];
-        fileText = arguments[1];
-    }
+    const auto [project, fileText, fromFolder] =
+        splitArguments(arguments, currentDirectory, [&](const std::string& argument) {
+            return isRegularFile(resolvePath(argument, currentDirectory));
+        });
     if (!NameRule::isValidNewProjectName(project)) {
         std::string hint(NameRule::projectNameHint);
         throw KeltoError(fromFolder ? "this folder's name, \"" + project +
@@ -77,30 +84,16 @@ ImportTarget ImportTarget::resolve(const std::vector<std::string>& arguments,
                                     : "\"" + project + "\" isn't a project name. " + hint,
                          2);
     }
-    return {project, resolvePath(fileText, currentDirectory)};
+    return {project, resolvePath(fileText.value_or(".env"), currentDirectory)};
 }
 
 ExportTarget ExportTarget::resolve(const std::vector<std::string>& arguments,
                                    const std::filesystem::path& currentDirectory,
                                    const std::vector<std::string>& projects) {
-    std::string project;
-    std::optional<std::string> fileText;
-    bool fromFolder = false;
-    if (arguments.empty()) {
-        project = folderName(currentDirectory);
-        fromFolder = true;
-    } else if (arguments.size() == 1) {
-        if (EnvFile::isEnvName(lastComponent(arguments[0]))) {
-            fileText = arguments[0];
-            project = folderName(currentDirectory);
-            fromFolder = true;
-        } else {
-            project = arguments[0];
-        }
-    } else {
-        project = arguments[0];
-        fileText = arguments[1];
-    }
+    const auto [project, fileText, fromFolder] =
+        splitArguments(arguments, currentDirectory, [](const std::string& argument) {
+            return EnvFile::isEnvName(lastComponent(argument));
+        });
     if (std::find(projects.begin(), projects.end(), project) == projects.end()) {
         throw KeltoError(fromFolder ? "no project named \"" + project +
                                           "\" (this folder's name). Pass one: kelto export "

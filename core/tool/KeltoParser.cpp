@@ -1,5 +1,6 @@
 #include "core/tool/KeltoParser.h"
 
+#include "core/platform/Utf8.h"
 #include "core/tool/KeltoError.h"
 
 #include <algorithm>
@@ -18,32 +19,10 @@ bool isSpaceSeparator(char32_t c) {
            c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-// The scalar starting at `i` and its length in bytes; malformed bytes count as one non-space.
-std::pair<char32_t, std::size_t> scalarAt(std::string_view s, std::size_t i) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char b = byte(i);
-    std::size_t length = b < 0x80           ? 1
-                         : (b >> 5) == 0x6  ? 2
-                         : (b >> 4) == 0xE  ? 3
-                         : (b >> 3) == 0x1E ? 4
-                                            : 0;
-    if (length == 0 || i + length > s.size())
-        return {0xFFFD, 1};
-    if (length == 1)
-        return {b, 1};
-    char32_t c = b & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return {0xFFFD, 1};
-        c = (c << 6) | (byte(i + k) & 0x3F);
-    }
-    return {c, length};
-}
-
 std::string trimSpaces(std::string_view s) {
     std::size_t begin = 0;
     while (begin < s.size()) {
-        auto [c, length] = scalarAt(s, begin);
+        auto [c, length] = utf8ScalarAt(s, begin);
         if (!isSpaceSeparator(c))
             break;
         begin += length;
@@ -51,7 +30,7 @@ std::string trimSpaces(std::string_view s) {
     std::size_t end = begin;
     std::size_t contentEnd = begin;
     while (end < s.size()) {
-        auto [c, length] = scalarAt(s, end);
+        auto [c, length] = utf8ScalarAt(s, end);
         end += length;
         if (!isSpaceSeparator(c))
             contentEnd = end;

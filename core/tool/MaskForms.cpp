@@ -1,5 +1,6 @@
 #include "core/tool/MaskForms.h"
 
+#include "core/platform/Base64.h"
 #include "core/store/Unicode.h"
 
 #include <unicode/utf8.h>
@@ -37,36 +38,6 @@ std::string percent(std::string_view bytes, std::string_view digits, bool spaceA
             out.push_back(digits[c >> 4]);
             out.push_back(digits[c & 15]);
         }
-    }
-    return out;
-}
-
-std::string base64With(std::string_view bytes, std::string_view alphabet) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    auto at = [&](std::size_t k) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k]));
-    };
-    for (; i + 3 <= bytes.size(); i += 3) {
-        std::uint32_t v = at(i) << 16 | at(i + 1) << 8 | at(i + 2);
-        out.push_back(alphabet[v >> 18 & 63]);
-        out.push_back(alphabet[v >> 12 & 63]);
-        out.push_back(alphabet[v >> 6 & 63]);
-        out.push_back(alphabet[v & 63]);
-    }
-    std::size_t rest = bytes.size() - i;
-    if (rest == 1) {
-        std::uint32_t v = at(i) << 16;
-        out.push_back(alphabet[v >> 18 & 63]);
-        out.push_back(alphabet[v >> 12 & 63]);
-        out += "==";
-    } else if (rest == 2) {
-        std::uint32_t v = at(i) << 16 | at(i + 1) << 8;
-        out.push_back(alphabet[v >> 18 & 63]);
-        out.push_back(alphabet[v >> 12 & 63]);
-        out.push_back(alphabet[v >> 6 & 63]);
-        out.push_back('=');
     }
     return out;
 }
@@ -161,11 +132,11 @@ std::string hex(std::string_view bytes, HexDigits digits) {
 }
 
 std::string base64(std::string_view bytes) {
-    return base64With(bytes, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+    return base64::encode(bytes);
 }
 
 std::string base64Url(std::string_view bytes) {
-    return base64With(bytes, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_");
+    return base64::encode(bytes, base64::Alphabet::url);
 }
 
 std::string withoutPadding(std::string_view base64Text) {

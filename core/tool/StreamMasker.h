@@ -31,6 +31,8 @@ class StreamMasker {
     // take to mask, for no faster scanning.
     static constexpr std::size_t defaultDenseBudget = 262144;
     static constexpr std::size_t longestNames = 64;
+    // HTTP Basic credentials follow this text, matched with ASCII letters in any case.
+    static constexpr std::string_view basicHeader = "authorization: basic ";
     // How much of a stream the automaton masks before the literals are compiled.
     static constexpr std::uint64_t compileAfter = 4194304;
 

@@ -86,7 +86,7 @@ class BackupScene : public QWidget {
         c.settings = &settings_->settings();
         c.defaultFolder = home / "Orrindel Backups";
         c.rounds = BackupCrypto::minRounds;
-        c.macName = "Studio";
+        c.computerName = "Studio";
         c.runner = runner;
         c.appVersion = "1.0";
         controller_ = std::make_unique<BackupController>(c);

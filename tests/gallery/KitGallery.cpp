@@ -1,7 +1,6 @@
 // The kit's controls in each of their states: buttons, the copy button, badges, chips, the
 // accent picker and starting focus.
 
-#include "app/model/Scheduler.h"
 #include "kit/Accent.h"
 #include "kit/AccentPicker.h"
 #include "kit/Badge.h"
@@ -85,19 +84,13 @@ gallery::Builder glassButtons(bool increasedContrast) {
 }
 
 // Wakes that never come: the gallery shows the moment right after a copy.
-class StillScheduler : public Scheduler {
-  public:
-    std::unique_ptr<ScheduledWake> after(double, std::function<void()>) override {
-        return std::make_unique<ScheduledWake>();
-    }
-};
-
 gallery::Builder copyButton(bool copied) {
     return [copied](SceneContext&) {
-        static StillScheduler scheduler;
+        // The check mark stays: the gallery never lets the period end.
+        kit::Delay still = [](double, std::function<void()>) { return std::make_shared<int>(); };
         auto* value = new QLabel("sk-live-••••••••");
         auto* button = new kit::CopyButton(
-            "Copy the value", [](kit::CopyButton::Done done) { done(true); }, scheduler);
+            "Copy the value", [](kit::CopyButton::Done done) { done(true); }, still);
         if (copied)
             button->click();
         return stage(row({value, button}));

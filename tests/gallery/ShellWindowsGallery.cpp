@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
+#include "app/common/WindowPresentations.h"
 #include "app/model/SettingsStore.h"
 #include "app/shell/SettingsTab.h"
 #include "app/shell/UpdateController.h"
@@ -9,7 +10,6 @@
 #include "app/shell/views/Scenes.h"
 #include "app/shell/views/SettingsView.h"
 #include "app/shell/views/SetupWindow.h"
-#include "app/shell/views/WindowPresentations.h"
 #include "core/backup/BackupCrypto.h"
 #include "core/store/InMemoryStore.h"
 #include "tests/app/support/FakeServices.h"
@@ -65,7 +65,7 @@ class ShellHost : public QWidget {
         c.defaultFolder =
             std::filesystem::path(folder_.path().toStdString()) / "home" / "Orrindel Backups";
         c.rounds = BackupCrypto::minRounds;
-        c.macName = "Studio";
+        c.computerName = "Studio";
         c.appVersion = "1.0";
         backups_ = std::make_unique<BackupController>(c);
         model->setBackups(backups_.get());

@@ -1,7 +1,7 @@
 // Closing a window with unsaved input asks first; the model's alerts show on exactly one window.
 
 #include "app/shell/views/CloseGuard.h"
-#include "app/shell/views/WindowPresentations.h"
+#include "app/common/WindowPresentations.h"
 #include "app/transfer/ExportModel.h"
 #include "tests/app/support/ModelFixture.h"
 

@@ -18,7 +18,7 @@ class CopyButtonTest : public ::testing::Test {
     testing::ManualScheduler scheduler;
     std::vector<CopyButton::Done> waiting;
     CopyButton button{"Copy the value", [this](CopyButton::Done done) { waiting.push_back(done); },
-                      scheduler};
+                      testing::delayOn(scheduler)};
 
     void copyAnswering(bool copied) {
         button.click();
@@ -85,7 +85,7 @@ TEST(CopyButton, AnAnswerAfterTheButtonIsGoneIsIgnored) {
     CopyButton::Done late;
     {
         CopyButton button(
-            "Copy", [&](CopyButton::Done done) { late = done; }, scheduler);
+            "Copy", [&](CopyButton::Done done) { late = done; }, testing::delayOn(scheduler));
         button.click();
     }
     late(true);

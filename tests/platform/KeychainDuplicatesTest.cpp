@@ -7,7 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace orrindel {
 namespace {
@@ -45,6 +47,16 @@ class KeychainDuplicatesTest : public ::testing::Test {
         return values;
     }
 
+    // The keyring tells when it created an item in whole seconds; where its item paths don't
+    // follow creation (KeePassXC names items by random identifiers), two items made within one
+    // second tie. Waits for the clock's next second, so that the next item is made later than
+    // every item made so far.
+    static void nextSecond() {
+        auto now = std::chrono::system_clock::now();
+        std::this_thread::sleep_until(std::chrono::floor<std::chrono::seconds>(now) +
+                                      std::chrono::seconds(1));
+    }
+
     std::vector<std::string> namesIn(const std::string& project) {
         std::vector<std::string> names;
         for (const auto& summary : store->listSecrets(project))
@@ -55,6 +67,7 @@ class KeychainDuplicatesTest : public ::testing::Test {
 
 TEST_F(KeychainDuplicatesTest, TheItemWrittenFirstStandsForTheNameAndTheOtherIsListedUnreadable) {
     writeForeign("web", "API_KEY", "older", "a");
+    nextSecond();
     writeForeign("web", "API_KEY", "newer", "b");
 
     EXPECT_THAT(namesIn("web"), ElementsAre("API_KEY"));
@@ -88,6 +101,7 @@ TEST_F(KeychainDuplicatesTest, DeletingOrOverwritingTheSecretKeepsTheOtherItemAn
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         store->saveSecret({"web", "API_KEY", toBytes("mine"), {}});
+        nextSecond();
         writeForeign("web", "API_KEY", "theirs", c.name);
 
         TrashEntry entry = c.change(safe);
@@ -104,6 +118,7 @@ TEST_F(KeychainDuplicatesTest, DeletingOrOverwritingTheSecretKeepsTheOtherItemAn
 
 TEST_F(KeychainDuplicatesTest, TheOtherItemGoesToRecentlyDeletedAndComesBackUnderANewName) {
     store->saveSecret({"web", "API_KEY", toBytes("mine"), {}});
+    nextSecond();
     writeForeign("web", "API_KEY", "theirs", "a");
     auto unreadable = store->unreadableItems();
     ASSERT_EQ(unreadable.size(), 1u);
@@ -121,6 +136,7 @@ TEST_F(KeychainDuplicatesTest, TheOtherItemGoesToRecentlyDeletedAndComesBackUnde
 
 TEST_F(KeychainDuplicatesTest, MovesAndRenamesTakeOnlyTheChosenItemOrBothTogether) {
     store->saveSecret({"web", "API_KEY", toBytes("mine"), {}});
+    nextSecond();
     writeForeign("web", "API_KEY", "theirs", "a");
 
     store->moveSecret("web", "API_KEY", "web", "OTHER_KEY");

@@ -23,7 +23,7 @@ bool isWrite(StoreOp op) {
     }
 }
 
-FaultyStore::FaultyStore(std::shared_ptr<SecretStore> inner) : inner_(std::move(inner)) {}
+FaultyStore::FaultyStore(std::shared_ptr<SecretStore> inner) : ForwardingStore(std::move(inner)) {}
 
 void FaultyStore::fail(Match match, std::exception_ptr error, int times) {
     std::lock_guard guard(lock_);
@@ -187,18 +187,6 @@ void FaultyStore::setProjectMetadata(const ProjectMetadata& metadata, const std:
     inner_->setProjectMetadata(metadata, project);
 }
 
-std::string FaultyStore::service(const std::string& project) const {
-    return inner_->service(project);
-}
-
-std::string FaultyStore::trashService() const {
-    return inner_->trashService();
-}
-
-std::string FaultyStore::backupKeyService() const {
-    return inner_->backupKeyService();
-}
-
 std::vector<RawItem> FaultyStore::rawItems(const std::string& service) {
     enter({StoreOp::rawItems, service, {}});
     return inner_->rawItems(service);
@@ -233,18 +221,6 @@ void FaultyStore::updateRawItem(const RawItem& item) {
 void FaultyStore::deleteRawItem(const std::string& service, const std::string& account) {
     enter({StoreOp::deleteRawItem, service, account});
     inner_->deleteRawItem(service, account);
-}
-
-std::vector<UnreadableItem> FaultyStore::unreadableItems() {
-    return inner_->unreadableItems();
-}
-
-std::optional<RawItem> FaultyStore::unreadableItem(const UnreadableItem& item) {
-    return inner_->unreadableItem(item);
-}
-
-void FaultyStore::deleteUnreadableItem(const UnreadableItem& item) {
-    inner_->deleteUnreadableItem(item);
 }
 
 } // namespace orrindel::testsupport

@@ -4,7 +4,7 @@
 // and can fail chosen calls, count calls and writes, and run "another computer changed this"
 // hooks between calls. Hooks get the inner store, so what they change is not counted.
 
-#include "core/store/SecretStore.h"
+#include "tests/support/ForwardingStore.h"
 
 #include <exception>
 #include <functional>
@@ -49,14 +49,12 @@ struct StoreCall {
 
 bool isWrite(StoreOp op);
 
-class FaultyStore : public SecretStore {
+class FaultyStore : public ForwardingStore {
   public:
     using Match = std::function<bool(const StoreCall&)>;
     using Hook = std::function<void(SecretStore& inner)>;
 
     explicit FaultyStore(std::shared_ptr<SecretStore> inner);
-
-    SecretStore& inner() { return *inner_; }
 
     // Fails every matching call with the error, `times` times (negative: until cleared).
     void fail(Match match, std::exception_ptr error, int times = -1);
@@ -93,10 +91,6 @@ class FaultyStore : public SecretStore {
     ProjectMetadata projectMetadata(const std::string& project) override;
     void setProjectMetadata(const ProjectMetadata& metadata, const std::string& project) override;
 
-    std::string service(const std::string& project) const override;
-    std::string trashService() const override;
-    std::string backupKeyService() const override;
-
     std::vector<RawItem> rawItems(const std::string& service) override;
     std::vector<std::string> accounts(const std::string& service) override;
     std::vector<RawAttributes> rawAttributes(const std::string& service) override;
@@ -104,9 +98,6 @@ class FaultyStore : public SecretStore {
     void addRawItem(const RawItem& item) override;
     void updateRawItem(const RawItem& item) override;
     void deleteRawItem(const std::string& service, const std::string& account) override;
-    std::vector<UnreadableItem> unreadableItems() override;
-    std::optional<RawItem> unreadableItem(const UnreadableItem& item) override;
-    void deleteUnreadableItem(const UnreadableItem& item) override;
 
   private:
     struct Fault {
@@ -122,7 +113,6 @@ class FaultyStore : public SecretStore {
     // Counts the call, runs the hooks due, then throws the fault that matches, if any.
     void enter(StoreCall call);
 
-    std::shared_ptr<SecretStore> inner_;
     mutable std::mutex lock_;
     std::vector<Fault> faults_;
     std::vector<PendingHook> hooks_;

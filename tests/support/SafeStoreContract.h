@@ -29,6 +29,7 @@ namespace orrindel::testsupport {
 
 // Linking any test file that includes this header pulls the suite in from the support library.
 int safeStoreContractAnchor();
+int safeStoreContractRestoresAnchor();
 namespace {
 [[maybe_unused]] const int safeStoreContractLinked = safeStoreContractAnchor();
 }

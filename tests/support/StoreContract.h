@@ -68,6 +68,7 @@ void expectRefused(SecretStore& store, const std::function<void()>& operation,
 
 // Linking any test file that includes this header pulls the suite in from the support library.
 int storeContractAnchor();
+int storeContractMovesAnchor();
 namespace {
 [[maybe_unused]] const int storeContractLinked = storeContractAnchor();
 }

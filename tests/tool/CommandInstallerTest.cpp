@@ -24,7 +24,7 @@ struct InstallFolder {
     }
 
     fs::path install(std::optional<std::string> stored = std::nullopt) {
-        return CI::install(executable, (t.path / "app").string(), bin, stored);
+        return CI::install(executable, bin, stored);
     }
 
     template <class F> CI::InstallError refusal(F&& f) {
@@ -34,7 +34,7 @@ struct InstallFolder {
             return error;
         }
         ADD_FAILURE() << "installed";
-        return CI::InstallError::translocated();
+        return CI::InstallError::occupied({});
     }
 };
 
@@ -97,16 +97,13 @@ TEST(CommandInstaller, AFailedRenewalLeavesTheLinkAndRemovesTheTemporaryOne) {
     InstallFolder f;
     fs::create_directories(f.bin);
     fs::create_symlink(f.t.path / "gone" / "orrindel", f.link);
-    EXPECT_THROW(CI::installSteps(f.executable, "/app", f.bin, std::nullopt,
-                                  "kelto.orrindel-new-TEST",
+    EXPECT_THROW(CI::installSteps(f.executable, f.bin, std::nullopt, "kelto.orrindel-new-TEST",
                                   [&](const fs::path&, const fs::path&) {
                                       throw std::system_error(EXDEV, std::generic_category());
                                   }),
                  std::system_error);
     EXPECT_FALSE(fs::is_symlink(f.bin / "kelto.orrindel-new-TEST"));
     EXPECT_EQ(fs::read_symlink(f.link), f.t.path / "gone" / "orrindel");
-    EXPECT_EQ(f.refusal([&] { CI::install(f.executable, "/x/AppTranslocation/y", f.bin, {}); }),
-              CI::InstallError::translocated());
 }
 
 TEST(ShellQuoted, QuotesOnlyWhatNeedsIt) {

@@ -8,14 +8,13 @@
 #include "app/backups/views/ChangePasswordSheet.h"
 #include "app/backups/views/TurnOnSheet.h"
 #include "app/backups/views/VerifySheet.h"
+#include "app/common/SettingsForm.h"
+#include "app/common/StatusLabel.h"
+#include "app/common/WindowPresentations.h"
 #include "app/filechanges/DisplayPath.h"
 #include "app/filechanges/RelativeDate.h"
 #include "app/filechanges/views/BusyIndicator.h"
 #include "app/filechanges/views/FileManager.h"
-#include "app/shell/views/SettingsForm.h"
-#include "app/shell/views/SettingsView.h"
-#include "app/shell/views/StatusLabel.h"
-#include "app/shell/views/WindowPresentations.h"
 #include "app/transfer/ExportModel.h"
 #include "core/backup/BackupFiles.h"
 #include "kit/CorvoButtonStyle.h"
@@ -188,7 +187,7 @@ QSize BackupSettingsView::sizeHint() const {
     const QSize base = QWidget::sizeHint();
     const int width = this->width() > 0 && testAttribute(Qt::WA_Resized)
                           ? this->width()
-                          : SettingsView::contentWidth;
+                          : SettingsForm::contentWidth;
     const QWidget* shown = backups_.isOn() ? on_ : off_;
     if (!shown->hasHeightForWidth())
         return base;
@@ -372,7 +371,7 @@ void BackupSettingsView::changeFolder() {
 
 void BackupSettingsView::exportBackup() {
     PanelRequest request;
-    request.fileName = BackupFiles::fileName(backups_.now(), backups_.macName());
+    request.fileName = BackupFiles::fileName(backups_.now(), backups_.computerName());
     request.canCreateFolders = true;
     model_.panels().runSavePanel(request, [view = QPointer<BackupSettingsView>(this)](
                                               std::optional<std::filesystem::path> chosen) {

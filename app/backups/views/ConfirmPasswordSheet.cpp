@@ -1,7 +1,7 @@
 #include "app/backups/views/ConfirmPasswordSheet.h"
 
 #include "app/backups/BackupController.h"
-#include "app/main/SheetMarker.h"
+#include "app/common/SheetMarker.h"
 #include "kit/StartingFocus.h"
 
 #include <QLineEdit>

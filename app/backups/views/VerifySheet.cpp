@@ -1,7 +1,7 @@
 #include "app/backups/views/VerifySheet.h"
 
 #include "app/backups/BackupController.h"
-#include "app/shell/views/StatusLabel.h"
+#include "app/common/StatusLabel.h"
 #include "kit/StartingFocus.h"
 #include "kit/StatusColor.h"
 

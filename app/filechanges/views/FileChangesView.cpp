@@ -46,7 +46,7 @@ FileChangesView::FileChangesView(AppModel& model, ShowFile showFile, QWidget* pa
       empty_(new kit::EmptyState(QStringLiteral("No File Changes"), QStringLiteral("doc"),
                                  QStringLiteral("Orrindel hasn't changed any of your files."))),
       pages_(new QStackedLayout), listPage_(new QWidget), emptyPage_(new QWidget),
-      presenter_(new FileReviewPresenter(model, this, FileReviewPresenter::Place::settings)) {
+      presenter_(new FileReviewPresenter(model, this)) {
     list_->setModel(rows_);
     list_->setItemDelegate(delegate_);
     list_->setSelectionMode(QAbstractItemView::NoSelection);

@@ -9,8 +9,8 @@
 
 namespace orrindel {
 
-FileReviewPresenter::FileReviewPresenter(AppModel& model, QWidget* host, Place place)
-    : QObject(host), model_(&model), host_(host), place_(place) {
+FileReviewPresenter::FileReviewPresenter(AppModel& model, QWidget* host)
+    : QObject(host), model_(&model), host_(host) {
     connect(&model, &AppModel::changed, this, [this](AppModel::Field field) {
         using F = AppModel::Field;
         if (field == F::pendingFileEdits || field == F::showsPathCheck ||
@@ -26,19 +26,9 @@ FileReviewPresenter::~FileReviewPresenter() {
 }
 
 QString FileReviewPresenter::wanted() const {
-    if (!model_)
+    if (!model_ || !model_->reviewsInSettings() || model_->pendingFileEdits().empty())
         return {};
-    const bool here = model_->reviewsInSettings() == (place_ == Place::settings);
-    if (!here)
-        return {};
-    if (place_ == Place::settings) {
-        if (model_->pendingFileEdits().empty())
-            return {};
-        return QString::fromStdString(
-            FileReviewItem{model_->pendingFileEdits().front()}.identity());
-    }
-    auto item = model_->fileReviewItem();
-    return item ? QString::fromStdString(item->identity()) : QString();
+    return QString::fromStdString(FileReviewItem{model_->pendingFileEdits().front()}.identity());
 }
 
 // The model may change several fields in one operation, and a sheet may be finishing its own

@@ -15,16 +15,14 @@ class AppModel;
 class FilePreviewSheet;
 class PathCheckSheet;
 
-// Presents the file review over one window: in the settings window the review of an undo
-// (while reviews are routed there), in the main or setup window every other review and the
-// PATH check. One sheet at a time; a new sheet for every new first edit. When a sheet has
-// closed, the review's summary is moved into the window's alert on the next turn of the loop.
+// Presents the review of an undo over the settings window, while reviews are routed there (the
+// main and setup windows show every other review through their presentations). One sheet at a
+// time; a new sheet for every new first edit. When a sheet has closed, the review's summary is
+// moved into the window's alert on the next turn of the loop.
 class FileReviewPresenter : public QObject {
     Q_OBJECT
   public:
-    enum class Place { settings, window };
-
-    FileReviewPresenter(AppModel& model, QWidget* host, Place place);
+    FileReviewPresenter(AppModel& model, QWidget* host);
     ~FileReviewPresenter() override;
 
     // The sheet on screen, or null.
@@ -40,7 +38,6 @@ class FileReviewPresenter : public QObject {
 
     QPointer<AppModel> model_;
     QWidget* host_;
-    Place place_;
     QPointer<QDialog> sheet_;
     QString shown_;
     kit::LaterOnce syncLater_{this, [this] { sync(); }};

@@ -53,6 +53,16 @@ void fileReviewSheetGone(AppModel& model) {
     model.showFileEditSummary();
 }
 
+WindowPresentations::Presentation fileReviewPresentation() {
+    return WindowPresentations::Presentation{
+        .request = fileReviewRequest,
+        .make = makeFileReviewSheet,
+        .dismissed = {},
+        .overDetail = true,
+        .afterGone = fileReviewSheetGone,
+    };
+}
+
 QWidget* makeFileChangesTab(AppModel& model, QWidget* parent) {
     return new FileChangesView(model, {}, parent);
 }

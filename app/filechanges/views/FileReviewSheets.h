@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/common/WindowPresentations.h"
+
 #include <QString>
 
 #include <optional>
@@ -26,6 +28,9 @@ QDialog* makeFileReviewSheet(AppModel& model, QWidget* window);
 // Once a review sheet has gone: the PATH check's sheet is off screen, and the summary of a
 // finished review moves into the window's alert.
 void fileReviewSheetGone(AppModel& model);
+
+// The three steps as one presentation of the main or setup window.
+WindowPresentations::Presentation fileReviewPresentation();
 
 // The content of the settings window's File Changes tab.
 QWidget* makeFileChangesTab(AppModel& model, QWidget* parent);

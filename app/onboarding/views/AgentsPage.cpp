@@ -1,10 +1,10 @@
 #include "app/onboarding/views/AgentsPage.h"
 
 #include "app/application/AppModel.h"
+#include "app/common/StatusLabel.h"
 #include "app/filechanges/DisplayPath.h"
 #include "app/onboarding/views/PageText.h"
 #include "app/onboarding/views/StepStatusLine.h"
-#include "app/shell/views/StatusLabel.h"
 #include "kit/CorvoButtonStyle.h"
 
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #include "app/onboarding/views/ArrivalButtons.h"
 
 #include "app/application/AppModel.h"
-#include "app/main/SheetMarker.h"
+#include "app/common/SheetMarker.h"
+#include "app/common/SheetTitle.h"
 #include "app/onboarding/ArrivalTexts.h"
-#include "app/shell/views/SheetTitle.h"
 #include "app/transfer/ExportModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/TextTone.h"

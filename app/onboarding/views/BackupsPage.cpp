@@ -3,8 +3,8 @@
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupFolders.h"
+#include "app/common/OpenBackupSettingsButton.h"
 #include "app/filechanges/DisplayPath.h"
-#include "app/main/OpenBackupSettingsButton.h"
 #include "app/onboarding/views/PageText.h"
 #include "app/onboarding/views/StepStatusLine.h"
 

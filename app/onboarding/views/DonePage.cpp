@@ -1,10 +1,10 @@
 #include "app/onboarding/views/DonePage.h"
 
 #include "app/application/AppModel.h"
+#include "app/common/StatusLabel.h"
 #include "app/onboarding/views/CommandBox.h"
 #include "app/onboarding/views/PageText.h"
 #include "app/onboarding/views/StepStatusLine.h"
-#include "app/shell/views/StatusLabel.h"
 
 #include "kit/TextTone.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
-#include "app/main/OpenBackupSettingsButton.h"
+#include "app/common/OpenBackupSettingsButton.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/SemanticColor.h"
 #include "kit/SymbolView.h"

@@ -1,8 +1,8 @@
 #include "app/onboarding/views/OnboardingPageLayout.h"
 
 #include "app/application/AppModel.h"
+#include "app/common/AppIconPicker.h"
 #include "app/onboarding/OnboardingStep.h"
-#include "app/shell/views/AppIconPicker.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/StartingFocus.h"
 #include "kit/TextTone.h"

@@ -1,7 +1,6 @@
 #include "app/onboarding/views/OnboardingView.h"
 
 #include "app/application/AppModel.h"
-#include "app/editor/AddSecretPresenter.h"
 #include "app/onboarding/views/AgentsPage.h"
 #include "app/onboarding/views/BackupsPage.h"
 #include "app/onboarding/views/DonePage.h"
@@ -9,7 +8,6 @@
 #include "app/onboarding/views/SecretsPage.h"
 #include "app/onboarding/views/WaitPage.h"
 #include "app/onboarding/views/WelcomePage.h"
-#include "app/transfer/views/ImportPresenter.h"
 #include "kit/ContentWash.h"
 
 #include <QVBoxLayout>
@@ -34,9 +32,6 @@ OnboardingView::OnboardingView(OnboardingContext context, QWidget* parent)
         sheetWasOpen_ = open;
     });
     showPage();
-    // The sheets the pages ask for come up over the setup window while it shows setup.
-    new AddSecretPresenter(context_.model, this, true);
-    new ImportPresenter(context_.model, this, true);
 }
 
 void OnboardingView::showEvent(QShowEvent* event) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/views/StatusLabel.h"
+#include "app/common/StatusLabel.h"
 
 namespace orrindel {
 

@@ -2,7 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/backups/views/RestoreSheetMaker.h"
-#include "app/main/SheetMarker.h"
+#include "app/common/SheetMarker.h"
 #include "app/onboarding/ArrivalTexts.h"
 #include "app/onboarding/views/ArrivalButtons.h"
 #include "app/onboarding/views/ArrivalList.h"

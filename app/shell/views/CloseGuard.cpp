@@ -1,7 +1,7 @@
 #include "app/shell/views/CloseGuard.h"
 
 #include "app/application/AppModel.h"
-#include "app/shell/views/WindowPresentations.h"
+#include "app/common/WindowPresentations.h"
 #include "kit/AlertIcon.h"
 #include "kit/CorvoButtonStyle.h"
 

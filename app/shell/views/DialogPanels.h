@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/common/FileDialogFolder.h"
 #include "app/model/Panels.h"
-#include "app/shell/views/FileDialogFolder.h"
 
 #include <memory>
 

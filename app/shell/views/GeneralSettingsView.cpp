@@ -1,11 +1,11 @@
 #include "app/shell/views/GeneralSettingsView.h"
 
 #include "app/application/AppModel.h"
-#include "app/shell/BundleInfo.h"
+#include "app/common/AppIconPicker.h"
+#include "app/common/SettingsForm.h"
+#include "app/shell/BuildInfo.h"
 #include "app/shell/SetupAgain.h"
 #include "app/shell/UpdateController.h"
-#include "app/shell/views/AppIconPicker.h"
-#include "app/shell/views/SettingsForm.h"
 #include "app/transfer/ExportModel.h"
 #include "kit/AccentPicker.h"
 #include "kit/CorvoButtonStyle.h"
@@ -53,8 +53,8 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, SettingsStore& setting
         connect(&updates, &UpdateController::automaticallyChecksChanged, automaticChecks_,
                 &QCheckBox::setChecked);
         updatesSection_->addRow(new kit::CorvoRow(QStringLiteral("Check for updates automatically"),
-                                                  UpdateController::versionText(bundleInfo()),
-                                                  false, std::nullopt, automaticChecks_));
+                                                  UpdateController::versionText(buildInfo()), false,
+                                                  std::nullopt, automaticChecks_));
     }
 
     SettingsSection* setup = form->addSection(QStringLiteral("Setup"));

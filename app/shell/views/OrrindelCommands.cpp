@@ -2,7 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/main/SortOptions.h"
-#include "app/shell/BundleInfo.h"
+#include "app/shell/BuildInfo.h"
 #include "app/shell/SetupAgain.h"
 #include "app/shell/SupportMail.h"
 #include "app/shell/UpdateController.h"
@@ -137,7 +137,7 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
                 &OrrindelCommands::scheduleRefresh);
     }
     add(help, Item::contactSupport, QStringLiteral("Contact Support…"), {}, [this] {
-        QUrl link = supportMailURL(bundleShortVersion(), systemVersionText());
+        QUrl link = supportMailURL(displayVersion(), systemVersionText());
         if (setup_.openLink)
             setup_.openLink(link);
         else

@@ -2,6 +2,8 @@
 
 #include "app/application/AppModel.h"
 #include "app/backups/views/BackupSheets.h"
+#include "app/common/WindowPresentations.h"
+#include "app/editor/AddSecretSheet.h"
 #include "app/editor/SecretDetail.h"
 #include "app/filechanges/views/FileReviewSheets.h"
 #include "app/main/MainWindow.h"
@@ -17,30 +19,26 @@
 #include "app/shell/views/SettingsView.h"
 #include "app/shell/views/SetupWindow.h"
 #include "app/shell/views/WindowIconFollowsChoice.h"
-#include "app/shell/views/WindowPresentations.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/views/ExportMenuItems.h"
 #include "app/transfer/views/ExportPresentations.h"
+#include "app/transfer/views/ImportSheet.h"
 
 #include <QAction>
 #include <QListView>
 
 namespace orrindel {
 
-namespace {
-
-// The application-wide sheets, made by their own parts of the application.
-WindowPresentations::Sheets sheets() {
+WindowPresentations::Sheets windowSheets() {
     return WindowPresentations::Sheets{
-        // New Secret.
-        .addSecret = {},
-        // Import from a .env file.
-        .importFile = {},
-        // Turn On Backups, and Enter Backup Password.
+        .addSecret = makeAddSecretSheet,
+        .importFile = makeImportSheet,
         .turnOnBackups = makeTurnOnBackupsSheet,
         .confirmBackupPassword = makeConfirmBackupPasswordSheet,
     };
 }
+
+namespace {
 
 // The secret editor's save, reveal and edit, offered to the menus for the whole window while
 // it publishes them; the menus own the keys.
@@ -83,16 +81,11 @@ WindowPresentations& followSetup(SceneWindow& window, bool isSetupWindow,
     new FollowsSetup(services.model, isSetupWindow, &window, services.openWindow,
                      services.closeWindow);
     new CloseGuard(&window, &services.model);
-    auto* presentations = new WindowPresentations(services.model, isSetupWindow, &window, sheets());
+    auto* presentations =
+        new WindowPresentations(services.model, isSetupWindow, &window, windowSheets());
     addExportPresentations(*presentations);
     // The review of changes to the user's files, one sheet per pending edit.
-    presentations->add(WindowPresentations::Presentation{
-        .request = fileReviewRequest,
-        .make = makeFileReviewSheet,
-        .dismissed = {},
-        .overDetail = true,
-        .afterGone = fileReviewSheetGone,
-    });
+    presentations->add(fileReviewPresentation());
     return *presentations;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/common/WindowPresentations.h"
 #include "app/shell/views/SceneWindow.h"
 
 #include <functional>
@@ -27,6 +28,10 @@ struct SceneServices {
     // Closes a window without asking about unsaved input.
     std::function<void(QWidget* window)> closeWindow;
 };
+
+// The sheets that the main and setup windows show when the model asks for them, each made by
+// its own part of the application.
+WindowPresentations::Sheets windowSheets();
 
 // The application's three windows with their titles, sizes and content.
 std::unique_ptr<SceneWindow> makeMainWindow(const SceneServices& services);

@@ -1,6 +1,7 @@
 #include "app/shell/views/SettingsView.h"
 
 #include "app/application/AppModel.h"
+#include "app/common/SecondaryButtons.h"
 #include "app/model/SettingsStore.h"
 #include "app/shell/views/GeneralSettingsView.h"
 #include "app/shell/views/SettingsTabBar.h"
@@ -13,12 +14,6 @@
 #include <algorithm>
 
 namespace orrindel {
-
-void styleButtonsAsSecondary(QWidget* widget) {
-    for (QPushButton* button : widget->findChildren<QPushButton*>())
-        if (!kit::CorvoButtonStyle::roleOf(button))
-            kit::CorvoButtonStyle::apply(button, kit::CorvoButtonStyle::Role::secondary);
-}
 
 SettingsView::SettingsView(Setup setup, QWidget* parent)
     : QWidget(parent), setup_(std::move(setup)) {

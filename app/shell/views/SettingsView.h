@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/common/SettingsForm.h"
 #include "app/shell/SettingsTab.h"
 
 #include <QWidget>
@@ -43,7 +44,7 @@ class SettingsView : public QWidget {
         TabContent backups;
     };
 
-    static constexpr int contentWidth = 600;
+    static constexpr int contentWidth = SettingsForm::contentWidth;
     static constexpr int fileChangesEmptyHeight = 240;
     static constexpr int fileChangesHeight = 460;
 
@@ -72,8 +73,5 @@ class SettingsView : public QWidget {
     SettingsTabBar* tabBar_;
     std::map<SettingsTab, QWidget*> contents_;
 };
-
-// Gives every push button inside `widget` that has no role of its own the secondary look.
-void styleButtonsAsSecondary(QWidget* widget);
 
 } // namespace orrindel

@@ -1,7 +1,7 @@
 #include "app/transfer/views/ExportPresentations.h"
 
 #include "app/application/AppModel.h"
-#include "app/shell/views/WindowPresentations.h"
+#include "app/common/WindowPresentations.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/views/ExportSheet.h"
 #include "kit/AlertIcon.h"

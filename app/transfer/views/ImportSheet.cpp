@@ -1,6 +1,7 @@
 #include "app/transfer/views/ImportSheet.h"
 
 #include "app/application/AppModel.h"
+#include "app/common/SheetMarker.h"
 #include "app/transfer/views/ImportPreviewModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/StatusColor.h"
@@ -181,6 +182,14 @@ QString ImportSheet::failureText() const {
 
 QString ImportSheet::createsText() const {
     return createsRow_->isVisibleTo(this) ? creates_->text() : QString();
+}
+
+QDialog* makeImportSheet(AppModel& model, QWidget* window) {
+    auto* sheet = new ImportSheet(model, model.importProject(), model.importFile(), window);
+    auto* typed = new SheetMarker(model, SheetMarker::Kind::typedInput, sheet);
+    QObject::connect(&sheet->session(), &ImportSession::changed, typed,
+                     [typed, sheet] { typed->setPresent(sheet->session().holdsInput()); });
+    return sheet;
 }
 
 } // namespace orrindel

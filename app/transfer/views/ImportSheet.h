@@ -67,4 +67,8 @@ class ImportSheet : public QDialog {
     bool fillingPicker_ = false;
 };
 
+// The Import sheet that the main and setup windows show while the model asks for it, on the
+// model's import project and file. It reports typed input while its session holds some.
+QDialog* makeImportSheet(AppModel& model, QWidget* window);
+
 } // namespace orrindel

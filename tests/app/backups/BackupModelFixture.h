@@ -49,7 +49,7 @@ class BackupModelFixture : public ModelFixture {
         c.settings = &settings->settings();
         c.defaultFolder = backupFolder();
         c.rounds = BackupCrypto::minRounds;
-        c.macName = "Test Computer";
+        c.computerName = "Test Computer";
         c.clock = [] { return Date::now(); };
         c.appVersion = "1.0";
         controller = std::make_unique<BackupController>(c);

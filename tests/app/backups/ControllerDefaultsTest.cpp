@@ -32,7 +32,7 @@ TEST(ControllerDefaults, StartedLoopBacksUpAChangeLeftPending) {
                                                         .settings = &settings,
                                                         .defaultFolder = folder,
                                                         .rounds = BackupCrypto::minRounds});
-    EXPECT_FALSE(controller.macName().empty());
+    EXPECT_FALSE(controller.computerName().empty());
     EXPECT_EQ(controller.keyState(), BackupKeyState::absent);
 
     std::optional<Result<void>> turnedOn;
@@ -64,7 +64,7 @@ TEST(ControllerDefaults, StartedLoopBacksUpAChangeLeftPending) {
     ASSERT_TRUE(runUntil([&] { return opened.has_value(); }));
     ASSERT_TRUE(opened->ok()) << errorMessage(opened->error());
     EXPECT_EQ(opened->get().snapshot.appVersion, "?");
-    EXPECT_EQ(opened->get().snapshot.macName, controller.macName());
+    EXPECT_EQ(opened->get().snapshot.macName, controller.computerName());
 }
 
 } // namespace

@@ -51,7 +51,7 @@ class ControllerFixture : public ::testing::Test {
         setup.defaultFolder = folder_;
         setup.iCloudDrive = iCloudDrive_;
         setup.rounds = BackupCrypto::minRounds;
-        setup.macName = "Test Computer";
+        setup.computerName = "Test Computer";
         setup.clock = clock_.clock();
         setup.operations = ops_;
         setup.runner = runner_;

@@ -19,7 +19,7 @@ BackupController::Setup setupIn(const QTemporaryDir& dir, QSettings& settings,
         .store = std::move(store),
         .settings = &settings,
         .defaultFolder = std::filesystem::path(dir.filePath("Backups").toStdString()),
-        .macName = "computer",
+        .computerName = "computer",
         .keyItem = std::move(keyItem),
     };
 }

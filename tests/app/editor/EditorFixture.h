@@ -10,6 +10,7 @@
 #include "app/main/SecretList.h"
 #include "app/main/SecretListModel.h"
 #include "tests/app/support/ModelFixture.h"
+#include "tests/app/support/PresentedSheets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,6 +35,7 @@ class EditorFixture : public ModelFixture {
     MainWindow& window() {
         if (!window_) {
             window_ = std::make_unique<MainWindow>(loadedModel());
+            presentSheets(*model, window_.get());
             window_->resize(1100, 720);
             window_->show();
             QApplication::setActiveWindow(window_.get());

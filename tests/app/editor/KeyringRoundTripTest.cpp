@@ -66,6 +66,7 @@ TEST_F(KeyringRoundTripTest, FileValuesReadBackByteForByteThroughKelto) {
     model = std::make_unique<AppModel>(s);
     model->reload();
     window_ = std::make_unique<MainWindow>(*model);
+    testing::presentSheets(*model, window_.get());
     window_->show();
     model->setSidebarSelection(SidebarItem::project(project));
 

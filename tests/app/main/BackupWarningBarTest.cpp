@@ -2,7 +2,7 @@
 // "Open Settings" button's choice of tab.
 
 #include "app/main/BackupWarningBar.h"
-#include "app/main/OpenBackupSettingsButton.h"
+#include "app/common/OpenBackupSettingsButton.h"
 #include "tests/app/backups/ControllerFixture.h"
 #include "tests/app/support/ModelFixture.h"
 

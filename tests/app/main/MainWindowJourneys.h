@@ -3,11 +3,11 @@
 // A main window as the application hosts it (with its presentations and confirmations) over the
 // model fixture, with helpers to find and answer the dialog it shows.
 
+#include "app/common/WindowPresentations.h"
 #include "app/main/MainWindow.h"
 #include "app/main/SecretList.h"
 #include "app/main/SecretListModel.h"
 #include "app/main/WindowConfirmations.h"
-#include "app/shell/views/WindowPresentations.h"
 #include "tests/app/support/ModelFixture.h"
 
 #include <QAbstractButton>

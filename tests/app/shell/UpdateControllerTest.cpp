@@ -1,6 +1,6 @@
 #include "app/shell/UpdateController.h"
 
-#include "app/shell/BundleInfo.h"
+#include "app/shell/BuildInfo.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -54,11 +54,11 @@ TEST(UpdateController, UpdatesAreOnOnlyForAnHttpsFeedAndA32ByteKeyOutsideTheTest
 }
 
 TEST(UpdateController, VersionTextUsesAQuestionMarkForWhatIsMissingOrNotText) {
-    QVariantMap both{{bundleKey::shortVersion, QStringLiteral("1.4")},
-                     {bundleKey::buildNumber, QStringLiteral("57")}};
+    QVariantMap both{{buildKey::shortVersion, QStringLiteral("1.4")},
+                     {buildKey::buildNumber, QStringLiteral("57")}};
     EXPECT_EQ(UpdateController::versionText(both), "Version 1.4 (57)");
     EXPECT_EQ(UpdateController::versionText({}), "Version ? (?)");
-    QVariantMap notText{{bundleKey::shortVersion, 14}};
+    QVariantMap notText{{buildKey::shortVersion, 14}};
     EXPECT_EQ(UpdateController::versionText(notText), "Version ? (?)");
 }
 

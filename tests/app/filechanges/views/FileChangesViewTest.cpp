@@ -2,6 +2,7 @@
 // with its review and alert, and the PATH check's sheet over a window.
 
 #include "app/filechanges/views/FileChangesView.h"
+#include "app/common/WindowPresentations.h"
 #include "app/filechanges/DisplayPath.h"
 #include "app/filechanges/views/DiffLineRow.h"
 #include "app/filechanges/views/FileChangeRowDelegate.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -255,14 +257,17 @@ TEST_F(FileChangesViewTest, ThePathCheckSheetComesLateAndCancelsTheCheck) {
     QWidget window;
     window.resize(600, 400);
     window.show();
-    FileReviewPresenter presenter(*model, &window, FileReviewPresenter::Place::window);
+    // The window presents the review as the main window does.
+    auto* presentations = new WindowPresentations(*model, model->showsOnboarding(), &window);
+    presentations->add(fileReviewPresentation());
     model->installCommand(std::nullopt, std::string("/bin/zsh"));
     scheduler->advance(0.25);
-    ASSERT_TRUE(waitFor([&] { return qobject_cast<PathCheckSheet*>(presenter.sheet()); }));
+    QPointer<PathCheckSheet> sheet;
+    ASSERT_TRUE(waitFor([&] { return (sheet = window.findChild<PathCheckSheet*>()) != nullptr; }));
     EXPECT_TRUE(model->pathCheckSheetOnScreen());
-    QTest::keyClick(presenter.sheet(), Qt::Key_Escape);
+    QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_TRUE(waitFor([&] { return model->alert().has_value(); }));
-    EXPECT_FALSE(presenter.sheet());
+    EXPECT_TRUE(waitFor([&] { return !sheet; }));
     EXPECT_FALSE(model->pathCheckSheetOnScreen());
     EXPECT_TRUE(model->alert()->message.ends_with(
         "The PATH check was cancelled, so nothing else was changed."));

@@ -3,6 +3,7 @@
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/main/MainWindow.h"
 #include "tests/app/onboarding/views/SetupFixture.h"
+#include "tests/app/support/PresentedSheets.h"
 
 #include <QLineEdit>
 
@@ -17,6 +18,7 @@ class GetStartedSectionTest : public SetupFixture {
     GetStartedSection& section() {
         if (!main_) {
             main_ = std::make_unique<MainWindow>(*model);
+            presentSheets(*model, main_.get());
             main_->resize(1100, 700);
             main_->show();
             settle();

@@ -8,6 +8,7 @@
 #include "app/onboarding/views/OnboardingView.h"
 #include "app/shell/views/SetupWindow.h"
 #include "tests/app/filechanges/FileChangesFixture.h"
+#include "tests/app/support/PresentedSheets.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -35,6 +36,7 @@ class SetupFixture : public FileChangesFixture {
                         .restoreBackup = restore},
                     parent);
             });
+        presentSheets(*model, window_.get(), true);
         window_->show();
         settle();
     }

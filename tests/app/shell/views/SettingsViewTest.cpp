@@ -2,11 +2,11 @@
 // tab's pickers and the guided setup's row.
 
 #include "app/shell/views/SettingsView.h"
+#include "app/common/AppIconPicker.h"
+#include "app/common/SettingsForm.h"
 #include "app/shell/SettingsTab.h"
 #include "app/shell/UpdateController.h"
-#include "app/shell/views/AppIconPicker.h"
 #include "app/shell/views/GeneralSettingsView.h"
-#include "app/shell/views/SettingsForm.h"
 #include "app/shell/views/SettingsTabBar.h"
 #include "kit/AccentPicker.h"
 #include "kit/AccentStore.h"

@@ -4,9 +4,9 @@
 
 #include "app/transfer/views/ExportSheet.h"
 
+#include "app/common/WindowPresentations.h"
 #include "app/shell/views/AuthenticationDialog.h"
 #include "app/shell/views/PasswordAuthenticator.h"
-#include "app/shell/views/WindowPresentations.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/views/ExportKeyCard.h"
 #include "app/transfer/views/ExportMenuItems.h"

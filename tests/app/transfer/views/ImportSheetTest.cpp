@@ -3,9 +3,9 @@
 
 #include "app/transfer/views/ImportSheet.h"
 #include "app/main/MainWindow.h"
-#include "app/transfer/views/ImportPresenter.h"
 #include "core/tool/HandOffRequest.h"
 #include "tests/app/support/ModelFixture.h"
+#include "tests/app/support/PresentedSheets.h"
 
 #include <QComboBox>
 #include <QListView>
@@ -23,6 +23,7 @@ class ImportSheetTest : public testing::ModelFixture {
     MainWindow& window() {
         if (!window_) {
             window_ = std::make_unique<MainWindow>(loadedModel());
+            testing::presentSheets(*model, window_.get());
             window_->resize(1040, 680);
             window_->show();
         }
@@ -31,7 +32,7 @@ class ImportSheetTest : public testing::ModelFixture {
     ImportSheet* waitForSheet() {
         ImportSheet* sheet = nullptr;
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return (sheet = window().importPresenter()->sheet()) != nullptr; }, 30000));
+            [&] { return (sheet = window().findChild<ImportSheet*>()) != nullptr; }, 30000));
         return sheet;
     }
     std::filesystem::path writeEnv(const std::string& text) {
@@ -78,7 +79,7 @@ TEST_F(ImportSheetTest, TheLinkOpensThePreviewAndImportClosesItWithTheAlert) {
 
     QTest::mouseClick(sheet->importButton(), Qt::LeftButton);
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return window().importPresenter()->sheet() == nullptr; }, 30000));
+        QTest::qWaitFor([&] { return window().findChild<ImportSheet*>() == nullptr; }, 30000));
     EXPECT_FALSE(model->showingImport());
     ASSERT_TRUE(model->alert());
     EXPECT_EQ(model->alert()->title, "Imported 2 secrets into shared");

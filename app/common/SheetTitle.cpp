@@ -1,4 +1,4 @@
-#include "app/shell/views/SheetTitle.h"
+#include "app/common/SheetTitle.h"
 
 #include "kit/TextTone.h"
 

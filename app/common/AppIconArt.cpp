@@ -1,4 +1,4 @@
-#include "app/shell/views/AppIconArt.h"
+#include "app/common/AppIconArt.h"
 
 #include "kit/DynamicColor.h"
 

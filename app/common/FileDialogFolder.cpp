@@ -1,4 +1,4 @@
-#include "app/shell/views/FileDialogFolder.h"
+#include "app/common/FileDialogFolder.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/main/OpenBackupSettingsButton.h"
+#include "app/common/OpenBackupSettingsButton.h"
 
 #include "kit/CorvoButtonStyle.h"
 

@@ -32,6 +32,9 @@ class SettingsForm : public QWidget {
     Q_OBJECT
 
   public:
+    // The width of the settings window's tabs, which their forms fill.
+    static constexpr int contentWidth = 600;
+
     explicit SettingsForm(QWidget* parent = nullptr);
 
     SettingsSection* addSection(const QString& title);

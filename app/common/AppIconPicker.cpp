@@ -1,7 +1,7 @@
-#include "app/shell/views/AppIconPicker.h"
+#include "app/common/AppIconPicker.h"
 
+#include "app/common/AppIconArt.h"
 #include "app/model/SettingsStore.h"
-#include "app/shell/views/AppIconArt.h"
 #include "kit/Environment.h"
 
 #include <QButtonGroup>

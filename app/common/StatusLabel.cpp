@@ -1,4 +1,4 @@
-#include "app/shell/views/StatusLabel.h"
+#include "app/common/StatusLabel.h"
 
 #include "kit/SemanticColor.h"
 #include "kit/StatusColor.h"

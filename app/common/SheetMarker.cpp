@@ -1,4 +1,4 @@
-#include "app/main/SheetMarker.h"
+#include "app/common/SheetMarker.h"
 
 namespace orrindel {
 

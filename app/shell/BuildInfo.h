@@ -5,18 +5,17 @@
 
 namespace orrindel {
 
-// What the build says about the application, the way a bundle's information list does: keys
-// for values the build did not set are absent.
-namespace bundleKey {
+// What the build says about the application; keys for values the build did not set are absent.
+namespace buildKey {
 inline constexpr const char* shortVersion = "shortVersion";
 inline constexpr const char* buildNumber = "buildNumber";
 inline constexpr const char* updateFeed = "updateFeed";
 inline constexpr const char* updatePublicKey = "updatePublicKey";
-} // namespace bundleKey
+} // namespace buildKey
 
-QVariantMap bundleInfo();
+QVariantMap buildInfo();
 
 // The application's version for people ("1.2"); empty when the build set none.
-QString bundleShortVersion();
+QString displayVersion();
 
 } // namespace orrindel

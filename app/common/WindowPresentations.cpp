@@ -1,7 +1,7 @@
-#include "app/shell/views/WindowPresentations.h"
+#include "app/common/WindowPresentations.h"
 
 #include "app/application/AppModel.h"
-#include "app/main/SheetMarker.h"
+#include "app/common/SheetMarker.h"
 #include "app/transfer/ExportModel.h"
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "app/shell/views/SettingsForm.h"
+#include "app/common/SettingsForm.h"
 
 #include "kit/DynamicColor.h"
 #include "kit/SemanticColor.h"

@@ -1,0 +1,58 @@
+#pragma once
+
+// What the secret detail's files share: its icon button and how it fills its text editors.
+
+#include "kit/Symbol.h"
+
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace orrindel::secretdetail {
+
+// An icon button whose symbol follows the appearance: it is drawn in the colour of the moment.
+class SymbolButton : public QToolButton {
+  public:
+    void setSymbol(const QString& name) {
+        if (name == symbol_)
+            return;
+        symbol_ = name;
+        drawnIn_ = QColor();
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        const QColor color = palette().color(QPalette::ButtonText);
+        if (color != drawnIn_) {
+            drawnIn_ = color;
+            setIcon(QIcon(kit::symbolPixmap(symbol_, 16, color, devicePixelRatioF())));
+        }
+        QToolButton::paintEvent(event);
+    }
+
+  private:
+    QString symbol_;
+    QColor drawnIn_;
+};
+
+// Sets the editor's text without telling its listeners, and only when it differs.
+inline void setTextIfChanged(QPlainTextEdit* editor, const QString& text) {
+    if (editor->toPlainText() == text)
+        return;
+    const QSignalBlocker block(editor);
+    editor->setPlainText(text);
+}
+
+// Fits an editor's height to its lines, between the given counts.
+inline void fitLines(QPlainTextEdit* editor, int fewest, int most) {
+    const int lines = std::clamp(editor->document()->lineCount(), fewest, most);
+    const int height = editor->fontMetrics().lineSpacing() * lines + 4;
+    if (editor->height() != height)
+        editor->setFixedHeight(height);
+}
+
+} // namespace orrindel::secretdetail
