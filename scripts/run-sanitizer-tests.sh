@@ -16,7 +16,8 @@ SECONDS=0
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORRINDEL_WERROR=ON -DORRINDEL_ASAN=ON >/dev/null
 cmake --build build-asan -j "$jobs" --target orrindel_store_tests orrindel_backup_tests \
-    orrindel_files_tests orrindel_platform_tests orrindel_model_tests orrindel_widgets_tests
+    orrindel_files_tests orrindel_platform_tests orrindel_model_tests orrindel_widgets_tests \
+    orrindel_keyboard_tests orrindel_desktop_tests
 phase "the AddressSanitizer build"
 ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0" \
     LSAN_OPTIONS="suppressions=$here/scripts/sanitizers/lsan.supp:print_suppressions=0" \
