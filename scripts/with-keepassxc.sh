@@ -76,7 +76,7 @@ trap stop EXIT
 # only later; a client that comes in between is told the keyring is locked. So the collection must
 # read as unlocked and answer a search before the command starts; on a busy machine all of this
 # takes seconds. Every call is made with auto-start off: D-Bus activation would start another
-# keyring in KeePassXC's place.
+# keyring in KeePassXC's place (busctl's get-property ignores that setting, hence Properties.Get).
 secrets() {
     busctl --user --auto-start=no --timeout=10 call org.freedesktop.secrets "$@" 2>/dev/null
 }
