@@ -15,7 +15,7 @@ OnboardingProgress AppModel::onboardingProgress() const {
         progress.backupsOn = backups_->isOn();
         progress.backupProblem = backups_->warning();
         progress.keyState = backups_->keyState();
-        progress.folderProblem = iCloudDriveOffMessage(backups_->folder(), backups_->iCloudDrive());
+        progress.folderProblem = cloudDriveOffMessage(backups_->folder(), backups_->cloudDrive());
     }
     progress.setupKind = setupKind_;
     progress.awaitingSync = awaitingSync_;

@@ -82,7 +82,7 @@ bool AppModel::hasPendingDecision() const {
 
 // A computer that never ran setup, never had the command installed and never had a file
 // changed by the application.
-bool AppModel::isFreshMac() const {
+bool AppModel::isFreshComputer() const {
     if (defaults_->contains(kStateKey) || defaults_->contains(kLinkDestinationKey))
         return false;
     try {
@@ -97,7 +97,7 @@ void AppModel::decideOnboarding(bool loadFailed) {
     if (loadFailed || onboardingDecided_ || hasOpenWork())
         return;
     if (!onboardingState_) {
-        if (storeIsEmpty() || (!setupKind_ && isFreshMac())) {
+        if (storeIsEmpty() || (!setupKind_ && isFreshComputer())) {
             setOnboardingState(OnboardingState::inProgress);
             setOnboardingAskedAgain(false);
             presentOnboarding();

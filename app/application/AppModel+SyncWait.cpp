@@ -47,7 +47,7 @@ bool AppModel::refuseWhilePaused() {
 
 void AppModel::chooseSetupKind(SetupKind kind) {
     setSetupKind(kind);
-    if (kind == SetupKind::additionalMac) {
+    if (kind == SetupKind::additionalComputer) {
         setAwaitingSync(true);
         setOnboardingAskedAgain(false);
     }

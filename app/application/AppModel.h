@@ -791,7 +791,7 @@ class AppModel : public QObject, public BackupRestoreTarget, public ExportHost {
     // once per run after the first load that completes while no work is open.
     void readStoredOnboarding();
     void decideOnboarding(bool loadFailed);
-    bool isFreshMac() const;
+    bool isFreshComputer() const;
     void presentOnboarding();
     void endOnboarding(OnboardingState state);
     bool selectOnboardingProjectForSheet();

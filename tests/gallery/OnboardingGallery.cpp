@@ -137,12 +137,12 @@ void arrived(SetupHost& host) {
 }
 
 void waiting(SetupHost& host) {
-    host.model->setSetupKind(SetupKind::additionalMac);
+    host.model->setSetupKind(SetupKind::additionalComputer);
     host.model->setAwaitingSync(true);
 }
 
-constexpr auto first = SetupKind::firstMac;
-constexpr auto additional = SetupKind::additionalMac;
+constexpr auto first = SetupKind::firstComputer;
+constexpr auto additional = SetupKind::additionalComputer;
 using Page = OnboardingPage;
 
 const gallery::Registrar scenes{{
@@ -196,7 +196,7 @@ const gallery::Registrar scenes{{
      afterSetup(
          "finished",
          [](SetupHost& h) {
-             h.model->setSetupKind(SetupKind::additionalMac);
+             h.model->setSetupKind(SetupKind::additionalComputer);
              arrived(h);
          },
          [](AppModel& m) { return new GetStartedSection(m, {}); }, 240)},

@@ -255,7 +255,7 @@ void BackupSettingsView::refresh() {
     const auto notice = backups_.keyChangedNotice();
     keyNotice_->setText(notice ? qs(*notice) : QString());
     keyNotice_->setVisible(notice.has_value());
-    const auto driveOff = iCloudDriveOffMessage(backups_.folder(), backups_.iCloudDrive());
+    const auto driveOff = cloudDriveOffMessage(backups_.folder(), backups_.cloudDrive());
     driveOff_->setText(driveOff ? qs(*driveOff) : QString());
     driveOff_->setVisible(driveOff.has_value());
     const auto& error = backups_.lastError();
@@ -354,7 +354,7 @@ void BackupSettingsView::changeFolder() {
         [view = QPointer<BackupSettingsView>(this)](std::optional<std::filesystem::path> chosen) {
             if (!view || !chosen)
                 return;
-            if (auto off = iCloudDriveOffMessage(*chosen, view->backups_.iCloudDrive())) {
+            if (auto off = cloudDriveOffMessage(*chosen, view->backups_.cloudDrive())) {
                 view->showAlert(QString::fromLatin1(failedTitle), qs(*off));
                 return;
             }

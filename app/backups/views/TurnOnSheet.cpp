@@ -73,7 +73,7 @@ bool TurnOnSheet::showsAnotherComputerNote() const {
 }
 
 std::optional<std::string> TurnOnSheet::cloudDriveMessage() const {
-    return iCloudDriveOffMessage(effectiveFolder(), backups().iCloudDrive());
+    return cloudDriveOffMessage(effectiveFolder(), backups().cloudDrive());
 }
 
 bool TurnOnSheet::canConfirm() const {

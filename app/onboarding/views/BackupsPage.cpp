@@ -24,7 +24,7 @@ const QString kCloudDriveText =
                    "another folder in the next step.");
 
 bool isAdditional(const OnboardingProgress& progress) {
-    return progress.setupKind == SetupKind::additionalMac;
+    return progress.setupKind == SetupKind::additionalComputer;
 }
 
 bool backupsDone(const OnboardingProgress& progress) {
@@ -151,8 +151,8 @@ void BackupsPage::refresh() {
     footer()->set(std::move(config));
 
     BackupController* backups = model().backups();
-    const auto drive = backups ? backups->iCloudDrive() : std::nullopt;
-    const bool defaultUnavailable = bool(iCloudDriveOffMessage(defaultBackupFolder(), drive));
+    const auto drive = backups ? backups->cloudDrive() : std::nullopt;
+    const bool defaultUnavailable = bool(cloudDriveOffMessage(defaultBackupFolder(), drive));
     const bool folderIsDefault =
         backups && backups->folder().lexically_normal() == defaultBackupFolder().lexically_normal();
     showLines(lines(progress, defaultUnavailable, folderIsDefault));

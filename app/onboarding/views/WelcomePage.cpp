@@ -59,7 +59,7 @@ WelcomePage::WelcomePage(const OnboardingContext& context, QWidget* parent)
                                               [this] { chooseAnotherComputer(); }},
         .primary =
             OnboardingFooter::Action{QStringLiteral("This Is My First Computer"),
-                                     [this] { model().chooseSetupKind(SetupKind::firstMac); }},
+                                     [this] { model().chooseSetupKind(SetupKind::firstComputer); }},
         .focusesPrimary = true,
     });
     finishBuilding();
@@ -67,7 +67,7 @@ WelcomePage::WelcomePage(const OnboardingContext& context, QWidget* parent)
 
 void WelcomePage::chooseAnotherComputer() {
     if (!model().onboardingAskedAgain() || model().awaitingSync()) {
-        model().chooseSetupKind(SetupKind::additionalMac);
+        model().chooseSetupKind(SetupKind::additionalComputer);
         return;
     }
     if (confirmation_)
@@ -82,7 +82,7 @@ void WelcomePage::chooseAnotherComputer() {
     box->setEscapeButton(cancel);
     box->setDefaultButton(pause);
     connect(pause, &QPushButton::clicked, this,
-            [this] { model().chooseSetupKind(SetupKind::additionalMac); });
+            [this] { model().chooseSetupKind(SetupKind::additionalComputer); });
     confirmation_ = box;
     box->open();
 }

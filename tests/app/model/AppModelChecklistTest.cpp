@@ -94,7 +94,7 @@ TEST_F(AppModelChecklist, AnOccupiedLinkLocationOffersNoAction) {
 TEST_F(AppModelChecklist, AnAdditionalComputerWaitsThenIsAskedForTheOtherComputersPassword) {
     auto& model = loadedModel();
     attachController();
-    model.chooseSetupKind(SetupKind::additionalMac);
+    model.chooseSetupKind(SetupKind::additionalComputer);
     EXPECT_EQ(model.checklistAction(S::waitForSecrets), A::checkNow);
     EXPECT_EQ(model.checklistAction(S::backups), std::nullopt);
 
@@ -163,7 +163,7 @@ TEST_F(AppModelChecklist, TheChecklistShowsOnlyAfterSetupEndedWhileStepsAreOpen)
 
 TEST_F(AppModelChecklist, AddSecretWhilePausedRefusesWithoutLookingAgain) {
     auto& model = finishedModel();
-    model.chooseSetupKind(SetupKind::additionalMac);
+    model.chooseSetupKind(SetupKind::additionalComputer);
     occupyLink();
     model.performChecklistAction(A::addSecret);
     ASSERT_TRUE(model.alert());
@@ -204,7 +204,7 @@ TEST_F(AppModelChecklist, OpenBackupSettingsChangesNothingInTheModel) {
 
 TEST_F(AppModelChecklist, NoActionRunsWhileWorkIsOpen) {
     auto& model = finishedModel();
-    model.chooseSetupKind(SetupKind::additionalMac);
+    model.chooseSetupKind(SetupKind::additionalComputer);
     model.setDetailHasUnsavedChanges(true);
     store->resetCounts();
     model.performChecklistAction(A::checkNow);

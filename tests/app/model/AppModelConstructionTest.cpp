@@ -34,7 +34,7 @@ TEST_F(AppModelConstruction, AStoredWaitIsReadWithoutWritingOrPolling) {
 
     auto& model = makeModel();
     EXPECT_TRUE(model.awaitingSync());
-    EXPECT_EQ(model.setupKind(), SetupKind::additionalMac);
+    EXPECT_EQ(model.setupKind(), SetupKind::additionalComputer);
     EXPECT_FALSE(model.hasArrivalPolling());
     EXPECT_EQ(scheduler->pending(), 0);
     EXPECT_EQ(writes, 0);
@@ -80,8 +80,8 @@ TEST_F(AppModelConstruction, TheWaitWrittenByOneRunIsReadByTheNext) {
 
 TEST_F(AppModelConstruction, SetupKindIsReadOnlyFromAnExactCaseName) {
     const std::pair<const char*, std::optional<SetupKind>> cases[] = {
-        {"firstMac", SetupKind::firstMac},
-        {"additionalMac", SetupKind::additionalMac},
+        {"firstMac", SetupKind::firstComputer},
+        {"additionalMac", SetupKind::additionalComputer},
         {"FirstMac", std::nullopt},
         {"firstMac ", std::nullopt},
         {"", std::nullopt},

@@ -201,7 +201,7 @@ TEST_F(AppModelOnboarding, EveryAssignmentWritesItsKeyAndAbsentRemovesIt) {
 
 TEST_F(AppModelOnboarding, PagesOfAnAdditionalComputer) {
     auto& model = loadedModel();
-    model.chooseSetupKind(SetupKind::additionalMac);
+    model.chooseSetupKind(SetupKind::additionalComputer);
     EXPECT_EQ(model.onboardingPage(), P::kelto);
     model.nextOnboardingPage();
     EXPECT_EQ(model.onboardingPage(), P::agents);
@@ -272,7 +272,7 @@ TEST_F(AppModelOnboarding, CommandLinkProblemNamesWhatHoldsThePath) {
 TEST_F(AppModelOnboarding, RestartShowsSetupAgainAndKeepsTheKindAndTheWait) {
     settings->setText("onboardingState", "finished");
     auto& model = loadedModel();
-    model.chooseSetupKind(SetupKind::additionalMac);
+    model.chooseSetupKind(SetupKind::additionalComputer);
     model.setOnboardingChecklistHidden(true);
     model.setOnboardingProject("shared");
     model.setSelectedSecretIDs({"shared/A"});
@@ -285,7 +285,7 @@ TEST_F(AppModelOnboarding, RestartShowsSetupAgainAndKeepsTheKindAndTheWait) {
     EXPECT_TRUE(model.showsOnboarding());
     EXPECT_EQ(model.onboardingPage(), P::welcome);
     EXPECT_TRUE(model.selectedSecretIDs().empty());
-    EXPECT_EQ(model.setupKind(), SetupKind::additionalMac);
+    EXPECT_EQ(model.setupKind(), SetupKind::additionalComputer);
     EXPECT_TRUE(model.awaitingSync());
 }
 
@@ -325,7 +325,7 @@ TEST_F(AppModelOnboarding, SkipWaitsForTheSetupChoiceAndFinishAlwaysFinishes) {
     EXPECT_FALSE(model.showsOnboarding());
 
     model.setOnboardingState(OnboardingState::inProgress);
-    model.chooseSetupKind(SetupKind::firstMac);
+    model.chooseSetupKind(SetupKind::firstComputer);
     model.skipOnboarding();
     EXPECT_EQ(stored("onboardingState"), "skipped");
 }
@@ -348,7 +348,7 @@ TEST_F(AppModelOnboarding, CreatingTheOnboardingProjectSelectsAndRemembersIt) {
 TEST_F(AppModelOnboarding, OnboardingSheetsOpenForAValidProjectOnly) {
     addProject("web");
     auto& model = loadedModel();
-    model.chooseSetupKind(SetupKind::firstMac);
+    model.chooseSetupKind(SetupKind::firstComputer);
 
     model.addSecretFromOnboarding();
     EXPECT_FALSE(model.showingAddSecret());
@@ -376,7 +376,7 @@ TEST_F(AppModelOnboarding, OnboardingSheetsOpenForAValidProjectOnly) {
 TEST_F(AppModelOnboarding, OnboardingSheetsRefuseWhileChangesArePaused) {
     auto& model = loadedModel();
     model.setOnboardingProject("shared");
-    model.chooseSetupKind(SetupKind::additionalMac);
+    model.chooseSetupKind(SetupKind::additionalComputer);
     model.addSecretFromOnboarding();
     ASSERT_TRUE(model.alert());
     EXPECT_EQ(model.alert()->title, "Changes are paused");
@@ -398,7 +398,7 @@ TEST_F(AppModelOnboarding, ListCommandNamesTheFirstProjectThatHoldsASecret) {
 
 TEST_F(AppModelOnboarding, EverythingsHereNeedsACompleteLoadAndSurvivesARestart) {
     auto& model = loadedModel();
-    model.chooseSetupKind(SetupKind::additionalMac);
+    model.chooseSetupKind(SetupKind::additionalComputer);
     ASSERT_TRUE(model.awaitingSync());
 
     store->fail(StoreOp::listProjects, std::make_exception_ptr(StoreError::unavailable("locked")),

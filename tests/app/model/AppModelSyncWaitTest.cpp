@@ -137,7 +137,7 @@ TEST_F(AppModelSyncWait, SetupChoicePausesWithAnythingInTheStore) {
         EXPECT_EQ(model.lastLoadResult(), LoadResult::complete) << c.what;
         EXPECT_FALSE(model.storeIsEmpty()) << c.what;
         EXPECT_TRUE(model.changesArePaused()) << c.what;
-        model.setSetupKind(SetupKind::firstMac);
+        model.setSetupKind(SetupKind::firstComputer);
         EXPECT_FALSE(model.changesArePaused()) << c.what;
         model.setSetupKind(std::nullopt);
     }
@@ -147,15 +147,15 @@ TEST_F(AppModelSyncWait, ChoosingTheAdditionalKindStartsTheWait) {
     auto& model = loadedModel();
     model.setAppActive(true);
     model.setOnboardingAskedAgain(true);
-    model.chooseSetupKind(SetupKind::additionalMac);
-    EXPECT_EQ(model.setupKind(), SetupKind::additionalMac);
+    model.chooseSetupKind(SetupKind::additionalComputer);
+    EXPECT_EQ(model.setupKind(), SetupKind::additionalComputer);
     EXPECT_EQ(settings->text("setupKind"), "additionalMac");
     EXPECT_TRUE(model.awaitingSync());
     EXPECT_TRUE(model.hasArrivalPolling());
     EXPECT_FALSE(model.onboardingAskedAgain());
 
     // Choosing the first kind keeps a waiting computer waiting.
-    model.chooseSetupKind(SetupKind::firstMac);
+    model.chooseSetupKind(SetupKind::firstComputer);
     EXPECT_TRUE(model.awaitingSync());
     EXPECT_TRUE(model.changesArePaused());
 }
@@ -164,12 +164,12 @@ TEST_F(AppModelSyncWait, ChoosingAKindOnTheShownWelcomePageAdvances) {
     auto& model = loadedModel();
     // The first load of an empty store shows setup; start with it closed.
     model.setShowsOnboarding(false);
-    model.chooseSetupKind(SetupKind::firstMac);
+    model.chooseSetupKind(SetupKind::firstComputer);
     EXPECT_EQ(model.onboardingPage(), OnboardingPage::welcome) << "setup not shown";
     model.setShowsOnboarding(true);
-    model.chooseSetupKind(SetupKind::firstMac);
+    model.chooseSetupKind(SetupKind::firstComputer);
     EXPECT_EQ(model.onboardingPage(), OnboardingPage::kelto);
-    model.chooseSetupKind(SetupKind::additionalMac);
+    model.chooseSetupKind(SetupKind::additionalComputer);
     EXPECT_EQ(model.onboardingPage(), OnboardingPage::kelto) << "only from the welcome page";
 }
 

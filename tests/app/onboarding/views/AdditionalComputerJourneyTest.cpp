@@ -50,7 +50,7 @@ TEST_F(AdditionalComputerJourney, WaitsPausedUntilARestoreBringsTheSecretsAndThe
     openWindow(restoreEverything());
     page().footer()->secondaryButton()->click();
     settle();
-    EXPECT_EQ(model->setupKind(), SetupKind::additionalMac);
+    EXPECT_EQ(model->setupKind(), SetupKind::additionalComputer);
     EXPECT_TRUE(model->awaitingSync());
     EXPECT_EQ(title(), "Install kelto");
     EXPECT_EQ(step(), "Step 1 of 4");
@@ -129,13 +129,13 @@ TEST_F(AdditionalComputerJourney, WaitsPausedUntilARestoreBringsTheSecretsAndThe
     restartSettings();
     makeModel().reload();
     EXPECT_FALSE(model->awaitingSync());
-    EXPECT_EQ(model->setupKind(), SetupKind::additionalMac);
+    EXPECT_EQ(model->setupKind(), SetupKind::additionalComputer);
     EXPECT_TRUE(projectExists("web"));
 }
 
 TEST_F(AdditionalComputerJourney, WhileWaitingTheBackupsPageWaitsTooAndCannotTurnThemOn) {
     loadedModel();
-    model->chooseSetupKind(SetupKind::additionalMac);
+    model->chooseSetupKind(SetupKind::additionalComputer);
     model->setOnboardingPage(OnboardingPage::backups);
     openWindow();
     EXPECT_EQ(title(), "Backups on This Computer");

@@ -49,7 +49,7 @@ TEST_F(FirstComputerJourney, EachPageDoesItsWorkInTheHomeFolder) {
     EXPECT_EQ(step(), "");
     EXPECT_EQ(page().footer()->secondaryButton()->text(), "I Use It on Another Computer");
     clickPrimary();
-    EXPECT_EQ(model->setupKind(), SetupKind::firstMac);
+    EXPECT_EQ(model->setupKind(), SetupKind::firstComputer);
 
     // The command: the link is made and the PATH line is proposed for ~/.bashrc.
     EXPECT_EQ(title(), "Install kelto");

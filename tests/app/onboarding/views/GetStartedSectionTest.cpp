@@ -92,7 +92,7 @@ TEST_F(GetStartedSectionTest, UnsavedEditsDisableEveryButton) {
 TEST_F(GetStartedSectionTest, AWaitingComputerChecksForArrivalsAndHasNoSecretsRow) {
     endedSetup("finished");
     loadedModel();
-    model->chooseSetupKind(SetupKind::additionalMac);
+    model->chooseSetupKind(SetupKind::additionalComputer);
     settle();
     const std::vector<QString> titles{"Install kelto", "Tell Your Agents",
                                       "Waiting for Your Secrets", "Backups on This Computer"};

@@ -34,19 +34,19 @@ TEST_F(SetupAccessibilityTest, EveryPageNamesItsControlsAndHidesWhatItDoesNotSho
         OnboardingPage page;
         const char* name;
     };
-    for (const Case& c : {Case{SetupKind::firstMac, OnboardingPage::kelto, "kelto"},
-                          Case{SetupKind::firstMac, OnboardingPage::agents, "agents"},
-                          Case{SetupKind::firstMac, OnboardingPage::secrets, "secrets"},
-                          Case{SetupKind::firstMac, OnboardingPage::backups, "backups"},
-                          Case{SetupKind::firstMac, OnboardingPage::done, "done"},
-                          Case{SetupKind::additionalMac, OnboardingPage::waitForSecrets, "wait"}}) {
+    for (const Case& c : {Case{SetupKind::firstComputer, OnboardingPage::kelto, "kelto"},
+                          Case{SetupKind::firstComputer, OnboardingPage::agents, "agents"},
+                          Case{SetupKind::firstComputer, OnboardingPage::secrets, "secrets"},
+                          Case{SetupKind::firstComputer, OnboardingPage::backups, "backups"},
+                          Case{SetupKind::firstComputer, OnboardingPage::done, "done"},
+                          Case{SetupKind::additionalComputer, OnboardingPage::waitForSecrets, "wait"}}) {
         model->setSetupKind(c.kind);
         model->setOnboardingPage(c.page);
         settle();
         expectNoGaps(c.name);
     }
     // The last page has no step and nothing to skip; both are hidden, not merely invisible.
-    model->setSetupKind(SetupKind::firstMac);
+    model->setSetupKind(SetupKind::firstComputer);
     model->setOnboardingPage(OnboardingPage::done);
     settle();
     EXPECT_FALSE(page().stepLabel()->isVisible());
@@ -75,7 +75,7 @@ TEST_F(SetupAccessibilityTest, WelcomeTabsFromTheChoicesStraightToSkipSetup) {
 
 TEST_F(SetupAccessibilityTest, AProjectNameSetThroughTheAccessibilityInterfaceIsTheOneCreated) {
     loadedModel();
-    model->setSetupKind(SetupKind::firstMac);
+    model->setSetupKind(SetupKind::firstComputer);
     model->setOnboardingPage(OnboardingPage::secrets);
     openWindow();
     auto* secrets = pageAs<SecretsPage>();
