@@ -7,6 +7,7 @@
 #include "app/main/RowMenuRequest.h"
 #include "app/main/SidebarListModel.h"
 #include "app/main/SidebarRowDelegate.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "kit/AlertIcon.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/SidebarFooter.h"
@@ -86,8 +87,6 @@ ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
             break;
         case F::detailHasUnsavedChanges:
         case F::showingNewProject:
-        case F::awaitingSync:
-        case F::setupKind:
         case F::sheetsOverDetail:
         case F::showingAddSecret:
         case F::showingImport:
@@ -97,6 +96,8 @@ ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
             break;
         }
     });
+    connect(&model_.onboardingArea(), &OnboardingModel::setupStateChanged, this,
+            [this] { updateFooter(); });
     showSelection();
     updateFooter();
 }

@@ -9,6 +9,7 @@
 #include "app/common/SheetTitle.h"
 #include "app/common/StatusLabel.h"
 #include "app/filechanges/views/BusyIndicator.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"
@@ -159,6 +160,8 @@ BackupRestoreSheet::BackupRestoreSheet(AppModel& model, BackupController& backup
     connect(&backups_, &BackupController::changed, this, &BackupRestoreSheet::refresh);
     connect(&model_, &AppModel::changed, this, &BackupRestoreSheet::refresh);
     connect(&model_.exportArea(), &ExportModel::changed, this, &BackupRestoreSheet::refresh);
+    connect(&model_.onboardingArea(), &OnboardingModel::changed, this,
+            &BackupRestoreSheet::refresh);
     styleButtonsAsSecondary(this);
     kit::startingFocus(password_);
     refresh();

@@ -15,6 +15,7 @@
 #include "app/filechanges/RelativeDate.h"
 #include "app/filechanges/views/BusyIndicator.h"
 #include "app/filechanges/views/FileManager.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "core/backup/BackupFiles.h"
 #include "kit/CorvoButtonStyle.h"
@@ -82,6 +83,8 @@ BackupSettingsView::BackupSettingsView(AppModel& model, BackupController& backup
     connect(&backups_, &BackupController::changed, this, &BackupSettingsView::refresh);
     connect(&model_, &AppModel::changed, this, &BackupSettingsView::refresh);
     connect(&model_.exportArea(), &ExportModel::changed, this, &BackupSettingsView::refresh);
+    connect(&model_.onboardingArea(), &OnboardingModel::changed, this,
+            &BackupSettingsView::refresh);
     refresh();
 }
 

@@ -6,6 +6,7 @@
 #include "app/common/SheetTitle.h"
 #include "app/common/StatusLabel.h"
 #include "app/filechanges/views/BusyIndicator.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/TextTone.h"
@@ -71,6 +72,7 @@ PasswordSheet::PasswordSheet(AppModel& model, BackupController& backups, const Q
     connect(&backups_, &BackupController::changed, this, &PasswordSheet::refresh);
     connect(&model_, &AppModel::changed, this, &PasswordSheet::refresh);
     connect(&model_.exportArea(), &ExportModel::changed, this, &PasswordSheet::refresh);
+    connect(&model_.onboardingArea(), &OnboardingModel::changed, this, &PasswordSheet::refresh);
     styleButtonsAsSecondary(this);
 }
 

@@ -5,6 +5,7 @@
 #include "app/backups/BackupFolders.h"
 #include "app/common/OpenBackupSettingsButton.h"
 #include "app/filechanges/DisplayPath.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/PageText.h"
 #include "app/onboarding/views/StepStatusLine.h"
 
@@ -118,7 +119,7 @@ void BackupsPage::enterBackupPassword() {
 }
 
 void BackupsPage::refresh() {
-    const OnboardingProgress progress = model().onboardingProgress();
+    const OnboardingProgress progress = setup().onboardingProgress();
     const bool additional = isAdditional(progress);
     setTitle(additional ? QStringLiteral("Backups on This Computer")
                         : QStringLiteral("Turn On Backups"));
@@ -126,7 +127,7 @@ void BackupsPage::refresh() {
     OnboardingFooter::Config config{
         .showsBack = true, .showsSkipStep = true, .focusesPrimary = true};
     const OnboardingFooter::Action next{QStringLiteral("Continue"),
-                                        [this] { model().nextOnboardingPage(); }};
+                                        [this] { setup().nextOnboardingPage(); }};
     const OnboardingFooter::Action turnOn{QStringLiteral("Turn On Backups"),
                                           [this] { turnOnBackups(); }};
     switch (progress.keyState) {

@@ -1,6 +1,7 @@
 #include "app/onboarding/views/OnboardingFooter.h"
 
 #include "app/application/AppModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "kit/CorvoButtonStyle.h"
 
 #include <QHBoxLayout>
@@ -32,8 +33,10 @@ OnboardingFooter::OnboardingFooter(AppModel& model, QWidget* parent)
     row->addWidget(skipStep_);
     row->addWidget(secondary_);
     row->addWidget(primary_);
-    connect(back_, &QPushButton::clicked, this, [this] { model_.previousOnboardingPage(); });
-    connect(skipStep_, &QPushButton::clicked, this, [this] { model_.nextOnboardingPage(); });
+    connect(back_, &QPushButton::clicked, this,
+            [this] { model_.onboardingArea().previousOnboardingPage(); });
+    connect(skipStep_, &QPushButton::clicked, this,
+            [this] { model_.onboardingArea().nextOnboardingPage(); });
     connect(secondary_, &QPushButton::clicked, this, [this] {
         if (config_.secondary && config_.secondary->action)
             config_.secondary->action();
