@@ -1,6 +1,5 @@
 #include "app/onboarding/views/DonePage.h"
 
-#include "app/application/AppModel.h"
 #include "app/common/StatusLabel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/CommandBox.h"
@@ -57,8 +56,7 @@ QWidget* skippedLabel(const QString& text) {
 DonePage::DonePage(const OnboardingContext& context, QWidget* parent)
     : OnboardingPageLayout(context, QStringLiteral("You're Set Up"), false, parent),
       grid_(new QWidget), gridLayout_(new QGridLayout(grid_)),
-      command_(new CommandBox(
-          QString::fromStdString(context.model.onboardingArea().onboardingListCommand()))) {
+      command_(new CommandBox(QString::fromStdString(setup().onboardingListCommand()))) {
     gridLayout_->setContentsMargins(0, 0, 0, 0);
     gridLayout_->setHorizontalSpacing(20);
     gridLayout_->setVerticalSpacing(8);

@@ -39,7 +39,7 @@ OnboardingPageLayout::OnboardingPageLayout(const OnboardingContext& context, con
       skipSetup_(kit::CorvoButtonStyle::make(QStringLiteral("Skip Setup"),
                                              kit::CorvoButtonStyle::Role::tertiary)),
       title_(new QLabel(title)), scroll_(new QScrollArea), content_(new QVBoxLayout),
-      footer_(new OnboardingFooter(context.model)) {
+      footer_(new OnboardingFooter(context.model.onboardingArea())) {
     kit::setTextStyle(stepLabel_, kit::TextStyle::subheadline);
     kit::setTone(stepLabel_, kit::Tone::secondary);
     skipSetup_->setAutoDefault(false);

@@ -1,6 +1,5 @@
 #include "app/onboarding/views/WelcomePage.h"
 
-#include "app/application/AppModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/PageText.h"
 #include "kit/Environment.h"
