@@ -2,6 +2,7 @@
 
 #include "app/application/OpenFileReview.h"
 #include "app/filechanges/FileEditVerb.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "core/files/AgentInstructions.h"
 
 namespace orrindel {
@@ -51,7 +52,7 @@ void AppModel::copySetupPrompt(bool markCopied) {
         clipboard_->setText(QString::fromStdString(AgentInstructions::setupPrompt()), false);
     }
     if (markCopied)
-        setOnboardingSetupPromptCopied(true);
+        onboardingArea_->setOnboardingSetupPromptCopied(true);
     setAlert(AppAlert::make("Setup prompt copied",
                             "Paste it into Cursor, Windsurf, Warp or any other agent's chat. The "
                             "agent adds the Orrindel section to its own rules."));

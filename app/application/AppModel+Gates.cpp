@@ -150,7 +150,7 @@ std::optional<std::string> AppModel::createProjectFromSheet(const std::string& n
         return message;
     }
     if (changesArePaused())
-        return pausedMessage();
+        return waitingForSyncMessage();
     return trimBlanks(name) + " couldn't be created.";
 }
 

@@ -1,6 +1,7 @@
 #include "app/application/AppModel.h"
 
 #include "app/backups/BackupController.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "core/files/FreedesktopTrash.h"
@@ -10,8 +11,8 @@
 namespace orrindel {
 
 AppModel::AppModel(Setup setup, QObject* parent)
-    : QObject(parent), store_(std::move(setup.store)), loginShell_(std::move(setup.loginShell)),
-      history_(std::move(setup.history)), defaults_(setup.defaults), home_(std::move(setup.home)),
+    : QObject(parent), store_(std::move(setup.store)), history_(std::move(setup.history)),
+      defaults_(setup.defaults), home_(std::move(setup.home)),
       clock_(setup.clock ? std::move(setup.clock) : std::make_shared<SystemClock>()),
       scheduler_(setup.scheduler ? std::move(setup.scheduler) : std::make_shared<TimerScheduler>()),
       authenticator_(std::move(setup.authenticator)), clipboard_(std::move(setup.clipboard)),
@@ -52,14 +53,13 @@ AppModel::AppModel(Setup setup, QObject* parent)
 
     safe_ = SafeStore{store_, [clock = clock_] { return clock->now(); }};
 
-    // Stored members are read as they are, writing nothing back and starting no polling: the
-    // launch work starts it.
-    readStoredOnboarding();
-    if (auto kind = defaults_->text(QStringLiteral("setupKind")))
-        setupKind_ = setupKindFromRaw(kind->toStdString());
-    awaitingSync_ = defaults_->boolean(QStringLiteral("awaitingSync"));
-    onboardingAskedAgain_ = defaults_->boolean(QStringLiteral("onboardingAskedAgain"));
-
+    onboardingArea_ = std::make_unique<OnboardingModel>(OnboardingModel::Services{
+        .host = *this,
+        .defaults = *defaults_,
+        .scheduler = *scheduler_,
+        .home = home_,
+        .loginShell = std::move(setup.loginShell),
+    });
     importArea_ = std::make_unique<ImportModel>(ImportModel::Services{
         .host = *this,
         .panels = *panels_,

@@ -25,12 +25,7 @@
 #include "app/model/TrashRow.h"
 #include "app/model/UndoRegistrar.h"
 #include "app/model/Unlocker.h"
-#include "app/onboarding/ArrivalSummary.h"
-#include "app/onboarding/ChecklistAction.h"
-#include "app/onboarding/OnboardingPage.h"
-#include "app/onboarding/OnboardingProgress.h"
-#include "app/onboarding/OnboardingState.h"
-#include "app/onboarding/SetupKind.h"
+#include "app/onboarding/OnboardingHost.h"
 #include "app/transfer/ExportHost.h"
 #include "app/transfer/ImportHost.h"
 #include "core/files/EnvFileWriter.h"
@@ -64,6 +59,7 @@ namespace orrindel {
 
 class ExportModel;
 class ImportModel;
+class OnboardingModel;
 
 // The one object that holds the state of the application's windows and performs every user
 // operation on secrets and projects. It lives on the main thread. Views read its members and
@@ -74,8 +70,13 @@ class ImportModel;
 //
 // Operations live in extension files named by concern: AppModel+Loading.cpp,
 // AppModel+Frame.cpp, AppModel+Selection.cpp, AppModel+Gates.cpp, AppModel+Search.cpp,
-// AppModel+SyncWait.cpp, and the files of the other concerns.
-class AppModel : public QObject, public BackupRestoreTarget, public ExportHost, public ImportHost {
+// and the files of the other concerns; areas with their own model hang off it (exportArea(),
+// importArea(), onboardingArea()).
+class AppModel : public QObject,
+                 public BackupRestoreTarget,
+                 public ExportHost,
+                 public ImportHost,
+                 public OnboardingHost {
     Q_OBJECT
 
   public:
@@ -139,19 +140,6 @@ class AppModel : public QObject, public BackupRestoreTarget, public ExportHost, 
         checkingShellPath,
         showsPathCheck,
         pendingFileEdits,
-        // The wait for an additional computer's secrets.
-        setupKind,
-        awaitingSync,
-        // Onboarding.
-        onboardingState,
-        showsOnboarding,
-        onboardingPage,
-        onboardingAskedAgain,
-        onboardingProject,
-        onboardingProjectName,
-        onboardingSnapshot,
-        onboardingChecklistHidden,
-        onboardingSetupPromptCopied,
     };
     Q_ENUM(Field)
 
@@ -549,103 +537,21 @@ class AppModel : public QObject, public BackupRestoreTarget, public ExportHost, 
     // The project's own sort, or the standard one.
     SecretSort sortOf(const std::string& project) const;
 
-    // --- Paused changes and the wait for arrivals (AppModel+SyncWait.cpp) ----------------
-    // Stored under "setupKind" and "awaitingSync" on every assignment.
-    const std::optional<SetupKind>& setupKind() const { return setupKind_; }
-    void setSetupKind(std::optional<SetupKind> value);
-    bool awaitingSync() const { return awaitingSync_; }
-    void setAwaitingSync(bool value);
-    // The application shell tells when the application is activated or deactivated.
-    bool appIsActive() const { return appIsActive_; }
-    void setAppActive(bool active) { appIsActive_ = active; }
-
-    bool storeIsEmpty() const;
-    bool setupChoicePending() const;
-    // While an additional computer waits for its secrets, or a guided setup has not been told
-    // which kind of computer this is, no change is made.
-    bool changesArePaused() const { return awaitingSync() || setupChoicePending(); }
-    // Restoring a backup is how an additional computer gets its secrets here (no keyring syncs
-    // between computers), so the wait for them does not hold it back.
-    bool restoresArePaused() const { return setupChoicePending(); }
+    // --- Setup, the Get Started checklist and the wait for arrivals --------------------------
+    // (app/onboarding/OnboardingModel.h; AppModel+Onboarding.cpp)
+    OnboardingModel& onboardingArea() const { return *onboardingArea_; }
+    // The gates every area asks, as setup decides them.
+    bool showsOnboarding() const override;
+    bool changesArePaused() const;
+    bool restoresArePaused() const;
     // True when the caller must stop; shows "Changes are paused" unless an alert is up.
     bool refuseWhilePaused();
-    void chooseSetupKind(SetupKind kind);
-    void checkForArrivals();
-    // What has arrived so far; none until a load has completed.
-    std::optional<ArrivalSummary> arrivalSummary() const;
-    void updateArrivalPolling();
-    // A polling task exists that has not ended.
-    bool hasArrivalPolling() const;
-
-    // --- Onboarding (AppModel+Onboarding.cpp) -------------------------------------------
-    const std::optional<OnboardingState>& onboardingState() const { return onboardingState_; }
-    void setOnboardingState(std::optional<OnboardingState> value);
-    bool showsOnboarding() const override { return showsOnboarding_; }
-    void setShowsOnboarding(bool value) { assign(Field::showsOnboarding, showsOnboarding_, value); }
-    OnboardingPage onboardingPage() const { return onboardingPage_; }
-    void setOnboardingPage(OnboardingPage value) {
-        assign(Field::onboardingPage, onboardingPage_, value);
-    }
-    bool onboardingAskedAgain() const { return onboardingAskedAgain_; }
-    void setOnboardingAskedAgain(bool value);
-    void nextOnboardingPage();
-
-    // ===== Onboarding state, pages and the Get Started checklist =========================
-    // (AppModel+Onboarding.cpp, AppModel+Checklist.cpp)
-    // The stored members below write their key on every assignment, also of an equal value;
-    // an absent value removes the key.
-    // The project created or chosen during setup.
-    const std::optional<std::string>& onboardingProject() const { return onboardingProject_; }
-    void setOnboardingProject(std::optional<std::string> value);
-    // The name in the setup's new-project field.
-    const std::string& onboardingProjectName() const { return onboardingProjectName_; }
-    void setOnboardingProjectName(std::string value) {
-        assign(Field::onboardingProjectName, onboardingProjectName_, std::move(value));
-    }
-    // Only its command link and agents are kept here; see onboardingProgress.
-    const OnboardingProgress& onboardingSnapshot() const { return onboardingSnapshot_; }
-    void setOnboardingSnapshot(OnboardingProgress value) {
-        assign(Field::onboardingSnapshot, onboardingSnapshot_, std::move(value));
-    }
-    bool onboardingChecklistHidden() const { return onboardingChecklistHidden_; }
-    void setOnboardingChecklistHidden(bool value);
-    bool onboardingSetupPromptCopied() const { return onboardingSetupPromptCopied_; }
-    void setOnboardingSetupPromptCopied(bool value);
-    // The decision whether setup is shown has been made in this run.
-    bool onboardingDecided() const { return onboardingDecided_; }
-
     // A sheet, a file review or the PATH check is up.
-    bool hasSheetOpen() const;
+    bool hasSheetOpen() const override;
     // Unsaved input or a sheet: setup must not start over it.
-    bool hasOpenWork() const;
+    bool hasOpenWork() const override;
     // A confirmation or choice waits in the main window.
     bool hasPendingDecision() const;
-
-    void restartOnboarding();
-    void skipOnboarding();
-    void finishOnboarding();
-    void previousOnboardingPage();
-    // True when a project was created; it becomes the onboarding project.
-    bool createOnboardingProject();
-    // The onboarding project while it still exists.
-    std::optional<std::string> validOnboardingProject() const;
-    void addSecretFromOnboarding();
-    void importFromOnboarding();
-    // "kelto list", naming the first project in sidebar order that holds a secret.
-    std::string onboardingListCommand() const;
-    // Why the command link can't be made: another file holds its path.
-    std::string commandLinkProblem() const;
-    // Looks at the command link and the agents' instruction files again.
-    void refreshOnboardingSnapshot();
-    // "Everything's Here": ends the wait for the secrets, only once a load has completed.
-    void confirmArrivals();
-
-    // Built anew at each call from the snapshot and the current state.
-    OnboardingProgress onboardingProgress() const;
-    bool showsGetStartedChecklist() const;
-    std::optional<ChecklistAction> checklistAction(OnboardingStep step) const;
-    void performChecklistAction(ChecklistAction action);
-    // ===== End of onboarding ===============================================================
 
     // === Deleting, undo, Recently Deleted and moving =====================================
     // AppModel+Deleting.cpp, AppModel+Trash.cpp, AppModel+Moving.cpp.
@@ -759,15 +665,28 @@ class AppModel : public QObject, public BackupRestoreTarget, public ExportHost, 
         emit changed(field);
     }
 
-    // Onboarding: its stored keys at construction, and its decision after every load, made
-    // once per run after the first load that completes while no work is open.
-    void readStoredOnboarding();
-    void decideOnboarding(bool loadFailed);
-    bool isFreshMac() const;
-    void presentOnboarding();
-    void endOnboarding(OnboardingState state);
-    bool selectOnboardingProjectForSheet();
-    bool isListedProject(const std::string& name) const;
+    // What setup asks of the application (AppModel+Onboarding.cpp).
+    const std::vector<std::string>& loadedProjects() const override { return projects_; }
+    const std::map<std::string, int>& loadedCounts() const override { return countsByProject_; }
+    std::size_t loadedSecretTotal() const override { return allSummaries_.size(); }
+    bool loadedTrashIsEmpty() const override { return trashEntries_.empty(); }
+    std::optional<LoadResult> loadOutcome() const override { return lastLoadResult_; }
+    void reloadStore() override;
+    std::optional<std::string> currentProject() const override { return selectedProject_; }
+    void selectProject(const std::string& name) override;
+    void clearSecretSelection() override;
+    bool createSetupProject(const std::string& name) override;
+    std::string waitingForSyncMessage() const override;
+    void openAddSecretSheet() override;
+    void openImportSheet() override;
+    void openTurnOnBackupsSheet() override;
+    void openBackupPasswordSheet() override;
+    void installKelto(std::optional<std::string> loginShell) override;
+    void addAgentInstructionsFromSetup() override;
+    void copySetupPromptFromSetup() override;
+    std::optional<BackupStatus> backupStatus() const override;
+    std::optional<bool> arrivedBackupKey() const override;
+    void applyBackupKeyItem() override;
 
     // Loading.
     void updateDerivedLists();
@@ -785,17 +704,6 @@ class AppModel : public QObject, public BackupRestoreTarget, public ExportHost, 
     // Gates.
     bool sheetGateOpen() const;
 
-    // The wait for arrivals.
-    // One arrival-polling task: its next wake-up, and whether it has ended by itself.
-    struct PollingTask {
-        std::unique_ptr<ScheduledWake> wake;
-        bool finished = false;
-    };
-    void scheduleArrivalPoll(PollingTask* task);
-    static std::string pausedMessage();
-    void pollArrivals(PollingTask* task);
-    void applyBackupKeyItem();
-
     // Editing and copying.
     void createEditingServices(std::shared_ptr<Scheduler> deadlines);
     void saveEditBody(const SecretSummary& summary, const SecretEdit& edit);
@@ -811,10 +719,8 @@ class AppModel : public QObject, public BackupRestoreTarget, public ExportHost, 
     std::optional<std::filesystem::path> executable_;
     // The namespace the tool's links must name: "test" in the test namespace, else "default".
     std::string linkNamespace_;
-    bool appIsActive_ = false;
     // The task that clears the copied mark; cancelled by dropping it.
     std::unique_ptr<ScheduledWake> copiedNameReset_;
-    std::function<std::optional<std::string>()> loginShell_;
     SafeStore safe_;
     FileHistory history_;
     SettingsStore* defaults_;
@@ -900,23 +806,8 @@ class AppModel : public QObject, public BackupRestoreTarget, public ExportHost, 
     std::shared_ptr<Mailbox> pathCheckMailbox_;
     std::unique_ptr<BackgroundRunner> pathCheckWorker_;
 
-    // The wait for arrivals.
-    std::optional<SetupKind> setupKind_;
-    bool awaitingSync_ = false;
-    std::unique_ptr<PollingTask> arrivalPolling_;
-    double arrivalPollInterval_ = 15;
-
-    // Onboarding.
-    std::optional<OnboardingState> onboardingState_;
-    bool showsOnboarding_ = false;
-    OnboardingPage onboardingPage_ = OnboardingPage::welcome;
-    bool onboardingAskedAgain_ = false;
-    std::optional<std::string> onboardingProject_;
-    std::string onboardingProjectName_{"my-project"};
-    OnboardingProgress onboardingSnapshot_;
-    bool onboardingChecklistHidden_ = false;
-    bool onboardingSetupPromptCopied_ = false;
-    bool onboardingDecided_ = false;
+    // Setup and the wait for arrivals.
+    std::unique_ptr<OnboardingModel> onboardingArea_;
 
     // Deleting, undo, Recently Deleted and moving.
     void recordDeletion(const std::vector<SecretSummary>& deleted,

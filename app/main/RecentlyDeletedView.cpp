@@ -7,6 +7,7 @@
 #include "app/main/TrashRowDelegate.h"
 #include "app/main/TrashTexts.h"
 #include "app/main/TrashValue.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "kit/AlertIcon.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/EmptyState.h"
@@ -147,9 +148,6 @@ RecentlyDeletedView::RecentlyDeletedView(AppModel& model, QWidget* parent)
         case F::trashRows:
         case F::trashEntries:
         case F::trashListingProblem:
-        case F::awaitingSync:
-        case F::setupKind:
-        case F::onboardingState:
         case F::lastLoadResult:
             refresh();
             break;
@@ -160,6 +158,8 @@ RecentlyDeletedView::RecentlyDeletedView(AppModel& model, QWidget* parent)
             break;
         }
     });
+    connect(&model_.onboardingArea(), &OnboardingModel::setupStateChanged, this,
+            [this] { refresh(); });
     refresh();
 }
 

@@ -1,5 +1,6 @@
 #include "app/main/UndoBanner.h"
 
+#include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "kit/CorvoButtonStyle.h"
@@ -49,6 +50,7 @@ UndoBanner::UndoBanner(AppModel& model, QWidget* column)
     connect(&model_, &AppModel::changed, this, [this](AppModel::Field) { follow(); });
     connect(&model_.exportArea(), &ExportModel::changed, this, [this] { follow(); });
     connect(&model_.importArea(), &ImportModel::changed, this, [this] { follow(); });
+    connect(&model_.onboardingArea(), &OnboardingModel::changed, this, [this] { follow(); });
     column_->installEventFilter(this);
     follow();
 }

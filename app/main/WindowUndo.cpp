@@ -1,5 +1,7 @@
 #include "app/main/WindowUndo.h"
 
+#include "app/onboarding/OnboardingModel.h"
+
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -36,16 +38,16 @@ WindowUndo::WindowUndo(AppModel& model, QWidget* window)
         using F = AppModel::Field;
         switch (field) {
         case F::lastDeletion:
-        case F::awaitingSync:
-        case F::setupKind:
-        case F::onboardingState:
-        case F::showsOnboarding:
             follow();
             break;
         default:
             break;
         }
     });
+    connect(&model_.onboardingArea(), &OnboardingModel::setupStateChanged, this,
+            [this] { follow(); });
+    connect(&model_.onboardingArea(), &OnboardingModel::showsOnboardingChanged, this,
+            [this] { follow(); });
 }
 
 void WindowUndo::removeAllActions() {

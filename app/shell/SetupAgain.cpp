@@ -1,6 +1,7 @@
 #include "app/shell/SetupAgain.h"
 
 #include "app/application/AppModel.h"
+#include "app/onboarding/OnboardingModel.h"
 
 namespace orrindel {
 
@@ -18,7 +19,7 @@ SetupAgainRow setupAgainRow(const AppModel& model) {
 }
 
 void showSetupAgain(AppModel& model, const std::function<void(const std::string& id)>& openWindow) {
-    model.restartOnboarding();
+    model.onboardingArea().restartOnboarding();
     if (openWindow)
         openWindow("setup");
 }

@@ -9,6 +9,7 @@
 #include "app/common/SheetTitle.h"
 #include "app/common/StatusLabel.h"
 #include "app/filechanges/views/BusyIndicator.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "kit/CorvoButtonStyle.h"
@@ -161,6 +162,8 @@ BackupRestoreSheet::BackupRestoreSheet(AppModel& model, BackupController& backup
     connect(&model_, &AppModel::changed, this, &BackupRestoreSheet::refresh);
     connect(&model_.exportArea(), &ExportModel::changed, this, &BackupRestoreSheet::refresh);
     connect(&model_.importArea(), &ImportModel::changed, this, &BackupRestoreSheet::refresh);
+    connect(&model_.onboardingArea(), &OnboardingModel::changed, this,
+            &BackupRestoreSheet::refresh);
     styleButtonsAsSecondary(this);
     kit::startingFocus(password_);
     refresh();

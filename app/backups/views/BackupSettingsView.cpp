@@ -15,6 +15,7 @@
 #include "app/filechanges/RelativeDate.h"
 #include "app/filechanges/views/BusyIndicator.h"
 #include "app/filechanges/views/FileManager.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "core/backup/BackupFiles.h"
@@ -84,6 +85,8 @@ BackupSettingsView::BackupSettingsView(AppModel& model, BackupController& backup
     connect(&model_, &AppModel::changed, this, &BackupSettingsView::refresh);
     connect(&model_.exportArea(), &ExportModel::changed, this, &BackupSettingsView::refresh);
     connect(&model_.importArea(), &ImportModel::changed, this, &BackupSettingsView::refresh);
+    connect(&model_.onboardingArea(), &OnboardingModel::changed, this,
+            &BackupSettingsView::refresh);
     refresh();
 }
 
@@ -257,7 +260,7 @@ void BackupSettingsView::refresh() {
     const auto notice = backups_.keyChangedNotice();
     keyNotice_->setText(notice ? qs(*notice) : QString());
     keyNotice_->setVisible(notice.has_value());
-    const auto driveOff = iCloudDriveOffMessage(backups_.folder(), backups_.iCloudDrive());
+    const auto driveOff = cloudDriveOffMessage(backups_.folder(), backups_.cloudDrive());
     driveOff_->setText(driveOff ? qs(*driveOff) : QString());
     driveOff_->setVisible(driveOff.has_value());
     const auto& error = backups_.lastError();
@@ -356,7 +359,7 @@ void BackupSettingsView::changeFolder() {
         [view = QPointer<BackupSettingsView>(this)](std::optional<std::filesystem::path> chosen) {
             if (!view || !chosen)
                 return;
-            if (auto off = iCloudDriveOffMessage(*chosen, view->backups_.iCloudDrive())) {
+            if (auto off = cloudDriveOffMessage(*chosen, view->backups_.cloudDrive())) {
                 view->showAlert(QString::fromLatin1(failedTitle), qs(*off));
                 return;
             }

@@ -6,6 +6,7 @@
 #include "app/common/SheetTitle.h"
 #include "app/common/StatusLabel.h"
 #include "app/filechanges/views/BusyIndicator.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "kit/CorvoButtonStyle.h"
@@ -73,6 +74,7 @@ PasswordSheet::PasswordSheet(AppModel& model, BackupController& backups, const Q
     connect(&model_, &AppModel::changed, this, &PasswordSheet::refresh);
     connect(&model_.exportArea(), &ExportModel::changed, this, &PasswordSheet::refresh);
     connect(&model_.importArea(), &ImportModel::changed, this, &PasswordSheet::refresh);
+    connect(&model_.onboardingArea(), &OnboardingModel::changed, this, &PasswordSheet::refresh);
     styleButtonsAsSecondary(this);
 }
 

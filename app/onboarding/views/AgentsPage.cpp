@@ -3,6 +3,7 @@
 #include "app/application/AppModel.h"
 #include "app/common/StatusLabel.h"
 #include "app/filechanges/DisplayPath.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/PageText.h"
 #include "app/onboarding/views/StepStatusLine.h"
 #include "kit/CorvoButtonStyle.h"
@@ -81,12 +82,12 @@ AgentsPage::AgentsPage(const OnboardingContext& context, QWidget* parent)
 
 void AgentsPage::copyPrompt() {
     model().copySetupPrompt(true);
-    model().refreshOnboardingSnapshot();
+    setup().refreshOnboardingSnapshot();
 }
 
 void AgentsPage::addToAgents() {
     model().addAgentInstructions(model().home());
-    model().refreshOnboardingSnapshot();
+    setup().refreshOnboardingSnapshot();
 }
 
 void AgentsPage::fillGrid(const std::vector<OnboardingAgent>& agents) {
@@ -108,7 +109,7 @@ void AgentsPage::fillGrid(const std::vector<OnboardingAgent>& agents) {
 }
 
 void AgentsPage::refresh() {
-    const OnboardingProgress progress = model().onboardingProgress();
+    const OnboardingProgress progress = setup().onboardingProgress();
     const auto& agents = progress.agents;
     const bool done = progress.isDone(OnboardingStep::agents);
 
@@ -116,7 +117,7 @@ void AgentsPage::refresh() {
         .showsBack = true, .showsSkipStep = true, .focusesPrimary = true};
     if (done)
         config.primary = OnboardingFooter::Action{QStringLiteral("Continue"),
-                                                  [this] { model().nextOnboardingPage(); }};
+                                                  [this] { setup().nextOnboardingPage(); }};
     else if (agents.empty())
         config.primary =
             OnboardingFooter::Action{QStringLiteral("Copy Setup Prompt"), [this] { copyPrompt(); }};

@@ -4,6 +4,7 @@
 #include "app/common/SheetMarker.h"
 #include "app/common/SheetTitle.h"
 #include "app/onboarding/ArrivalTexts.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "kit/CorvoButtonStyle.h"
@@ -30,8 +31,8 @@ CheckNowButton::CheckNowButton(AppModel& model, QWidget* parent)
     kit::CorvoButtonStyle::apply(this, Role::secondary);
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, [&model] {
-        model.checkForArrivals();
-        model.refreshOnboardingSnapshot();
+        model.onboardingArea().checkForArrivals();
+        model.onboardingArea().refreshOnboardingSnapshot();
     });
 }
 
@@ -50,7 +51,7 @@ EverythingsHereConfirmation::EverythingsHereConfirmation(AppModel& model, QWidge
         kit::setTone(line, kit::Tone::secondary);
         line->setTextFormat(Qt::PlainText);
     }
-    if (auto summary = model.arrivalSummary()) {
+    if (auto summary = model.onboardingArea().arrivalSummary()) {
         counts_->setText(
             QStringLiteral("So far: %1.").arg(QString::fromStdString(countsPhrase(*summary))));
         key_->setText(backupKeyLine(summary->backupKeyArrived));
@@ -90,10 +91,10 @@ QString EverythingsHereConfirmation::keyText() const {
 
 void EverythingsHereConfirmation::confirm() {
     // Ends the wait only when the store could be read just now; otherwise it goes on.
-    if (model_.arrivalSummary())
-        model_.confirmArrivals();
+    if (model_.onboardingArea().arrivalSummary())
+        model_.onboardingArea().confirmArrivals();
     else
-        model_.refreshOnboardingSnapshot();
+        model_.onboardingArea().refreshOnboardingSnapshot();
     accept();
 }
 
@@ -105,11 +106,13 @@ EverythingsHereButton::EverythingsHereButton(AppModel& model, QWidget* parent)
     connect(&model_, &AppModel::changed, this, &EverythingsHereButton::follow);
     connect(&model_.exportArea(), &ExportModel::changed, this, &EverythingsHereButton::follow);
     connect(&model_.importArea(), &ImportModel::changed, this, &EverythingsHereButton::follow);
+    connect(&model_.onboardingArea(), &OnboardingModel::changed, this,
+            &EverythingsHereButton::follow);
     follow();
 }
 
 void EverythingsHereButton::follow() {
-    setEnabled(model_.arrivalSummary().has_value());
+    setEnabled(model_.onboardingArea().arrivalSummary().has_value());
 }
 
 void EverythingsHereButton::confirmArrivals() {

@@ -1,6 +1,7 @@
 #include "app/onboarding/views/OnboardingView.h"
 
 #include "app/application/AppModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/AgentsPage.h"
 #include "app/onboarding/views/BackupsPage.h"
 #include "app/onboarding/views/DonePage.h"
@@ -21,14 +22,12 @@ OnboardingView::OnboardingView(OnboardingContext context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     sheetWasOpen_ = context_.model.hasSheetOpen();
-    connect(&context_.model, &AppModel::changed, this, [this](AppModel::Field field) {
-        if (field == AppModel::Field::onboardingPage) {
-            showPage();
-            return;
-        }
+    connect(&context_.model.onboardingArea(), &OnboardingModel::onboardingPageChanged, this,
+            &OnboardingView::showPage);
+    connect(&context_.model, &AppModel::changed, this, [this] {
         const bool open = context_.model.hasSheetOpen();
         if (sheetWasOpen_ && !open)
-            context_.model.refreshOnboardingSnapshot();
+            context_.model.onboardingArea().refreshOnboardingSnapshot();
         sheetWasOpen_ = open;
     });
     showPage();
@@ -36,11 +35,11 @@ OnboardingView::OnboardingView(OnboardingContext context, QWidget* parent)
 
 void OnboardingView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    context_.model.refreshOnboardingSnapshot();
+    context_.model.onboardingArea().refreshOnboardingSnapshot();
 }
 
 void OnboardingView::showPage() {
-    const OnboardingPage wanted = context_.model.onboardingPage();
+    const OnboardingPage wanted = context_.model.onboardingArea().onboardingPage();
     if (page_ && wanted == shown_)
         return;
     shown_ = wanted;

@@ -3,6 +3,7 @@
 #include "app/application/AppModel.h"
 #include "app/common/AppIconPicker.h"
 #include "app/common/SettingsForm.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/shell/BuildInfo.h"
 #include "app/shell/SetupAgain.h"
 #include "app/shell/UpdateController.h"
@@ -70,6 +71,8 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, SettingsStore& setting
     connect(&model.exportArea(), &ExportModel::changed, this,
             &GeneralSettingsView::refreshSetupRow);
     connect(&model.importArea(), &ImportModel::changed, this,
+            &GeneralSettingsView::refreshSetupRow);
+    connect(&model.onboardingArea(), &OnboardingModel::changed, this,
             &GeneralSettingsView::refreshSetupRow);
     refreshSetupRow();
 }

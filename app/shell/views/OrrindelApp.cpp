@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/shell/Activation.h"
 #include "app/shell/AppModelShell.h"
 #include "app/shell/BootTimeScheduler.h"
@@ -204,10 +205,10 @@ LaunchWork::Steps OrrindelApp::launchSteps() {
         .runLaunchChecks = L::now([this] { runLaunchChecks(); }),
         .noteWhetherActive = L::now([this] {
             wasActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
-            model_->setAppActive(wasActive_);
+            model_->onboardingArea().setAppActive(wasActive_);
             launchActivationPending_ = !wasActive_;
         }),
-        .updateArrivalPolling = L::now([this] { model_->updateArrivalPolling(); }),
+        .updateArrivalPolling = L::now([this] { model_->onboardingArea().updateArrivalPolling(); }),
         .startBackups = L::now([this] {
             if (!appEnvironment_.isTestNamespace)
                 backups_->start();
@@ -249,8 +250,8 @@ void OrrindelApp::applicationStateChanged(Qt::ApplicationState state) {
         // The desktop activates the first window just after it appears: the launch's own
         // activation, whose load the launch work has just done.
         launchActivationPending_ = false;
-        model_->setAppActive(true);
-        model_->updateArrivalPolling();
+        model_->onboardingArea().setAppActive(true);
+        model_->onboardingArea().updateArrivalPolling();
         return;
     }
     launchActivationPending_ = false;

@@ -1,5 +1,6 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/onboarding/OnboardingModel.h"
 #include "core/store/StoreError.h"
 
 namespace orrindel::testing {
@@ -133,7 +134,7 @@ TEST_F(AppModelDeleting, UnsavedChangesAndPauseChangeNothing) {
 
     model.setDetailHasUnsavedChanges(false);
     model.setAlert(std::nullopt);
-    model.setAwaitingSync(true);
+    model.onboardingArea().setAwaitingSync(true);
     model.deleteSecrets({summary("web", "A"), summary("web", "B")});
     EXPECT_EQ(model.alert()->title, "Changes are paused");
     EXPECT_EQ(store->writes(), 0);
@@ -153,13 +154,13 @@ TEST_F(AppModelDeleting, TheUndoActionIsRegisteredOnlyWhileChangesAreAllowed) {
     ASSERT_EQ(undo.actions.size(), 1u);
     EXPECT_EQ(undo.actions[0].name, "Delete A");
 
-    model.setAwaitingSync(true);
+    model.onboardingArea().setAwaitingSync(true);
     const int removals = undo.removals;
     model.registerDeletionUndo(undo);
     EXPECT_EQ(undo.removals, removals + 1);
     EXPECT_TRUE(undo.actions.empty());
 
-    model.setAwaitingSync(false);
+    model.onboardingArea().setAwaitingSync(false);
     model.registerDeletionUndo(undo);
     undo.undoLast();
     EXPECT_TRUE(stored("web", "A"));

@@ -1,5 +1,6 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/onboarding/OnboardingModel.h"
 #include "core/store/StoreError.h"
 
 #include <algorithm>
@@ -246,7 +247,7 @@ TEST_F(AppModelTrash, WhilePausedNothingIsRestoredOrRemoved) {
     addSecret("web", "A");
     auto& model = loadedModel();
     model.deleteSecret({"web", "A"});
-    model.setAwaitingSync(true);
+    model.onboardingArea().setAwaitingSync(true);
     store->resetCounts();
     model.restoreTrashEntries(model.trashEntries());
     model.deletePermanently(model.trashEntries());

@@ -1,5 +1,6 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ExportTexts.h"
 #include "core/files/FreedesktopTrash.h"
@@ -321,14 +322,16 @@ TEST_F(ExportFlows, TheLinkIsCheckedInOrder) {
          {},
          "Can't export",
          cantExport.c_str()},
-        {"onboarding", exportLink("my-app", path), [](AppModel& m) { m.setShowsOnboarding(true); },
-         "Can't export now", "Finish or skip setup first, then run kelto export again."},
+        {"onboarding", exportLink("my-app", path),
+         [](AppModel& m) { m.onboardingArea().setShowsOnboarding(true); }, "Can't export now",
+         "Finish or skip setup first, then run kelto export again."},
         {"unsaved", exportLink("my-app", path),
          [](AppModel& m) { m.setDetailHasUnsavedChanges(true); }, "Can't export now",
          "Finish or close what's open in Orrindel, then run kelto export again."},
         // Last: the wait is stored, so it outlives this model.
-        {"paused", exportLink("my-app", path), [](AppModel& m) { m.setAwaitingSync(true); },
-         "Can't export now", "Paused until your secrets arrive. Then run kelto export again."},
+        {"paused", exportLink("my-app", path),
+         [](AppModel& m) { m.onboardingArea().setAwaitingSync(true); }, "Can't export now",
+         "Paused until your secrets arrive. Then run kelto export again."},
     };
     for (const auto& c : cases) {
         auto& m = exportingModel();
@@ -348,11 +351,11 @@ TEST_F(ExportFlows, ALinkOpensTheExportAndASecondOneIsTurnedAwayEvenWhilePaused)
     ASSERT_TRUE(m.exportArea().pendingExport());
     EXPECT_EQ(m.exportArea().pendingExport()->project, "my-app");
     EXPECT_EQ(m.exportArea().pendingExport()->file(), envFile());
-    m.setAwaitingSync(true);
+    m.onboardingArea().setAwaitingSync(true);
     m.exportArea().handleExportLink(exportLink("my-app", envFile().string()));
     ASSERT_TRUE(m.alert());
     EXPECT_EQ(m.alert()->title, "An export is already open");
-    m.setAwaitingSync(false);
+    m.onboardingArea().setAwaitingSync(false);
 }
 
 TEST_F(ExportFlows, TheChosenFolderIsRememberedPerProject) {

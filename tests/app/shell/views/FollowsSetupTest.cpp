@@ -2,6 +2,7 @@
 // each window's icon follows the user's choice.
 
 #include "app/shell/views/FollowsSetup.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/shell/AppIcon.h"
 #include "app/shell/views/SetupWindow.h"
 #include "app/shell/views/WindowIconFollowsChoice.h"
@@ -61,10 +62,10 @@ TEST_F(FollowsSetupTest, StartingSetupOpensTheSetupWindowAndClosesTheMainWindow)
     windows.open("main");
     drain();
     EXPECT_FALSE(visible("setup"));
-    model->setShowsOnboarding(true);
+    model->onboardingArea().setShowsOnboarding(true);
     ASSERT_TRUE(settles([&] { return visible("setup") && !visible("main"); }));
 
-    model->setShowsOnboarding(false);
+    model->onboardingArea().setShowsOnboarding(false);
     ASSERT_TRUE(settles([&] { return visible("main") && !visible("setup"); }));
 }
 
@@ -73,7 +74,7 @@ TEST_F(FollowsSetupTest, TheMainWindowStaysBesideSetupUntilItsDecisionIsAnswered
     drain();
     model->setPendingDelete(std::vector<SecretSummary>{});
     ASSERT_TRUE(model->hasPendingDecision());
-    model->setShowsOnboarding(true);
+    model->onboardingArea().setShowsOnboarding(true);
     ASSERT_TRUE(settles([&] { return visible("setup"); }));
     drain();
     EXPECT_TRUE(visible("main"));
@@ -84,18 +85,18 @@ TEST_F(FollowsSetupTest, TheMainWindowStaysBesideSetupUntilItsDecisionIsAnswered
 }
 
 TEST_F(FollowsSetupTest, EndingSetupClosesTheSetupWindowEvenWithADecisionPending) {
-    model->setShowsOnboarding(true);
+    model->onboardingArea().setShowsOnboarding(true);
     windows.open("setup");
     drain();
     model->setPendingDelete(std::vector<SecretSummary>{});
-    model->setShowsOnboarding(false);
+    model->onboardingArea().setShowsOnboarding(false);
     ASSERT_TRUE(settles([&] { return visible("main") && !visible("setup"); }));
 }
 
 TEST_F(FollowsSetupTest, AWindowThatIsNotWantedHandsOverWhenItIsShownAgain) {
     windows.open("main");
     drain();
-    model->setShowsOnboarding(true);
+    model->onboardingArea().setShowsOnboarding(true);
     ASSERT_TRUE(settles([&] { return visible("setup") && !visible("main"); }));
     windows.window("setup")->close();
     windows.open("main");

@@ -8,6 +8,7 @@
 #include "app/main/RecentlyDeletedView.h"
 #include "app/main/SidebarListModel.h"
 #include "app/main/TrashListModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/shell/views/OrrindelCommands.h"
 #include "app/shell/views/PasswordAuthenticator.h"
 #include "app/shell/views/SceneWindow.h"
@@ -229,7 +230,7 @@ TEST(OrrindelApp, WhileSetupShowsTheModelsAlertAppearsOnTheSetupWindowOnly) {
     AppHarness h;
     h.app->start();
     ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
-    h.app->model().setShowsOnboarding(true);
+    h.app->model().onboardingArea().setShowsOnboarding(true);
     ASSERT_TRUE(spinUntil([&] {
         QWidget* setup = h.app->windows().window("setup");
         return setup && setup->isVisible() && !h.app->windows().window("main")->isVisible();
@@ -342,7 +343,7 @@ TEST(OrrindelApp, TheLaunchLoadsOnceTheWindowIsOnScreenAndItsOwnActivationLoadsN
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(h.store->listings, listingsAfterLaunch)
         << "the window's first activation doesn't load the keyring a second time";
-    EXPECT_TRUE(h.app->model().appIsActive());
+    EXPECT_TRUE(h.app->model().onboardingArea().appIsActive());
 }
 
 TEST(OrrindelApp, TheMenuBarsDeleteAsksAboutTheSelectedRecentlyDeletedRow) {
