@@ -2,6 +2,7 @@
 
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupFolders.h"
+#include "app/filechanges/FileChangesModel.h"
 
 namespace orrindel {
 
@@ -38,13 +39,14 @@ void AppModel::performChecklistAction(ChecklistAction action) {
         return;
     switch (action) {
     case ChecklistAction::install:
-        installCommand(std::nullopt, loginShell_ ? loginShell_() : std::nullopt);
+        fileChangesArea_->installCommand(std::nullopt, loginShell_ ? loginShell_() : std::nullopt);
         break;
     case ChecklistAction::addToAgents:
-        addAgentInstructions();
+        fileChangesArea_->addAgentInstructions();
         break;
     case ChecklistAction::copySetupPrompt:
-        copySetupPrompt(true);
+        if (fileChangesArea_->copySetupPrompt())
+            setOnboardingSetupPromptCopied(true);
         break;
     case ChecklistAction::addSecret:
         if (refuseWhilePaused())

@@ -1,7 +1,7 @@
 #include "app/application/ImportSession.h"
 
 #include "app/application/AppModel.h"
-#include "app/filechanges/DisplayPath.h"
+#include "app/model/DisplayPath.h"
 #include "app/transfer/ChosenFile.h"
 #include "core/files/EnvFile.h"
 #include "core/files/EnvImporter.h"

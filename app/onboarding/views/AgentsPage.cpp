@@ -2,7 +2,8 @@
 
 #include "app/application/AppModel.h"
 #include "app/common/StatusLabel.h"
-#include "app/filechanges/DisplayPath.h"
+#include "app/filechanges/FileChangesModel.h"
+#include "app/model/DisplayPath.h"
 #include "app/onboarding/views/PageText.h"
 #include "app/onboarding/views/StepStatusLine.h"
 #include "kit/CorvoButtonStyle.h"
@@ -80,12 +81,13 @@ AgentsPage::AgentsPage(const OnboardingContext& context, QWidget* parent)
 }
 
 void AgentsPage::copyPrompt() {
-    model().copySetupPrompt(true);
+    if (model().fileChangesArea().copySetupPrompt())
+        model().setOnboardingSetupPromptCopied(true);
     model().refreshOnboardingSnapshot();
 }
 
 void AgentsPage::addToAgents() {
-    model().addAgentInstructions(model().home());
+    model().fileChangesArea().addAgentInstructions(model().home());
     model().refreshOnboardingSnapshot();
 }
 

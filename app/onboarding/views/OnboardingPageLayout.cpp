@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/common/AppIconPicker.h"
+#include "app/filechanges/FileChangesModel.h"
 #include "app/onboarding/OnboardingStep.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/StartingFocus.h"
@@ -116,6 +117,8 @@ OnboardingPageLayout::OnboardingPageLayout(const OnboardingContext& context, con
             followBackups();
         scheduleRefresh();
     });
+    connect(&model().fileChangesArea(), &FileChangesModel::changed, this,
+            &OnboardingPageLayout::scheduleRefresh);
     followBackups();
     updateHeader();
 }

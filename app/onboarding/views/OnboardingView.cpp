@@ -1,6 +1,7 @@
 #include "app/onboarding/views/OnboardingView.h"
 
 #include "app/application/AppModel.h"
+#include "app/filechanges/FileChangesModel.h"
 #include "app/onboarding/views/AgentsPage.h"
 #include "app/onboarding/views/BackupsPage.h"
 #include "app/onboarding/views/DonePage.h"
@@ -21,16 +22,20 @@ OnboardingView::OnboardingView(OnboardingContext context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     sheetWasOpen_ = context_.model.hasSheetOpen();
-    connect(&context_.model, &AppModel::changed, this, [this](AppModel::Field field) {
-        if (field == AppModel::Field::onboardingPage) {
-            showPage();
-            return;
-        }
+    auto followSheets = [this] {
         const bool open = context_.model.hasSheetOpen();
         if (sheetWasOpen_ && !open)
             context_.model.refreshOnboardingSnapshot();
         sheetWasOpen_ = open;
+    };
+    connect(&context_.model, &AppModel::changed, this, [this, followSheets](AppModel::Field field) {
+        if (field == AppModel::Field::onboardingPage) {
+            showPage();
+            return;
+        }
+        followSheets();
     });
+    connect(&context_.model.fileChangesArea(), &FileChangesModel::changed, this, followSheets);
     showPage();
 }
 

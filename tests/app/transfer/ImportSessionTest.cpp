@@ -1,7 +1,7 @@
 #include "tests/app/support/ModelFixture.h"
 
 #include "app/application/ImportSession.h"
-#include "app/filechanges/DisplayPath.h"
+#include "app/model/DisplayPath.h"
 
 #include <QSignalSpy>
 
