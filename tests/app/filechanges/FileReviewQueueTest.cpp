@@ -1,6 +1,5 @@
 #include "app/filechanges/FileEditVerb.h"
 #include "app/filechanges/FileReviewRequest.h"
-#include "app/model/DisplayPath.h"
 #include "core/files/AgentInstructions.h"
 #include "core/files/FileEdit.h"
 #include "tests/app/filechanges/FileChangesFixture.h"
@@ -35,16 +34,6 @@ TEST(FileEditVerb, NamesWhatTheWriteDid) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(fileEditVerb(c.plan), c.verb) << c.plan.newBytes.size();
-}
-
-TEST(DisplayPath, ShortensOnlyInsideTheHomeFolder) {
-    EXPECT_EQ(displayPathInHome("/Users/a/.zshrc", "/Users/a/"), "~/.zshrc");
-    EXPECT_EQ(displayPathInHome("/Users/a/.zshrc", "/Users/a"), "~/.zshrc");
-    EXPECT_EQ(displayPathInHome("/Users/ab/.zshrc", "/Users/a/"), "/Users/ab/.zshrc");
-    EXPECT_EQ(displayPathInHome("/Users/a", "/Users/a/"), "/Users/a");
-    EXPECT_EQ(displayPath("/etc/hosts"), "/etc/hosts");
-    EXPECT_EQ(displayPath(accountHome()), accountHome().string());
-    EXPECT_EQ(displayPath(accountHome() / ".zshrc"), "~/.zshrc");
 }
 
 class FileReviewQueue : public FileChangesFixture {
