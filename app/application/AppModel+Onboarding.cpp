@@ -3,8 +3,10 @@
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupControllerError.h"
 #include "app/backups/BackupFolders.h"
+#include "app/filechanges/FileChangesModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
+#include "app/transfer/ImportModel.h"
 
 namespace orrindel {
 
@@ -78,15 +80,16 @@ void AppModel::openBackupPasswordSheet() {
 }
 
 void AppModel::installKelto(std::optional<std::string> loginShell) {
-    installCommand(std::nullopt, std::move(loginShell));
+    fileChangesArea_->installCommand(std::nullopt, std::move(loginShell));
 }
 
 void AppModel::addAgentInstructionsFromSetup() {
-    addAgentInstructions();
+    fileChangesArea_->addAgentInstructions();
 }
 
 void AppModel::copySetupPromptFromSetup() {
-    copySetupPrompt(true);
+    if (fileChangesArea_->copySetupPrompt())
+        onboardingArea_->setOnboardingSetupPromptCopied(true);
 }
 
 std::optional<BackupStatus> AppModel::backupStatus() const {

@@ -1,6 +1,7 @@
 #include "app/application/AppModel.h"
 
 #include "app/backups/BackupController.h"
+#include "app/filechanges/FileChangesModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
@@ -46,10 +47,8 @@ AppModel::AppModel(Setup setup, QObject* parent)
     gitRunner_ = setup.gitRunner ? std::move(setup.gitRunner) : GitProcess::makeRunner();
     now_ = [clock = clock_] { return clock->now(); };
     linkNamespace_ = setup.testNamespace ? "test" : "default";
-    shellPathRunner_ = std::move(setup.shellPathRunner);
-    if (!shellPathRunner_ && !setup.testNamespace)
-        shellPathRunner_ = ShellPath::processRunner();
-    executable_ = std::move(setup.executable);
+    if (!setup.shellPathRunner && !setup.testNamespace)
+        setup.shellPathRunner = ShellPath::processRunner();
 
     safe_ = SafeStore{store_, [clock = clock_] { return clock->now(); }};
 
@@ -81,13 +80,28 @@ AppModel::AppModel(Setup setup, QObject* parent)
         .gitRunner = gitRunner_,
         .linkNamespace = linkNamespace_,
     });
+    fileChangesArea_ = std::make_unique<FileChangesModel>(FileChangesModel::Services{
+        .host = *this,
+        .defaults = *defaults_,
+        .scheduler = *scheduler_,
+        .clipboard = clipboard_.get(),
+        .history = history_,
+        .home = home_,
+        .now = now_,
+        .shellPathRunner = std::move(setup.shellPathRunner),
+        .executable = std::move(setup.executable),
+    });
 }
 
 AppModel::~AppModel() {
-    if (pathCheckMailbox_)
-        pathCheckMailbox_->close();
-    // First, so that a late answer of git is dropped before the rest goes.
+    // First, so that late answers of git and of the login shell are dropped before the rest
+    // goes.
     exportArea_.reset();
+    fileChangesArea_.reset();
+}
+
+void AppModel::reloadFileHistory() {
+    fileChangesArea_->reloadFileHistory();
 }
 
 void AppModel::setBackups(BackupController* controller) {

@@ -2,7 +2,7 @@
 
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupRestoreTarget.h"
-#include "app/filechanges/PendingFileEdit.h"
+#include "app/filechanges/FileChangesHost.h"
 #include "app/model/Announcer.h"
 #include "app/model/AppAlert.h"
 #include "app/model/AppClock.h"
@@ -30,9 +30,7 @@
 #include "app/transfer/ImportHost.h"
 #include "core/files/EnvFileWriter.h"
 #include "core/files/FileHistory.h"
-#include "core/files/FileHistoryEntry.h"
 #include "core/files/GitRunner.h"
-#include "core/files/Shell.h"
 #include "core/files/ShellPath.h"
 #include "core/store/Date.h"
 #include "core/store/ProjectMetadata.h"
@@ -58,6 +56,7 @@
 namespace orrindel {
 
 class ExportModel;
+class FileChangesModel;
 class ImportModel;
 class OnboardingModel;
 
@@ -71,12 +70,13 @@ class OnboardingModel;
 // Operations live in extension files named by concern: AppModel+Loading.cpp,
 // AppModel+Frame.cpp, AppModel+Selection.cpp, AppModel+Gates.cpp, AppModel+Search.cpp,
 // and the files of the other concerns; areas with their own model hang off it (exportArea(),
-// importArea(), onboardingArea()).
+// importArea(), onboardingArea(), fileChangesArea()).
 class AppModel : public QObject,
                  public BackupRestoreTarget,
                  public ExportHost,
                  public ImportHost,
-                 public OnboardingHost {
+                 public OnboardingHost,
+                 public FileChangesHost {
     Q_OBJECT
 
   public:
@@ -96,8 +96,6 @@ class AppModel : public QObject,
         trashListingProblem,
         lastLoadResult,
         orphanedSummary,
-        fileHistory,
-        hasLegacyBackups,
         // Selection and navigation.
         selectedProject,
         selectedTag,
@@ -113,8 +111,6 @@ class AppModel : public QObject,
         copiedNameID,
         // Alerts, confirmations and undo.
         alert,
-        fileEditSummary,
-        settingsAlert,
         pendingDelete,
         undoBannerHiddenID,
         restoreFailures,
@@ -132,14 +128,6 @@ class AppModel : public QObject,
         typedInputSheets,
         settingsTypedInputSheets,
         sheetsOverDetail,
-        // Export and file changes.
-        fileEditResults,
-        pendingFileEditTitle,
-        fileEditIntro,
-        reviewsInSettings,
-        checkingShellPath,
-        showsPathCheck,
-        pendingFileEdits,
     };
     Q_ENUM(Field)
 
@@ -218,8 +206,6 @@ class AppModel : public QObject,
     const TrashFile& trashFile() const { return trashFile_; }
     const GitRunner& gitRunner() const { return gitRunner_; }
     const Now& now() const { return now_; }
-    // The PATH check can ask the login shell (never in the test namespace).
-    bool canCheckShellPath() const { return static_cast<bool>(shellPathRunner_); }
 
     // --- Loaded data (AppModel+Loading.cpp) ----------------------------------------------
     const std::vector<std::string>& projects() const override { return projects_; }
@@ -255,14 +241,6 @@ class AppModel : public QObject,
     const std::optional<SecretSummary>& orphanedSummary() const { return orphanedSummary_; }
     void setOrphanedSummary(std::optional<SecretSummary> value) {
         assign(Field::orphanedSummary, orphanedSummary_, std::move(value));
-    }
-    const std::vector<FileHistoryEntry>& fileHistory() const { return fileHistory_; }
-    void setFileHistory(std::vector<FileHistoryEntry> value) {
-        assign(Field::fileHistory, fileHistory_, std::move(value));
-    }
-    bool hasLegacyBackups() const { return hasLegacyBackups_; }
-    void setHasLegacyBackups(bool value) {
-        assign(Field::hasLegacyBackups, hasLegacyBackups_, value);
     }
 
     // Reads everything the windows show from the store, keeps the selection valid and
@@ -330,14 +308,6 @@ class AppModel : public QObject,
     const std::optional<AppAlert>& alert() const override { return alert_; }
     void setAlert(std::optional<AppAlert> value) override {
         assign(Field::alert, alert_, std::move(value));
-    }
-    const std::optional<AppAlert>& fileEditSummary() const { return fileEditSummary_; }
-    void setFileEditSummary(std::optional<AppAlert> value) {
-        assign(Field::fileEditSummary, fileEditSummary_, std::move(value));
-    }
-    const std::optional<AppAlert>& settingsAlert() const { return settingsAlert_; }
-    void setSettingsAlert(std::optional<AppAlert> value) {
-        assign(Field::settingsAlert, settingsAlert_, std::move(value));
     }
     const std::optional<std::vector<SecretSummary>>& pendingDelete() const {
         return pendingDelete_;
@@ -445,76 +415,12 @@ class AppModel : public QObject,
     // copied. A file's value is never copied.
     void copyValue(const SecretSummary& summary, std::function<void(bool)> done);
 
-    // --- Export and file changes ---------------------------------------------------------
-    const std::vector<std::string>& fileEditResults() const { return fileEditResults_; }
-    void setFileEditResults(std::vector<std::string> value) {
-        assign(Field::fileEditResults, fileEditResults_, std::move(value));
-    }
-    const std::string& pendingFileEditTitle() const { return pendingFileEditTitle_; }
-    void setPendingFileEditTitle(std::string value) {
-        assign(Field::pendingFileEditTitle, pendingFileEditTitle_, std::move(value));
-    }
-    const std::optional<std::string>& fileEditIntro() const { return fileEditIntro_; }
-    void setFileEditIntro(std::optional<std::string> value) {
-        assign(Field::fileEditIntro, fileEditIntro_, std::move(value));
-    }
-    bool reviewsInSettings() const { return reviewsInSettings_; }
-    void setReviewsInSettings(bool value) {
-        assign(Field::reviewsInSettings, reviewsInSettings_, value);
-    }
-    bool checkingShellPath() const { return checkingShellPath_; }
-    void setCheckingShellPath(bool value) {
-        assign(Field::checkingShellPath, checkingShellPath_, value);
-    }
-    bool showsPathCheck() const { return showsPathCheck_; }
-    void setShowsPathCheck(bool value) { assign(Field::showsPathCheck, showsPathCheck_, value); }
-    // The PATH check's sheet is on screen; its window says so when it shows and closes it.
-    bool pathCheckSheetOnScreen() const { return pathCheckSheetOnScreen_; }
-    void setPathCheckSheetOnScreen(bool value) { pathCheckSheetOnScreen_ = value; }
-
+    // --- File changes, File History and the PATH check (app/filechanges/FileChangesModel.h)
+    FileChangesModel& fileChangesArea() const { return *fileChangesArea_; }
     // A file change waits for review or for its summary, or the PATH check runs.
     bool hasFileReviewOpen() const;
-
-    // --- Reviewed changes of the user's files (app/filechanges/AppModel+*.cpp) -----------
-    // The review queue; windows show only its first edit.
-    const std::vector<PendingFileEdit>& pendingFileEdits() const { return pendingFileEdits_; }
-    void setPendingFileEdits(std::vector<PendingFileEdit> value) {
-        assign(Field::pendingFileEdits, pendingFileEdits_, std::move(value));
-    }
-    std::optional<FileReviewItem> fileReviewItem() const;
-    // Each handles the first queued edit, and only when `id` is absent or names it.
-    void confirmPendingFileEdit(std::optional<QUuid> id = std::nullopt);
-    void skipPendingFileEdit(std::optional<QUuid> id = std::nullopt);
-    // The edit to keep after a write of `writtenTarget`, or none.
-    std::optional<PendingFileEdit> replanFileEdit(PendingFileEdit edit,
-                                                  const std::filesystem::path& writtenTarget);
-    // Builds the summary once the queue is empty.
-    void advanceFileEdits();
-    // Moves a built summary into the alert of the window that holds the review.
-    void showFileEditSummary();
-    // True when the action must not start; its note joins the open review's summary.
-    bool refuseWhileReviewOpen(const std::string& what, const std::string& where);
-    // The guard of every Setup action that may change the user's files.
-    bool refuseWhileFileChangeOpen(const std::string& what);
-    // Queues one edit for each installed agent's instruction file.
-    void addAgentInstructions(std::optional<std::filesystem::path> home = std::nullopt);
-    void copySetupPrompt(bool markCopied);
     // Reads the File History again; notifies only when the list differs.
     void reloadFileHistory() override;
-    // Queues, for review in Settings, the change that puts the entry's saved copy back.
-    void undoFileChange(const FileHistoryEntry& entry);
-    // The launch checks: interrupted writes are reported once; old side copies are imported.
-    void reportInterruptedWrites(std::optional<std::filesystem::path> home = std::nullopt);
-    void importLegacyCopies(std::optional<std::filesystem::path> home = std::nullopt);
-    // Links ~/.local/bin/kelto to the application, then asks the login shell for its PATH in
-    // the background and proposes the start-up file edits. True when a check was started.
-    bool installCommand(std::optional<std::filesystem::path> home,
-                        std::optional<std::string> loginShell);
-    void applyPathCheckResult(Shell shell, const std::filesystem::path& home,
-                              const std::filesystem::path& folder, const std::string& message,
-                              const std::string& hint, const std::optional<std::string>& path,
-                              bool onScreen);
-    void cancelPathCheck();
 
     // --- Import of .env keys (app/transfer/ImportModel.h) --------------------------------
     ImportModel& importArea() const { return *importArea_; }
@@ -713,10 +619,6 @@ class AppModel : public QObject,
 
     // Services.
     std::shared_ptr<SecretStore> store_;
-    // Absent in the test namespace; called from background work, never touches the model.
-    ShellPath::Runner shellPathRunner_;
-    // The application's executable, which the link leads to; none when it can't be found.
-    std::optional<std::filesystem::path> executable_;
     // The namespace the tool's links must name: "test" in the test namespace, else "default".
     std::string linkNamespace_;
     // The task that clears the copied mark; cancelled by dropping it.
@@ -752,8 +654,6 @@ class AppModel : public QObject,
     std::optional<std::string> trashListingProblem_;
     std::optional<LoadResult> lastLoadResult_;
     std::optional<SecretSummary> orphanedSummary_;
-    std::vector<FileHistoryEntry> fileHistory_;
-    bool hasLegacyBackups_ = false;
 
     // Selection and navigation.
     std::optional<std::string> selectedProject_{"shared"};
@@ -771,8 +671,6 @@ class AppModel : public QObject,
 
     // Alerts, confirmations and undo.
     std::optional<AppAlert> alert_;
-    std::optional<AppAlert> fileEditSummary_;
-    std::optional<AppAlert> settingsAlert_;
     std::optional<std::vector<SecretSummary>> pendingDelete_;
     std::optional<QUuid> undoBannerHiddenID_;
     std::vector<std::string> restoreFailures_;
@@ -790,21 +688,7 @@ class AppModel : public QObject,
     // Import, export and file changes.
     std::unique_ptr<ImportModel> importArea_;
     std::unique_ptr<ExportModel> exportArea_;
-    std::vector<std::string> fileEditResults_;
-    std::string pendingFileEditTitle_;
-    std::optional<std::string> fileEditIntro_;
-    bool reviewsInSettings_ = false;
-    bool checkingShellPath_ = false;
-    bool showsPathCheck_ = false;
-    std::vector<PendingFileEdit> pendingFileEdits_;
-    std::unique_ptr<ScheduledWake> pathCheckSheetWake_;
-    std::optional<QUuid> pathCheckID_;
-    std::optional<std::string> pathCheckIntro_;
-    double pathCheckSheetDelay_ = 0.25;
-    bool pathCheckSheetOnScreen_ = false;
-    // Closed first thing in the destructor, so a late answer of the login shell is dropped.
-    std::shared_ptr<Mailbox> pathCheckMailbox_;
-    std::unique_ptr<BackgroundRunner> pathCheckWorker_;
+    std::unique_ptr<FileChangesModel> fileChangesArea_;
 
     // Setup and the wait for arrivals.
     std::unique_ptr<OnboardingModel> onboardingArea_;

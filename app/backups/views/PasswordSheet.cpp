@@ -2,10 +2,10 @@
 
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
+#include "app/common/BusyIndicator.h"
 #include "app/common/SecondaryButtons.h"
 #include "app/common/SheetTitle.h"
 #include "app/common/StatusLabel.h"
-#include "app/filechanges/views/BusyIndicator.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"

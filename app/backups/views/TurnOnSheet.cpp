@@ -5,7 +5,7 @@
 #include "app/backups/BackupFolders.h"
 #include "app/common/SheetMarker.h"
 #include "app/common/StatusLabel.h"
-#include "app/filechanges/DisplayPath.h"
+#include "app/model/DisplayPath.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"

@@ -2,7 +2,8 @@
 
 #include "app/application/AppModel.h"
 #include "app/common/StatusLabel.h"
-#include "app/filechanges/DisplayPath.h"
+#include "app/filechanges/FileChangesModel.h"
+#include "app/model/DisplayPath.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/PageText.h"
 #include "app/onboarding/views/StepStatusLine.h"
@@ -81,12 +82,13 @@ AgentsPage::AgentsPage(const OnboardingContext& context, QWidget* parent)
 }
 
 void AgentsPage::copyPrompt() {
-    model().copySetupPrompt(true);
+    if (model().fileChangesArea().copySetupPrompt())
+        setup().setOnboardingSetupPromptCopied(true);
     setup().refreshOnboardingSnapshot();
 }
 
 void AgentsPage::addToAgents() {
-    model().addAgentInstructions(model().home());
+    model().fileChangesArea().addAgentInstructions(model().home());
     setup().refreshOnboardingSnapshot();
 }
 

@@ -4,7 +4,7 @@
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupFolders.h"
 #include "app/common/OpenBackupSettingsButton.h"
-#include "app/filechanges/DisplayPath.h"
+#include "app/model/DisplayPath.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/PageText.h"
 #include "app/onboarding/views/StepStatusLine.h"

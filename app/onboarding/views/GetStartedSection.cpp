@@ -3,6 +3,7 @@
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/common/OpenBackupSettingsButton.h"
+#include "app/filechanges/FileChangesModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/SemanticColor.h"
@@ -105,18 +106,22 @@ GetStartedSection::GetStartedSection(AppModel& model, std::function<void()> open
     layout->addLayout(rowsLayout_);
 
     sheetWasOpen_ = model_.hasSheetOpen();
-    connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
-        if (field == AppModel::Field::backups)
-            followBackups();
-        // A step finished inside a sheet drops out as soon as the sheet has closed.
+    // A step finished inside a sheet drops out as soon as the sheet has closed.
+    auto followSheets = [this] {
         const bool open = model_.hasSheetOpen();
         if (sheetWasOpen_ && !open)
             model_.onboardingArea().refreshOnboardingSnapshot();
         sheetWasOpen_ = open;
         scheduleRefresh();
+    };
+    connect(&model_, &AppModel::changed, this, [this, followSheets](AppModel::Field field) {
+        if (field == AppModel::Field::backups)
+            followBackups();
+        followSheets();
     });
     connect(&model_.onboardingArea(), &OnboardingModel::changed, this,
             &GetStartedSection::scheduleRefresh);
+    connect(&model_.fileChangesArea(), &FileChangesModel::changed, this, followSheets);
     followBackups();
     refresh();
 }

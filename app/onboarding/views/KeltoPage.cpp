@@ -1,6 +1,7 @@
 #include "app/onboarding/views/KeltoPage.h"
 
 #include "app/application/AppModel.h"
+#include "app/filechanges/FileChangesModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/CommandBox.h"
 #include "app/onboarding/views/PageText.h"
@@ -76,7 +77,7 @@ std::optional<std::string> KeltoPage::loginShell() const {
 }
 
 void KeltoPage::installCommand() {
-    model().installCommand(model().home(), loginShell());
+    model().fileChangesArea().installCommand(model().home(), loginShell());
     setup().refreshOnboardingSnapshot();
 }
 
@@ -84,7 +85,7 @@ void KeltoPage::refresh() {
     const CommandLinkStatus status = setup().onboardingProgress().kelto;
     OnboardingFooter::Config config{
         .showsBack = true, .showsSkipStep = true, .focusesPrimary = true};
-    if (model().checkingShellPath())
+    if (model().fileChangesArea().checkingShellPath())
         config.primary = OnboardingFooter::Action{QStringLiteral("Checking Your PATH\u2026"), {}};
     else if (status == CommandLinkStatus::installed)
         config.primary = OnboardingFooter::Action{QStringLiteral("Continue"),

@@ -1,6 +1,7 @@
 #include "app/onboarding/views/OnboardingView.h"
 
 #include "app/application/AppModel.h"
+#include "app/filechanges/FileChangesModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/AgentsPage.h"
 #include "app/onboarding/views/BackupsPage.h"
@@ -24,12 +25,14 @@ OnboardingView::OnboardingView(OnboardingContext context, QWidget* parent)
     sheetWasOpen_ = context_.model.hasSheetOpen();
     connect(&context_.model.onboardingArea(), &OnboardingModel::onboardingPageChanged, this,
             &OnboardingView::showPage);
-    connect(&context_.model, &AppModel::changed, this, [this] {
+    auto followSheets = [this] {
         const bool open = context_.model.hasSheetOpen();
         if (sheetWasOpen_ && !open)
             context_.model.onboardingArea().refreshOnboardingSnapshot();
         sheetWasOpen_ = open;
-    });
+    };
+    connect(&context_.model, &AppModel::changed, this, followSheets);
+    connect(&context_.model.fileChangesArea(), &FileChangesModel::changed, this, followSheets);
     showPage();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
+#include "app/filechanges/FileChangesModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/shell/Activation.h"
 #include "app/shell/AppModelShell.h"
@@ -167,11 +168,12 @@ OrrindelCommands::Setup OrrindelApp::commandsSetup() {
         .quit = [this] { delegate_->requestQuit(); },
         .installCommand =
             [](AppModel& model, const std::optional<std::string>& loginShell) {
-                model.installCommand(std::nullopt, loginShell);
+                model.fileChangesArea().installCommand(std::nullopt, loginShell);
             },
-        .addAgentInstructions = [](AppModel& model) { model.addAgentInstructions(); },
+        .addAgentInstructions =
+            [](AppModel& model) { model.fileChangesArea().addAgentInstructions(); },
         // The menu copies the prompt without marking the setup's step as done.
-        .copySetupPrompt = [](AppModel& model) { model.copySetupPrompt(false); },
+        .copySetupPrompt = [](AppModel& model) { model.fileChangesArea().copySetupPrompt(); },
         .exportItems =
             [](QMenu* menu, AppModel& model, const std::optional<std::string>& project) {
                 addExportMenuItems(*menu, model.exportArea(), project);
@@ -237,8 +239,8 @@ void OrrindelApp::runLaunchChecks() {
     if (ranLaunchChecks_ || appEnvironment_.isTestNamespace)
         return;
     ranLaunchChecks_ = true;
-    model_->reportInterruptedWrites();
-    model_->importLegacyCopies();
+    model_->fileChangesArea().reportInterruptedWrites();
+    model_->fileChangesArea().importLegacyCopies();
 }
 
 void OrrindelApp::applicationStateChanged(Qt::ApplicationState state) {

@@ -1,6 +1,7 @@
 #include "app/onboarding/OnboardingModel.h"
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/filechanges/FileChangesModel.h"
 #include "app/transfer/ImportModel.h"
 
 #include <QFile>
@@ -98,11 +99,11 @@ TEST_F(AppModelConstruction, SetupKindIsReadOnlyFromAnExactCaseName) {
 }
 
 TEST_F(AppModelConstruction, TheLoginShellRunnerIsAbsentOnlyInTheTestNamespace) {
-    EXPECT_FALSE(makeModel().canCheckShellPath());
+    EXPECT_FALSE(makeModel().fileChangesArea().canCheckShellPath());
     auto outside = setup();
     outside.testNamespace = false;
     AppModel real(outside);
-    EXPECT_TRUE(real.canCheckShellPath());
+    EXPECT_TRUE(real.fileChangesArea().canCheckShellPath());
 }
 
 TEST_F(AppModelConstruction, EqualValuesAreStoredWithoutNotice) {

@@ -1,5 +1,6 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/filechanges/FileChangesModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ImportModel.h"
 #include "core/store/StoreError.h"
@@ -32,8 +33,8 @@ TEST_F(AppModelGates, WhatStandsOverTheDetailClosesEveryGate) {
         {"Turn On Backups", [](AppModel& m) { m.setShowingTurnOnBackups(true); }},
         {"Confirm Backup Password", [](AppModel& m) { m.setShowingConfirmBackupPassword(true); }},
         {"a file change summary",
-         [](AppModel& m) { m.setFileEditSummary(AppAlert::make("a", "b")); }},
-        {"the PATH check", [](AppModel& m) { m.setCheckingShellPath(true); }},
+         [](AppModel& m) { m.fileChangesArea().setFileEditSummary(AppAlert::make("a", "b")); }},
+        {"the PATH check", [](AppModel& m) { m.fileChangesArea().setCheckingShellPath(true); }},
         {"paused", [](AppModel& m) { m.onboardingArea().setAwaitingSync(true); }},
     };
     for (const auto& c : cases) {

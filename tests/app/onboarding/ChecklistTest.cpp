@@ -2,6 +2,7 @@
 
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupSettings.h"
+#include "app/filechanges/FileChangesModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "core/backup/BackupKeyRecord.h"
 #include "core/files/AgentInstructions.h"
@@ -231,10 +232,10 @@ TEST_F(OnboardingChecklist, TheFileActionsQueueTheirChangesAndMarkThePromptCopie
     model.onboardingArea().refreshOnboardingSnapshot();
     ASSERT_EQ(model.onboardingArea().checklistAction(S::agents), A::addToAgents);
     model.onboardingArea().performChecklistAction(A::addToAgents);
-    ASSERT_EQ(model.pendingFileEdits().size(), 1u);
-    EXPECT_EQ(model.pendingFileEdits().front().title, "Claude Code");
-    model.skipPendingFileEdit();
-    model.showFileEditSummary();
+    ASSERT_EQ(model.fileChangesArea().pendingFileEdits().size(), 1u);
+    EXPECT_EQ(model.fileChangesArea().pendingFileEdits().front().title, "Claude Code");
+    model.fileChangesArea().skipPendingFileEdit();
+    model.fileChangesArea().showFileEditSummary();
     model.setAlert(std::nullopt);
 
     model.onboardingArea().performChecklistAction(A::copySetupPrompt);

@@ -1,5 +1,6 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/filechanges/FileChangesModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ExportTexts.h"
@@ -260,8 +261,8 @@ TEST_F(ExportFlows, AddingTheRuleAppendsItOnALineOfItsOwn) {
     EXPECT_EQ(m.exportArea().pendingExport()->git, GitStatus::ignored);
     EXPECT_EQ(m.exportArea().pendingExport()->notice,
               "Added /.env to .gitignore. Undo it in Settings > File Changes.");
-    ASSERT_EQ(m.fileHistory().size(), 1u);
-    EXPECT_EQ(m.fileHistory()[0].action, "Added /.env to .gitignore");
+    ASSERT_EQ(m.fileChangesArea().fileHistory().size(), 1u);
+    EXPECT_EQ(m.fileChangesArea().fileHistory()[0].action, "Added /.env to .gitignore");
 }
 
 TEST_F(ExportFlows, ARuleThatAnotherRuleOverridesIsReported) {

@@ -60,9 +60,9 @@ TEST_F(FirstComputerJourney, EachPageDoesItsWorkInTheHomeFolder) {
     EXPECT_EQ(primaryText(), "Install kelto Command");
     clickPrimary();
     EXPECT_EQ(std::filesystem::read_symlink(inHome(".local/bin/kelto")), *appExecutable);
-    ASSERT_TRUE(waitFor([&] { return !model->checkingShellPath(); }));
-    ASSERT_FALSE(model->pendingFileEdits().empty());
-    EXPECT_EQ(model->pendingFileEdits().front().title, "PATH in ~/.bashrc");
+    ASSERT_TRUE(waitFor([&] { return !model->fileChangesArea().checkingShellPath(); }));
+    ASSERT_FALSE(model->fileChangesArea().pendingFileEdits().empty());
+    EXPECT_EQ(model->fileChangesArea().pendingFileEdits().front().title, "PATH in ~/.bashrc");
     confirmFileChanges();
     EXPECT_NE(read(inHome(".bashrc")).find(".local/bin"), std::string::npos);
     ASSERT_TRUE(waitFor([&] { return primaryText() == "Continue"; }));
@@ -75,7 +75,7 @@ TEST_F(FirstComputerJourney, EachPageDoesItsWorkInTheHomeFolder) {
     EXPECT_EQ(pageAs<AgentsPage>()->statusLine()->text(), "0 of 1 agents up to date");
     EXPECT_EQ(primaryText(), "Add to My Agents");
     clickPrimary();
-    ASSERT_EQ(model->pendingFileEdits().size(), 1u);
+    ASSERT_EQ(model->fileChangesArea().pendingFileEdits().size(), 1u);
     confirmFileChanges();
     EXPECT_NE(read(inHome(".claude/CLAUDE.md")).find(AgentInstructions::startMarker),
               std::string::npos);

@@ -1,5 +1,6 @@
 #include "app/shell/views/OrrindelApp.h"
 #include "app/application/AppModel.h"
+#include "app/filechanges/FileChangesModel.h"
 #include "app/filechanges/views/FileChangesListModel.h"
 #include "app/filechanges/views/FileChangesView.h"
 #include "app/filechanges/views/FilePreviewSheet.h"
@@ -301,7 +302,7 @@ TEST(OrrindelApp, AReviewOfFileChangesShowsOverTheMainWindowAndItsChangeIsListed
     fs::create_directories(agentFile.parent_path());
     writeText(agentFile, "# Mine\n");
 
-    h.app->model().addAgentInstructions();
+    h.app->model().fileChangesArea().addAgentInstructions();
     QWidget* main = h.app->windows().window("main");
     FilePreviewSheet* sheet = nullptr;
     ASSERT_TRUE(spinUntil([&] {

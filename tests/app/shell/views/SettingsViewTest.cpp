@@ -4,6 +4,7 @@
 #include "app/shell/views/SettingsView.h"
 #include "app/common/AppIconPicker.h"
 #include "app/common/SettingsForm.h"
+#include "app/filechanges/FileChangesModel.h"
 #include "app/shell/SettingsTab.h"
 #include "app/shell/UpdateController.h"
 #include "app/shell/views/GeneralSettingsView.h"
@@ -107,9 +108,9 @@ TEST_F(SettingsViewTest, FileChangesIs240HighWhileTheHistoryIsEmptyAnd460After) 
     EXPECT_EQ(view().width(), 600);
     EXPECT_EQ(view().content(SettingsTab::fileChanges)->height(), 240);
     FileHistoryEntry entry;
-    model->setFileHistory({entry});
+    model->fileChangesArea().setFileHistory({entry});
     EXPECT_EQ(view().content(SettingsTab::fileChanges)->height(), 460);
-    model->setFileHistory({});
+    model->fileChangesArea().setFileHistory({});
     EXPECT_EQ(view().content(SettingsTab::fileChanges)->height(), 240);
 }
 
