@@ -10,12 +10,7 @@ void Mailbox::post(std::function<void()> call) {
         return;
     waiting_.push_back(std::move(call));
     QMetaObject::invokeMethod(
-        target_,
-        [mailbox = weak_from_this()] {
-            if (auto alive = mailbox.lock())
-                alive->deliverOne();
-        },
-        Qt::QueuedConnection);
+        target_, [mailbox = shared_from_this()] { mailbox->deliverOne(); }, Qt::QueuedConnection);
 }
 
 void Mailbox::deliverOne() {

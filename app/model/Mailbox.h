@@ -14,7 +14,7 @@ namespace orrindel {
 // call posted before that is dropped together with the object's other pending events.
 // The calls wait in the mailbox under its own lock, so whatever the posting thread wrote before
 // it posted is seen by the call (also by the thread sanitizer, which cannot see Qt's own locks).
-// Made with std::make_shared.
+// Made with std::make_shared; a call waiting for delivery keeps the mailbox alive.
 class Mailbox : public std::enable_shared_from_this<Mailbox> {
   public:
     explicit Mailbox(QObject* target) : target_(target) {}
