@@ -17,19 +17,9 @@ scripts/with-keyring.sh scripts/with-display.sh ctest --test-dir build --output-
 scripts/with-keepassxc.sh scripts/with-display.sh ctest --test-dir build --output-on-failure \
     -j "$jobs" --timeout 300 -R 'Keychain|Keyring|TransferEndToEnd' \
     -E 'KeychainProcesses|KeychainConfirmation'
-# KeePassXC's confirmations, answered in its own window one at a time. KeePassXC with
-# confirmations on now and then ends at the session's first request (the keyring then reads as
-# gone before any prompt is raised): such a run is tried again, at most three times in all.
-for attempt in 1 2 3; do
-    if scripts/with-keepassxc.sh --confirm ctest --test-dir build --output-on-failure \
-        --timeout 300 -R KeychainConfirmation; then
-        break
-    fi
-    if [ "$attempt" = 3 ]; then
-        exit 1
-    fi
-    echo "run-tests: the KeePassXC confirmation run failed; trying it again in a new session" >&2
-done
+# KeePassXC's confirmations, answered in its own window one at a time.
+scripts/with-keepassxc.sh --confirm ctest --test-dir build --output-on-failure --timeout 300 \
+    -R KeychainConfirmation
 
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORRINDEL_WERROR=ON -DORRINDEL_TSAN=ON >/dev/null
 cmake --build build-tsan -j "$jobs" --target orrindel_store_tests

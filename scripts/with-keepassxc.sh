@@ -71,29 +71,51 @@ stop() {
 }
 trap stop EXIT
 
-# Ready once the database is open: the default alias then names its collection. KeePassXC takes
-# the bus name before it opens the database, and both take long on a busy machine.
-# Never by D-Bus activation, which would start another keyring in its place.
-read_alias() {
-    busctl --user --auto-start=no --timeout=10 call org.freedesktop.secrets \
-        /org/freedesktop/secrets org.freedesktop.Secret.Service ReadAlias s default 2>/dev/null |
-        awk '{ print $2 }' | tr -d '"'
+# Ready once the database is open and unlocked. KeePassXC takes the bus name, then offers the
+# database's collection under the default alias while the database is still locked, and unlocks it
+# only later; a client that comes in between is told the keyring is locked. So the collection must
+# read as unlocked and answer a search before the command starts; on a busy machine all of this
+# takes seconds. Every call is made with auto-start off: D-Bus activation would start another
+# keyring in KeePassXC's place (busctl's get-property ignores that setting, hence Properties.Get).
+secrets() {
+    busctl --user --auto-start=no --timeout=10 call org.freedesktop.secrets "$@" 2>/dev/null
 }
-ready=""
+# Prints what still keeps the database from clients, or nothing once it is ready.
+not_ready() {
+    local alias locked
+    alias=$(secrets /org/freedesktop/secrets org.freedesktop.Secret.Service ReadAlias s default |
+        awk '{ print $2 }' | tr -d '"') || true
+    if [ -z "$alias" ] || [ "$alias" = / ]; then
+        echo "no collection under the default alias"
+        return
+    fi
+    locked=$(secrets "$alias" org.freedesktop.DBus.Properties Get ss \
+        org.freedesktop.Secret.Collection Locked) || true
+    if [ "$locked" != "v b false" ]; then
+        echo "its collection $alias is locked (Locked: ${locked:-no answer})"
+        return
+    fi
+    if ! secrets "$alias" org.freedesktop.Secret.Collection SearchItems 'a{ss}' 0 >/dev/null; then
+        echo "its collection $alias does not answer a search"
+    fi
+}
+waiting="KeePassXC has not started"
 deadline=$((SECONDS + 90))
 while [ "$SECONDS" -lt "$deadline" ]; do
-    alias=$(read_alias || true)
-    if [ -n "$alias" ] && [ "$alias" != / ]; then
-        ready=1
-        break
-    fi
-    if ! kill -0 "$display_pid" 2>/dev/null; then
+    waiting=$(not_ready)
+    if [ -z "$waiting" ] || ! kill -0 "$display_pid" 2>/dev/null; then
         break
     fi
     sleep 0.1
 done
-if [ -z "$ready" ]; then
-    echo "with-keepassxc: KeePassXC did not offer the test database within 90 seconds:" >&2
+if [ -n "$waiting" ]; then
+    if kill -0 "$display_pid" 2>/dev/null; then
+        echo "with-keepassxc: KeePassXC did not offer the unlocked test database within 90" \
+            "seconds ($waiting):" >&2
+    else
+        echo "with-keepassxc: KeePassXC ended before it offered the unlocked test database" \
+            "($waiting):" >&2
+    fi
     cat "$state/keepassxc.log" >&2
     exit 1
 fi

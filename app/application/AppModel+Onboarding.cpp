@@ -1,6 +1,7 @@
 #include "app/application/AppModel.h"
 
 #include "app/transfer/ExportModel.h"
+#include "app/transfer/ImportModel.h"
 
 #include "core/tool/CommandInstaller.h"
 
@@ -64,9 +65,9 @@ void AppModel::setOnboardingSetupPromptCopied(bool value) {
 }
 
 bool AppModel::hasSheetOpen() const {
-    return showingAddSecret_ || showingImport_ || showingNewProject_ || showingTurnOnBackups_ ||
-           showingConfirmBackupPassword_ || hasFileReviewOpen() || !sheetsOverDetail_.empty() ||
-           exportArea_->pendingExport().has_value();
+    return showingAddSecret_ || importArea_->showingImport() || showingNewProject_ ||
+           showingTurnOnBackups_ || showingConfirmBackupPassword_ || hasFileReviewOpen() ||
+           !sheetsOverDetail_.empty() || exportArea_->pendingExport().has_value();
 }
 
 bool AppModel::hasOpenWork() const {
@@ -185,7 +186,7 @@ void AppModel::addSecretFromOnboarding() {
 
 void AppModel::importFromOnboarding() {
     if (selectOnboardingProjectForSheet())
-        setShowingImport(true);
+        importArea_->setShowingImport(true);
 }
 
 bool AppModel::selectOnboardingProjectForSheet() {

@@ -2,6 +2,7 @@
 
 #include "app/backups/BackupController.h"
 #include "app/transfer/ExportModel.h"
+#include "app/transfer/ImportModel.h"
 #include "core/files/FreedesktopTrash.h"
 
 #include <cstdlib>
@@ -59,6 +60,15 @@ AppModel::AppModel(Setup setup, QObject* parent)
     awaitingSync_ = defaults_->boolean(QStringLiteral("awaitingSync"));
     onboardingAskedAgain_ = defaults_->boolean(QStringLiteral("onboardingAskedAgain"));
 
+    importArea_ = std::make_unique<ImportModel>(ImportModel::Services{
+        .host = *this,
+        .panels = *panels_,
+        .clipboard = clipboard_.get(),
+        .home = home_,
+        .now = now_,
+        .safe = safe_,
+        .linkNamespace = linkNamespace_,
+    });
     exportArea_ = std::make_unique<ExportModel>(ExportModel::Services{
         .host = *this,
         .defaults = *defaults_,

@@ -1,6 +1,7 @@
 #include "app/main/UndoBanner.h"
 
 #include "app/transfer/ExportModel.h"
+#include "app/transfer/ImportModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/SemanticColor.h"
 
@@ -47,6 +48,7 @@ UndoBanner::UndoBanner(AppModel& model, QWidget* column)
     connect(undo_, &QPushButton::clicked, this, [this] { model_.undoLastDeletion(); });
     connect(&model_, &AppModel::changed, this, [this](AppModel::Field) { follow(); });
     connect(&model_.exportArea(), &ExportModel::changed, this, [this] { follow(); });
+    connect(&model_.importArea(), &ImportModel::changed, this, [this] { follow(); });
     column_->installEventFilter(this);
     follow();
 }

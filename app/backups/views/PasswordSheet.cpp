@@ -7,6 +7,7 @@
 #include "app/common/StatusLabel.h"
 #include "app/filechanges/views/BusyIndicator.h"
 #include "app/transfer/ExportModel.h"
+#include "app/transfer/ImportModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/TextTone.h"
 
@@ -71,6 +72,7 @@ PasswordSheet::PasswordSheet(AppModel& model, BackupController& backups, const Q
     connect(&backups_, &BackupController::changed, this, &PasswordSheet::refresh);
     connect(&model_, &AppModel::changed, this, &PasswordSheet::refresh);
     connect(&model_.exportArea(), &ExportModel::changed, this, &PasswordSheet::refresh);
+    connect(&model_.importArea(), &ImportModel::changed, this, &PasswordSheet::refresh);
     styleButtonsAsSecondary(this);
 }
 

@@ -5,6 +5,7 @@
 #include "app/common/SheetTitle.h"
 #include "app/onboarding/ArrivalTexts.h"
 #include "app/transfer/ExportModel.h"
+#include "app/transfer/ImportModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/TextTone.h"
 
@@ -103,6 +104,7 @@ EverythingsHereButton::EverythingsHereButton(AppModel& model, QWidget* parent)
     connect(this, &QPushButton::clicked, this, &EverythingsHereButton::confirmArrivals);
     connect(&model_, &AppModel::changed, this, &EverythingsHereButton::follow);
     connect(&model_.exportArea(), &ExportModel::changed, this, &EverythingsHereButton::follow);
+    connect(&model_.importArea(), &ImportModel::changed, this, &EverythingsHereButton::follow);
     follow();
 }
 

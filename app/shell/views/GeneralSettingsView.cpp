@@ -7,6 +7,7 @@
 #include "app/shell/SetupAgain.h"
 #include "app/shell/UpdateController.h"
 #include "app/transfer/ExportModel.h"
+#include "app/transfer/ImportModel.h"
 #include "kit/AccentPicker.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/CorvoRow.h"
@@ -67,6 +68,8 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, SettingsStore& setting
             [this] { showSetupAgain(model_, openWindow_); });
     connect(&model, &AppModel::changed, this, &GeneralSettingsView::refreshSetupRow);
     connect(&model.exportArea(), &ExportModel::changed, this,
+            &GeneralSettingsView::refreshSetupRow);
+    connect(&model.importArea(), &ImportModel::changed, this,
             &GeneralSettingsView::refreshSetupRow);
     refreshSetupRow();
 }

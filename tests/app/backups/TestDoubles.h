@@ -9,6 +9,7 @@
 #include "app/model/Scheduler.h"
 #include "core/store/Date.h"
 #include "core/store/SecretStore.h"
+#include "tests/app/support/WakeQueue.h"
 #include "tests/support/InterceptingStore.h"
 
 #include <QCoreApplication>
@@ -85,77 +86,39 @@ class CountingRunner : public BackgroundRunner {
     ThreadPoolRunner inner_;
 };
 
-// Timers on the fake clock: nothing fires until the test moves time forward.
+// Timers on the fake clock's wall time: nothing fires until the test moves time forward.
 class FakeScheduler : public Scheduler {
   public:
     FakeScheduler(FakeClock& clock, CountingRunner& runner) : clock_(clock), runner_(runner) {}
 
     std::unique_ptr<ScheduledWake> after(double seconds, std::function<void()> fire) override {
-        auto alive = std::make_shared<bool>(true);
-        Date due = clock_.now();
-        due.sinceReferenceDate += seconds;
-        entries_.push_back(Entry{next_++, due, std::move(fire), alive});
-        return std::make_unique<Handle>(alive);
+        return queue_.add(clock_.now().sinceReferenceDate + seconds, std::move(fire));
     }
 
     // Fires every wake-up due until the given time, in order, each at its own time, letting its
     // background work finish before the next; the clock ends at `until`.
     void runUntil(Date until) {
-        for (;;) {
-            auto next = entries_.end();
-            for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-                if (!*it->alive || it->due > until)
-                    continue;
-                if (next == entries_.end() || it->due < next->due ||
-                    (it->due == next->due && it->order < next->order))
-                    next = it;
-            }
-            if (next == entries_.end())
-                break;
-            Entry entry = std::move(*next);
-            entries_.erase(next);
-            if (entry.due > clock_.now())
-                clock_.set(entry.due);
-            *entry.alive = false;
-            entry.fire();
-            runner_.settle();
-        }
-        std::erase_if(entries_, [](const Entry& e) { return !*e.alive; });
-        if (until > clock_.now())
-            clock_.set(until);
+        queue_.fireUntil(
+            until.sinceReferenceDate, [this](double due) { moveTo(Date{due}); },
+            [this] { runner_.settle(); });
+        moveTo(until);
     }
     void advance(double seconds) {
         Date until = clock_.now();
         until.sinceReferenceDate += seconds;
         runUntil(until);
     }
-    int pending() const {
-        int n = 0;
-        for (const auto& e : entries_)
-            n += *e.alive ? 1 : 0;
-        return n;
-    }
+    int pending() const { return queue_.pending(); }
 
   private:
-    struct Entry {
-        long order;
-        Date due;
-        std::function<void()> fire;
-        std::shared_ptr<bool> alive;
-    };
-    class Handle : public ScheduledWake {
-      public:
-        explicit Handle(std::shared_ptr<bool> alive) : alive_(std::move(alive)) {}
-        ~Handle() override { *alive_ = false; }
-
-      private:
-        std::shared_ptr<bool> alive_;
-    };
+    void moveTo(Date time) {
+        if (time > clock_.now())
+            clock_.set(time);
+    }
 
     FakeClock& clock_;
     CountingRunner& runner_;
-    std::vector<Entry> entries_;
-    long next_ = 0;
+    fakes::WakeQueue queue_;
 };
 
 // The store the controller sees: every write, and every read but the key item's quick look,

@@ -12,6 +12,7 @@
 #include "app/model/Panels.h"
 #include "app/model/Scheduler.h"
 #include "app/model/UndoRegistrar.h"
+#include "tests/app/support/WakeQueue.h"
 
 #include <algorithm>
 #include <functional>
@@ -43,17 +44,14 @@ class FakeClock : public AppClock {
     double boot_;
 };
 
-// Wake-ups that fire only when the test advances this scheduler's own monotonic time. Each
-// wake-up fires at its due time, in order; a wake-up may schedule or cancel others, also itself.
+// Wake-ups that fire only when the test advances this scheduler's own monotonic time.
 class ManualScheduler : public Scheduler {
   public:
     // Advancing also moves the given clock, when there is one.
     explicit ManualScheduler(FakeClock* clock = nullptr) : clock_(clock) {}
 
     std::unique_ptr<ScheduledWake> after(double seconds, std::function<void()> fire) override {
-        auto alive = std::make_shared<bool>(true);
-        entries_.push_back({elapsed_ + std::max(seconds, 0.0), next_++, std::move(fire), alive});
-        return std::make_unique<Handle>(alive);
+        return queue_.add(elapsed_ + std::max(seconds, 0.0), std::move(fire));
     }
 
     // Seconds this scheduler has been advanced.
@@ -61,44 +59,13 @@ class ManualScheduler : public Scheduler {
 
     void advance(double seconds) {
         const double until = elapsed_ + seconds;
-        for (;;) {
-            std::erase_if(entries_, [](const Entry& e) { return !*e.alive; });
-            auto due = std::min_element(
-                entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-                    return a.due != b.due ? a.due < b.due : a.order < b.order;
-                });
-            if (due == entries_.end() || due->due > until)
-                break;
-            Entry entry = std::move(*due);
-            entries_.erase(due);
-            moveTo(entry.due);
-            *entry.alive = false;
-            entry.fire();
-        }
+        queue_.fireUntil(until, [this](double due) { moveTo(due); });
         moveTo(until);
     }
 
-    int pending() const {
-        return static_cast<int>(std::count_if(entries_.begin(), entries_.end(),
-                                              [](const Entry& e) { return *e.alive; }));
-    }
+    int pending() const { return queue_.pending(); }
 
   private:
-    struct Entry {
-        double due;
-        long order;
-        std::function<void()> fire;
-        std::shared_ptr<bool> alive;
-    };
-    class Handle : public ScheduledWake {
-      public:
-        explicit Handle(std::shared_ptr<bool> alive) : alive_(std::move(alive)) {}
-        ~Handle() override { *alive_ = false; }
-
-      private:
-        std::shared_ptr<bool> alive_;
-    };
-
     void moveTo(double time) {
         if (time <= elapsed_)
             return;
@@ -108,9 +75,8 @@ class ManualScheduler : public Scheduler {
     }
 
     FakeClock* clock_;
-    std::vector<Entry> entries_;
+    WakeQueue queue_;
     double elapsed_ = 0;
-    long next_ = 0;
 };
 
 // Answers with `answer` at once, or, with `holdAnswers`, keeps requests until `finish`.
