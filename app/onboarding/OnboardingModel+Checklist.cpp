@@ -1,7 +1,5 @@
 #include "app/onboarding/OnboardingModel.h"
 
-#include "app/backups/BackupController.h"
-#include "app/backups/BackupFolders.h"
 #include "app/onboarding/OnboardingHost.h"
 
 namespace orrindel {
