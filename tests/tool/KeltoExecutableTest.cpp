@@ -140,8 +140,12 @@ TEST_F(KeltoExecutable, RunsWithTheKeyringsSecrets) {
     EXPECT_EQ(statuses.run({project, "--require", "A,B", "true"}), 3);
     EXPECT_EQ(statuses.err(), "kelto: " + project + " is missing A, B. Add them in Orrindel.\n");
     EXPECT_EQ(statuses.run({"nosuch-project-e2e", "true"}), 2);
-    EXPECT_TRUE(
-        statuses.err().starts_with("kelto: no project \"nosuch-project-e2e\". Projects: shared"));
+    // Other tests may add projects to the same keyring meanwhile: the list names them too.
+    const std::string missing = statuses.err();
+    EXPECT_TRUE(missing.starts_with("kelto: no project \"nosuch-project-e2e\". Projects: "))
+        << missing;
+    EXPECT_NE(missing.find("shared"), std::string::npos) << missing;
+    EXPECT_NE(missing.find(project), std::string::npos) << missing;
 }
 
 // Relative folders would put the secret files wherever kelto starts and hand the command paths
