@@ -1,5 +1,6 @@
 #include "app/application/AppModel.h"
 
+#include "app/deleting/DeletionModel.h"
 #include "app/transfer/ExportModel.h"
 
 #include "core/tool/CommandInstaller.h"
@@ -76,7 +77,7 @@ bool AppModel::hasOpenWork() const {
 
 // Pending moves, exports and restore conflicts join this test as those flows arrive.
 bool AppModel::hasPendingDecision() const {
-    return showingNewProject_ || pendingDelete_ || pendingNavigation_ ||
+    return showingNewProject_ || deletionArea_->pendingDelete() || pendingNavigation_ ||
            exportArea_->pendingExport() || exportArea_->pendingExampleReplace();
 }
 

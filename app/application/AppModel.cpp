@@ -1,6 +1,7 @@
 #include "app/application/AppModel.h"
 
 #include "app/backups/BackupController.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/transfer/ExportModel.h"
 #include "core/files/FreedesktopTrash.h"
 
@@ -59,6 +60,7 @@ AppModel::AppModel(Setup setup, QObject* parent)
     awaitingSync_ = defaults_->boolean(QStringLiteral("awaitingSync"));
     onboardingAskedAgain_ = defaults_->boolean(QStringLiteral("onboardingAskedAgain"));
 
+    deletionArea_ = std::make_unique<DeletionModel>(*this, safe_);
     exportArea_ = std::make_unique<ExportModel>(ExportModel::Services{
         .host = *this,
         .defaults = *defaults_,
@@ -78,6 +80,10 @@ AppModel::~AppModel() {
         pathCheckMailbox_->close();
     // First, so that a late answer of git is dropped before the rest goes.
     exportArea_.reset();
+}
+
+bool AppModel::backupsAreOn() const {
+    return backups_ && backups_->isOn();
 }
 
 void AppModel::setBackups(BackupController* controller) {

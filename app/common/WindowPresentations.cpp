@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/common/SheetMarker.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/transfer/ExportModel.h"
 
 #include <QDialog>
@@ -106,6 +107,8 @@ WindowPresentations::WindowPresentations(AppModel& model, bool isSetupWindow, QW
     window->installEventFilter(this);
     connect(&model, &AppModel::changed, this, &WindowPresentations::scheduleSync);
     connect(&model.exportArea(), &ExportModel::changed, this, &WindowPresentations::scheduleSync);
+    connect(&model.deletionArea(), &DeletionModel::changed, this,
+            &WindowPresentations::scheduleSync);
 }
 
 WindowPresentations::~WindowPresentations() {

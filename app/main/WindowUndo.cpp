@@ -1,5 +1,7 @@
 #include "app/main/WindowUndo.h"
 
+#include "app/deleting/DeletionModel.h"
+
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -35,7 +37,6 @@ WindowUndo::WindowUndo(AppModel& model, QWidget* window)
     connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
         using F = AppModel::Field;
         switch (field) {
-        case F::lastDeletion:
         case F::awaitingSync:
         case F::setupKind:
         case F::onboardingState:
@@ -46,6 +47,7 @@ WindowUndo::WindowUndo(AppModel& model, QWidget* window)
             break;
         }
     });
+    connect(&model_.deletionArea(), &DeletionModel::lastDeletionChanged, this, &WindowUndo::follow);
 }
 
 void WindowUndo::removeAllActions() {
@@ -68,7 +70,7 @@ void WindowUndo::follow() {
     // Before the window first appears there is nothing to offer the record to yet.
     if (!appeared_)
         return;
-    const auto& record = model_.lastDeletion();
+    const auto& record = model_.deletionArea().lastDeletion();
     std::pair<std::optional<QUuid>, bool> now{record ? std::optional(record->id) : std::nullopt,
                                               model_.changesArePaused()};
     if (registered_ == now)
@@ -77,10 +79,10 @@ void WindowUndo::follow() {
 }
 
 void WindowUndo::registerNow() {
-    const auto& record = model_.lastDeletion();
+    const auto& record = model_.deletionArea().lastDeletion();
     registered_ =
         std::pair{record ? std::optional(record->id) : std::nullopt, model_.changesArePaused()};
-    model_.registerDeletionUndo(*this);
+    model_.deletionArea().registerDeletionUndo(*this);
 }
 
 } // namespace orrindel

@@ -8,6 +8,7 @@
 #include "app/common/SecondaryButtons.h"
 #include "app/common/SheetTitle.h"
 #include "app/common/StatusLabel.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/filechanges/views/BusyIndicator.h"
 #include "app/transfer/ExportModel.h"
 #include "kit/CorvoButtonStyle.h"
@@ -159,6 +160,7 @@ BackupRestoreSheet::BackupRestoreSheet(AppModel& model, BackupController& backup
     connect(&backups_, &BackupController::changed, this, &BackupRestoreSheet::refresh);
     connect(&model_, &AppModel::changed, this, &BackupRestoreSheet::refresh);
     connect(&model_.exportArea(), &ExportModel::changed, this, &BackupRestoreSheet::refresh);
+    connect(&model_.deletionArea(), &DeletionModel::changed, this, &BackupRestoreSheet::refresh);
     styleButtonsAsSecondary(this);
     kit::startingFocus(password_);
     refresh();
@@ -166,6 +168,7 @@ BackupRestoreSheet::BackupRestoreSheet(AppModel& model, BackupController& backup
 
 BackupRestoreSheet::~BackupRestoreSheet() {
     QObject::disconnect(&model_, nullptr, this, nullptr);
+    QObject::disconnect(&model_.deletionArea(), nullptr, this, nullptr);
     QObject::disconnect(&backups_, nullptr, this, nullptr);
 }
 

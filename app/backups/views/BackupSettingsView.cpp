@@ -11,6 +11,7 @@
 #include "app/common/SettingsForm.h"
 #include "app/common/StatusLabel.h"
 #include "app/common/WindowPresentations.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/filechanges/DisplayPath.h"
 #include "app/filechanges/RelativeDate.h"
 #include "app/filechanges/views/BusyIndicator.h"
@@ -82,6 +83,7 @@ BackupSettingsView::BackupSettingsView(AppModel& model, BackupController& backup
     connect(&backups_, &BackupController::changed, this, &BackupSettingsView::refresh);
     connect(&model_, &AppModel::changed, this, &BackupSettingsView::refresh);
     connect(&model_.exportArea(), &ExportModel::changed, this, &BackupSettingsView::refresh);
+    connect(&model_.deletionArea(), &DeletionModel::changed, this, &BackupSettingsView::refresh);
     refresh();
 }
 

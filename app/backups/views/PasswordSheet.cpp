@@ -5,6 +5,7 @@
 #include "app/common/SecondaryButtons.h"
 #include "app/common/SheetTitle.h"
 #include "app/common/StatusLabel.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/filechanges/views/BusyIndicator.h"
 #include "app/transfer/ExportModel.h"
 #include "kit/CorvoButtonStyle.h"
@@ -71,6 +72,7 @@ PasswordSheet::PasswordSheet(AppModel& model, BackupController& backups, const Q
     connect(&backups_, &BackupController::changed, this, &PasswordSheet::refresh);
     connect(&model_, &AppModel::changed, this, &PasswordSheet::refresh);
     connect(&model_.exportArea(), &ExportModel::changed, this, &PasswordSheet::refresh);
+    connect(&model_.deletionArea(), &DeletionModel::changed, this, &PasswordSheet::refresh);
     styleButtonsAsSecondary(this);
 }
 
@@ -78,6 +80,7 @@ PasswordSheet::~PasswordSheet() {
     // The typed-input marker leaves the model as a child of this sheet, after the sheet's own
     // parts are gone: the sheet must not hear of that change.
     QObject::disconnect(&model_, nullptr, this, nullptr);
+    QObject::disconnect(&model_.deletionArea(), nullptr, this, nullptr);
     QObject::disconnect(&backups_, nullptr, this, nullptr);
 }
 

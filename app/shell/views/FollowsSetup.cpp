@@ -1,6 +1,7 @@
 #include "app/shell/views/FollowsSetup.h"
 
 #include "app/application/AppModel.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/transfer/ExportModel.h"
 
 #include <QEvent>
@@ -24,6 +25,7 @@ FollowsSetup::FollowsSetup(AppModel& model, bool isSetupWindow, QWidget* window,
     };
     connect(&model, &AppModel::changed, this, followChange);
     connect(&model.exportArea(), &ExportModel::changed, this, followChange);
+    connect(&model.deletionArea(), &DeletionModel::changed, this, followChange);
 }
 
 std::pair<bool, bool> FollowsSetup::watched() const {

@@ -3,6 +3,7 @@
 #include "app/application/AppModel.h"
 #include "app/common/AppIconPicker.h"
 #include "app/common/SettingsForm.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/shell/BuildInfo.h"
 #include "app/shell/SetupAgain.h"
 #include "app/shell/UpdateController.h"
@@ -67,6 +68,8 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, SettingsStore& setting
             [this] { showSetupAgain(model_, openWindow_); });
     connect(&model, &AppModel::changed, this, &GeneralSettingsView::refreshSetupRow);
     connect(&model.exportArea(), &ExportModel::changed, this,
+            &GeneralSettingsView::refreshSetupRow);
+    connect(&model.deletionArea(), &DeletionModel::changed, this,
             &GeneralSettingsView::refreshSetupRow);
     refreshSetupRow();
 }

@@ -1,6 +1,7 @@
 #include "app/shell/views/OrrindelCommands.h"
 
 #include "app/application/AppModel.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/main/SortOptions.h"
 #include "app/shell/BuildInfo.h"
 #include "app/shell/SetupAgain.h"
@@ -148,6 +149,8 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
         connect(menu, &QMenu::aboutToShow, this, &OrrindelCommands::refresh);
     connect(&model, &AppModel::changed, this, &OrrindelCommands::scheduleRefresh);
     connect(&model.exportArea(), &ExportModel::changed, this, &OrrindelCommands::scheduleRefresh);
+    connect(&model.deletionArea(), &DeletionModel::changed, this,
+            &OrrindelCommands::scheduleRefresh);
     connect(qApp, &QApplication::focusChanged, this, &OrrindelCommands::scheduleRefresh);
     // A key press looks for its shortcut after this event: the rules are brought up to date
     // first, so a part that began to offer an action a moment ago is heard.

@@ -1,5 +1,6 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/deleting/DeletionModel.h"
 #include <QFile>
 
 namespace orrindel::testing {
@@ -135,11 +136,11 @@ TEST_F(AppModelConstruction, AssigningTheSameSummariesStillRecomputesTheDerivedL
 TEST_F(AppModelConstruction, StartingAnEditDropsAPendingDeleteConfirmation) {
     addSecret("shared", "A");
     auto& model = loadedModel();
-    model.setPendingDelete(model.allSummaries());
+    model.deletionArea().setPendingDelete(model.allSummaries());
     model.setDetailHasUnsavedChanges(false);
-    EXPECT_TRUE(model.pendingDelete());
+    EXPECT_TRUE(model.deletionArea().pendingDelete());
     model.setDetailHasUnsavedChanges(true);
-    EXPECT_FALSE(model.pendingDelete());
+    EXPECT_FALSE(model.deletionArea().pendingDelete());
 }
 
 TEST_F(AppModelConstruction, ClosingTheImportSheetForgetsItsFileEvenWhenClosed) {

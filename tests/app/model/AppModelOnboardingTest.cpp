@@ -1,5 +1,6 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/deleting/DeletionModel.h"
 #include "core/store/StoreError.h"
 
 #include <QCoreApplication>
@@ -419,9 +420,9 @@ TEST_F(AppModelOnboarding, EverythingsHereNeedsACompleteLoadAndSurvivesARestart)
 TEST_F(AppModelOnboarding, PendingDecisions) {
     auto& model = loadedModel();
     EXPECT_FALSE(model.hasPendingDecision());
-    model.setPendingDelete(std::vector<SecretSummary>{});
+    model.deletionArea().setPendingDelete(std::vector<SecretSummary>{});
     EXPECT_TRUE(model.hasPendingDecision());
-    model.setPendingDelete(std::nullopt);
+    model.deletionArea().setPendingDelete(std::nullopt);
     model.setPendingNavigation(Navigation{});
     EXPECT_TRUE(model.hasPendingDecision());
 }
