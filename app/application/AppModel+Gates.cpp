@@ -1,6 +1,8 @@
 #include "app/application/AppModel.h"
 
 #include "app/transfer/ExportModel.h"
+#include "app/transfer/ImportModel.h"
+#include "app/transfer/TransferTexts.h"
 
 #include "app/model/TextTrim.h"
 
@@ -22,11 +24,11 @@ bool AppModel::sheetGateOpen() const {
 }
 
 bool AppModel::canShowNewProjectSheet() const {
-    return sheetGateOpen() && !showingAddSecret_ && !showingImport_;
+    return sheetGateOpen() && !showingAddSecret_ && !importArea_->showingImport();
 }
 
 bool AppModel::canShowAddSecretSheet() const {
-    return sheetGateOpen() && !showingImport_ && !showingNewProject_;
+    return sheetGateOpen() && !importArea_->showingImport() && !showingNewProject_;
 }
 
 bool AppModel::canShowImportSheet() const {
@@ -34,8 +36,23 @@ bool AppModel::canShowImportSheet() const {
 }
 
 bool AppModel::canStartExport() const {
-    return !showsOnboarding() && sheetGateOpen() && !showingAddSecret_ && !showingImport_ &&
-           !showingNewProject_;
+    return !showsOnboarding() && sheetGateOpen() && !showingAddSecret_ &&
+           !importArea_->showingImport() && !showingNewProject_;
+}
+
+std::string AppModel::pausedExportMessage(const std::string& action) const {
+    if (changesArePaused())
+        return std::string(TransferTexts::pausedUntilArrival) + " Then " + action + ".";
+    return "Finish or close what's open in Orrindel, then " + action + ".";
+}
+
+bool AppModel::refuseStoreChanges() {
+    if (refuseWhilePaused())
+        return true;
+    if (!detailHasUnsavedChanges_)
+        return false;
+    showUnsavedChangesAlert();
+    return true;
 }
 
 bool AppModel::hasUnsavedInput() const {
@@ -53,22 +70,6 @@ void AppModel::setShowingAddSecret(bool value) {
         return;
     }
     setAddSecretProject(selectedProject_.value_or("shared"));
-}
-
-void AppModel::setShowingImport(bool value) {
-    const bool opening = value && !showingImport_;
-    assign(Field::showingImport, showingImport_, value);
-    if (!value) {
-        setImportFile(std::nullopt);
-        return;
-    }
-    if (!opening)
-        return;
-    if (!canShowImportSheet()) {
-        setShowingImport(false);
-        return;
-    }
-    setImportProject(selectedProject_.value_or("shared"));
 }
 
 void AppModel::setShowingNewProject(bool value) {
@@ -119,7 +120,7 @@ void AppModel::discardUnsavedWork() {
     setDiscardGeneration(discardGeneration_ + 1);
     setDetailHasUnsavedChanges(false);
     setShowingAddSecret(false);
-    setShowingImport(false);
+    importArea_->setShowingImport(false);
     setShowingNewProject(false);
     setShowingTurnOnBackups(false);
     setShowingConfirmBackupPassword(false);

@@ -2,6 +2,7 @@
 
 #include "app/deleting/DeletionModel.h"
 #include "app/transfer/ExportModel.h"
+#include "app/transfer/ImportModel.h"
 
 #include "core/tool/CommandInstaller.h"
 
@@ -65,9 +66,9 @@ void AppModel::setOnboardingSetupPromptCopied(bool value) {
 }
 
 bool AppModel::hasSheetOpen() const {
-    return showingAddSecret_ || showingImport_ || showingNewProject_ || showingTurnOnBackups_ ||
-           showingConfirmBackupPassword_ || hasFileReviewOpen() || !sheetsOverDetail_.empty() ||
-           exportArea_->pendingExport().has_value();
+    return showingAddSecret_ || importArea_->showingImport() || showingNewProject_ ||
+           showingTurnOnBackups_ || showingConfirmBackupPassword_ || hasFileReviewOpen() ||
+           !sheetsOverDetail_.empty() || exportArea_->pendingExport().has_value();
 }
 
 bool AppModel::hasOpenWork() const {
@@ -186,7 +187,7 @@ void AppModel::addSecretFromOnboarding() {
 
 void AppModel::importFromOnboarding() {
     if (selectOnboardingProjectForSheet())
-        setShowingImport(true);
+        importArea_->setShowingImport(true);
 }
 
 bool AppModel::selectOnboardingProjectForSheet() {

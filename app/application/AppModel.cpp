@@ -3,6 +3,7 @@
 #include "app/backups/BackupController.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/transfer/ExportModel.h"
+#include "app/transfer/ImportModel.h"
 #include "core/files/FreedesktopTrash.h"
 
 #include <cstdlib>
@@ -61,6 +62,15 @@ AppModel::AppModel(Setup setup, QObject* parent)
     onboardingAskedAgain_ = defaults_->boolean(QStringLiteral("onboardingAskedAgain"));
 
     deletionArea_ = std::make_unique<DeletionModel>(*this, safe_);
+    importArea_ = std::make_unique<ImportModel>(ImportModel::Services{
+        .host = *this,
+        .panels = *panels_,
+        .clipboard = clipboard_.get(),
+        .home = home_,
+        .now = now_,
+        .safe = safe_,
+        .linkNamespace = linkNamespace_,
+    });
     exportArea_ = std::make_unique<ExportModel>(ExportModel::Services{
         .host = *this,
         .defaults = *defaults_,

@@ -28,12 +28,11 @@
 #include "app/onboarding/OnboardingState.h"
 #include "app/onboarding/SetupKind.h"
 #include "app/transfer/ExportHost.h"
-#include "app/transfer/ImportOutcome.h"
+#include "app/transfer/ImportHost.h"
 #include "core/files/EnvFileWriter.h"
 #include "core/files/FileHistory.h"
 #include "core/files/FileHistoryEntry.h"
 #include "core/files/GitRunner.h"
-#include "core/files/ImportResult.h"
 #include "core/files/Shell.h"
 #include "core/files/ShellPath.h"
 #include "core/store/Date.h"
@@ -61,6 +60,7 @@ namespace orrindel {
 
 class DeletionModel;
 class ExportModel;
+class ImportModel;
 
 // The one object that holds the state of the application's windows and performs every user
 // operation on secrets and projects. It lives on the main thread. Views read its members and
@@ -75,6 +75,7 @@ class ExportModel;
 class AppModel : public QObject,
                  public BackupRestoreTarget,
                  public ExportHost,
+                 public ImportHost,
                  public DeletionHost {
     Q_OBJECT
 
@@ -119,12 +120,9 @@ class AppModel : public QObject,
         // Sheets and typed input.
         showingNewProject,
         showingAddSecret,
-        showingImport,
         showingTurnOnBackups,
         showingConfirmBackupPassword,
         addSecretProject,
-        importProject,
-        importFile,
         typedInputSheets,
         settingsTypedInputSheets,
         sheetsOverDetail,
@@ -231,11 +229,11 @@ class AppModel : public QObject,
     bool canCheckShellPath() const { return static_cast<bool>(shellPathRunner_); }
 
     // --- Loaded data (AppModel+Loading.cpp) ----------------------------------------------
-    const std::vector<std::string>& projects() const { return projects_; }
+    const std::vector<std::string>& projects() const override { return projects_; }
     void setProjects(std::vector<std::string> value) {
         assign(Field::projects, projects_, std::move(value));
     }
-    const std::vector<SecretSummary>& allSummaries() const { return allSummaries_; }
+    const std::vector<SecretSummary>& allSummaries() const override { return allSummaries_; }
     void setAllSummaries(std::vector<SecretSummary> value);
     const std::map<std::string, int>& countsByProject() const { return countsByProject_; }
     const std::set<std::string>& sharedNames() const { return sharedNames_; }
@@ -279,7 +277,7 @@ class AppModel : public QObject,
     LoadResult reload() override;
     // The manual position for a secret appended to the project; none when none of its
     // secrets has one.
-    std::optional<double> nextPosition(const std::string& project) const;
+    std::optional<double> nextPosition(const std::string& project) const override;
     // The latest deletion date of the entries; the distant past for none.
     static Date latestDeletionDate(const std::vector<TrashEntry>& entries);
 
@@ -368,8 +366,6 @@ class AppModel : public QObject,
     void setShowingNewProject(bool value);
     bool showingAddSecret() const { return showingAddSecret_; }
     void setShowingAddSecret(bool value);
-    bool showingImport() const { return showingImport_; }
-    void setShowingImport(bool value);
     bool showingTurnOnBackups() const { return showingTurnOnBackups_; }
     void setShowingTurnOnBackups(bool value) {
         assign(Field::showingTurnOnBackups, showingTurnOnBackups_, value);
@@ -381,14 +377,6 @@ class AppModel : public QObject,
     const std::string& addSecretProject() const { return addSecretProject_; }
     void setAddSecretProject(std::string value) {
         assign(Field::addSecretProject, addSecretProject_, std::move(value));
-    }
-    const std::string& importProject() const { return importProject_; }
-    void setImportProject(std::string value) {
-        assign(Field::importProject, importProject_, std::move(value));
-    }
-    const std::optional<std::filesystem::path>& importFile() const { return importFile_; }
-    void setImportFile(std::optional<std::filesystem::path> value) {
-        assign(Field::importFile, importFile_, std::move(value));
     }
     const std::set<QUuid>& typedInputSheets() const { return typedInputSheets_; }
     void setTypedInputSheets(std::set<QUuid> value) {
@@ -406,7 +394,7 @@ class AppModel : public QObject,
     bool canPresentOverDetail() const;
     bool canShowNewProjectSheet() const;
     bool canShowAddSecretSheet() const;
-    bool canShowImportSheet() const;
+    bool canShowImportSheet() const override;
     bool canStartExport() const override;
     bool hasUnsavedInput() const;
     void requestNavigation(const Navigation& destination);
@@ -420,7 +408,7 @@ class AppModel : public QObject,
 
     // --- Projects (AppModel+Projects.cpp) ------------------------------------------------
     // Creates and selects the project; true when it is now the selected project.
-    bool createProject(const std::string& name);
+    bool createProject(const std::string& name) override;
 
     // --- Editing, projects and copying (AppModel+Editing.cpp, AppModel+Projects.cpp,
     //     AppModel+Copying.cpp) --------------------------------------------------------------
@@ -522,26 +510,11 @@ class AppModel : public QObject,
                               bool onScreen);
     void cancelPathCheck();
 
-    // --- Import of .env keys (app/transfer/AppModel+Import.cpp) --------------------------
-    // An orrindel://import link from `kelto import`: opens the Import sheet on its project and
-    // file, or refuses with an alert, which it also gives back (nothing when the sheet opened).
-    std::optional<AppAlert> handleImportLink(const std::string& link);
-    // Creates the project when it is missing and may be created, then imports. None when the
-    // project neither exists nor could be created (an alert says why). `expectedOverwrites`
-    // are the names the preview offered to replace.
-    std::optional<ImportOutcome>
-    importKeys(const std::vector<ImportEntry>& entries, const std::string& project,
-               std::optional<std::set<std::string>> expectedOverwrites = std::nullopt);
-    // Writes the keys one at a time; never replaces a file secret, an unreadable secret or a
-    // secret the preview didn't offer to replace. A replaced value goes to Recently Deleted.
-    ImportOutcome importEntries(const std::vector<ImportEntry>& entries, const std::string& project,
-                                std::optional<std::set<std::string>> expectedOverwrites);
-    // One sentence per name that was left alone: files, then unreadable, then appeared.
-    static std::vector<std::string> importSkippedNotes(const std::vector<std::string>& files,
-                                                       const std::vector<std::string>& unreadable,
-                                                       const std::vector<std::string>& appeared);
+    // --- Import of .env keys (app/transfer/ImportModel.h) --------------------------------
+    ImportModel& importArea() const { return *importArea_; }
     // Why an import or export can't open now, ending in `action` ("run kelto import again").
     std::string pausedExportMessage(const std::string& action) const override;
+    bool refuseStoreChanges() override;
 
     // --- Export to .env, .env lines and .env.example (app/transfer/ExportModel.h) --------
     ExportModel& exportArea() const { return *exportArea_; }
@@ -831,17 +804,15 @@ class AppModel : public QObject,
     // Sheets and typed input.
     bool showingNewProject_ = false;
     bool showingAddSecret_ = false;
-    bool showingImport_ = false;
     bool showingTurnOnBackups_ = false;
     bool showingConfirmBackupPassword_ = false;
     std::string addSecretProject_{"shared"};
-    std::string importProject_{"shared"};
-    std::optional<std::filesystem::path> importFile_;
     std::set<QUuid> typedInputSheets_;
     std::set<QUuid> settingsTypedInputSheets_;
     std::set<QUuid> sheetsOverDetail_;
 
-    // Export and file changes.
+    // Import, export and file changes.
+    std::unique_ptr<ImportModel> importArea_;
     std::unique_ptr<ExportModel> exportArea_;
     std::vector<std::string> fileEditResults_;
     std::string pendingFileEditTitle_;

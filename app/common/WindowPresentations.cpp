@@ -4,6 +4,7 @@
 #include "app/common/SheetMarker.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/transfer/ExportModel.h"
+#include "app/transfer/ImportModel.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -47,16 +48,17 @@ Presentation alertPresentation(std::optional<AppAlert> (*read)(const AppModel&),
 }
 
 // A sheet asked for by a Boolean member: shown while it is true, false once dismissed.
-Presentation flagPresentation(bool (AppModel::*read)() const, void (AppModel::*write)(bool),
+Presentation flagPresentation(std::function<bool(const AppModel&)> read,
+                              std::function<void(AppModel&, bool)> write,
                               WindowPresentations::SheetMaker make) {
     return Presentation{
-        .request = [read](const AppModel& model) -> std::optional<QString> {
-            if (!(model.*read)())
+        .request = [read = std::move(read)](const AppModel& model) -> std::optional<QString> {
+            if (!read(model))
                 return std::nullopt;
             return QStringLiteral("shown");
         },
         .make = std::move(make),
-        .dismissed = [write](AppModel& model) { (model.*write)(false); },
+        .dismissed = [write = std::move(write)](AppModel& model) { write(model, false); },
     };
 }
 
@@ -88,8 +90,10 @@ WindowPresentations::WindowPresentations(AppModel& model, bool isSetupWindow, QW
         add(flagPresentation(&AppModel::showingAddSecret, &AppModel::setShowingAddSecret,
                              std::move(sheets.addSecret)));
     if (sheets.importFile)
-        add(flagPresentation(&AppModel::showingImport, &AppModel::setShowingImport,
-                             std::move(sheets.importFile)));
+        add(flagPresentation(
+            [](const AppModel& m) { return m.importArea().showingImport(); },
+            [](AppModel& m, bool value) { m.importArea().setShowingImport(value); },
+            std::move(sheets.importFile)));
     if (sheets.turnOnBackups)
         add(flagPresentation(&AppModel::showingTurnOnBackups, &AppModel::setShowingTurnOnBackups,
                              std::move(sheets.turnOnBackups)));
@@ -109,6 +113,7 @@ WindowPresentations::WindowPresentations(AppModel& model, bool isSetupWindow, QW
     connect(&model.exportArea(), &ExportModel::changed, this, &WindowPresentations::scheduleSync);
     connect(&model.deletionArea(), &DeletionModel::changed, this,
             &WindowPresentations::scheduleSync);
+    connect(&model.importArea(), &ImportModel::changed, this, &WindowPresentations::scheduleSync);
 }
 
 WindowPresentations::~WindowPresentations() {

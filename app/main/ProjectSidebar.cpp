@@ -8,6 +8,7 @@
 #include "app/main/RowMenuRequest.h"
 #include "app/main/SidebarListModel.h"
 #include "app/main/SidebarRowDelegate.h"
+#include "app/transfer/ImportModel.h"
 #include "kit/AlertIcon.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/SidebarFooter.h"
@@ -90,7 +91,6 @@ ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
         case F::setupKind:
         case F::sheetsOverDetail:
         case F::showingAddSecret:
-        case F::showingImport:
             updateFooter();
             break;
         default:
@@ -101,6 +101,8 @@ ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
         rows_->refresh();
         showSelection();
     });
+    connect(&model_.importArea(), &ImportModel::showingImportChanged, this,
+            &ProjectSidebar::updateFooter);
     showSelection();
     updateFooter();
 }

@@ -2,6 +2,7 @@
 
 #include "app/deleting/DeletionModel.h"
 #include "app/transfer/ExportModel.h"
+#include "app/transfer/ImportModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/SemanticColor.h"
 
@@ -50,6 +51,7 @@ UndoBanner::UndoBanner(AppModel& model, QWidget* column)
     connect(&model_, &AppModel::changed, this, [this](AppModel::Field) { follow(); });
     connect(&model_.exportArea(), &ExportModel::changed, this, [this] { follow(); });
     connect(&model_.deletionArea(), &DeletionModel::changed, this, [this] { follow(); });
+    connect(&model_.importArea(), &ImportModel::changed, this, [this] { follow(); });
     column_->installEventFilter(this);
     follow();
 }

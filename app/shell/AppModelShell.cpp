@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/transfer/ExportModel.h"
+#include "app/transfer/ImportModel.h"
 
 namespace orrindel {
 
@@ -35,7 +36,7 @@ bool AppModelShell::hasUnsavedInput() const {
 HandOffAnswer AppModelShell::handleImportLink(const std::string& link) {
     if (!model_)
         return HandOffAnswer::none();
-    return answerFor(model_->handleImportLink(link));
+    return answerFor(model_->importArea().handleImportLink(link));
 }
 
 HandOffAnswer AppModelShell::handleExportLink(const std::string& link) {

@@ -7,6 +7,7 @@
 #include "app/shell/views/AuthenticationDialog.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ExportTexts.h"
+#include "app/transfer/ImportModel.h"
 #include "app/transfer/ProjectExport.h"
 #include "app/transfer/views/ExportSheet.h"
 #include "app/transfer/views/ImportSheet.h"
@@ -73,7 +74,7 @@ class TransferScene : public QWidget {
         show(new ExportSheet(model_->exportArea()));
     }
     ImportSheet* showImport(std::optional<std::filesystem::path> file = std::nullopt) {
-        auto* sheet = new ImportSheet(*model_, "my-app", std::move(file));
+        auto* sheet = new ImportSheet(model_->importArea(), "my-app", std::move(file));
         show(sheet);
         return sheet;
     }

@@ -11,6 +11,7 @@
 #include "app/deleting/DeletionModel.h"
 #include "app/filechanges/views/BusyIndicator.h"
 #include "app/transfer/ExportModel.h"
+#include "app/transfer/ImportModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"
 #include "kit/SemanticColor.h"
@@ -161,6 +162,7 @@ BackupRestoreSheet::BackupRestoreSheet(AppModel& model, BackupController& backup
     connect(&model_, &AppModel::changed, this, &BackupRestoreSheet::refresh);
     connect(&model_.exportArea(), &ExportModel::changed, this, &BackupRestoreSheet::refresh);
     connect(&model_.deletionArea(), &DeletionModel::changed, this, &BackupRestoreSheet::refresh);
+    connect(&model_.importArea(), &ImportModel::changed, this, &BackupRestoreSheet::refresh);
     styleButtonsAsSecondary(this);
     kit::startingFocus(password_);
     refresh();

@@ -17,6 +17,7 @@
 #include "app/filechanges/views/BusyIndicator.h"
 #include "app/filechanges/views/FileManager.h"
 #include "app/transfer/ExportModel.h"
+#include "app/transfer/ImportModel.h"
 #include "core/backup/BackupFiles.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/CorvoRow.h"
@@ -84,6 +85,7 @@ BackupSettingsView::BackupSettingsView(AppModel& model, BackupController& backup
     connect(&model_, &AppModel::changed, this, &BackupSettingsView::refresh);
     connect(&model_.exportArea(), &ExportModel::changed, this, &BackupSettingsView::refresh);
     connect(&model_.deletionArea(), &DeletionModel::changed, this, &BackupSettingsView::refresh);
+    connect(&model_.importArea(), &ImportModel::changed, this, &BackupSettingsView::refresh);
     refresh();
 }
 

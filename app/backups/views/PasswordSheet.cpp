@@ -8,6 +8,7 @@
 #include "app/deleting/DeletionModel.h"
 #include "app/filechanges/views/BusyIndicator.h"
 #include "app/transfer/ExportModel.h"
+#include "app/transfer/ImportModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/TextTone.h"
 
@@ -73,6 +74,7 @@ PasswordSheet::PasswordSheet(AppModel& model, BackupController& backups, const Q
     connect(&model_, &AppModel::changed, this, &PasswordSheet::refresh);
     connect(&model_.exportArea(), &ExportModel::changed, this, &PasswordSheet::refresh);
     connect(&model_.deletionArea(), &DeletionModel::changed, this, &PasswordSheet::refresh);
+    connect(&model_.importArea(), &ImportModel::changed, this, &PasswordSheet::refresh);
     styleButtonsAsSecondary(this);
 }
 

@@ -6,6 +6,7 @@
 #include "app/deleting/DeletionModel.h"
 #include "app/onboarding/ArrivalTexts.h"
 #include "app/transfer/ExportModel.h"
+#include "app/transfer/ImportModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/TextTone.h"
 
@@ -105,6 +106,7 @@ EverythingsHereButton::EverythingsHereButton(AppModel& model, QWidget* parent)
     connect(&model_, &AppModel::changed, this, &EverythingsHereButton::follow);
     connect(&model_.exportArea(), &ExportModel::changed, this, &EverythingsHereButton::follow);
     connect(&model_.deletionArea(), &DeletionModel::changed, this, &EverythingsHereButton::follow);
+    connect(&model_.importArea(), &ImportModel::changed, this, &EverythingsHereButton::follow);
     follow();
 }
 

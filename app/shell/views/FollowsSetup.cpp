@@ -3,6 +3,7 @@
 #include "app/application/AppModel.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/transfer/ExportModel.h"
+#include "app/transfer/ImportModel.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -26,6 +27,7 @@ FollowsSetup::FollowsSetup(AppModel& model, bool isSetupWindow, QWidget* window,
     connect(&model, &AppModel::changed, this, followChange);
     connect(&model.exportArea(), &ExportModel::changed, this, followChange);
     connect(&model.deletionArea(), &DeletionModel::changed, this, followChange);
+    connect(&model.importArea(), &ImportModel::changed, this, followChange);
 }
 
 std::pair<bool, bool> FollowsSetup::watched() const {

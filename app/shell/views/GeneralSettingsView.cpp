@@ -8,6 +8,7 @@
 #include "app/shell/SetupAgain.h"
 #include "app/shell/UpdateController.h"
 #include "app/transfer/ExportModel.h"
+#include "app/transfer/ImportModel.h"
 #include "kit/AccentPicker.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/CorvoRow.h"
@@ -70,6 +71,8 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, SettingsStore& setting
     connect(&model.exportArea(), &ExportModel::changed, this,
             &GeneralSettingsView::refreshSetupRow);
     connect(&model.deletionArea(), &DeletionModel::changed, this,
+            &GeneralSettingsView::refreshSetupRow);
+    connect(&model.importArea(), &ImportModel::changed, this,
             &GeneralSettingsView::refreshSetupRow);
     refreshSetupRow();
 }

@@ -11,6 +11,7 @@
 #include "app/shell/views/FocusedValue.h"
 #include "app/shell/views/QuitReachesModals.h"
 #include "app/transfer/ExportModel.h"
+#include "app/transfer/ImportModel.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -43,7 +44,8 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
     add(file, Item::newSecret, QStringLiteral("New Secret…"), QKeySequence(Qt::CTRL | Qt::Key_N),
         [&model] { model.setShowingAddSecret(true); });
     add(file, Item::importEnv, QStringLiteral("Import .env…"),
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), [&model] { model.setShowingImport(true); });
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
+        [&model] { model.importArea().setShowingImport(true); });
     file->addSeparator();
     add(file, Item::save, QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [] {
         if (FocusedValue* save = FocusedValue::current(Name::saveSecret))
@@ -151,6 +153,7 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
     connect(&model.exportArea(), &ExportModel::changed, this, &OrrindelCommands::scheduleRefresh);
     connect(&model.deletionArea(), &DeletionModel::changed, this,
             &OrrindelCommands::scheduleRefresh);
+    connect(&model.importArea(), &ImportModel::changed, this, &OrrindelCommands::scheduleRefresh);
     connect(qApp, &QApplication::focusChanged, this, &OrrindelCommands::scheduleRefresh);
     // A key press looks for its shortcut after this event: the rules are brought up to date
     // first, so a part that began to offer an action a moment ago is heard.

@@ -22,7 +22,7 @@
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/views/ExportMenuItems.h"
 #include "app/transfer/views/ExportPresentations.h"
-#include "app/transfer/views/ImportSheet.h"
+#include "app/transfer/views/ImportSheetMaker.h"
 
 #include <QAction>
 #include <QListView>

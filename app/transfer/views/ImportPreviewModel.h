@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/application/ImportSession.h"
+#include "app/transfer/ImportSession.h"
 
 #include <QAbstractListModel>
 

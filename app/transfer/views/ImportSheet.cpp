@@ -1,7 +1,5 @@
 #include "app/transfer/views/ImportSheet.h"
 
-#include "app/application/AppModel.h"
-#include "app/common/SheetMarker.h"
 #include "app/transfer/views/ImportPreviewModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/StatusColor.h"
@@ -17,15 +15,13 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace orrindel {
 
 using kit::CorvoButtonStyle;
 
-ImportSheet::ImportSheet(AppModel& model, std::string project,
+ImportSheet::ImportSheet(ImportModel& model, std::string project,
                          std::optional<std::filesystem::path> file, QWidget* parent)
-    : QDialog(parent), model_(model),
+    : QDialog(parent),
       session_(new ImportSession(model, std::move(project), std::move(file), this)),
       rows_(new ImportPreviewModel(this)), previewBox_(new QWidget), picker_(new QComboBox),
       from_(new QLabel), createsRow_(new QWidget), creates_(new QLabel), createsIcon_(new QLabel),
@@ -111,10 +107,6 @@ ImportSheet::ImportSheet(AppModel& model, std::string project,
     });
     connect(session_, &ImportSession::changed, this, &ImportSheet::refresh);
     connect(session_, &ImportSession::dismissRequested, this, &QDialog::accept);
-    connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
-        if (field == AppModel::Field::allSummaries || field == AppModel::Field::projects)
-            refresh();
-    });
     refresh();
 }
 
@@ -136,9 +128,8 @@ void ImportSheet::changeEvent(QEvent* event) {
 void ImportSheet::fillPicker() {
     fillingPicker_ = true;
     picker_->clear();
-    const auto& projects = model_.projects();
     for (const auto& name : session_->pickerProjects()) {
-        const bool isNew = std::find(projects.begin(), projects.end(), name) == projects.end();
+        const bool isNew = session_->isNewProject(name);
         picker_->addItem(QString::fromStdString(name) + (isNew ? QStringLiteral(" (new)") : ""),
                          QString::fromStdString(name));
     }
@@ -182,14 +173,6 @@ QString ImportSheet::failureText() const {
 
 QString ImportSheet::createsText() const {
     return createsRow_->isVisibleTo(this) ? creates_->text() : QString();
-}
-
-QDialog* makeImportSheet(AppModel& model, QWidget* window) {
-    auto* sheet = new ImportSheet(model, model.importProject(), model.importFile(), window);
-    auto* typed = new SheetMarker(model, SheetMarker::Kind::typedInput, sheet);
-    QObject::connect(&sheet->session(), &ImportSession::changed, typed,
-                     [typed, sheet] { typed->setPresent(sheet->session().holdsInput()); });
-    return sheet;
 }
 
 } // namespace orrindel

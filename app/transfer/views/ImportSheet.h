@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/application/ImportSession.h"
+#include "app/transfer/ImportSession.h"
 
 #include <QDialog>
 
@@ -15,7 +15,7 @@ class QPushButton;
 
 namespace orrindel {
 
-class AppModel;
+class ImportModel;
 class ImportPreviewModel;
 
 // The sheet "Import .env": brings in .env text from a file or the clipboard, previews what an
@@ -24,7 +24,7 @@ class ImportPreviewModel;
 class ImportSheet : public QDialog {
     Q_OBJECT
   public:
-    ImportSheet(AppModel& model, std::string project, std::optional<std::filesystem::path> file,
+    ImportSheet(ImportModel& model, std::string project, std::optional<std::filesystem::path> file,
                 QWidget* parent = nullptr);
 
     ImportSession& session() { return *session_; }
@@ -38,16 +38,16 @@ class ImportSheet : public QDialog {
     QString fromText() const;
     QString failureText() const;
     QString createsText() const;
+    // Draws the session again; also when the loaded projects or secrets changed.
+    void refresh();
 
   protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:
-    void refresh();
     void fillPicker();
 
-    AppModel& model_;
     ImportSession* session_;
     ImportPreviewModel* rows_;
     QWidget* previewBox_;
@@ -66,9 +66,5 @@ class ImportSheet : public QDialog {
     bool appeared_ = false;
     bool fillingPicker_ = false;
 };
-
-// The Import sheet that the main and setup windows show while the model asks for it, on the
-// model's import project and file. It reports typed input while its session holds some.
-QDialog* makeImportSheet(AppModel& model, QWidget* window);
 
 } // namespace orrindel

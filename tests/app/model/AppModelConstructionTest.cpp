@@ -1,6 +1,8 @@
 #include "tests/app/support/ModelFixture.h"
 
 #include "app/deleting/DeletionModel.h"
+#include "app/transfer/ImportModel.h"
+
 #include <QFile>
 
 namespace orrindel::testing {
@@ -22,7 +24,7 @@ TEST_F(AppModelConstruction, AFreshModelShowsSharedWithNothingLoaded) {
     EXPECT_FALSE(model.alert());
     EXPECT_EQ(model.backups(), nullptr);
     EXPECT_EQ(model.addSecretProject(), "shared");
-    EXPECT_EQ(model.importProject(), "shared");
+    EXPECT_EQ(model.importArea().importProject(), "shared");
     EXPECT_EQ(store->calls(), 0) << "nothing is read from the store at construction";
 }
 
@@ -145,9 +147,9 @@ TEST_F(AppModelConstruction, StartingAnEditDropsAPendingDeleteConfirmation) {
 
 TEST_F(AppModelConstruction, ClosingTheImportSheetForgetsItsFileEvenWhenClosed) {
     auto& model = makeModel();
-    model.setImportFile(std::filesystem::path("/tmp/a.env"));
-    model.setShowingImport(false);
-    EXPECT_FALSE(model.importFile());
+    model.importArea().setImportFile(std::filesystem::path("/tmp/a.env"));
+    model.importArea().setShowingImport(false);
+    EXPECT_FALSE(model.importArea().importFile());
 }
 
 TEST_F(AppModelConstruction, AttachingABackupControllerHandsItTheKeyChangeRefusal) {

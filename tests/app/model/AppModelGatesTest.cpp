@@ -1,5 +1,6 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/transfer/ImportModel.h"
 #include "core/store/StoreError.h"
 
 namespace orrindel::testing {
@@ -55,8 +56,8 @@ TEST_F(AppModelGates, AnOpenSheetBlocksTheOtherTwoButNotItself) {
 
     model.setShowingAddSecret(true);
     EXPECT_FALSE(model.showingAddSecret());
-    model.setShowingImport(true);
-    EXPECT_FALSE(model.showingImport());
+    model.importArea().setShowingImport(true);
+    EXPECT_FALSE(model.importArea().showingImport());
 }
 
 TEST_F(AppModelGates, OpeningNewSecretTakesTheSelectedProject) {
@@ -70,8 +71,8 @@ TEST_F(AppModelGates, OpeningNewSecretTakesTheSelectedProject) {
     model.setShowingAddSecret(false);
 
     model.setSidebarSelection(SidebarItem::recentlyDeleted());
-    model.setShowingImport(true);
-    EXPECT_EQ(model.importProject(), "shared");
+    model.importArea().setShowingImport(true);
+    EXPECT_EQ(model.importArea().importProject(), "shared");
 }
 
 TEST_F(AppModelGates, ARefusedNewSecretSheetStaysClosedAndKeepsItsProject) {
@@ -86,7 +87,7 @@ TEST_F(AppModelGates, ARefusedNewSecretSheetStaysClosedAndKeepsItsProject) {
 
 TEST_F(AppModelGates, RequestNewProjectWhileImportIsUpDoesNothing) {
     auto& model = loadedModel();
-    model.setShowingImport(true);
+    model.importArea().setShowingImport(true);
     model.requestNewProject();
     EXPECT_FALSE(model.showingNewProject());
 }
@@ -105,13 +106,13 @@ TEST_F(AppModelGates, DiscardUnsavedWorkClosesTheMainWindowsSheets) {
     model.setShowingNewProject(true);
     model.setTypedInputSheets({QUuid::createUuid()});
     model.setDetailHasUnsavedChanges(true);
-    model.setImportFile(std::filesystem::path("/tmp/x.env"));
+    model.importArea().setImportFile(std::filesystem::path("/tmp/x.env"));
     const int generation = model.discardGeneration();
     model.discardUnsavedWork();
     EXPECT_EQ(model.discardGeneration(), generation + 1);
     EXPECT_FALSE(model.detailHasUnsavedChanges());
     EXPECT_FALSE(model.showingNewProject());
-    EXPECT_FALSE(model.importFile());
+    EXPECT_FALSE(model.importArea().importFile());
     EXPECT_TRUE(model.typedInputSheets().empty());
 }
 

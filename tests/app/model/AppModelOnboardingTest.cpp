@@ -1,6 +1,7 @@
 #include "tests/app/support/ModelFixture.h"
 
 #include "app/deleting/DeletionModel.h"
+#include "app/transfer/ImportModel.h"
 #include "core/store/StoreError.h"
 
 #include <QCoreApplication>
@@ -357,7 +358,7 @@ TEST_F(AppModelOnboarding, OnboardingSheetsOpenForAValidProjectOnly) {
 
     model.setOnboardingProject("gone");
     model.importFromOnboarding();
-    EXPECT_FALSE(model.showingImport());
+    EXPECT_FALSE(model.importArea().showingImport());
 
     model.setOnboardingProject("web");
     model.addSecretFromOnboarding();
@@ -367,11 +368,11 @@ TEST_F(AppModelOnboarding, OnboardingSheetsOpenForAValidProjectOnly) {
 
     // An open sheet is open work.
     model.importFromOnboarding();
-    EXPECT_FALSE(model.showingImport());
+    EXPECT_FALSE(model.importArea().showingImport());
     model.setShowingAddSecret(false);
     model.importFromOnboarding();
-    EXPECT_TRUE(model.showingImport());
-    EXPECT_EQ(model.importProject(), "web");
+    EXPECT_TRUE(model.importArea().showingImport());
+    EXPECT_EQ(model.importArea().importProject(), "web");
 }
 
 TEST_F(AppModelOnboarding, OnboardingSheetsRefuseWhileChangesArePaused) {

@@ -5,7 +5,7 @@
 
 #include "app/common/WindowPresentations.h"
 #include "app/editor/AddSecretSheet.h"
-#include "app/transfer/views/ImportSheet.h"
+#include "app/transfer/views/ImportSheetMaker.h"
 
 namespace orrindel::testing {
 

@@ -1,8 +1,10 @@
 #include "tests/app/support/ModelFixture.h"
 
-#include "app/transfer/ImportOutcome.h"
+#include "app/transfer/ImportModel.h"
 #include "core/store/StoreError.h"
 #include "core/tool/HandOffRequest.h"
+
+#include <QSignalSpy>
 
 namespace orrindel::testing {
 namespace {
@@ -26,9 +28,11 @@ std::vector<ImportEntry> entries(std::vector<std::pair<std::string, std::string>
     return made;
 }
 
-class ImportModel : public ModelFixture {
+class ImportFlows : public ModelFixture {
   public:
-    ImportModel() { setupDoneBefore(); }
+    ImportFlows() { setupDoneBefore(); }
+
+    ImportModel& imports() { return model->importArea(); }
 
     void expectAlert(const std::string& title, const std::string& message) {
         ASSERT_TRUE(model->alert());
@@ -46,25 +50,50 @@ class ImportModel : public ModelFixture {
     }
 };
 
-TEST_F(ImportModel, ALinkOpensTheSheetOnItsProjectAndFileOverTheSelection) {
+TEST_F(ImportFlows, ALinkOpensTheSheetOnItsProjectAndFileOverTheSelection) {
     addProject("web");
     addProject("api");
     auto& model = loadedModel();
     model.setSelectedProject("web");
-    model.handleImportLink(importLink("api", "/home/me/code/api/.env"));
-    EXPECT_TRUE(model.showingImport());
-    EXPECT_EQ(model.importProject(), "api");
-    EXPECT_EQ(model.importFile(), std::filesystem::path("/home/me/code/api/.env"));
+    imports().handleImportLink(importLink("api", "/home/me/code/api/.env"));
+    EXPECT_TRUE(imports().showingImport());
+    EXPECT_EQ(imports().importProject(), "api");
+    EXPECT_EQ(imports().importFile(), std::filesystem::path("/home/me/code/api/.env"));
     EXPECT_FALSE(model.alert());
 
     // A link for a project that doesn't exist yet opens too: the import creates it.
-    model.setShowingImport(false);
-    EXPECT_FALSE(model.importFile());
-    model.handleImportLink(importLink("new-one", "/tmp/x/.env.local"));
-    EXPECT_EQ(model.importProject(), "new-one");
+    imports().setShowingImport(false);
+    EXPECT_FALSE(imports().importFile());
+    imports().handleImportLink(importLink("new-one", "/tmp/x/.env.local"));
+    EXPECT_EQ(imports().importProject(), "new-one");
 }
 
-TEST_F(ImportModel, LinksThatAreNotValidImportsAreRefused) {
+TEST_F(ImportFlows, EachChangeIsSignalledByItsOwnSignalThenChanged) {
+    addProject("web");
+    auto& model = loadedModel();
+    model.setSelectedProject("web");
+    ImportModel& imports = model.importArea();
+    QSignalSpy showing(&imports, &ImportModel::showingImportChanged);
+    QSignalSpy project(&imports, &ImportModel::importProjectChanged);
+    QSignalSpy file(&imports, &ImportModel::importFileChanged);
+    QSignalSpy any(&imports, &ImportModel::changed);
+    imports.setShowingImport(true);
+    EXPECT_EQ(showing.count(), 1);
+    EXPECT_EQ(project.count(), 1);
+    EXPECT_EQ(file.count(), 0);
+    EXPECT_EQ(any.count(), 2);
+    // An equal value changes nothing.
+    imports.setShowingImport(true);
+    imports.setImportProject("web");
+    EXPECT_EQ(any.count(), 2);
+    imports.setImportFile(std::filesystem::path("/a/.env"));
+    imports.setShowingImport(false);
+    EXPECT_EQ(showing.count(), 2);
+    EXPECT_EQ(file.count(), 2);
+    EXPECT_EQ(any.count(), 5);
+}
+
+TEST_F(ImportFlows, LinksThatAreNotValidImportsAreRefused) {
     const std::string invalid[] = {
         importLink("api", "/tmp/x/.env", "default"),    // another namespace
         importLink("export", "/tmp/x/.env"),            // a reserved project name
@@ -76,25 +105,25 @@ TEST_F(ImportModel, LinksThatAreNotValidImportsAreRefused) {
         "orrindel://open?project=api&path=/a/.env&namespace=test",
     };
     for (const auto& link : invalid) {
-        auto& model = loadedModel();
-        model.handleImportLink(link);
-        EXPECT_FALSE(model.showingImport()) << link;
+        loadedModel();
+        imports().handleImportLink(link);
+        EXPECT_FALSE(imports().showingImport()) << link;
         expectAlert("Couldn't open this import", "The link wasn't a valid kelto import. Run kelto "
                                                  "import again in the project's folder.");
     }
 }
 
-TEST_F(ImportModel, ALinkWhileTheSheetIsUpLeavesTheSheetAlone) {
+TEST_F(ImportFlows, ALinkWhileTheSheetIsUpLeavesTheSheetAlone) {
     addProject("api");
-    auto& model = loadedModel();
-    model.handleImportLink(importLink("shared", "/a/.env"));
-    model.handleImportLink(importLink("api", "/b/.env"));
-    EXPECT_EQ(model.importProject(), "shared");
-    EXPECT_EQ(model.importFile(), std::filesystem::path("/a/.env"));
+    loadedModel();
+    imports().handleImportLink(importLink("shared", "/a/.env"));
+    imports().handleImportLink(importLink("api", "/b/.env"));
+    EXPECT_EQ(imports().importProject(), "shared");
+    EXPECT_EQ(imports().importFile(), std::filesystem::path("/a/.env"));
     expectAlert("An import is already open", "Finish or cancel it, then run kelto import again.");
 }
 
-TEST_F(ImportModel, ALinkThatCantOpenNowSaysWhy) {
+TEST_F(ImportFlows, ALinkThatCantOpenNowSaysWhy) {
     struct Case {
         const char* what;
         std::function<void(AppModel&)> set;
@@ -114,48 +143,48 @@ TEST_F(ImportModel, ALinkThatCantOpenNowSaysWhy) {
     for (const auto& c : cases) {
         auto& model = loadedModel();
         c.set(model);
-        model.handleImportLink(importLink("shared", "/a/.env"));
-        EXPECT_FALSE(model.showingImport()) << c.what;
+        imports().handleImportLink(importLink("shared", "/a/.env"));
+        EXPECT_FALSE(imports().showingImport()) << c.what;
         ASSERT_TRUE(model.alert()) << c.what;
         EXPECT_EQ(model.alert()->title, "Import can't open right now") << c.what;
         EXPECT_EQ(model.alert()->message, c.message) << c.what;
     }
 }
 
-TEST_F(ImportModel, ImportingIntoAMissingProjectCreatesAndSelectsIt) {
+TEST_F(ImportFlows, ImportingIntoAMissingProjectCreatesAndSelectsIt) {
     auto& model = loadedModel();
-    auto outcome = model.importKeys(entries({{"A", "1"}}), "web", std::set<std::string>{});
+    auto outcome = imports().importKeys(entries({{"A", "1"}}), "web", std::set<std::string>{});
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->imported, 1);
     EXPECT_EQ(model.selectedProject(), "web");
     EXPECT_EQ(stored("web", "A")->value, toBytes("1"));
 }
 
-TEST_F(ImportModel, AMissingProjectWithAnInvalidNameIsNotCreated) {
-    auto& model = loadedModel();
-    EXPECT_FALSE(model.importKeys(entries({{"A", "1"}}), "Import", std::set<std::string>{}));
+TEST_F(ImportFlows, AMissingProjectWithAnInvalidNameIsNotCreated) {
+    loadedModel();
+    EXPECT_FALSE(imports().importKeys(entries({{"A", "1"}}), "Import", std::set<std::string>{}));
     expectAlert("Couldn't create Import",
                 "Use lowercase letters, digits and dashes, starting with a letter or digit.");
     EXPECT_EQ(store->writes(), 0);
 }
 
-TEST_F(ImportModel, AFailedProjectListingFallsBackToTheLoadedProjects) {
+TEST_F(ImportFlows, AFailedProjectListingFallsBackToTheLoadedProjects) {
     addProject("web");
-    auto& model = loadedModel();
+    loadedModel();
     store->fail(StoreOp::listProjects, std::make_exception_ptr(StoreError::unavailable("gone")), 1);
-    auto outcome = model.importKeys(entries({{"A", "1"}}), "web", std::set<std::string>{});
+    auto outcome = imports().importKeys(entries({{"A", "1"}}), "web", std::set<std::string>{});
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->imported, 1);
     EXPECT_EQ(store->count(StoreOp::createProject), 0);
 }
 
-TEST_F(ImportModel, NewKeysArePlacedAfterTheLastPositionedSecret) {
+TEST_F(ImportFlows, NewKeysArePlacedAfterTheLastPositionedSecret) {
     addSecretWith("web", "OLD", "x", {.position = 5000.0});
     addProject("plain");
-    auto& model = loadedModel();
+    loadedModel();
     clock->setNow(Date{900'000'000});
-    auto outcome = model.importEntries(entries({{"A", "1"}, {"B", "2"}, {"C", "3"}}), "web",
-                                       std::set<std::string>{});
+    auto outcome = imports().importEntries(entries({{"A", "1"}, {"B", "2"}, {"C", "3"}}), "web",
+                                           std::set<std::string>{});
     EXPECT_EQ(outcome.imported, 3);
     EXPECT_EQ(stored("web", "A")->metadata.position, 6000.0);
     EXPECT_EQ(stored("web", "B")->metadata.position, 7000.0);
@@ -163,16 +192,16 @@ TEST_F(ImportModel, NewKeysArePlacedAfterTheLastPositionedSecret) {
     EXPECT_EQ(stored("web", "A")->metadata.added, Date{900'000'000});
     EXPECT_EQ(stored("web", "A")->metadata.modified, Date{900'000'000});
 
-    model.importEntries(entries({{"A", "1"}}), "plain", std::set<std::string>{});
+    imports().importEntries(entries({{"A", "1"}}), "plain", std::set<std::string>{});
     EXPECT_FALSE(stored("plain", "A")->metadata.position);
 }
 
-TEST_F(ImportModel, AnOverwriteKeepsTheOldValueInRecentlyDeleted) {
+TEST_F(ImportFlows, AnOverwriteKeepsTheOldValueInRecentlyDeleted) {
     addSecretWith("web", "API_KEY", "old",
                   {.note = "keep me", .tags = std::vector<std::string>{"t"}});
     auto& model = loadedModel();
-    auto outcome =
-        model.importEntries(entries({{"API_KEY", "new"}}), "web", std::set<std::string>{"API_KEY"});
+    auto outcome = imports().importEntries(entries({{"API_KEY", "new"}}), "web",
+                                           std::set<std::string>{"API_KEY"});
     EXPECT_EQ(outcome.imported, 1);
     auto secret = stored("web", "API_KEY");
     EXPECT_EQ(secret->value, toBytes("new"));
@@ -182,12 +211,12 @@ TEST_F(ImportModel, AnOverwriteKeepsTheOldValueInRecentlyDeleted) {
     EXPECT_EQ(model.trashEntries()[0].reason, TrashEntry::Reason::replaced);
 }
 
-TEST_F(ImportModel, AnEqualValueCountsAndOnlyRewritesMetadataThatDiffers) {
+TEST_F(ImportFlows, AnEqualValueCountsAndOnlyRewritesMetadataThatDiffers) {
     addSecretWith("web", "SAME", "v", {.added = Date{1}, .modified = Date{2}});
     addSecretWith("web", "UNDATED", "v");
     auto& model = loadedModel();
-    auto outcome = model.importEntries(entries({{"SAME", "v"}, {"UNDATED", "v"}}), "web",
-                                       std::set<std::string>{"SAME", "UNDATED"});
+    auto outcome = imports().importEntries(entries({{"SAME", "v"}, {"UNDATED", "v"}}), "web",
+                                           std::set<std::string>{"SAME", "UNDATED"});
     EXPECT_EQ(outcome.imported, 2);
     EXPECT_EQ(store->count(StoreOp::updateMetadata), 1);
     EXPECT_EQ(store->count(StoreOp::saveSecret), 0);
@@ -195,15 +224,15 @@ TEST_F(ImportModel, AnEqualValueCountsAndOnlyRewritesMetadataThatDiffers) {
     EXPECT_TRUE(model.trashEntries().empty());
 }
 
-TEST_F(ImportModel, FileSecretsAndKeysThatAppearedAreLeftAlone) {
+TEST_F(ImportFlows, FileSecretsAndKeysThatAppearedAreLeftAlone) {
     addSecretWith("web", "CERT", "bytes", {.kind = SecretKind::file, .filename = "c.pem"});
-    auto& model = loadedModel();
+    loadedModel();
     // Appeared after the preview showed it as new; and one that raced the insert.
     addSecretWith("web", "LATE", "theirs");
     store->beforeNext(StoreOp::addSecret, [](SecretStore& inner) {
         inner.addSecret({"web", "RACE", toBytes("theirs"), {}});
     });
-    auto outcome = model.importEntries(
+    auto outcome = imports().importEntries(
         entries({{"CERT", "x"}, {"LATE", "mine"}, {"RACE", "mine"}, {"OK", "1"}}), "web",
         std::set<std::string>{});
     EXPECT_EQ(outcome.imported, 1);
@@ -214,12 +243,12 @@ TEST_F(ImportModel, FileSecretsAndKeysThatAppearedAreLeftAlone) {
     EXPECT_EQ(stored("web", "CERT")->value, toBytes("bytes"));
 
     // Without a set of expected overwrites, a loaded secret may be replaced.
-    auto second = model.importEntries(entries({{"LATE", "mine"}}), "web", std::nullopt);
+    auto second = imports().importEntries(entries({{"LATE", "mine"}}), "web", std::nullopt);
     EXPECT_EQ(second.imported, 1);
     EXPECT_EQ(stored("web", "LATE")->value, toBytes("mine"));
 }
 
-TEST_F(ImportModel, ASecretWithUnreadableDetailsIsNotRead) {
+TEST_F(ImportFlows, ASecretWithUnreadableDetailsIsNotRead) {
     addSecretWith("web", "BAD", "v");
     auto& model = loadedModel();
     auto summaries = model.allSummaries();
@@ -227,14 +256,14 @@ TEST_F(ImportModel, ASecretWithUnreadableDetailsIsNotRead) {
         s.isReadOnly = s.name == "BAD";
     model.setAllSummaries(summaries);
     auto outcome =
-        model.importEntries(entries({{"BAD", "new"}}), "web", std::set<std::string>{"BAD"});
+        imports().importEntries(entries({{"BAD", "new"}}), "web", std::set<std::string>{"BAD"});
     EXPECT_EQ(outcome.unreadable, std::vector<std::string>{"BAD"});
     EXPECT_EQ(outcome.imported, 0);
     EXPECT_EQ(store->count(StoreOp::secret), 0);
     EXPECT_EQ(stored("web", "BAD")->value, toBytes("v"));
 }
 
-TEST_F(ImportModel, AStoreFailureStopsTheImportButKeepsWhatWasWritten) {
+TEST_F(ImportFlows, AStoreFailureStopsTheImportButKeepsWhatWasWritten) {
     addProject("web");
     auto& model = loadedModel();
     store->fail(
@@ -243,8 +272,8 @@ TEST_F(ImportModel, AStoreFailureStopsTheImportButKeepsWhatWasWritten) {
         },
         std::make_exception_ptr(StoreError::unavailable("The keyring is locked.")));
     const int loadsBefore = store->count(StoreOp::listProjects);
-    auto outcome = model.importEntries(entries({{"A", "1"}, {"B", "2"}, {"C", "3"}}), "web",
-                                       std::set<std::string>{});
+    auto outcome = imports().importEntries(entries({{"A", "1"}, {"B", "2"}, {"C", "3"}}), "web",
+                                           std::set<std::string>{});
     EXPECT_EQ(outcome.imported, 1);
     EXPECT_TRUE(stored("web", "A"));
     EXPECT_FALSE(stored("web", "C"));
@@ -253,18 +282,18 @@ TEST_F(ImportModel, AStoreFailureStopsTheImportButKeepsWhatWasWritten) {
     EXPECT_GT(store->count(StoreOp::listProjects), loadsBefore);
 }
 
-TEST_F(ImportModel, PausedChangesAndUnsavedEditsWriteNothingAndDontReload) {
+TEST_F(ImportFlows, PausedChangesAndUnsavedEditsWriteNothingAndDontReload) {
     addProject("web");
     auto& model = loadedModel();
     model.setDetailHasUnsavedChanges(true);
-    auto outcome = model.importEntries(entries({{"A", "1"}}), "web", std::set<std::string>{});
+    auto outcome = imports().importEntries(entries({{"A", "1"}}), "web", std::set<std::string>{});
     EXPECT_EQ(outcome, ImportOutcome{});
     expectAlert("Unsaved changes", "Save or revert your changes first.");
 
     model.setDetailHasUnsavedChanges(false);
     model.setAlert(std::nullopt);
     model.setAwaitingSync(true);
-    outcome = model.importEntries(entries({{"A", "1"}}), "web", std::set<std::string>{});
+    outcome = imports().importEntries(entries({{"A", "1"}}), "web", std::set<std::string>{});
     EXPECT_EQ(outcome, ImportOutcome{});
     ASSERT_TRUE(model.alert());
     EXPECT_EQ(model.alert()->title, "Changes are paused");
@@ -272,17 +301,17 @@ TEST_F(ImportModel, PausedChangesAndUnsavedEditsWriteNothingAndDontReload) {
     EXPECT_EQ(store->count(StoreOp::listProjects), 0);
 }
 
-TEST_F(ImportModel, NoEntriesStillReloads) {
+TEST_F(ImportFlows, NoEntriesStillReloads) {
     addProject("web");
-    auto& model = loadedModel();
-    auto outcome = model.importEntries({}, "web", std::set<std::string>{});
+    loadedModel();
+    auto outcome = imports().importEntries({}, "web", std::set<std::string>{});
     EXPECT_EQ(outcome.imported, 0);
     EXPECT_EQ(store->writes(), 0);
     EXPECT_EQ(store->count(StoreOp::listProjects), 1);
 }
 
-TEST_F(ImportModel, SkippedNotesListFilesThenUnreadableThenAppeared) {
-    EXPECT_EQ(AppModel::importSkippedNotes({"F1", "F2"}, {"U"}, {"P"}),
+TEST_F(ImportFlows, SkippedNotesListFilesThenUnreadableThenAppeared) {
+    EXPECT_EQ(ImportModel::importSkippedNotes({"F1", "F2"}, {"U"}, {"P"}),
               (std::vector<std::string>{
                   "F1 is stored as a file and wasn't replaced.",
                   "F2 is stored as a file and wasn't replaced.",

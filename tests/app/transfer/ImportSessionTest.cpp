@@ -1,7 +1,8 @@
 #include "tests/app/support/ModelFixture.h"
 
-#include "app/application/ImportSession.h"
 #include "app/filechanges/DisplayPath.h"
+#include "app/transfer/ImportModel.h"
+#include "app/transfer/ImportSession.h"
 
 #include <QSignalSpy>
 
@@ -25,7 +26,7 @@ class ImportSessionTest : public ModelFixture {
     }
     std::unique_ptr<ImportSession> session(const std::string& project = "shared",
                                            std::optional<std::filesystem::path> file = {}) {
-        return std::make_unique<ImportSession>(*model, project, std::move(file));
+        return std::make_unique<ImportSession>(model->importArea(), project, std::move(file));
     }
     std::vector<std::string> headers(const ImportSession& s) {
         std::vector<std::string> found;

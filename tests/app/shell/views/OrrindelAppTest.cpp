@@ -12,6 +12,7 @@
 #include "app/shell/views/PasswordAuthenticator.h"
 #include "app/shell/views/SceneWindow.h"
 #include "app/shell/views/SettingsView.h"
+#include "app/transfer/ImportModel.h"
 #include "core/platform/AppHandOff.h"
 #include "core/store/InMemoryStore.h"
 #include "tests/app/shell/ShellFakes.h"
@@ -124,7 +125,7 @@ TEST(OrrindelApp, ALinkIsAnsweredWithWhatTheWindowShowsOnceTheLaunchHasHandledIt
             ASSERT_TRUE(h.app->model().alert());
             EXPECT_EQ(h.app->model().alert()->title, "Import can't open right now");
         } else {
-            EXPECT_TRUE(h.app->model().showingImport());
+            EXPECT_TRUE(h.app->model().importArea().showingImport());
         }
     }
 }

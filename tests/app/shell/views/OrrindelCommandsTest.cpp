@@ -6,6 +6,7 @@
 #include "app/main/WindowUndo.h"
 #include "app/shell/UpdateController.h"
 #include "app/shell/views/FocusedValue.h"
+#include "app/transfer/ImportModel.h"
 #include "tests/app/support/ModelFixture.h"
 
 #include <QApplication>
@@ -199,8 +200,8 @@ TEST_F(OrrindelCommandsTest, EachShortcutTriggersItsItem) {
     EXPECT_EQ(model->addSecretProject(), "web");
     model->setShowingAddSecret(false);
     press(Qt::CTRL | Qt::SHIFT | Qt::Key_I);
-    EXPECT_TRUE(model->showingImport());
-    model->setShowingImport(false);
+    EXPECT_TRUE(model->importArea().showingImport());
+    model->importArea().setShowingImport(false);
     press(Qt::CTRL | Qt::SHIFT | Qt::Key_N);
     EXPECT_TRUE(model->showingNewProject());
     model->setShowingNewProject(false);

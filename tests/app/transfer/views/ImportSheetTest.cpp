@@ -3,6 +3,7 @@
 
 #include "app/transfer/views/ImportSheet.h"
 #include "app/main/MainWindow.h"
+#include "app/transfer/ImportModel.h"
 #include "core/tool/HandOffRequest.h"
 #include "tests/app/support/ModelFixture.h"
 #include "tests/app/support/PresentedSheets.h"
@@ -63,7 +64,7 @@ TEST_F(ImportSheetTest, TheLinkOpensThePreviewAndImportClosesItWithTheAlert) {
     addProject("web");
     auto file = writeEnv("A=1\nB=2\nA=3\nbad line\n");
     window();
-    model->handleImportLink(link("shared", file));
+    model->importArea().handleImportLink(link("shared", file));
     ImportSheet* sheet = waitForSheet();
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->fromText().isEmpty(); }, 30000));
@@ -80,7 +81,7 @@ TEST_F(ImportSheetTest, TheLinkOpensThePreviewAndImportClosesItWithTheAlert) {
     QTest::mouseClick(sheet->importButton(), Qt::LeftButton);
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return window().findChild<ImportSheet*>() == nullptr; }, 30000));
-    EXPECT_FALSE(model->showingImport());
+    EXPECT_FALSE(model->importArea().showingImport());
     ASSERT_TRUE(model->alert());
     EXPECT_EQ(model->alert()->title, "Imported 2 secrets into shared");
     EXPECT_EQ(memory->secret("shared", "A")->value, toBytes("3"));
@@ -93,7 +94,7 @@ TEST_F(ImportSheetTest, PickingAnotherProjectResortsThePreview) {
     addProject("api");
     window();
     model->setSelectedProject("web");
-    model->setShowingImport(true);
+    model->importArea().setShowingImport(true);
     ImportSheet* sheet = waitForSheet();
     ASSERT_TRUE(sheet);
     EXPECT_FALSE(sheet->importButton()->isEnabled());
@@ -105,7 +106,7 @@ TEST_F(ImportSheetTest, PickingAnotherProjectResortsThePreview) {
     EXPECT_EQ(previewRows(*sheet), (QStringList{"Will add (1)", "API_KEY"}));
 
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->showingImport(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->importArea().showingImport(); }, 30000));
     // Cancel leaves the clipboard alone.
     EXPECT_EQ(clipboard->text(), QString("API_KEY=new\n"));
 }

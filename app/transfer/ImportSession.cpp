@@ -1,8 +1,11 @@
-#include "app/application/ImportSession.h"
+#include "app/transfer/ImportSession.h"
 
-#include "app/application/AppModel.h"
 #include "app/filechanges/DisplayPath.h"
+#include "app/model/Clipboard.h"
+#include "app/model/Panels.h"
 #include "app/transfer/ChosenFile.h"
+#include "app/transfer/ImportHost.h"
+#include "app/transfer/ImportModel.h"
 #include "core/files/EnvFile.h"
 #include "core/files/EnvImporter.h"
 
@@ -39,7 +42,7 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 
 } // namespace
 
-ImportSession::ImportSession(AppModel& model, std::string project,
+ImportSession::ImportSession(ImportModel& model, std::string project,
                              std::optional<std::filesystem::path> file, QObject* parent)
     : QObject(parent), model_(model), project_(std::move(project)), file_(std::move(file)),
       target_(project_) {}
@@ -59,7 +62,7 @@ ImportSession::Buckets ImportSession::buckets(const ImportResult& result,
                                               const std::optional<std::string>& target) const {
     const std::string& project = target ? *target : target_;
     std::set<std::string> all, files, unreadable;
-    for (const auto& summary : model_.allSummaries()) {
+    for (const auto& summary : model_.host().allSummaries()) {
         if (summary.project != project)
             continue;
         all.insert(summary.name);
@@ -116,15 +119,19 @@ std::vector<ImportSession::Section> ImportSession::previewSections() const {
 }
 
 std::vector<std::string> ImportSession::pickerProjects() const {
-    std::vector<std::string> projects = model_.projects();
+    std::vector<std::string> projects = model_.host().projects();
     if (createsProject())
         projects.insert(projects.begin(), target_);
     return projects;
 }
 
 bool ImportSession::createsProject() const {
-    const auto& projects = model_.projects();
-    return std::find(projects.begin(), projects.end(), target_) == projects.end();
+    return isNewProject(target_);
+}
+
+bool ImportSession::isNewProject(const std::string& name) const {
+    const auto& projects = model_.host().projects();
+    return std::find(projects.begin(), projects.end(), name) == projects.end();
 }
 
 bool ImportSession::canImport() const {
@@ -220,9 +227,9 @@ void ImportSession::runImport(const std::string& project,
     const std::vector<ImportEntry> importable = buckets(*result_, project).importable;
     auto outcome = model_.importKeys(importable, project, expectedOverwrites);
     if (!outcome) {
-        std::string message =
-            model_.alert() ? model_.alert()->message : "Couldn't create " + project + ".";
-        model_.setAlert(std::nullopt);
+        std::string message = model_.host().alert() ? model_.host().alert()->message
+                                                    : "Couldn't create " + project + ".";
+        model_.host().setAlert(std::nullopt);
         setFailure(std::move(message));
         return;
     }
@@ -241,7 +248,7 @@ void ImportSession::finishImport(const ImportOutcome& outcome,
         emit dismissRequested();
         if (sourceFile_) {
             const std::string count = std::to_string(outcome.imported);
-            model_.setAlert(AppAlert::make(
+            model_.host().setAlert(AppAlert::make(
                 "Imported " + count + (outcome.imported == 1 ? " secret" : " secrets") + " into " +
                     project,
                 displayPath(*sourceFile_) +
@@ -250,15 +257,15 @@ void ImportSession::finishImport(const ImportOutcome& outcome,
         return;
     }
     std::vector<std::string> sentences =
-        AppModel::importSkippedNotes(outcome.files, outcome.unreadable, outcome.appeared);
-    if (!model_.alert()) {
+        ImportModel::importSkippedNotes(outcome.files, outcome.unreadable, outcome.appeared);
+    if (!model_.host().alert()) {
         if (sentences.empty())
             sentences.push_back("Imported " + std::to_string(outcome.imported) + " of " +
                                 std::to_string(importable.size()) + ".");
     } else {
-        sentences.push_back(model_.alert()->message);
+        sentences.push_back(model_.host().alert()->message);
     }
-    model_.setAlert(std::nullopt);
+    model_.host().setAlert(std::nullopt);
     setFailure(joined(sentences, " "));
 }
 

@@ -15,7 +15,7 @@
 
 namespace orrindel {
 
-class AppModel;
+class ImportModel;
 
 // What the Import sheet shows and does: a .env text from a file or the clipboard, its preview
 // sorted against the chosen project, and the import. The sheet only draws this state and calls
@@ -54,8 +54,8 @@ class ImportSession : public QObject {
         "~/.secrets are shown in the picker.";
     static constexpr std::string_view clipboardLabel = "clipboard (cleared after import)";
 
-    ImportSession(AppModel& model, std::string project, std::optional<std::filesystem::path> file,
-                  QObject* parent = nullptr);
+    ImportSession(ImportModel& model, std::string project,
+                  std::optional<std::filesystem::path> file, QObject* parent = nullptr);
 
     const std::string& project() const { return project_; }
     const std::optional<std::filesystem::path>& file() const { return file_; }
@@ -76,6 +76,8 @@ class ImportSession : public QObject {
     // The model's projects; a target that isn't one of them comes first.
     std::vector<std::string> pickerProjects() const;
     bool createsProject() const;
+    // The name is not one of the model's projects: the import would create it.
+    bool isNewProject(const std::string& name) const;
     // A preview exists with at least one key to import.
     bool canImport() const;
     // A preview exists that hasn't been imported: closing the window asks first.
@@ -104,7 +106,7 @@ class ImportSession : public QObject {
     void previewChosenFile(const std::filesystem::path& file);
     void setFailure(std::optional<std::string> failure);
 
-    AppModel& model_;
+    ImportModel& model_;
     std::string project_;
     std::optional<std::filesystem::path> file_;
     std::string source_;
