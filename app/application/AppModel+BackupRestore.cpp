@@ -13,7 +13,7 @@ void AppModel::restoreFromBackup(BackupSnapshot snapshot, BackupComparison compa
                                  Done<BackupRestore::Outcome> done) {
     if (restoresArePaused()) {
         done(Result<BackupRestore::Outcome>::failure(
-            std::make_exception_ptr(Refusal("Changes are paused", pausedMessage()))));
+            std::make_exception_ptr(Refusal("Changes are paused", waitingForSyncMessage()))));
         return;
     }
     if (backups_) {

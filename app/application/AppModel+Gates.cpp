@@ -1,5 +1,6 @@
 #include "app/application/AppModel.h"
 
+#include "app/filechanges/FileChangesModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "app/transfer/TransferTexts.h"
@@ -10,7 +11,7 @@ namespace orrindel {
 
 // The export and file-change flows add their open work to these two tests.
 bool AppModel::hasFileReviewOpen() const {
-    return !pendingFileEdits_.empty() || fileEditSummary_.has_value() || checkingShellPath_;
+    return fileChangesArea_->hasFileReviewOpen();
 }
 
 bool AppModel::canPresentOverDetail() const {
@@ -150,7 +151,7 @@ std::optional<std::string> AppModel::createProjectFromSheet(const std::string& n
         return message;
     }
     if (changesArePaused())
-        return pausedMessage();
+        return waitingForSyncMessage();
     return trimBlanks(name) + " couldn't be created.";
 }
 

@@ -1,6 +1,7 @@
 #include "app/application/AppModel.h"
 
 #include "app/deleting/DeletionModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "core/store/Ordering.h"
 #include "core/store/Project.h"
 #include "core/store/StringOrder.h"
@@ -72,7 +73,7 @@ LoadResult AppModel::reload() {
 
     listRecentlyDeleted(outcome);
     setLastLoadResult(outcome);
-    decideOnboarding(outcome == LoadResult::failed);
+    onboardingArea_->decideOnboarding(outcome == LoadResult::failed);
     return outcome;
 }
 

@@ -2,6 +2,8 @@
 
 #include "app/backups/BackupController.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/filechanges/FileChangesModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "core/files/FreedesktopTrash.h"
@@ -11,8 +13,8 @@
 namespace orrindel {
 
 AppModel::AppModel(Setup setup, QObject* parent)
-    : QObject(parent), store_(std::move(setup.store)), loginShell_(std::move(setup.loginShell)),
-      history_(std::move(setup.history)), defaults_(setup.defaults), home_(std::move(setup.home)),
+    : QObject(parent), store_(std::move(setup.store)), history_(std::move(setup.history)),
+      defaults_(setup.defaults), home_(std::move(setup.home)),
       clock_(setup.clock ? std::move(setup.clock) : std::make_shared<SystemClock>()),
       scheduler_(setup.scheduler ? std::move(setup.scheduler) : std::make_shared<TimerScheduler>()),
       authenticator_(std::move(setup.authenticator)), clipboard_(std::move(setup.clipboard)),
@@ -46,21 +48,18 @@ AppModel::AppModel(Setup setup, QObject* parent)
     gitRunner_ = setup.gitRunner ? std::move(setup.gitRunner) : GitProcess::makeRunner();
     now_ = [clock = clock_] { return clock->now(); };
     linkNamespace_ = setup.testNamespace ? "test" : "default";
-    shellPathRunner_ = std::move(setup.shellPathRunner);
-    if (!shellPathRunner_ && !setup.testNamespace)
-        shellPathRunner_ = ShellPath::processRunner();
-    executable_ = std::move(setup.executable);
+    if (!setup.shellPathRunner && !setup.testNamespace)
+        setup.shellPathRunner = ShellPath::processRunner();
 
     safe_ = SafeStore{store_, [clock = clock_] { return clock->now(); }};
 
-    // Stored members are read as they are, writing nothing back and starting no polling: the
-    // launch work starts it.
-    readStoredOnboarding();
-    if (auto kind = defaults_->text(QStringLiteral("setupKind")))
-        setupKind_ = setupKindFromRaw(kind->toStdString());
-    awaitingSync_ = defaults_->boolean(QStringLiteral("awaitingSync"));
-    onboardingAskedAgain_ = defaults_->boolean(QStringLiteral("onboardingAskedAgain"));
-
+    onboardingArea_ = std::make_unique<OnboardingModel>(OnboardingModel::Services{
+        .host = *this,
+        .defaults = *defaults_,
+        .scheduler = *scheduler_,
+        .home = home_,
+        .loginShell = std::move(setup.loginShell),
+    });
     deletionArea_ = std::make_unique<DeletionModel>(*this, safe_);
     importArea_ = std::make_unique<ImportModel>(ImportModel::Services{
         .host = *this,
@@ -83,13 +82,28 @@ AppModel::AppModel(Setup setup, QObject* parent)
         .gitRunner = gitRunner_,
         .linkNamespace = linkNamespace_,
     });
+    fileChangesArea_ = std::make_unique<FileChangesModel>(FileChangesModel::Services{
+        .host = *this,
+        .defaults = *defaults_,
+        .scheduler = *scheduler_,
+        .clipboard = clipboard_.get(),
+        .history = history_,
+        .home = home_,
+        .now = now_,
+        .shellPathRunner = std::move(setup.shellPathRunner),
+        .executable = std::move(setup.executable),
+    });
 }
 
 AppModel::~AppModel() {
-    if (pathCheckMailbox_)
-        pathCheckMailbox_->close();
-    // First, so that a late answer of git is dropped before the rest goes.
+    // First, so that late answers of git and of the login shell are dropped before the rest
+    // goes.
     exportArea_.reset();
+    fileChangesArea_.reset();
+}
+
+void AppModel::reloadFileHistory() {
+    fileChangesArea_->reloadFileHistory();
 }
 
 bool AppModel::backupsAreOn() const {

@@ -3,6 +3,7 @@
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupRestoreTarget.h"
 #include "app/deleting/DeletionHost.h"
+#include "app/filechanges/FileChangesHost.h"
 #include "app/filechanges/PendingFileEdit.h"
 #include "app/model/Announcer.h"
 #include "app/model/AppAlert.h"
@@ -21,19 +22,12 @@
 #include "app/model/SidebarItem.h"
 #include "app/model/TagCount.h"
 #include "app/model/Unlocker.h"
-#include "app/onboarding/ArrivalSummary.h"
-#include "app/onboarding/ChecklistAction.h"
-#include "app/onboarding/OnboardingPage.h"
-#include "app/onboarding/OnboardingProgress.h"
-#include "app/onboarding/OnboardingState.h"
-#include "app/onboarding/SetupKind.h"
+#include "app/onboarding/OnboardingHost.h"
 #include "app/transfer/ExportHost.h"
 #include "app/transfer/ImportHost.h"
 #include "core/files/EnvFileWriter.h"
 #include "core/files/FileHistory.h"
-#include "core/files/FileHistoryEntry.h"
 #include "core/files/GitRunner.h"
-#include "core/files/Shell.h"
 #include "core/files/ShellPath.h"
 #include "core/store/Date.h"
 #include "core/store/ProjectMetadata.h"
@@ -60,7 +54,9 @@ namespace orrindel {
 
 class DeletionModel;
 class ExportModel;
+class FileChangesModel;
 class ImportModel;
+class OnboardingModel;
 
 // The one object that holds the state of the application's windows and performs every user
 // operation on secrets and projects. It lives on the main thread. Views read its members and
@@ -71,11 +67,14 @@ class ImportModel;
 //
 // Operations live in extension files named by concern: AppModel+Loading.cpp,
 // AppModel+Frame.cpp, AppModel+Selection.cpp, AppModel+Gates.cpp, AppModel+Search.cpp,
-// AppModel+SyncWait.cpp, and the files of the other concerns.
+// and the files of the other concerns; areas with their own model hang off it (exportArea(),
+// importArea(), onboardingArea(), fileChangesArea(), deletionArea()).
 class AppModel : public QObject,
                  public BackupRestoreTarget,
                  public ExportHost,
                  public ImportHost,
+                 public OnboardingHost,
+                 public FileChangesHost,
                  public DeletionHost {
     Q_OBJECT
 
@@ -96,8 +95,6 @@ class AppModel : public QObject,
         trashListingProblem,
         lastLoadResult,
         orphanedSummary,
-        fileHistory,
-        hasLegacyBackups,
         // Selection and navigation.
         selectedProject,
         selectedTag,
@@ -113,8 +110,6 @@ class AppModel : public QObject,
         copiedNameID,
         // Alerts, confirmations and undo.
         alert,
-        fileEditSummary,
-        settingsAlert,
         // Moving.
         pendingMove,
         // Sheets and typed input.
@@ -126,27 +121,6 @@ class AppModel : public QObject,
         typedInputSheets,
         settingsTypedInputSheets,
         sheetsOverDetail,
-        // Export and file changes.
-        fileEditResults,
-        pendingFileEditTitle,
-        fileEditIntro,
-        reviewsInSettings,
-        checkingShellPath,
-        showsPathCheck,
-        pendingFileEdits,
-        // The wait for an additional computer's secrets.
-        setupKind,
-        awaitingSync,
-        // Onboarding.
-        onboardingState,
-        showsOnboarding,
-        onboardingPage,
-        onboardingAskedAgain,
-        onboardingProject,
-        onboardingProjectName,
-        onboardingSnapshot,
-        onboardingChecklistHidden,
-        onboardingSetupPromptCopied,
     };
     Q_ENUM(Field)
 
@@ -225,8 +199,6 @@ class AppModel : public QObject,
     const TrashFile& trashFile() const { return trashFile_; }
     const GitRunner& gitRunner() const { return gitRunner_; }
     const Now& now() const { return now_; }
-    // The PATH check can ask the login shell (never in the test namespace).
-    bool canCheckShellPath() const { return static_cast<bool>(shellPathRunner_); }
 
     // --- Loaded data (AppModel+Loading.cpp) ----------------------------------------------
     const std::vector<std::string>& projects() const override { return projects_; }
@@ -262,14 +234,6 @@ class AppModel : public QObject,
     const std::optional<SecretSummary>& orphanedSummary() const { return orphanedSummary_; }
     void setOrphanedSummary(std::optional<SecretSummary> value) {
         assign(Field::orphanedSummary, orphanedSummary_, std::move(value));
-    }
-    const std::vector<FileHistoryEntry>& fileHistory() const { return fileHistory_; }
-    void setFileHistory(std::vector<FileHistoryEntry> value) {
-        assign(Field::fileHistory, fileHistory_, std::move(value));
-    }
-    bool hasLegacyBackups() const { return hasLegacyBackups_; }
-    void setHasLegacyBackups(bool value) {
-        assign(Field::hasLegacyBackups, hasLegacyBackups_, value);
     }
 
     // Reads everything the windows show from the store, keeps the selection valid and
@@ -337,14 +301,6 @@ class AppModel : public QObject,
     const std::optional<AppAlert>& alert() const override { return alert_; }
     void setAlert(std::optional<AppAlert> value) override {
         assign(Field::alert, alert_, std::move(value));
-    }
-    const std::optional<AppAlert>& fileEditSummary() const { return fileEditSummary_; }
-    void setFileEditSummary(std::optional<AppAlert> value) {
-        assign(Field::fileEditSummary, fileEditSummary_, std::move(value));
-    }
-    const std::optional<AppAlert>& settingsAlert() const { return settingsAlert_; }
-    void setSettingsAlert(std::optional<AppAlert> value) {
-        assign(Field::settingsAlert, settingsAlert_, std::move(value));
     }
 
     // The frame of every operation that changes stored data: refuses while changes are
@@ -439,76 +395,12 @@ class AppModel : public QObject,
     // copied. A file's value is never copied.
     void copyValue(const SecretSummary& summary, std::function<void(bool)> done);
 
-    // --- Export and file changes ---------------------------------------------------------
-    const std::vector<std::string>& fileEditResults() const { return fileEditResults_; }
-    void setFileEditResults(std::vector<std::string> value) {
-        assign(Field::fileEditResults, fileEditResults_, std::move(value));
-    }
-    const std::string& pendingFileEditTitle() const { return pendingFileEditTitle_; }
-    void setPendingFileEditTitle(std::string value) {
-        assign(Field::pendingFileEditTitle, pendingFileEditTitle_, std::move(value));
-    }
-    const std::optional<std::string>& fileEditIntro() const { return fileEditIntro_; }
-    void setFileEditIntro(std::optional<std::string> value) {
-        assign(Field::fileEditIntro, fileEditIntro_, std::move(value));
-    }
-    bool reviewsInSettings() const { return reviewsInSettings_; }
-    void setReviewsInSettings(bool value) {
-        assign(Field::reviewsInSettings, reviewsInSettings_, value);
-    }
-    bool checkingShellPath() const { return checkingShellPath_; }
-    void setCheckingShellPath(bool value) {
-        assign(Field::checkingShellPath, checkingShellPath_, value);
-    }
-    bool showsPathCheck() const { return showsPathCheck_; }
-    void setShowsPathCheck(bool value) { assign(Field::showsPathCheck, showsPathCheck_, value); }
-    // The PATH check's sheet is on screen; its window says so when it shows and closes it.
-    bool pathCheckSheetOnScreen() const { return pathCheckSheetOnScreen_; }
-    void setPathCheckSheetOnScreen(bool value) { pathCheckSheetOnScreen_ = value; }
-
+    // --- File changes, File History and the PATH check (app/filechanges/FileChangesModel.h)
+    FileChangesModel& fileChangesArea() const { return *fileChangesArea_; }
     // A file change waits for review or for its summary, or the PATH check runs.
     bool hasFileReviewOpen() const;
-
-    // --- Reviewed changes of the user's files (app/filechanges/AppModel+*.cpp) -----------
-    // The review queue; windows show only its first edit.
-    const std::vector<PendingFileEdit>& pendingFileEdits() const { return pendingFileEdits_; }
-    void setPendingFileEdits(std::vector<PendingFileEdit> value) {
-        assign(Field::pendingFileEdits, pendingFileEdits_, std::move(value));
-    }
-    std::optional<FileReviewItem> fileReviewItem() const;
-    // Each handles the first queued edit, and only when `id` is absent or names it.
-    void confirmPendingFileEdit(std::optional<QUuid> id = std::nullopt);
-    void skipPendingFileEdit(std::optional<QUuid> id = std::nullopt);
-    // The edit to keep after a write of `writtenTarget`, or none.
-    std::optional<PendingFileEdit> replanFileEdit(PendingFileEdit edit,
-                                                  const std::filesystem::path& writtenTarget);
-    // Builds the summary once the queue is empty.
-    void advanceFileEdits();
-    // Moves a built summary into the alert of the window that holds the review.
-    void showFileEditSummary();
-    // True when the action must not start; its note joins the open review's summary.
-    bool refuseWhileReviewOpen(const std::string& what, const std::string& where);
-    // The guard of every Setup action that may change the user's files.
-    bool refuseWhileFileChangeOpen(const std::string& what);
-    // Queues one edit for each installed agent's instruction file.
-    void addAgentInstructions(std::optional<std::filesystem::path> home = std::nullopt);
-    void copySetupPrompt(bool markCopied);
     // Reads the File History again; notifies only when the list differs.
     void reloadFileHistory() override;
-    // Queues, for review in Settings, the change that puts the entry's saved copy back.
-    void undoFileChange(const FileHistoryEntry& entry);
-    // The launch checks: interrupted writes are reported once; old side copies are imported.
-    void reportInterruptedWrites(std::optional<std::filesystem::path> home = std::nullopt);
-    void importLegacyCopies(std::optional<std::filesystem::path> home = std::nullopt);
-    // Links ~/.local/bin/kelto to the application, then asks the login shell for its PATH in
-    // the background and proposes the start-up file edits. True when a check was started.
-    bool installCommand(std::optional<std::filesystem::path> home,
-                        std::optional<std::string> loginShell);
-    void applyPathCheckResult(Shell shell, const std::filesystem::path& home,
-                              const std::filesystem::path& folder, const std::string& message,
-                              const std::string& hint, const std::optional<std::string>& path,
-                              bool onScreen);
-    void cancelPathCheck();
 
     // --- Import of .env keys (app/transfer/ImportModel.h) --------------------------------
     ImportModel& importArea() const { return *importArea_; }
@@ -531,103 +423,21 @@ class AppModel : public QObject,
     // The project's own sort, or the standard one.
     SecretSort sortOf(const std::string& project) const;
 
-    // --- Paused changes and the wait for arrivals (AppModel+SyncWait.cpp) ----------------
-    // Stored under "setupKind" and "awaitingSync" on every assignment.
-    const std::optional<SetupKind>& setupKind() const { return setupKind_; }
-    void setSetupKind(std::optional<SetupKind> value);
-    bool awaitingSync() const { return awaitingSync_; }
-    void setAwaitingSync(bool value);
-    // The application shell tells when the application is activated or deactivated.
-    bool appIsActive() const { return appIsActive_; }
-    void setAppActive(bool active) { appIsActive_ = active; }
-
-    bool storeIsEmpty() const;
-    bool setupChoicePending() const;
-    // While an additional computer waits for its secrets, or a guided setup has not been told
-    // which kind of computer this is, no change is made.
-    bool changesArePaused() const override { return awaitingSync() || setupChoicePending(); }
-    // Restoring a backup is how an additional computer gets its secrets here (no keyring syncs
-    // between computers), so the wait for them does not hold it back.
-    bool restoresArePaused() const { return setupChoicePending(); }
+    // --- Setup, the Get Started checklist and the wait for arrivals --------------------------
+    // (app/onboarding/OnboardingModel.h; AppModel+Onboarding.cpp)
+    OnboardingModel& onboardingArea() const { return *onboardingArea_; }
+    // The gates every area asks, as setup decides them.
+    bool showsOnboarding() const override;
+    bool changesArePaused() const override;
+    bool restoresArePaused() const;
     // True when the caller must stop; shows "Changes are paused" unless an alert is up.
     bool refuseWhilePaused() override;
-    void chooseSetupKind(SetupKind kind);
-    void checkForArrivals();
-    // What has arrived so far; none until a load has completed.
-    std::optional<ArrivalSummary> arrivalSummary() const;
-    void updateArrivalPolling();
-    // A polling task exists that has not ended.
-    bool hasArrivalPolling() const;
-
-    // --- Onboarding (AppModel+Onboarding.cpp) -------------------------------------------
-    const std::optional<OnboardingState>& onboardingState() const { return onboardingState_; }
-    void setOnboardingState(std::optional<OnboardingState> value);
-    bool showsOnboarding() const override { return showsOnboarding_; }
-    void setShowsOnboarding(bool value) { assign(Field::showsOnboarding, showsOnboarding_, value); }
-    OnboardingPage onboardingPage() const { return onboardingPage_; }
-    void setOnboardingPage(OnboardingPage value) {
-        assign(Field::onboardingPage, onboardingPage_, value);
-    }
-    bool onboardingAskedAgain() const { return onboardingAskedAgain_; }
-    void setOnboardingAskedAgain(bool value);
-    void nextOnboardingPage();
-
-    // ===== Onboarding state, pages and the Get Started checklist =========================
-    // (AppModel+Onboarding.cpp, AppModel+Checklist.cpp)
-    // The stored members below write their key on every assignment, also of an equal value;
-    // an absent value removes the key.
-    // The project created or chosen during setup.
-    const std::optional<std::string>& onboardingProject() const { return onboardingProject_; }
-    void setOnboardingProject(std::optional<std::string> value);
-    // The name in the setup's new-project field.
-    const std::string& onboardingProjectName() const { return onboardingProjectName_; }
-    void setOnboardingProjectName(std::string value) {
-        assign(Field::onboardingProjectName, onboardingProjectName_, std::move(value));
-    }
-    // Only its command link and agents are kept here; see onboardingProgress.
-    const OnboardingProgress& onboardingSnapshot() const { return onboardingSnapshot_; }
-    void setOnboardingSnapshot(OnboardingProgress value) {
-        assign(Field::onboardingSnapshot, onboardingSnapshot_, std::move(value));
-    }
-    bool onboardingChecklistHidden() const { return onboardingChecklistHidden_; }
-    void setOnboardingChecklistHidden(bool value);
-    bool onboardingSetupPromptCopied() const { return onboardingSetupPromptCopied_; }
-    void setOnboardingSetupPromptCopied(bool value);
-    // The decision whether setup is shown has been made in this run.
-    bool onboardingDecided() const { return onboardingDecided_; }
-
     // A sheet, a file review or the PATH check is up.
-    bool hasSheetOpen() const;
+    bool hasSheetOpen() const override;
     // Unsaved input or a sheet: setup must not start over it.
-    bool hasOpenWork() const;
+    bool hasOpenWork() const override;
     // A confirmation or choice waits in the main window.
     bool hasPendingDecision() const;
-
-    void restartOnboarding();
-    void skipOnboarding();
-    void finishOnboarding();
-    void previousOnboardingPage();
-    // True when a project was created; it becomes the onboarding project.
-    bool createOnboardingProject();
-    // The onboarding project while it still exists.
-    std::optional<std::string> validOnboardingProject() const;
-    void addSecretFromOnboarding();
-    void importFromOnboarding();
-    // "kelto list", naming the first project in sidebar order that holds a secret.
-    std::string onboardingListCommand() const;
-    // Why the command link can't be made: another file holds its path.
-    std::string commandLinkProblem() const;
-    // Looks at the command link and the agents' instruction files again.
-    void refreshOnboardingSnapshot();
-    // "Everything's Here": ends the wait for the secrets, only once a load has completed.
-    void confirmArrivals();
-
-    // Built anew at each call from the snapshot and the current state.
-    OnboardingProgress onboardingProgress() const;
-    bool showsGetStartedChecklist() const;
-    std::optional<ChecklistAction> checklistAction(OnboardingStep step) const;
-    void performChecklistAction(ChecklistAction action);
-    // ===== End of onboarding ===============================================================
 
     // === Deleting, undo, Recently Deleted and moving =====================================
     // app/deleting, AppModel+BackupRestore.cpp, AppModel+Moving.cpp.
@@ -693,15 +503,28 @@ class AppModel : public QObject,
         emit changed(field);
     }
 
-    // Onboarding: its stored keys at construction, and its decision after every load, made
-    // once per run after the first load that completes while no work is open.
-    void readStoredOnboarding();
-    void decideOnboarding(bool loadFailed);
-    bool isFreshMac() const;
-    void presentOnboarding();
-    void endOnboarding(OnboardingState state);
-    bool selectOnboardingProjectForSheet();
-    bool isListedProject(const std::string& name) const;
+    // What setup asks of the application (AppModel+Onboarding.cpp).
+    const std::vector<std::string>& loadedProjects() const override { return projects_; }
+    const std::map<std::string, int>& loadedCounts() const override { return countsByProject_; }
+    std::size_t loadedSecretTotal() const override { return allSummaries_.size(); }
+    bool loadedTrashIsEmpty() const override { return trashEntries_.empty(); }
+    std::optional<LoadResult> loadOutcome() const override { return lastLoadResult_; }
+    void reloadStore() override;
+    std::optional<std::string> currentProject() const override { return selectedProject_; }
+    void selectProject(const std::string& name) override;
+    void clearSecretSelection() override;
+    bool createSetupProject(const std::string& name) override;
+    std::string waitingForSyncMessage() const override;
+    void openAddSecretSheet() override;
+    void openImportSheet() override;
+    void openTurnOnBackupsSheet() override;
+    void openBackupPasswordSheet() override;
+    void installKelto(std::optional<std::string> loginShell) override;
+    void addAgentInstructionsFromSetup() override;
+    void copySetupPromptFromSetup() override;
+    std::optional<BackupStatus> backupStatus() const override;
+    std::optional<bool> arrivedBackupKey() const override;
+    void applyBackupKeyItem() override;
 
     // Loading.
     void updateDerivedLists();
@@ -718,17 +541,6 @@ class AppModel : public QObject,
     // Gates.
     bool sheetGateOpen() const;
 
-    // The wait for arrivals.
-    // One arrival-polling task: its next wake-up, and whether it has ended by itself.
-    struct PollingTask {
-        std::unique_ptr<ScheduledWake> wake;
-        bool finished = false;
-    };
-    void scheduleArrivalPoll(PollingTask* task);
-    static std::string pausedMessage();
-    void pollArrivals(PollingTask* task);
-    void applyBackupKeyItem();
-
     // Editing and copying.
     void createEditingServices(std::shared_ptr<Scheduler> deadlines);
     void saveEditBody(const SecretSummary& summary, const SecretEdit& edit);
@@ -738,16 +550,10 @@ class AppModel : public QObject,
 
     // Services.
     std::shared_ptr<SecretStore> store_;
-    // Absent in the test namespace; called from background work, never touches the model.
-    ShellPath::Runner shellPathRunner_;
-    // The application's executable, which the link leads to; none when it can't be found.
-    std::optional<std::filesystem::path> executable_;
     // The namespace the tool's links must name: "test" in the test namespace, else "default".
     std::string linkNamespace_;
-    bool appIsActive_ = false;
     // The task that clears the copied mark; cancelled by dropping it.
     std::unique_ptr<ScheduledWake> copiedNameReset_;
-    std::function<std::optional<std::string>()> loginShell_;
     SafeStore safe_;
     FileHistory history_;
     SettingsStore* defaults_;
@@ -779,8 +585,6 @@ class AppModel : public QObject,
     std::optional<std::string> trashListingProblem_;
     std::optional<LoadResult> lastLoadResult_;
     std::optional<SecretSummary> orphanedSummary_;
-    std::vector<FileHistoryEntry> fileHistory_;
-    bool hasLegacyBackups_ = false;
 
     // Selection and navigation.
     std::optional<std::string> selectedProject_{"shared"};
@@ -798,8 +602,6 @@ class AppModel : public QObject,
 
     // Alerts, confirmations and undo.
     std::optional<AppAlert> alert_;
-    std::optional<AppAlert> fileEditSummary_;
-    std::optional<AppAlert> settingsAlert_;
 
     // Sheets and typed input.
     bool showingNewProject_ = false;
@@ -814,39 +616,10 @@ class AppModel : public QObject,
     // Import, export and file changes.
     std::unique_ptr<ImportModel> importArea_;
     std::unique_ptr<ExportModel> exportArea_;
-    std::vector<std::string> fileEditResults_;
-    std::string pendingFileEditTitle_;
-    std::optional<std::string> fileEditIntro_;
-    bool reviewsInSettings_ = false;
-    bool checkingShellPath_ = false;
-    bool showsPathCheck_ = false;
-    std::vector<PendingFileEdit> pendingFileEdits_;
-    std::unique_ptr<ScheduledWake> pathCheckSheetWake_;
-    std::optional<QUuid> pathCheckID_;
-    std::optional<std::string> pathCheckIntro_;
-    double pathCheckSheetDelay_ = 0.25;
-    bool pathCheckSheetOnScreen_ = false;
-    // Closed first thing in the destructor, so a late answer of the login shell is dropped.
-    std::shared_ptr<Mailbox> pathCheckMailbox_;
-    std::unique_ptr<BackgroundRunner> pathCheckWorker_;
+    std::unique_ptr<FileChangesModel> fileChangesArea_;
 
-    // The wait for arrivals.
-    std::optional<SetupKind> setupKind_;
-    bool awaitingSync_ = false;
-    std::unique_ptr<PollingTask> arrivalPolling_;
-    double arrivalPollInterval_ = 15;
-
-    // Onboarding.
-    std::optional<OnboardingState> onboardingState_;
-    bool showsOnboarding_ = false;
-    OnboardingPage onboardingPage_ = OnboardingPage::welcome;
-    bool onboardingAskedAgain_ = false;
-    std::optional<std::string> onboardingProject_;
-    std::string onboardingProjectName_{"my-project"};
-    OnboardingProgress onboardingSnapshot_;
-    bool onboardingChecklistHidden_ = false;
-    bool onboardingSetupPromptCopied_ = false;
-    bool onboardingDecided_ = false;
+    // Setup and the wait for arrivals.
+    std::unique_ptr<OnboardingModel> onboardingArea_;
 
     // Deleting, undo, Recently Deleted and moving.
     // What one move or copy did so far.

@@ -49,12 +49,12 @@ void BackupController::moveFolder(Path newFolder, Done<void> done) {
             const std::int64_t count = changeCount_;
             inBackground<std::string>(
                 WorkPriority::userInitiated,
-                [store = store_, ops = operations_, newFolder, drive = iCloudDrive_,
+                [store = store_, ops = operations_, newFolder, drive = cloudDrive_,
                  computerName = computerName_, version = appVersion_, time] {
                     const BackupKeyRecord record = loadKeyRecord(*store);
-                    if (iCloudDriveOffMessage(newFolder, drive))
+                    if (cloudDriveOffMessage(newFolder, drive))
                         throw BackupControllerError::of(
-                            BackupControllerError::Case::iCloudDriveOff);
+                            BackupControllerError::Case::cloudDriveOff);
                     const auto snapshot = ops->snapshot(*store, computerName, version, time);
                     const Bytes sealed = ops->seal(snapshot.encoded, record);
                     // The new folder always gets a fresh backup, unchanged content or not.

@@ -95,12 +95,12 @@ void BackupController::turnOn(std::string typed, std::string confirmation, Path 
             inBackground<NewKey>(
                 WorkPriority::userInitiated,
                 [store = store_, ops = operations_, password, rounds = rounds_, folder,
-                 drive = iCloudDrive_, time, computerName = computerName_, version = appVersion_] {
+                 drive = cloudDrive_, time, computerName = computerName_, version = appVersion_] {
                     if (store->rawItem(store->backupKeyService(), keyAccount()))
                         throw BackupControllerError::of(Case::alreadyOn);
                     const BackupKeyRecord record = ops->makeKeyRecord(password->text(), rounds);
-                    if (iCloudDriveOffMessage(folder, drive))
-                        throw BackupControllerError::of(Case::iCloudDriveOff);
+                    if (cloudDriveOffMessage(folder, drive))
+                        throw BackupControllerError::of(Case::cloudDriveOff);
                     const auto snapshot = ops->snapshot(*store, computerName, version, time);
                     const Bytes sealed = ops->seal(snapshot.encoded, record);
                     const Path file =
@@ -172,7 +172,7 @@ void BackupController::changePassword(std::string typedCurrent, std::string type
             inBackground<NewKey>(
                 WorkPriority::userInitiated,
                 [store = store_, ops = operations_, current, newPassword, rounds = rounds_,
-                 folder = folder(), drive = iCloudDrive_, time, computerName = computerName_,
+                 folder = folder(), drive = cloudDrive_, time, computerName = computerName_,
                  version = appVersion_] {
                     const auto first = store->rawItem(store->backupKeyService(), keyAccount());
                     if (!first)
@@ -183,8 +183,8 @@ void BackupController::changePassword(std::string typedCurrent, std::string type
                     if (!ops->isPasswordFor(*old, current->text()))
                         throw BackupControllerError::of(Case::wrongCurrentPassword);
                     const BackupKeyRecord record = ops->makeKeyRecord(newPassword->text(), rounds);
-                    if (iCloudDriveOffMessage(folder, drive))
-                        throw BackupControllerError::of(Case::iCloudDriveOff);
+                    if (cloudDriveOffMessage(folder, drive))
+                        throw BackupControllerError::of(Case::cloudDriveOff);
                     const auto snapshot = ops->snapshot(*store, computerName, version, time);
                     const Bytes sealed = ops->seal(snapshot.encoded, record);
                     Path file;

@@ -21,10 +21,10 @@ void BackupController::performRun(bool manual, Done<void> end) {
     inBackground<RunResult>(
         WorkPriority::userInitiated,
         [store = store_, ops = operations_, computerName = computerName_, folder = folder(),
-         drive = iCloudDrive_, version = appVersion_, time, previous]() -> RunResult {
+         drive = cloudDrive_, version = appVersion_, time, previous]() -> RunResult {
             const BackupKeyRecord record = loadKeyRecord(*store);
-            if (iCloudDriveOffMessage(folder, drive))
-                throw BackupControllerError::of(BackupControllerError::Case::iCloudDriveOff);
+            if (cloudDriveOffMessage(folder, drive))
+                throw BackupControllerError::of(BackupControllerError::Case::cloudDriveOff);
             const auto snapshot = ops->snapshot(*store, computerName, version, time);
             if (previous && *previous == snapshot.digest)
                 return Unchanged{record.fingerprint};

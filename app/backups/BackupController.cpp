@@ -28,7 +28,7 @@ std::shared_ptr<Scheduler> schedulerOr(std::shared_ptr<Scheduler> given) {
 BackupController::BackupController(Setup setup, QObject* parent)
     : QObject(parent), store_(std::move(setup.store)), settings_(*setup.settings),
       defaultFolder_(setup.defaultFolder ? *setup.defaultFolder : defaultBackupFolder()),
-      iCloudDrive_(std::move(setup.iCloudDrive)), rounds_(setup.rounds),
+      cloudDrive_(std::move(setup.cloudDrive)), rounds_(setup.rounds),
       computerName_(setup.computerName.empty() ? currentComputerName()
                                                : std::move(setup.computerName)),
       clock_(setup.clock ? std::move(setup.clock) : Clock(&Date::now)),
@@ -143,7 +143,7 @@ bool BackupController::isPending() const {
 }
 
 bool BackupController::folderIsInICloudDrive() const {
-    return iCloudDrive_ && isInsideFolder(folder(), *iCloudDrive_);
+    return cloudDrive_ && isInsideFolder(folder(), *cloudDrive_);
 }
 
 BackupWarningFacts BackupController::warningFacts() const {

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/backups/BackupControllerError.h"
-#include "app/backups/BackupKeyState.h"
 #include "app/backups/BackupOperations.h"
 #include "app/backups/BackupSettings.h"
 #include "app/backups/BackupWarning.h"
 #include "app/backups/ChangeRecorder.h"
 #include "app/backups/Password.h"
 #include "app/model/BackgroundRunner.h"
+#include "app/model/BackupKeyState.h"
 #include "app/model/Mailbox.h"
 #include "app/model/Result.h"
 #include "app/model/Scheduler.h"
@@ -53,7 +53,7 @@ class BackupController : public QObject, public ChangeRecorder {
         // Absent: "Orrindel Backups" in the documents folder.
         std::optional<Path> defaultFolder;
         // The cloud drive folder; there is none on this platform.
-        std::optional<Path> iCloudDrive;
+        std::optional<Path> cloudDrive;
         std::uint32_t rounds = defaultRounds;
         // Empty: currentComputerName().
         std::string computerName;
@@ -116,7 +116,7 @@ class BackupController : public QObject, public ChangeRecorder {
     std::optional<std::string> keyChangedNotice() const;
     Path folder() const;
     // The cloud drive folder the controller was given; none on this platform.
-    const std::optional<Path>& iCloudDrive() const { return iCloudDrive_; }
+    const std::optional<Path>& cloudDrive() const { return cloudDrive_; }
     std::optional<Date> lastBackupAt() const;
     bool isPending() const;
     bool folderIsInICloudDrive() const;
@@ -250,7 +250,7 @@ class BackupController : public QObject, public ChangeRecorder {
     std::shared_ptr<SecretStore> store_;
     BackupSettings settings_;
     Path defaultFolder_;
-    std::optional<Path> iCloudDrive_;
+    std::optional<Path> cloudDrive_;
     std::uint32_t rounds_;
     std::string computerName_;
     Clock clock_;

@@ -23,7 +23,7 @@ class BackupControllerError : public std::exception {
         passwordsDiffer,
         busy,
         turnedOnElsewhere,
-        iCloudDriveOff,
+        cloudDriveOff,
         wrongCurrentPassword,
         newestIsOlderKey,
         keyChangedWhileChecking,

@@ -10,7 +10,7 @@ std::string lastErrorText(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const BackupControllerError& e) {
-        if (e.kind() == BackupControllerError::Case::iCloudDriveOff)
+        if (e.kind() == BackupControllerError::Case::cloudDriveOff)
             return e.message();
     } catch (const BackupFilesError& e) {
         if (e.kind() == BackupFilesError::Case::tooLarge)
@@ -27,7 +27,7 @@ bool isLastingError(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const BackupControllerError& e) {
-        return e.kind() == BackupControllerError::Case::iCloudDriveOff;
+        return e.kind() == BackupControllerError::Case::cloudDriveOff;
     } catch (const BackupFilesError& e) {
         return e.kind() == BackupFilesError::Case::tooLarge;
     } catch (...) {

@@ -31,7 +31,7 @@ bool isInsideFolder(const std::filesystem::path& folder, const std::filesystem::
 }
 
 std::optional<std::string>
-iCloudDriveOffMessage(const std::filesystem::path& folder,
+cloudDriveOffMessage(const std::filesystem::path& folder,
                       const std::optional<std::filesystem::path>& drive) {
     if (!drive)
         return std::nullopt;
@@ -40,7 +40,7 @@ iCloudDriveOffMessage(const std::filesystem::path& folder,
     std::error_code ignored;
     if (std::filesystem::is_directory(*drive, ignored))
         return std::nullopt;
-    return BackupControllerError::of(BackupControllerError::Case::iCloudDriveOff).message();
+    return BackupControllerError::of(BackupControllerError::Case::cloudDriveOff).message();
 }
 
 std::optional<bool> uploadStateOf(const std::filesystem::path&) {

@@ -14,7 +14,7 @@ bool isInsideFolder(const std::filesystem::path& folder, const std::filesystem::
 
 // The message for a backup folder inside a cloud drive that is switched off. There is no cloud
 // drive on this platform, so with none given there is never a message.
-std::optional<std::string> iCloudDriveOffMessage(const std::filesystem::path& folder,
+std::optional<std::string> cloudDriveOffMessage(const std::filesystem::path& folder,
                                                  const std::optional<std::filesystem::path>& drive);
 
 // Whether the cloud drive has uploaded a file; absent here, where there is none.

@@ -1,6 +1,6 @@
 #include "app/backups/BackupWarning.h"
 
-#include "app/backups/BackupKeyState.h"
+#include "app/model/BackupKeyState.h"
 
 #include <algorithm>
 

@@ -1,5 +1,6 @@
 #include "app/common/OpenBackupSettingsButton.h"
 
+#include "app/filechanges/FileChangesModel.h"
 #include "kit/CorvoButtonStyle.h"
 
 namespace orrindel {
@@ -14,8 +15,9 @@ OpenBackupSettingsButton::OpenBackupSettingsButton(AppModel& model,
 }
 
 bool OpenBackupSettingsButton::maySwitchTab(const AppModel& model) {
+    const FileChangesModel& changes = model.fileChangesArea();
     const bool reviewing =
-        model.reviewsInSettings() && (model.hasFileReviewOpen() || model.settingsAlert());
+        changes.reviewsInSettings() && (changes.hasFileReviewOpen() || changes.settingsAlert());
     return !reviewing;
 }
 

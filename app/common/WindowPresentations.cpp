@@ -3,6 +3,8 @@
 #include "app/application/AppModel.h"
 #include "app/common/SheetMarker.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/filechanges/FileChangesModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 
@@ -113,7 +115,11 @@ WindowPresentations::WindowPresentations(AppModel& model, bool isSetupWindow, QW
     connect(&model.exportArea(), &ExportModel::changed, this, &WindowPresentations::scheduleSync);
     connect(&model.deletionArea(), &DeletionModel::changed, this,
             &WindowPresentations::scheduleSync);
+    connect(&model.fileChangesArea(), &FileChangesModel::changed, this,
+            &WindowPresentations::scheduleSync);
     connect(&model.importArea(), &ImportModel::changed, this, &WindowPresentations::scheduleSync);
+    connect(&model.onboardingArea(), &OnboardingModel::changed, this,
+            &WindowPresentations::scheduleSync);
 }
 
 WindowPresentations::~WindowPresentations() {

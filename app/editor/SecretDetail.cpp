@@ -11,6 +11,7 @@
 #include "app/editor/FormGroup.h"
 #include "app/editor/ProjectPicker.h"
 #include "app/editor/TagField.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "core/store/NameRule.h"
 #include "kit/Chip.h"
 #include "kit/CopyButton.h"
@@ -527,9 +528,6 @@ void SecretDetail::connectModel() {
             refresh();
             break;
         case F::sheetsOverDetail:
-        case F::awaitingSync:
-        case F::setupKind:
-        case F::onboardingState:
         case F::lastLoadResult:
         case F::projects:
         case F::allTags:
@@ -539,6 +537,8 @@ void SecretDetail::connectModel() {
             break;
         }
     });
+    connect(&model_.onboardingArea(), &OnboardingModel::setupStateChanged, this,
+            [this] { refresh(); });
     connect(&model_.unlocker(), &Unlocker::lockGenerationChanged, this, [this] { maskOnLock(); });
 }
 

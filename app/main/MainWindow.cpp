@@ -12,6 +12,7 @@
 #include "app/main/SecretList.h"
 #include "app/main/UndoBanner.h"
 #include "app/main/WindowUndo.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/GetStartedSection.h"
 #include "app/onboarding/views/SyncWaitBar.h"
 #include "kit/SemanticColor.h"
@@ -122,13 +123,13 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
             QTimer::singleShot(0, this, [this] { followNewProject(); });
         else if (field == F::showsRecentlyDeleted)
             followRecentlyDeleted();
-        else if (field == F::awaitingSync)
-            updateBars();
         else if (field == F::backups)
             backupBar_->follow(model_.backups());
         else if (field == F::search && search_->text().toStdString() != model_.search())
             search_->setText(QString::fromStdString(model_.search()));
     });
+    connect(&model_.onboardingArea(), &OnboardingModel::awaitingSyncChanged, this,
+            &MainWindow::updateBars);
     updateBars();
     followRecentlyDeleted();
     backupBar_->follow(model_.backups());
@@ -221,7 +222,7 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::updateBars() {
-    if (model_.awaitingSync())
+    if (model_.onboardingArea().awaitingSync())
         madeSyncBar()->setVisible(true);
     else if (syncBar_)
         syncBar_->setVisible(false);

@@ -8,6 +8,7 @@
 #include "app/main/RowMenuRequest.h"
 #include "app/main/SidebarListModel.h"
 #include "app/main/SidebarRowDelegate.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ImportModel.h"
 #include "kit/AlertIcon.h"
 #include "kit/CorvoButtonStyle.h"
@@ -87,8 +88,6 @@ ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
             break;
         case F::detailHasUnsavedChanges:
         case F::showingNewProject:
-        case F::awaitingSync:
-        case F::setupKind:
         case F::sheetsOverDetail:
         case F::showingAddSecret:
             updateFooter();
@@ -103,6 +102,8 @@ ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
     });
     connect(&model_.importArea(), &ImportModel::showingImportChanged, this,
             &ProjectSidebar::updateFooter);
+    connect(&model_.onboardingArea(), &OnboardingModel::setupStateChanged, this,
+            [this] { updateFooter(); });
     showSelection();
     updateFooter();
 }

@@ -8,6 +8,7 @@
 #include "app/main/TrashRowDelegate.h"
 #include "app/main/TrashTexts.h"
 #include "app/main/TrashValue.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "kit/AlertIcon.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/EmptyState.h"
@@ -148,9 +149,6 @@ RecentlyDeletedView::RecentlyDeletedView(AppModel& model, QWidget* parent)
         switch (field) {
         case F::trashEntries:
         case F::trashListingProblem:
-        case F::awaitingSync:
-        case F::setupKind:
-        case F::onboardingState:
         case F::lastLoadResult:
             refresh();
             break;
@@ -163,6 +161,8 @@ RecentlyDeletedView::RecentlyDeletedView(AppModel& model, QWidget* parent)
     });
     connect(&model_.deletionArea(), &DeletionModel::trashRowsChanged, this,
             &RecentlyDeletedView::refresh);
+    connect(&model_.onboardingArea(), &OnboardingModel::setupStateChanged, this,
+            [this] { refresh(); });
     refresh();
 }
 

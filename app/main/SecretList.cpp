@@ -7,6 +7,7 @@
 #include "app/main/SecretListModel.h"
 #include "app/main/SecretRowDelegate.h"
 #include "app/main/SortOptions.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/EmptyState.h"
 #include "kit/Symbol.h"
@@ -119,8 +120,6 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
             rows_->repaint();
             break;
         case F::detailHasUnsavedChanges:
-        case F::awaitingSync:
-        case F::setupKind:
         case F::showsRecentlyDeleted:
             refreshTexts();
             break;
@@ -128,6 +127,8 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
             break;
         }
     });
+    connect(&model_.onboardingArea(), &OnboardingModel::setupStateChanged, this,
+            [this] { refreshTexts(); });
     updateSymbols();
     refreshRows();
 }

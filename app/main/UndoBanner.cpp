@@ -1,6 +1,7 @@
 #include "app/main/UndoBanner.h"
 
 #include "app/deleting/DeletionModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "kit/CorvoButtonStyle.h"
@@ -52,6 +53,7 @@ UndoBanner::UndoBanner(AppModel& model, QWidget* column)
     connect(&model_.exportArea(), &ExportModel::changed, this, [this] { follow(); });
     connect(&model_.deletionArea(), &DeletionModel::changed, this, [this] { follow(); });
     connect(&model_.importArea(), &ImportModel::changed, this, [this] { follow(); });
+    connect(&model_.onboardingArea(), &OnboardingModel::changed, this, [this] { follow(); });
     column_->installEventFilter(this);
     follow();
 }

@@ -1,6 +1,7 @@
 #include "app/main/WindowUndo.h"
 
 #include "app/deleting/DeletionModel.h"
+#include "app/onboarding/OnboardingModel.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -37,10 +38,6 @@ WindowUndo::WindowUndo(AppModel& model, QWidget* window)
     connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
         using F = AppModel::Field;
         switch (field) {
-        case F::awaitingSync:
-        case F::setupKind:
-        case F::onboardingState:
-        case F::showsOnboarding:
             follow();
             break;
         default:
@@ -48,6 +45,10 @@ WindowUndo::WindowUndo(AppModel& model, QWidget* window)
         }
     });
     connect(&model_.deletionArea(), &DeletionModel::lastDeletionChanged, this, &WindowUndo::follow);
+    connect(&model_.onboardingArea(), &OnboardingModel::setupStateChanged, this,
+            [this] { follow(); });
+    connect(&model_.onboardingArea(), &OnboardingModel::showsOnboardingChanged, this,
+            [this] { follow(); });
 }
 
 void WindowUndo::removeAllActions() {

@@ -27,7 +27,7 @@ std::optional<ChecklistAction> checklistActionFor(const OnboardingProgress& prog
             return ChecklistAction::turnOnBackups;
         }
         if (progress.keyState == BackupKeyState::unconfirmed &&
-            progress.setupKind == SetupKind::additionalMac)
+            progress.setupKind == SetupKind::additionalComputer)
             return ChecklistAction::enterBackupPassword;
         return ChecklistAction::openBackupSettings;
     }

@@ -44,7 +44,7 @@ bool OnboardingProgress::isDone(OnboardingStep step) const {
 }
 
 std::optional<std::string> OnboardingProgress::backupsStepProblem() const {
-    const bool additional = setupKind == SetupKind::additionalMac;
+    const bool additional = setupKind == SetupKind::additionalComputer;
     if (folderProblem)
         return folderProblem;
     if (keyState == BackupKeyState::absent)

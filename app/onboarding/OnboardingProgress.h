@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/backups/BackupKeyState.h"
+#include "app/model/BackupKeyState.h"
 #include "app/onboarding/OnboardingStep.h"
 #include "app/onboarding/SetupKind.h"
 #include "core/files/AgentInstructions.h"

@@ -4,7 +4,7 @@ namespace orrindel {
 
 std::vector<OnboardingStep> onboardingSteps(std::optional<SetupKind> kind) {
     OnboardingStep third =
-        kind == SetupKind::additionalMac ? OnboardingStep::waitForSecrets : OnboardingStep::secrets;
+        kind == SetupKind::additionalComputer ? OnboardingStep::waitForSecrets : OnboardingStep::secrets;
     return {OnboardingStep::kelto, OnboardingStep::agents, third, OnboardingStep::backups};
 }
 
@@ -25,7 +25,7 @@ std::string_view stepSummaryTitle(std::optional<SetupKind> kind, OnboardingStep 
     case OnboardingStep::waitForSecrets:
         return "Wait for Your Secrets";
     case OnboardingStep::backups:
-        return kind == SetupKind::additionalMac ? "Backups on This Computer" : "Turn On Backups";
+        return kind == SetupKind::additionalComputer ? "Backups on This Computer" : "Turn On Backups";
     }
     return {};
 }

@@ -1,21 +1,24 @@
 #include "app/shell/Activation.h"
 
 #include "app/application/AppModel.h"
+#include "app/onboarding/OnboardingModel.h"
 
 namespace orrindel {
 
 void applicationBecameActive(AppModel& model) {
-    model.setAppActive(true);
-    if (model.awaitingSync())
-        model.checkForArrivals();
+    OnboardingModel& setup = model.onboardingArea();
+    setup.setAppActive(true);
+    if (setup.awaitingSync())
+        setup.checkForArrivals();
     else
         model.reload();
-    model.updateArrivalPolling();
+    setup.updateArrivalPolling();
 }
 
 void applicationResignedActive(AppModel& model) {
-    model.setAppActive(false);
-    model.updateArrivalPolling();
+    OnboardingModel& setup = model.onboardingArea();
+    setup.setAppActive(false);
+    setup.updateArrivalPolling();
 }
 
 } // namespace orrindel

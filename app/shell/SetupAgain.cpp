@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/onboarding/OnboardingModel.h"
 
 namespace orrindel {
 
@@ -19,7 +20,7 @@ SetupAgainRow setupAgainRow(const AppModel& model) {
 }
 
 void showSetupAgain(AppModel& model, const std::function<void(const std::string& id)>& openWindow) {
-    model.restartOnboarding();
+    model.onboardingArea().restartOnboarding();
     if (openWindow)
         openWindow("setup");
 }

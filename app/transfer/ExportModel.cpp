@@ -2,8 +2,8 @@
 
 #include "app/transfer/ExportHost.h"
 
-#include "app/filechanges/DisplayPath.h"
 #include "app/model/BackgroundRunner.h"
+#include "app/model/DisplayPath.h"
 #include "app/model/Mailbox.h"
 #include "app/model/SettingsStore.h"
 #include "app/transfer/ExportTexts.h"

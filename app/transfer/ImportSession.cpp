@@ -1,7 +1,7 @@
 #include "app/transfer/ImportSession.h"
 
-#include "app/filechanges/DisplayPath.h"
 #include "app/model/Clipboard.h"
+#include "app/model/DisplayPath.h"
 #include "app/model/Panels.h"
 #include "app/transfer/ChosenFile.h"
 #include "app/transfer/ImportHost.h"

@@ -49,11 +49,6 @@ using ReplaceStep = std::function<void(const Path& temporary, const Path& link)>
 
 Path install(const Path& executable, const Path& folder,
              const std::optional<std::string>& storedDestination);
-// The older form, whose second argument nothing reads any more.
-inline Path install(const Path& executable, const std::string& /*unused*/, const Path& folder,
-                    const std::optional<std::string>& storedDestination) {
-    return install(executable, folder, storedDestination);
-}
 
 // The steps of install with the temporary link's name and the replace step given.
 Path installSteps(const Path& executable, const Path& folder,

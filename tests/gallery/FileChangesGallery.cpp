@@ -2,10 +2,11 @@
 // sheet of the PATH check, and the File Changes tab with rows, with old copies, and empty.
 
 #include "app/application/AppModel.h"
-#include "app/filechanges/DisplayPath.h"
+#include "app/filechanges/FileChangesModel.h"
 #include "app/filechanges/views/FileChangesView.h"
 #include "app/filechanges/views/FilePreviewSheet.h"
 #include "app/filechanges/views/PathCheckSheet.h"
+#include "app/model/DisplayPath.h"
 #include "app/model/SettingsStore.h"
 #include "core/files/FileEdit.h"
 #include "core/files/ShellPath.h"
@@ -58,7 +59,8 @@ class FileChangesStage : public QWidget {
         fill(*this);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new FileChangesView(*model_, [](const std::filesystem::path&) {}));
+        layout->addWidget(
+            new FileChangesView(model_->fileChangesArea(), [](const std::filesystem::path&) {}));
         resize(640, 440);
     }
     void write(const std::string& name, const std::string& text) {
@@ -117,7 +119,7 @@ const gallery::Registrar scenes{{
          return std::make_unique<FileChangesStage>([](FileChangesStage& stage) {
              stage.write(".zshrc", "export EDITOR=vim\n");
              stage.write(".zshrc.orrindel-bak", "export EDITOR=nano\n");
-             stage.model().importLegacyCopies();
+             stage.model().fileChangesArea().importLegacyCopies();
          });
      }},
     {"file-changes", "empty",

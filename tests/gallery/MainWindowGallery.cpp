@@ -5,6 +5,7 @@
 #include "app/main/MainWindow.h"
 #include "app/main/SecretList.h"
 #include "app/model/SettingsStore.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "core/store/InMemoryStore.h"
 #include "tests/app/support/FakeServices.h"
 #include "tests/gallery/Gallery.h"
@@ -125,7 +126,7 @@ const gallery::Registrar scenes{{
          auto w = std::make_unique<ModelWindow>();
          addThreeProjects(*w);
          w->open();
-         w->model().setAwaitingSync(true);
+         w->model().onboardingArea().setAwaitingSync(true);
          return std::unique_ptr<QWidget>(std::move(w));
      }},
     {"main-window", "thousand-secrets",

@@ -4,6 +4,7 @@
 #include "app/application/AppModel.h"
 #include "app/main/MainWindow.h"
 #include "app/model/SettingsStore.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/ArrivalButtons.h"
 #include "app/onboarding/views/GetStartedSection.h"
 #include "app/onboarding/views/OnboardingView.h"
@@ -68,11 +69,11 @@ class SetupHost : public QWidget {
             state(*this);
         model->reload();
         if (kind)
-            model->chooseSetupKind(*kind);
+            model->onboardingArea().chooseSetupKind(*kind);
         if (chosen)
             chosen(*this);
-        model->setOnboardingPage(page);
-        model->refreshOnboardingSnapshot();
+        model->onboardingArea().setOnboardingPage(page);
+        model->onboardingArea().refreshOnboardingSnapshot();
         content_ = new SetupWindow(*model, {}, [this](QWidget* parent) {
             return new OnboardingView(
                 OnboardingContext{
@@ -116,11 +117,11 @@ gallery::Builder afterSetup(const char* ended, std::function<void(SetupHost&)> s
                             std::function<QWidget*(AppModel&)> make, int width = -1) {
     return [=](SceneContext&) {
         auto host = std::make_unique<SetupHost>();
-        host->model->setOnboardingState(onboardingStateFromRaw(ended));
+        host->model->onboardingArea().setOnboardingState(onboardingStateFromRaw(ended));
         if (state)
             state(*host);
         host->model->reload();
-        host->model->refreshOnboardingSnapshot();
+        host->model->onboardingArea().refreshOnboardingSnapshot();
         QWidget* content = make(*host->model);
         if (width > 0)
             content->setFixedWidth(width);
@@ -137,12 +138,12 @@ void arrived(SetupHost& host) {
 }
 
 void waiting(SetupHost& host) {
-    host.model->setSetupKind(SetupKind::additionalMac);
-    host.model->setAwaitingSync(true);
+    host.model->onboardingArea().setSetupKind(SetupKind::additionalComputer);
+    host.model->onboardingArea().setAwaitingSync(true);
 }
 
-constexpr auto first = SetupKind::firstMac;
-constexpr auto additional = SetupKind::additionalMac;
+constexpr auto first = SetupKind::firstComputer;
+constexpr auto additional = SetupKind::additionalComputer;
 using Page = OnboardingPage;
 
 const gallery::Registrar scenes{{
@@ -160,13 +161,13 @@ const gallery::Registrar scenes{{
      page(first, Page::secrets,
           [](SetupHost& host) {
               host.store->createProject("my-app");
-              host.model->setOnboardingProject(std::string("my-app"));
+              host.model->onboardingArea().setOnboardingProject(std::string("my-app"));
           })},
     {"setup-page", "first-secrets-done",
      page(first, Page::secrets,
           [](SetupHost& host) {
               host.secret("my-app", "API_KEY");
-              host.model->setOnboardingProject(std::string("my-app"));
+              host.model->onboardingArea().setOnboardingProject(std::string("my-app"));
           })},
     {"setup-page", "first-backups-off", page(first, Page::backups)},
     {"setup-page", "first-done",
@@ -185,7 +186,7 @@ const gallery::Registrar scenes{{
     {"setup-page", "additional-done-waiting", page(additional, Page::done)},
     {"setup-page", "additional-backups-after-wait",
      page(additional, Page::backups, arrived,
-          [](SetupHost& host) { host.model->setAwaitingSync(false); })},
+          [](SetupHost& host) { host.model->onboardingArea().setAwaitingSync(false); })},
     {"get-started", "skipped-first-computer",
      afterSetup(
          "skipped", {}, [](AppModel& m) { return new GetStartedSection(m, {}); }, 240)},
@@ -196,7 +197,7 @@ const gallery::Registrar scenes{{
      afterSetup(
          "finished",
          [](SetupHost& h) {
-             h.model->setSetupKind(SetupKind::additionalMac);
+             h.model->onboardingArea().setSetupKind(SetupKind::additionalComputer);
              arrived(h);
          },
          [](AppModel& m) { return new GetStartedSection(m, {}); }, 240)},

@@ -4,6 +4,7 @@
 #include "app/backups/BackupController.h"
 #include "app/common/WindowPresentations.h"
 #include "app/model/SettingsStore.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/shell/SettingsTab.h"
 #include "app/shell/UpdateController.h"
 #include "app/shell/views/CloseGuard.h"
@@ -154,8 +155,9 @@ const gallery::Registrar scenes{{
      QStringLiteral("ember")},
     {"settings-window", "general-setup-open",
      [](SceneContext& ctx) {
-         return settingsWindow(ctx, SettingsTab::general,
-                               [](AppModel& model) { model.setShowsOnboarding(true); });
+         return settingsWindow(ctx, SettingsTab::general, [](AppModel& model) {
+             model.onboardingArea().setShowsOnboarding(true);
+         });
      }},
     {"settings-window", "file-changes-empty",
      [](SceneContext& ctx) { return settingsWindow(ctx, SettingsTab::fileChanges); }},

@@ -2,6 +2,7 @@
 
 #include "app/shell/views/CloseGuard.h"
 #include "app/common/WindowPresentations.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "tests/app/support/ModelFixture.h"
 
@@ -146,7 +147,7 @@ class PresentationsTest : public testing::ModelFixture {
 };
 
 TEST_F(PresentationsTest, WhileSetupShowsAlertsAppearOnlyOnTheSetupWindowAndOkClearsThem) {
-    model->setShowsOnboarding(true);
+    model->onboardingArea().setShowsOnboarding(true);
     model->setAlert(AppAlert::make("Couldn't Save", "The keyring is locked."));
     ASSERT_TRUE(settles([&] { return setupShows->alertBox() != nullptr; }));
     EXPECT_EQ(mainShows->alertBox(), nullptr);
@@ -172,10 +173,10 @@ TEST_F(PresentationsTest, AnAlertWithoutATitleStillShowsItsMessageAndOk) {
 }
 
 TEST_F(PresentationsTest, WhenSetupEndsTheOpenAlertMovesToTheMainWindow) {
-    model->setShowsOnboarding(true);
+    model->onboardingArea().setShowsOnboarding(true);
     model->exportArea().setExportNotice(AppAlert::make("Exported", "3 secrets written."));
     ASSERT_TRUE(settles([&] { return setupShows->noticeBox() != nullptr; }));
-    model->setShowsOnboarding(false);
+    model->onboardingArea().setShowsOnboarding(false);
     ASSERT_TRUE(settles([&] { return mainShows->noticeBox() != nullptr; }));
     EXPECT_EQ(setupShows->noticeBox(), nullptr);
     EXPECT_TRUE(model->exportArea().exportNotice().has_value()) << "moving is no dismissal";

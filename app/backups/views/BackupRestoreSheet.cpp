@@ -5,11 +5,12 @@
 #include "app/backups/BackupRestoreSession.h"
 #include "app/backups/views/RestoreChecklist.h"
 #include "app/backups/views/RestoreSheetMaker.h"
+#include "app/common/BusyIndicator.h"
 #include "app/common/SecondaryButtons.h"
 #include "app/common/SheetTitle.h"
 #include "app/common/StatusLabel.h"
 #include "app/deleting/DeletionModel.h"
-#include "app/filechanges/views/BusyIndicator.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "kit/CorvoButtonStyle.h"
@@ -163,6 +164,8 @@ BackupRestoreSheet::BackupRestoreSheet(AppModel& model, BackupController& backup
     connect(&model_.exportArea(), &ExportModel::changed, this, &BackupRestoreSheet::refresh);
     connect(&model_.deletionArea(), &DeletionModel::changed, this, &BackupRestoreSheet::refresh);
     connect(&model_.importArea(), &ImportModel::changed, this, &BackupRestoreSheet::refresh);
+    connect(&model_.onboardingArea(), &OnboardingModel::changed, this,
+            &BackupRestoreSheet::refresh);
     styleButtonsAsSecondary(this);
     kit::startingFocus(password_);
     refresh();

@@ -8,14 +8,15 @@
 #include "app/backups/views/ChangePasswordSheet.h"
 #include "app/backups/views/TurnOnSheet.h"
 #include "app/backups/views/VerifySheet.h"
+#include "app/common/BusyIndicator.h"
+#include "app/common/FileManager.h"
 #include "app/common/SettingsForm.h"
 #include "app/common/StatusLabel.h"
 #include "app/common/WindowPresentations.h"
 #include "app/deleting/DeletionModel.h"
-#include "app/filechanges/DisplayPath.h"
-#include "app/filechanges/RelativeDate.h"
-#include "app/filechanges/views/BusyIndicator.h"
-#include "app/filechanges/views/FileManager.h"
+#include "app/model/DisplayPath.h"
+#include "app/model/RelativeDate.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "core/backup/BackupFiles.h"
@@ -86,6 +87,8 @@ BackupSettingsView::BackupSettingsView(AppModel& model, BackupController& backup
     connect(&model_.exportArea(), &ExportModel::changed, this, &BackupSettingsView::refresh);
     connect(&model_.deletionArea(), &DeletionModel::changed, this, &BackupSettingsView::refresh);
     connect(&model_.importArea(), &ImportModel::changed, this, &BackupSettingsView::refresh);
+    connect(&model_.onboardingArea(), &OnboardingModel::changed, this,
+            &BackupSettingsView::refresh);
     refresh();
 }
 
@@ -259,7 +262,7 @@ void BackupSettingsView::refresh() {
     const auto notice = backups_.keyChangedNotice();
     keyNotice_->setText(notice ? qs(*notice) : QString());
     keyNotice_->setVisible(notice.has_value());
-    const auto driveOff = iCloudDriveOffMessage(backups_.folder(), backups_.iCloudDrive());
+    const auto driveOff = cloudDriveOffMessage(backups_.folder(), backups_.cloudDrive());
     driveOff_->setText(driveOff ? qs(*driveOff) : QString());
     driveOff_->setVisible(driveOff.has_value());
     const auto& error = backups_.lastError();
@@ -358,7 +361,7 @@ void BackupSettingsView::changeFolder() {
         [view = QPointer<BackupSettingsView>(this)](std::optional<std::filesystem::path> chosen) {
             if (!view || !chosen)
                 return;
-            if (auto off = iCloudDriveOffMessage(*chosen, view->backups_.iCloudDrive())) {
+            if (auto off = cloudDriveOffMessage(*chosen, view->backups_.cloudDrive())) {
                 view->showAlert(QString::fromLatin1(failedTitle), qs(*off));
                 return;
             }

@@ -4,6 +4,7 @@
 #include "app/backups/views/BackupSettingsView.h"
 #include "app/backups/views/ConfirmPasswordSheet.h"
 #include "app/backups/views/TurnOnSheet.h"
+#include "app/onboarding/OnboardingModel.h"
 
 #include <QPointer>
 
@@ -13,7 +14,7 @@ namespace {
 std::function<void()> refreshesSnapshot(AppModel& model) {
     return [model = QPointer<AppModel>(&model)] {
         if (model)
-            model->refreshOnboardingSnapshot();
+            model->onboardingArea().refreshOnboardingSnapshot();
     };
 }
 

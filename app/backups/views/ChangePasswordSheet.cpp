@@ -3,6 +3,7 @@
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/backups/PasswordRules.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "kit/StartingFocus.h"
 
 #include <QLineEdit>
@@ -28,8 +29,9 @@ ChangePasswordSheet::ChangePasswordSheet(AppModel& model, BackupController& back
 }
 
 bool ChangePasswordSheet::canConfirm() const {
-    return !model().awaitingSync() && !model().setupChoicePending() &&
-           !current_->text().isEmpty() && !new_->text().isEmpty() && !again_->text().isEmpty();
+    return !model().onboardingArea().awaitingSync() &&
+           !model().onboardingArea().setupChoicePending() && !current_->text().isEmpty() &&
+           !new_->text().isEmpty() && !again_->text().isEmpty();
 }
 
 void ChangePasswordSheet::submit() {

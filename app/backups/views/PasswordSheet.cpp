@@ -2,11 +2,12 @@
 
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
+#include "app/common/BusyIndicator.h"
 #include "app/common/SecondaryButtons.h"
 #include "app/common/SheetTitle.h"
 #include "app/common/StatusLabel.h"
 #include "app/deleting/DeletionModel.h"
-#include "app/filechanges/views/BusyIndicator.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "kit/CorvoButtonStyle.h"
@@ -75,6 +76,7 @@ PasswordSheet::PasswordSheet(AppModel& model, BackupController& backups, const Q
     connect(&model_.exportArea(), &ExportModel::changed, this, &PasswordSheet::refresh);
     connect(&model_.deletionArea(), &DeletionModel::changed, this, &PasswordSheet::refresh);
     connect(&model_.importArea(), &ImportModel::changed, this, &PasswordSheet::refresh);
+    connect(&model_.onboardingArea(), &OnboardingModel::changed, this, &PasswordSheet::refresh);
     styleButtonsAsSecondary(this);
 }
 

@@ -5,7 +5,8 @@
 #include "app/backups/BackupFolders.h"
 #include "app/common/SheetMarker.h"
 #include "app/common/StatusLabel.h"
-#include "app/filechanges/DisplayPath.h"
+#include "app/model/DisplayPath.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"
 #include "kit/StartingFocus.h"
@@ -73,12 +74,13 @@ bool TurnOnSheet::showsAnotherComputerNote() const {
 }
 
 std::optional<std::string> TurnOnSheet::cloudDriveMessage() const {
-    return iCloudDriveOffMessage(effectiveFolder(), backups().iCloudDrive());
+    return cloudDriveOffMessage(effectiveFolder(), backups().cloudDrive());
 }
 
 bool TurnOnSheet::canConfirm() const {
-    return !model().awaitingSync() && !model().setupChoicePending() &&
-           !password_->text().isEmpty() && !again_->text().isEmpty() && !cloudDriveMessage();
+    return !model().onboardingArea().awaitingSync() &&
+           !model().onboardingArea().setupChoicePending() && !password_->text().isEmpty() &&
+           !again_->text().isEmpty() && !cloudDriveMessage();
 }
 
 void TurnOnSheet::refreshContent() {
@@ -86,8 +88,9 @@ void TurnOnSheet::refreshContent() {
     const auto message = cloudDriveMessage();
     cloudDrive_->setText(message ? QString::fromStdString(*message) : QString());
     cloudDrive_->setVisible(message.has_value());
-    anotherComputer_->setVisible(!model().awaitingSync() && !model().setupChoicePending() &&
-                                 model().storeIsEmpty());
+    anotherComputer_->setVisible(!model().onboardingArea().awaitingSync() &&
+                                 !model().onboardingArea().setupChoicePending() &&
+                                 model().onboardingArea().storeIsEmpty());
     typedInput_->setPresent(!turnedOn_ &&
                             (!password_->text().isEmpty() || !again_->text().isEmpty()));
 }

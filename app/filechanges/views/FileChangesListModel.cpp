@@ -1,7 +1,7 @@
 #include "app/filechanges/views/FileChangesListModel.h"
 
-#include "app/filechanges/DisplayPath.h"
-#include "app/filechanges/RelativeDate.h"
+#include "app/model/DisplayPath.h"
+#include "app/model/RelativeDate.h"
 
 namespace orrindel {
 

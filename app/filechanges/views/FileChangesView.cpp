@@ -1,9 +1,9 @@
 #include "app/filechanges/views/FileChangesView.h"
 
-#include "app/application/AppModel.h"
+#include "app/common/FileManager.h"
+#include "app/filechanges/FileChangesModel.h"
 #include "app/filechanges/views/FileChangeRowDelegate.h"
 #include "app/filechanges/views/FileChangesListModel.h"
-#include "app/filechanges/views/FileManager.h"
 #include "app/filechanges/views/FileReviewPresenter.h"
 #include "kit/CorvoSection.h"
 #include "kit/EmptyState.h"
@@ -35,7 +35,7 @@ QLabel* makeLegacyNote() {
 }
 } // namespace
 
-FileChangesView::FileChangesView(AppModel& model, ShowFile showFile, QWidget* parent)
+FileChangesView::FileChangesView(FileChangesModel& model, ShowFile showFile, QWidget* parent)
     : QWidget(parent), model_(model),
       showFile_(showFile ? std::move(showFile) : ShowFile([](const std::filesystem::path& file) {
           showInFileManager(file);
@@ -83,16 +83,13 @@ FileChangesView::FileChangesView(AppModel& model, ShowFile showFile, QWidget* pa
 
     connect(delegate_, &FileChangeRowDelegate::undoClicked, this, &FileChangesView::undo);
     connect(delegate_, &FileChangeRowDelegate::showClicked, this, &FileChangesView::showSavedCopy);
-    connect(&model, &AppModel::changed, this, [this](AppModel::Field field) {
-        using F = AppModel::Field;
-        if (field == F::fileHistory || field == F::hasLegacyBackups)
-            refresh();
-        else if (field == F::settingsAlert)
-            presentAlert();
-        else if (field == F::pendingFileEdits || field == F::fileEditSummary ||
-                 field == F::checkingShellPath)
-            list_->viewport()->update();
-    });
+    using M = FileChangesModel;
+    for (auto signal : {&M::fileHistoryChanged, &M::hasLegacyBackupsChanged})
+        connect(&model, signal, this, &FileChangesView::refresh);
+    connect(&model, &M::settingsAlertChanged, this, &FileChangesView::presentAlert);
+    for (auto signal :
+         {&M::pendingFileEditsChanged, &M::fileEditSummaryChanged, &M::checkingShellPathChanged})
+        connect(&model, signal, list_->viewport(), qOverload<>(&QWidget::update));
     refresh();
     presentAlert();
 }

@@ -14,7 +14,7 @@ class QStackedLayout;
 
 namespace orrindel {
 
-class AppModel;
+class FileChangesModel;
 class FileChangeRowDelegate;
 class FileChangesListModel;
 class FileReviewPresenter;
@@ -32,7 +32,8 @@ class FileChangesView : public QWidget {
     using ShowFile = std::function<void(const std::filesystem::path&)>;
 
     // `showFile` reveals a saved copy; empty: the desktop's file manager.
-    explicit FileChangesView(AppModel& model, ShowFile showFile = {}, QWidget* parent = nullptr);
+    explicit FileChangesView(FileChangesModel& model, ShowFile showFile = {},
+                             QWidget* parent = nullptr);
     ~FileChangesView() override;
 
     QListView* list() const { return list_; }
@@ -61,7 +62,7 @@ class FileChangesView : public QWidget {
     void undo(int row);
     void showSavedCopy(int row);
 
-    AppModel& model_;
+    FileChangesModel& model_;
     ShowFile showFile_;
     FileChangesListModel* rows_;
     FileChangeRowDelegate* delegate_;

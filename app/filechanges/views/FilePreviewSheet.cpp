@@ -1,7 +1,7 @@
 #include "app/filechanges/views/FilePreviewSheet.h"
 
-#include "app/filechanges/DisplayPath.h"
 #include "app/filechanges/views/DiffLineRow.h"
+#include "app/model/DisplayPath.h"
 #include "core/files/LineDiff.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/SemanticColor.h"

@@ -1,6 +1,6 @@
 #include "app/filechanges/views/FileReviewPresenter.h"
 
-#include "app/application/AppModel.h"
+#include "app/filechanges/FileChangesModel.h"
 #include "app/filechanges/views/FilePreviewSheet.h"
 #include "app/filechanges/views/FileReviewSheets.h"
 #include "app/filechanges/views/PathCheckSheet.h"
@@ -9,14 +9,12 @@
 
 namespace orrindel {
 
-FileReviewPresenter::FileReviewPresenter(AppModel& model, QWidget* host)
+FileReviewPresenter::FileReviewPresenter(FileChangesModel& model, QWidget* host)
     : QObject(host), model_(&model), host_(host) {
-    connect(&model, &AppModel::changed, this, [this](AppModel::Field field) {
-        using F = AppModel::Field;
-        if (field == F::pendingFileEdits || field == F::showsPathCheck ||
-            field == F::reviewsInSettings)
-            scheduleSync();
-    });
+    for (auto signal :
+         {&FileChangesModel::pendingFileEditsChanged, &FileChangesModel::showsPathCheckChanged,
+          &FileChangesModel::reviewsInSettingsChanged})
+        connect(&model, signal, this, &FileReviewPresenter::scheduleSync);
     scheduleSync();
 }
 

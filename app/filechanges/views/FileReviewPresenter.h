@@ -11,7 +11,7 @@ class QWidget;
 
 namespace orrindel {
 
-class AppModel;
+class FileChangesModel;
 class FilePreviewSheet;
 class PathCheckSheet;
 
@@ -22,7 +22,7 @@ class PathCheckSheet;
 class FileReviewPresenter : public QObject {
     Q_OBJECT
   public:
-    FileReviewPresenter(AppModel& model, QWidget* host);
+    FileReviewPresenter(FileChangesModel& model, QWidget* host);
     ~FileReviewPresenter() override;
 
     // The sheet on screen, or null.
@@ -36,7 +36,7 @@ class FileReviewPresenter : public QObject {
     void open(const QString& identity);
     void closed(QDialog* sheet);
 
-    QPointer<AppModel> model_;
+    QPointer<FileChangesModel> model_;
     QWidget* host_;
     QPointer<QDialog> sheet_;
     QString shown_;

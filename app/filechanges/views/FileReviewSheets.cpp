@@ -1,6 +1,7 @@
 #include "app/filechanges/views/FileReviewSheets.h"
 
 #include "app/application/AppModel.h"
+#include "app/filechanges/FileChangesModel.h"
 #include "app/filechanges/views/FileChangesView.h"
 #include "app/filechanges/views/FilePreviewSheet.h"
 #include "app/filechanges/views/PathCheckSheet.h"
@@ -9,7 +10,7 @@
 
 namespace orrindel {
 
-std::optional<QString> fileReviewRequest(const AppModel& model) {
+std::optional<QString> fileReviewRequest(const FileChangesModel& model) {
     if (model.reviewsInSettings())
         return std::nullopt;
     auto item = model.fileReviewItem();
@@ -18,11 +19,11 @@ std::optional<QString> fileReviewRequest(const AppModel& model) {
     return QString::fromStdString(item->identity());
 }
 
-QDialog* makeFileReviewSheet(AppModel& model, QWidget* window) {
+QDialog* makeFileReviewSheet(FileChangesModel& model, QWidget* window) {
     auto item = model.fileReviewItem();
     if (!item)
         return nullptr;
-    QPointer<AppModel> owner(&model);
+    QPointer<FileChangesModel> owner(&model);
     if (std::holds_alternative<FileReviewItem::CheckingPath>(item->value)) {
         model.setPathCheckSheetOnScreen(true);
         return new PathCheckSheet(
@@ -47,7 +48,7 @@ QDialog* makeFileReviewSheet(AppModel& model, QWidget* window) {
         window);
 }
 
-void fileReviewSheetGone(AppModel& model) {
+void fileReviewSheetGone(FileChangesModel& model) {
     if (!model.showsPathCheck())
         model.setPathCheckSheetOnScreen(false);
     model.showFileEditSummary();
@@ -55,15 +56,18 @@ void fileReviewSheetGone(AppModel& model) {
 
 WindowPresentations::Presentation fileReviewPresentation() {
     return WindowPresentations::Presentation{
-        .request = fileReviewRequest,
-        .make = makeFileReviewSheet,
+        .request = [](const AppModel& model) { return fileReviewRequest(model.fileChangesArea()); },
+        .make =
+            [](AppModel& model, QWidget* window) {
+                return makeFileReviewSheet(model.fileChangesArea(), window);
+            },
         .dismissed = {},
         .overDetail = true,
-        .afterGone = fileReviewSheetGone,
+        .afterGone = [](AppModel& model) { fileReviewSheetGone(model.fileChangesArea()); },
     };
 }
 
-QWidget* makeFileChangesTab(AppModel& model, QWidget* parent) {
+QWidget* makeFileChangesTab(FileChangesModel& model, QWidget* parent) {
     return new FileChangesView(model, {}, parent);
 }
 

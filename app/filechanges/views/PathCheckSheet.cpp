@@ -1,6 +1,6 @@
 #include "app/filechanges/views/PathCheckSheet.h"
 
-#include "app/filechanges/views/BusyIndicator.h"
+#include "app/common/BusyIndicator.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/TextTone.h"
 

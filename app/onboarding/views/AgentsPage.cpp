@@ -2,7 +2,9 @@
 
 #include "app/application/AppModel.h"
 #include "app/common/StatusLabel.h"
-#include "app/filechanges/DisplayPath.h"
+#include "app/filechanges/FileChangesModel.h"
+#include "app/model/DisplayPath.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/PageText.h"
 #include "app/onboarding/views/StepStatusLine.h"
 #include "kit/CorvoButtonStyle.h"
@@ -80,13 +82,14 @@ AgentsPage::AgentsPage(const OnboardingContext& context, QWidget* parent)
 }
 
 void AgentsPage::copyPrompt() {
-    model().copySetupPrompt(true);
-    model().refreshOnboardingSnapshot();
+    if (model().fileChangesArea().copySetupPrompt())
+        setup().setOnboardingSetupPromptCopied(true);
+    setup().refreshOnboardingSnapshot();
 }
 
 void AgentsPage::addToAgents() {
-    model().addAgentInstructions(model().home());
-    model().refreshOnboardingSnapshot();
+    model().fileChangesArea().addAgentInstructions(model().home());
+    setup().refreshOnboardingSnapshot();
 }
 
 void AgentsPage::fillGrid(const std::vector<OnboardingAgent>& agents) {
@@ -108,7 +111,7 @@ void AgentsPage::fillGrid(const std::vector<OnboardingAgent>& agents) {
 }
 
 void AgentsPage::refresh() {
-    const OnboardingProgress progress = model().onboardingProgress();
+    const OnboardingProgress progress = setup().onboardingProgress();
     const auto& agents = progress.agents;
     const bool done = progress.isDone(OnboardingStep::agents);
 
@@ -116,7 +119,7 @@ void AgentsPage::refresh() {
         .showsBack = true, .showsSkipStep = true, .focusesPrimary = true};
     if (done)
         config.primary = OnboardingFooter::Action{QStringLiteral("Continue"),
-                                                  [this] { model().nextOnboardingPage(); }};
+                                                  [this] { setup().nextOnboardingPage(); }};
     else if (agents.empty())
         config.primary =
             OnboardingFooter::Action{QStringLiteral("Copy Setup Prompt"), [this] { copyPrompt(); }};

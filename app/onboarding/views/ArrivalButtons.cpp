@@ -5,6 +5,7 @@
 #include "app/common/SheetTitle.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/onboarding/ArrivalTexts.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "kit/CorvoButtonStyle.h"
@@ -31,8 +32,8 @@ CheckNowButton::CheckNowButton(AppModel& model, QWidget* parent)
     kit::CorvoButtonStyle::apply(this, Role::secondary);
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, [&model] {
-        model.checkForArrivals();
-        model.refreshOnboardingSnapshot();
+        model.onboardingArea().checkForArrivals();
+        model.onboardingArea().refreshOnboardingSnapshot();
     });
 }
 
@@ -51,7 +52,7 @@ EverythingsHereConfirmation::EverythingsHereConfirmation(AppModel& model, QWidge
         kit::setTone(line, kit::Tone::secondary);
         line->setTextFormat(Qt::PlainText);
     }
-    if (auto summary = model.arrivalSummary()) {
+    if (auto summary = model.onboardingArea().arrivalSummary()) {
         counts_->setText(
             QStringLiteral("So far: %1.").arg(QString::fromStdString(countsPhrase(*summary))));
         key_->setText(backupKeyLine(summary->backupKeyArrived));
@@ -91,10 +92,10 @@ QString EverythingsHereConfirmation::keyText() const {
 
 void EverythingsHereConfirmation::confirm() {
     // Ends the wait only when the store could be read just now; otherwise it goes on.
-    if (model_.arrivalSummary())
-        model_.confirmArrivals();
+    if (model_.onboardingArea().arrivalSummary())
+        model_.onboardingArea().confirmArrivals();
     else
-        model_.refreshOnboardingSnapshot();
+        model_.onboardingArea().refreshOnboardingSnapshot();
     accept();
 }
 
@@ -107,11 +108,13 @@ EverythingsHereButton::EverythingsHereButton(AppModel& model, QWidget* parent)
     connect(&model_.exportArea(), &ExportModel::changed, this, &EverythingsHereButton::follow);
     connect(&model_.deletionArea(), &DeletionModel::changed, this, &EverythingsHereButton::follow);
     connect(&model_.importArea(), &ImportModel::changed, this, &EverythingsHereButton::follow);
+    connect(&model_.onboardingArea(), &OnboardingModel::changed, this,
+            &EverythingsHereButton::follow);
     follow();
 }
 
 void EverythingsHereButton::follow() {
-    setEnabled(model_.arrivalSummary().has_value());
+    setEnabled(model_.onboardingArea().arrivalSummary().has_value());
 }
 
 void EverythingsHereButton::confirmArrivals() {

@@ -4,7 +4,8 @@
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupFolders.h"
 #include "app/common/OpenBackupSettingsButton.h"
-#include "app/filechanges/DisplayPath.h"
+#include "app/model/DisplayPath.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/PageText.h"
 #include "app/onboarding/views/StepStatusLine.h"
 
@@ -24,7 +25,7 @@ const QString kCloudDriveText =
                    "another folder in the next step.");
 
 bool isAdditional(const OnboardingProgress& progress) {
-    return progress.setupKind == SetupKind::additionalMac;
+    return progress.setupKind == SetupKind::additionalComputer;
 }
 
 bool backupsDone(const OnboardingProgress& progress) {
@@ -118,7 +119,7 @@ void BackupsPage::enterBackupPassword() {
 }
 
 void BackupsPage::refresh() {
-    const OnboardingProgress progress = model().onboardingProgress();
+    const OnboardingProgress progress = setup().onboardingProgress();
     const bool additional = isAdditional(progress);
     setTitle(additional ? QStringLiteral("Backups on This Computer")
                         : QStringLiteral("Turn On Backups"));
@@ -126,7 +127,7 @@ void BackupsPage::refresh() {
     OnboardingFooter::Config config{
         .showsBack = true, .showsSkipStep = true, .focusesPrimary = true};
     const OnboardingFooter::Action next{QStringLiteral("Continue"),
-                                        [this] { model().nextOnboardingPage(); }};
+                                        [this] { setup().nextOnboardingPage(); }};
     const OnboardingFooter::Action turnOn{QStringLiteral("Turn On Backups"),
                                           [this] { turnOnBackups(); }};
     switch (progress.keyState) {
@@ -151,8 +152,8 @@ void BackupsPage::refresh() {
     footer()->set(std::move(config));
 
     BackupController* backups = model().backups();
-    const auto drive = backups ? backups->iCloudDrive() : std::nullopt;
-    const bool defaultUnavailable = bool(iCloudDriveOffMessage(defaultBackupFolder(), drive));
+    const auto drive = backups ? backups->cloudDrive() : std::nullopt;
+    const bool defaultUnavailable = bool(cloudDriveOffMessage(defaultBackupFolder(), drive));
     const bool folderIsDefault =
         backups && backups->folder().lexically_normal() == defaultBackupFolder().lexically_normal();
     showLines(lines(progress, defaultUnavailable, folderIsDefault));

@@ -1,7 +1,7 @@
 #include "app/onboarding/views/DonePage.h"
 
-#include "app/application/AppModel.h"
 #include "app/common/StatusLabel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/CommandBox.h"
 #include "app/onboarding/views/PageText.h"
 #include "app/onboarding/views/StepStatusLine.h"
@@ -56,7 +56,7 @@ QWidget* skippedLabel(const QString& text) {
 DonePage::DonePage(const OnboardingContext& context, QWidget* parent)
     : OnboardingPageLayout(context, QStringLiteral("You're Set Up"), false, parent),
       grid_(new QWidget), gridLayout_(new QGridLayout(grid_)),
-      command_(new CommandBox(QString::fromStdString(context.model.onboardingListCommand()))) {
+      command_(new CommandBox(QString::fromStdString(setup().onboardingListCommand()))) {
     gridLayout_->setContentsMargins(0, 0, 0, 0);
     gridLayout_->setHorizontalSpacing(20);
     gridLayout_->setVerticalSpacing(8);
@@ -73,7 +73,7 @@ DonePage::DonePage(const OnboardingContext& context, QWidget* parent)
         PageTextStyle::secondary));
     footer()->set({
         .primary = OnboardingFooter::Action{QStringLiteral("Open Orrindel"),
-                                            [this] { model().finishOnboarding(); }},
+                                            [this] { setup().finishOnboarding(); }},
         .focusesPrimary = true,
     });
     finishBuilding();
@@ -84,7 +84,7 @@ std::vector<std::pair<QString, QString>> DonePage::rows() const {
 }
 
 void DonePage::refresh() {
-    const OnboardingProgress progress = model().onboardingProgress();
+    const OnboardingProgress progress = setup().onboardingProgress();
     std::vector<Row> rows;
     QString signature;
     for (OnboardingStep step : onboardingSteps(progress.setupKind)) {
@@ -92,7 +92,7 @@ void DonePage::refresh() {
         signature += rows.back().title + u'\n' + rows.back().state + u'\n' +
                      QString::number(rows.back().kind ? int(*rows.back().kind) : -1) + u'\n';
     }
-    command_->setCommand(QString::fromStdString(model().onboardingListCommand()));
+    command_->setCommand(QString::fromStdString(setup().onboardingListCommand()));
     if (signature == shownSignature_)
         return;
     shownSignature_ = signature;

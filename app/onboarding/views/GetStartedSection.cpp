@@ -3,6 +3,8 @@
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/common/OpenBackupSettingsButton.h"
+#include "app/filechanges/FileChangesModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/SemanticColor.h"
 #include "kit/SymbolView.h"
@@ -88,7 +90,7 @@ GetStartedSection::GetStartedSection(AppModel& model, std::function<void()> open
     hide_->setAccessibleDescription(QStringLiteral("Hide Get Started"));
     hide_->setAutoDefault(false);
     connect(hide_, &QPushButton::clicked, this,
-            [this] { model_.setOnboardingChecklistHidden(true); });
+            [this] { model_.onboardingArea().setOnboardingChecklistHidden(true); });
     auto* header = new QHBoxLayout;
     header->addWidget(heading);
     header->addStretch(1);
@@ -104,16 +106,22 @@ GetStartedSection::GetStartedSection(AppModel& model, std::function<void()> open
     layout->addLayout(rowsLayout_);
 
     sheetWasOpen_ = model_.hasSheetOpen();
-    connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
-        if (field == AppModel::Field::backups)
-            followBackups();
-        // A step finished inside a sheet drops out as soon as the sheet has closed.
+    // A step finished inside a sheet drops out as soon as the sheet has closed.
+    auto followSheets = [this] {
         const bool open = model_.hasSheetOpen();
         if (sheetWasOpen_ && !open)
-            model_.refreshOnboardingSnapshot();
+            model_.onboardingArea().refreshOnboardingSnapshot();
         sheetWasOpen_ = open;
         scheduleRefresh();
+    };
+    connect(&model_, &AppModel::changed, this, [this, followSheets](AppModel::Field field) {
+        if (field == AppModel::Field::backups)
+            followBackups();
+        followSheets();
     });
+    connect(&model_.onboardingArea(), &OnboardingModel::changed, this,
+            &GetStartedSection::scheduleRefresh);
+    connect(&model_.fileChangesArea(), &FileChangesModel::changed, this, followSheets);
     followBackups();
     refresh();
 }
@@ -146,15 +154,15 @@ void GetStartedSection::scheduleRefresh() {
 }
 
 void GetStartedSection::refresh() {
-    const bool shown = model_.showsGetStartedChecklist();
+    const bool shown = model_.onboardingArea().showsGetStartedChecklist();
     setVisible(shown);
     if (!shown)
         return;
-    const OnboardingProgress progress = model_.onboardingProgress();
+    const OnboardingProgress progress = model_.onboardingArea().onboardingProgress();
     const std::vector<OnboardingStep> steps = progress.openSteps();
     std::vector<std::pair<OnboardingStep, std::optional<ChecklistAction>>> wanted;
     for (OnboardingStep step : steps)
-        wanted.emplace_back(step, model_.checklistAction(step));
+        wanted.emplace_back(step, model_.onboardingArea().checklistAction(step));
     if (wanted != built_)
         rebuild(steps);
     for (Row& row : rows_)
@@ -167,7 +175,7 @@ void GetStartedSection::rebuild(const std::vector<OnboardingStep>& steps) {
         delete row.row;
     rows_.clear();
     for (OnboardingStep step : steps) {
-        const auto action = model_.checklistAction(step);
+        const auto action = model_.onboardingArea().checklistAction(step);
         built_.emplace_back(step, action);
         auto* widget = new QWidget;
         auto* symbol = new kit::SymbolView(symbolOf(step), 16, [](const QWidget* w) {
@@ -186,12 +194,12 @@ void GetStartedSection::rebuild(const std::vector<OnboardingStep>& steps) {
                                                        kit::CorvoButtonStyle::Role::secondary);
             makeSmall(button);
             connect(button, &QPushButton::clicked, this,
-                    [this, action] { model_.performChecklistAction(*action); });
+                    [this, action] { model_.onboardingArea().performChecklistAction(*action); });
             control = button;
         } else if (step == OnboardingStep::kelto) {
             auto* note = new QLabel(QStringLiteral("Another file is there"));
             kit::setTone(note, kit::Tone::secondary);
-            note->setToolTip(QString::fromStdString(model_.commandLinkProblem()));
+            note->setToolTip(QString::fromStdString(model_.onboardingArea().commandLinkProblem()));
             control = note;
         }
         auto* stack = new QVBoxLayout;
@@ -210,7 +218,7 @@ void GetStartedSection::rebuild(const std::vector<OnboardingStep>& steps) {
 }
 
 void GetStartedSection::updateRow(Row& row) {
-    const OnboardingProgress progress = model_.onboardingProgress();
+    const OnboardingProgress progress = model_.onboardingArea().onboardingProgress();
     const auto problem = rowProblem(progress, row.step);
     row.title->setText(problem ? QStringLiteral("Backups Need Attention")
                                : text(stepTitle(progress.setupKind, row.step)));
@@ -219,7 +227,7 @@ void GetStartedSection::updateRow(Row& row) {
     auto* button = qobject_cast<QPushButton*>(row.control);
     if (!button || qobject_cast<OpenBackupSettingsButton*>(button))
         return;
-    const auto action = model_.checklistAction(row.step);
+    const auto action = model_.onboardingArea().checklistAction(row.step);
     bool enabled = !model_.hasOpenWork();
     if (action == ChecklistAction::addSecret || action == ChecklistAction::turnOnBackups)
         enabled = enabled && !model_.changesArePaused();

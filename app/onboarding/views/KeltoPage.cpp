@@ -1,6 +1,8 @@
 #include "app/onboarding/views/KeltoPage.h"
 
 #include "app/application/AppModel.h"
+#include "app/filechanges/FileChangesModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/CommandBox.h"
 #include "app/onboarding/views/PageText.h"
 #include "app/onboarding/views/StepStatusLine.h"
@@ -75,19 +77,19 @@ std::optional<std::string> KeltoPage::loginShell() const {
 }
 
 void KeltoPage::installCommand() {
-    model().installCommand(model().home(), loginShell());
-    model().refreshOnboardingSnapshot();
+    model().fileChangesArea().installCommand(model().home(), loginShell());
+    setup().refreshOnboardingSnapshot();
 }
 
 void KeltoPage::refresh() {
-    const CommandLinkStatus status = model().onboardingProgress().kelto;
+    const CommandLinkStatus status = setup().onboardingProgress().kelto;
     OnboardingFooter::Config config{
         .showsBack = true, .showsSkipStep = true, .focusesPrimary = true};
-    if (model().checkingShellPath())
+    if (model().fileChangesArea().checkingShellPath())
         config.primary = OnboardingFooter::Action{QStringLiteral("Checking Your PATH\u2026"), {}};
     else if (status == CommandLinkStatus::installed)
         config.primary = OnboardingFooter::Action{QStringLiteral("Continue"),
-                                                  [this] { model().nextOnboardingPage(); }};
+                                                  [this] { setup().nextOnboardingPage(); }};
     else if (status != CommandLinkStatus::occupied)
         config.primary = OnboardingFooter::Action{kInstall, [this] { installCommand(); }};
     footer()->set(std::move(config));
@@ -95,7 +97,7 @@ void KeltoPage::refresh() {
     const bool occupied = status == CommandLinkStatus::occupied;
     problem_->setVisible(occupied);
     if (occupied)
-        problem_->setText(QString::fromStdString(model().commandLinkProblem()));
+        problem_->setText(QString::fromStdString(setup().commandLinkProblem()));
     install_->setVisible(status == CommandLinkStatus::installed);
     install_->setEnabled(!model().hasSheetOpen());
 

@@ -1,6 +1,6 @@
 #include "app/onboarding/views/OnboardingFooter.h"
 
-#include "app/application/AppModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "kit/CorvoButtonStyle.h"
 
 #include <QHBoxLayout>
@@ -19,8 +19,8 @@ QPushButton* largeButton(const QString& title, Role role) {
 }
 } // namespace
 
-OnboardingFooter::OnboardingFooter(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), back_(largeButton(QStringLiteral("Back"), Role::secondary)),
+OnboardingFooter::OnboardingFooter(OnboardingModel& setup, QWidget* parent)
+    : QWidget(parent), setup_(setup), back_(largeButton(QStringLiteral("Back"), Role::secondary)),
       skipStep_(largeButton(QStringLiteral("Skip This Step"), Role::secondary)),
       secondary_(largeButton(QString(), Role::secondary)),
       primary_(largeButton(QString(), Role::primary)) {
@@ -32,8 +32,8 @@ OnboardingFooter::OnboardingFooter(AppModel& model, QWidget* parent)
     row->addWidget(skipStep_);
     row->addWidget(secondary_);
     row->addWidget(primary_);
-    connect(back_, &QPushButton::clicked, this, [this] { model_.previousOnboardingPage(); });
-    connect(skipStep_, &QPushButton::clicked, this, [this] { model_.nextOnboardingPage(); });
+    connect(back_, &QPushButton::clicked, this, [this] { setup_.previousOnboardingPage(); });
+    connect(skipStep_, &QPushButton::clicked, this, [this] { setup_.nextOnboardingPage(); });
     connect(secondary_, &QPushButton::clicked, this, [this] {
         if (config_.secondary && config_.secondary->action)
             config_.secondary->action();

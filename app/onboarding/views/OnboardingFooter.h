@@ -9,7 +9,7 @@ class QPushButton;
 
 namespace orrindel {
 
-class AppModel;
+class OnboardingModel;
 
 // The row of buttons at the bottom of a setup page: Back, Skip This Step, and the page's own
 // secondary and primary actions. The primary button answers Return.
@@ -31,7 +31,7 @@ class OnboardingFooter : public QWidget {
         bool focusesPrimary = false;
     };
 
-    explicit OnboardingFooter(AppModel& model, QWidget* parent = nullptr);
+    explicit OnboardingFooter(OnboardingModel& setup, QWidget* parent = nullptr);
 
     void set(Config config);
     const Config& config() const { return config_; }
@@ -44,7 +44,7 @@ class OnboardingFooter : public QWidget {
     bool activatePrimary();
 
   private:
-    AppModel& model_;
+    OnboardingModel& setup_;
     Config config_;
     QPushButton* back_;
     QPushButton* skipStep_;

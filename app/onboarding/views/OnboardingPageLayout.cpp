@@ -2,6 +2,8 @@
 
 #include "app/application/AppModel.h"
 #include "app/common/AppIconPicker.h"
+#include "app/filechanges/FileChangesModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/OnboardingStep.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/StartingFocus.h"
@@ -38,11 +40,11 @@ OnboardingPageLayout::OnboardingPageLayout(const OnboardingContext& context, con
       skipSetup_(kit::CorvoButtonStyle::make(QStringLiteral("Skip Setup"),
                                              kit::CorvoButtonStyle::Role::tertiary)),
       title_(new QLabel(title)), scroll_(new QScrollArea), content_(new QVBoxLayout),
-      footer_(new OnboardingFooter(context.model)) {
+      footer_(new OnboardingFooter(context.model.onboardingArea())) {
     kit::setTextStyle(stepLabel_, kit::TextStyle::subheadline);
     kit::setTone(stepLabel_, kit::Tone::secondary);
     skipSetup_->setAutoDefault(false);
-    connect(skipSetup_, &QPushButton::clicked, this, [this] { model().skipOnboarding(); });
+    connect(skipSetup_, &QPushButton::clicked, this, [this] { setup().skipOnboarding(); });
 
     auto* topRow = new QHBoxLayout;
     topRow->setSpacing(8);
@@ -116,8 +118,15 @@ OnboardingPageLayout::OnboardingPageLayout(const OnboardingContext& context, con
             followBackups();
         scheduleRefresh();
     });
+    connect(&setup(), &OnboardingModel::changed, this, &OnboardingPageLayout::scheduleRefresh);
+    connect(&model().fileChangesArea(), &FileChangesModel::changed, this,
+            &OnboardingPageLayout::scheduleRefresh);
     followBackups();
     updateHeader();
+}
+
+OnboardingModel& OnboardingPageLayout::setup() const {
+    return context_.model.onboardingArea();
 }
 
 void OnboardingPageLayout::setTitle(const QString& title) {
@@ -167,14 +176,14 @@ void OnboardingPageLayout::refreshNow() {
 }
 
 void OnboardingPageLayout::updateHeader() {
-    const auto kind = model().setupKind();
-    const auto number = stepNumber(kind, model().onboardingPage());
+    const auto kind = setup().setupKind();
+    const auto number = stepNumber(kind, setup().onboardingPage());
     const int steps = static_cast<int>(onboardingSteps(kind).size());
     stepLabel_->setText(QStringLiteral("Step %1 of %2").arg(number.value_or(1)).arg(steps));
     setShown(stepLabel_, bool(number));
 
     const bool skipUsable =
-        model().onboardingPage() != OnboardingPage::done && !model().setupChoicePending();
+        setup().onboardingPage() != OnboardingPage::done && !setup().setupChoicePending();
     setShown(skipSetup_, skipUsable);
     skipSetup_->setEnabled(skipUsable);
 }

@@ -14,6 +14,7 @@ class QVBoxLayout;
 namespace orrindel {
 
 class BackupController;
+class OnboardingModel;
 
 // The frame of every setup page: a top row with the step label and "Skip Setup", the
 // application icon on pages that show it, the title and the page's own content, scrolling
@@ -47,6 +48,7 @@ class OnboardingPageLayout : public QWidget {
 
     const OnboardingContext& context() const { return context_; }
     AppModel& model() const { return context_.model; }
+    OnboardingModel& setup() const;
 
   private:
     void scheduleRefresh();

@@ -1,6 +1,8 @@
 #include "app/onboarding/views/OnboardingView.h"
 
 #include "app/application/AppModel.h"
+#include "app/filechanges/FileChangesModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/AgentsPage.h"
 #include "app/onboarding/views/BackupsPage.h"
 #include "app/onboarding/views/DonePage.h"
@@ -21,26 +23,26 @@ OnboardingView::OnboardingView(OnboardingContext context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     sheetWasOpen_ = context_.model.hasSheetOpen();
-    connect(&context_.model, &AppModel::changed, this, [this](AppModel::Field field) {
-        if (field == AppModel::Field::onboardingPage) {
-            showPage();
-            return;
-        }
+    connect(&context_.model.onboardingArea(), &OnboardingModel::onboardingPageChanged, this,
+            &OnboardingView::showPage);
+    auto followSheets = [this] {
         const bool open = context_.model.hasSheetOpen();
         if (sheetWasOpen_ && !open)
-            context_.model.refreshOnboardingSnapshot();
+            context_.model.onboardingArea().refreshOnboardingSnapshot();
         sheetWasOpen_ = open;
-    });
+    };
+    connect(&context_.model, &AppModel::changed, this, followSheets);
+    connect(&context_.model.fileChangesArea(), &FileChangesModel::changed, this, followSheets);
     showPage();
 }
 
 void OnboardingView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    context_.model.refreshOnboardingSnapshot();
+    context_.model.onboardingArea().refreshOnboardingSnapshot();
 }
 
 void OnboardingView::showPage() {
-    const OnboardingPage wanted = context_.model.onboardingPage();
+    const OnboardingPage wanted = context_.model.onboardingArea().onboardingPage();
     if (page_ && wanted == shown_)
         return;
     shown_ = wanted;

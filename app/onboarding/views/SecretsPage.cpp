@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/model/TextTrim.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/PageText.h"
 #include "app/onboarding/views/StepStatusLine.h"
 #include "core/store/NameRule.h"
@@ -42,9 +43,9 @@ SecretsPage::SecretsPage(const OnboardingContext& context, QWidget* parent)
     // Without a project: name one, or use shared.
     name_->setPlaceholderText(QStringLiteral("Project name"));
     name_->setAccessibleName(QStringLiteral("Project name"));
-    name_->setText(QString::fromStdString(model().onboardingProjectName()));
+    name_->setText(QString::fromStdString(setup().onboardingProjectName()));
     connect(name_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { model().setOnboardingProjectName(text.toStdString()); });
+            [this](const QString& text) { setup().setOnboardingProjectName(text.toStdString()); });
     auto* naming = new QVBoxLayout(naming_);
     naming->setContentsMargins(0, 0, 0, 0);
     naming->setSpacing(20);
@@ -62,7 +63,7 @@ SecretsPage::SecretsPage(const OnboardingContext& context, QWidget* parent)
     naming->addLayout(sharedRow);
     connect(useShared_, &QPushButton::clicked, this, [this] {
         model().setSelectedProject(std::string("shared"));
-        model().setOnboardingProject(std::string("shared"));
+        setup().setOnboardingProject(std::string("shared"));
     });
     addContent(naming_);
 
@@ -83,44 +84,44 @@ SecretsPage::SecretsPage(const OnboardingContext& context, QWidget* parent)
                        "this same preview for its `.env`. Nothing is saved until you click "
                        "Import."),
         PageTextStyle::caption));
-    connect(import_, &QPushButton::clicked, this, [this] { model().importFromOnboarding(); });
-    connect(add_, &QPushButton::clicked, this, [this] { model().addSecretFromOnboarding(); });
+    connect(import_, &QPushButton::clicked, this, [this] { setup().importFromOnboarding(); });
+    connect(add_, &QPushButton::clicked, this, [this] { setup().addSecretFromOnboarding(); });
     addContent(filling_);
     addContent(status_);
 
     finishBuilding();
-    if (!model().validOnboardingProject() && model().allSummaries().empty())
+    if (!setup().validOnboardingProject() && model().allSummaries().empty())
         kit::startingFocus(name_);
 }
 
 bool SecretsPage::paused() const {
-    return model().awaitingSync() || model().setupChoicePending();
+    return setup().awaitingSync() || setup().setupChoicePending();
 }
 
 void SecretsPage::refresh() {
-    const bool hasSecrets = model().onboardingProgress().hasSecrets;
-    const auto project = model().validOnboardingProject();
+    const bool hasSecrets = setup().onboardingProgress().hasSecrets;
+    const auto project = setup().validOnboardingProject();
     const bool paused = this->paused();
 
     OnboardingFooter::Config config{.showsBack = true, .showsSkipStep = true};
     if (hasSecrets) {
         config.primary = OnboardingFooter::Action{QStringLiteral("Continue"),
-                                                  [this] { model().nextOnboardingPage(); }};
+                                                  [this] { setup().nextOnboardingPage(); }};
         config.focusesPrimary = true;
     } else if (project) {
         config.primary = OnboardingFooter::Action{QStringLiteral("Add a Secret"),
-                                                  [this] { model().addSecretFromOnboarding(); }};
+                                                  [this] { setup().addSecretFromOnboarding(); }};
         config.primaryDisabled = paused;
         config.focusesPrimary = true;
     } else {
         config.primary = OnboardingFooter::Action{QStringLiteral("Create Project"),
-                                                  [this] { model().createOnboardingProject(); }};
-        config.primaryDisabled = paused || trimBlanks(model().onboardingProjectName()).empty();
+                                                  [this] { setup().createOnboardingProject(); }};
+        config.primaryDisabled = paused || trimBlanks(setup().onboardingProjectName()).empty();
     }
     footer()->set(std::move(config));
 
-    if (name_->text().toStdString() != model().onboardingProjectName())
-        name_->setText(QString::fromStdString(model().onboardingProjectName()));
+    if (name_->text().toStdString() != setup().onboardingProjectName())
+        name_->setText(QString::fromStdString(setup().onboardingProjectName()));
 
     naming_->setVisible(!project);
     filling_->setVisible(bool(project));

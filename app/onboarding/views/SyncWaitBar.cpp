@@ -3,6 +3,7 @@
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/onboarding/ArrivalTexts.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/ArrivalButtons.h"
 #include "app/onboarding/views/ArrivalList.h"
 #include "kit/CorvoButtonStyle.h"
@@ -78,6 +79,8 @@ SyncWaitBar::SyncWaitBar(AppModel& model, QWidget* parent)
             followBackups();
         scheduleUpdate();
     });
+    connect(&model_.onboardingArea(), &OnboardingModel::changed, this,
+            &SyncWaitBar::scheduleUpdate);
     followBackups();
     setExpanded(false);
     refresh();
@@ -98,7 +101,7 @@ void SyncWaitBar::scheduleUpdate() {
 }
 
 void SyncWaitBar::refresh() {
-    const auto summary = model_.arrivalSummary();
+    const auto summary = model_.onboardingArea().arrivalSummary();
     QString headline = QStringLiteral("Waiting for your secrets from your other computer.");
     if (summary)
         headline +=

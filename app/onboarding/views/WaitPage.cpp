@@ -4,6 +4,7 @@
 #include "app/backups/views/RestoreSheetMaker.h"
 #include "app/common/SheetMarker.h"
 #include "app/onboarding/ArrivalTexts.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/ArrivalButtons.h"
 #include "app/onboarding/views/ArrivalList.h"
 #include "app/onboarding/views/PageText.h"
@@ -73,19 +74,19 @@ WaitPage::WaitPage(const OnboardingContext& context, QWidget* parent)
         .showsBack = true,
         .showsSkipStep = true,
         .primary = OnboardingFooter::Action{QStringLiteral("Continue"),
-                                            [this] { model().nextOnboardingPage(); }},
+                                            [this] { setup().nextOnboardingPage(); }},
         .focusesPrimary = true,
     });
     finishBuilding();
 }
 
 void WaitPage::refresh() {
-    const bool waiting = model().awaitingSync();
+    const bool waiting = setup().awaitingSync();
     waiting_->setVisible(waiting);
     done_->setVisible(!waiting);
     if (!waiting)
         return;
-    const auto summary = model().arrivalSummary();
+    const auto summary = setup().arrivalSummary();
     headline_->setText(
         summary ? QStringLiteral("So far: %1.").arg(QString::fromStdString(countsPhrase(*summary)))
                 : QStringLiteral("Waiting for your secrets."));

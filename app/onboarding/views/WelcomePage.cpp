@@ -1,6 +1,6 @@
 #include "app/onboarding/views/WelcomePage.h"
 
-#include "app/application/AppModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/PageText.h"
 #include "kit/Environment.h"
 #include "kit/SymbolView.h"
@@ -59,15 +59,15 @@ WelcomePage::WelcomePage(const OnboardingContext& context, QWidget* parent)
                                               [this] { chooseAnotherComputer(); }},
         .primary =
             OnboardingFooter::Action{QStringLiteral("This Is My First Computer"),
-                                     [this] { model().chooseSetupKind(SetupKind::firstMac); }},
+                                     [this] { setup().chooseSetupKind(SetupKind::firstComputer); }},
         .focusesPrimary = true,
     });
     finishBuilding();
 }
 
 void WelcomePage::chooseAnotherComputer() {
-    if (!model().onboardingAskedAgain() || model().awaitingSync()) {
-        model().chooseSetupKind(SetupKind::additionalMac);
+    if (!setup().onboardingAskedAgain() || setup().awaitingSync()) {
+        setup().chooseSetupKind(SetupKind::additionalComputer);
         return;
     }
     if (confirmation_)
@@ -82,7 +82,7 @@ void WelcomePage::chooseAnotherComputer() {
     box->setEscapeButton(cancel);
     box->setDefaultButton(pause);
     connect(pause, &QPushButton::clicked, this,
-            [this] { model().chooseSetupKind(SetupKind::additionalMac); });
+            [this] { setup().chooseSetupKind(SetupKind::additionalComputer); });
     confirmation_ = box;
     box->open();
 }

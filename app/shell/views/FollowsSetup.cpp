@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 
@@ -28,6 +29,7 @@ FollowsSetup::FollowsSetup(AppModel& model, bool isSetupWindow, QWidget* window,
     connect(&model.exportArea(), &ExportModel::changed, this, followChange);
     connect(&model.deletionArea(), &DeletionModel::changed, this, followChange);
     connect(&model.importArea(), &ImportModel::changed, this, followChange);
+    connect(&model.onboardingArea(), &OnboardingModel::changed, this, followChange);
 }
 
 std::pair<bool, bool> FollowsSetup::watched() const {

@@ -4,6 +4,8 @@
 #include "app/common/AppIconPicker.h"
 #include "app/common/SettingsForm.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/filechanges/FileChangesModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/shell/BuildInfo.h"
 #include "app/shell/SetupAgain.h"
 #include "app/shell/UpdateController.h"
@@ -72,7 +74,11 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, SettingsStore& setting
             &GeneralSettingsView::refreshSetupRow);
     connect(&model.deletionArea(), &DeletionModel::changed, this,
             &GeneralSettingsView::refreshSetupRow);
+    connect(&model.fileChangesArea(), &FileChangesModel::changed, this,
+            &GeneralSettingsView::refreshSetupRow);
     connect(&model.importArea(), &ImportModel::changed, this,
+            &GeneralSettingsView::refreshSetupRow);
+    connect(&model.onboardingArea(), &OnboardingModel::changed, this,
             &GeneralSettingsView::refreshSetupRow);
     refreshSetupRow();
 }

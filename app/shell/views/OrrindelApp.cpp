@@ -2,6 +2,8 @@
 
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
+#include "app/filechanges/FileChangesModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/shell/Activation.h"
 #include "app/shell/AppModelShell.h"
 #include "app/shell/BootTimeScheduler.h"
@@ -166,11 +168,12 @@ OrrindelCommands::Setup OrrindelApp::commandsSetup() {
         .quit = [this] { delegate_->requestQuit(); },
         .installCommand =
             [](AppModel& model, const std::optional<std::string>& loginShell) {
-                model.installCommand(std::nullopt, loginShell);
+                model.fileChangesArea().installCommand(std::nullopt, loginShell);
             },
-        .addAgentInstructions = [](AppModel& model) { model.addAgentInstructions(); },
+        .addAgentInstructions =
+            [](AppModel& model) { model.fileChangesArea().addAgentInstructions(); },
         // The menu copies the prompt without marking the setup's step as done.
-        .copySetupPrompt = [](AppModel& model) { model.copySetupPrompt(false); },
+        .copySetupPrompt = [](AppModel& model) { model.fileChangesArea().copySetupPrompt(); },
         .exportItems =
             [](QMenu* menu, AppModel& model, const std::optional<std::string>& project) {
                 addExportMenuItems(*menu, model.exportArea(), project);
@@ -204,10 +207,10 @@ LaunchWork::Steps OrrindelApp::launchSteps() {
         .runLaunchChecks = L::now([this] { runLaunchChecks(); }),
         .noteWhetherActive = L::now([this] {
             wasActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
-            model_->setAppActive(wasActive_);
+            model_->onboardingArea().setAppActive(wasActive_);
             launchActivationPending_ = !wasActive_;
         }),
-        .updateArrivalPolling = L::now([this] { model_->updateArrivalPolling(); }),
+        .updateArrivalPolling = L::now([this] { model_->onboardingArea().updateArrivalPolling(); }),
         .startBackups = L::now([this] {
             if (!appEnvironment_.isTestNamespace)
                 backups_->start();
@@ -236,8 +239,8 @@ void OrrindelApp::runLaunchChecks() {
     if (ranLaunchChecks_ || appEnvironment_.isTestNamespace)
         return;
     ranLaunchChecks_ = true;
-    model_->reportInterruptedWrites();
-    model_->importLegacyCopies();
+    model_->fileChangesArea().reportInterruptedWrites();
+    model_->fileChangesArea().importLegacyCopies();
 }
 
 void OrrindelApp::applicationStateChanged(Qt::ApplicationState state) {
@@ -249,8 +252,8 @@ void OrrindelApp::applicationStateChanged(Qt::ApplicationState state) {
         // The desktop activates the first window just after it appears: the launch's own
         // activation, whose load the launch work has just done.
         launchActivationPending_ = false;
-        model_->setAppActive(true);
-        model_->updateArrivalPolling();
+        model_->onboardingArea().setAppActive(true);
+        model_->onboardingArea().updateArrivalPolling();
         return;
     }
     launchActivationPending_ = false;

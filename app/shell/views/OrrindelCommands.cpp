@@ -2,7 +2,9 @@
 
 #include "app/application/AppModel.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/filechanges/FileChangesModel.h"
 #include "app/main/SortOptions.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/shell/BuildInfo.h"
 #include "app/shell/SetupAgain.h"
 #include "app/shell/SupportMail.h"
@@ -153,7 +155,11 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
     connect(&model.exportArea(), &ExportModel::changed, this, &OrrindelCommands::scheduleRefresh);
     connect(&model.deletionArea(), &DeletionModel::changed, this,
             &OrrindelCommands::scheduleRefresh);
+    connect(&model.fileChangesArea(), &FileChangesModel::changed, this,
+            &OrrindelCommands::scheduleRefresh);
     connect(&model.importArea(), &ImportModel::changed, this, &OrrindelCommands::scheduleRefresh);
+    connect(&model.onboardingArea(), &OnboardingModel::changed, this,
+            &OrrindelCommands::scheduleRefresh);
     connect(qApp, &QApplication::focusChanged, this, &OrrindelCommands::scheduleRefresh);
     // A key press looks for its shortcut after this event: the rules are brought up to date
     // first, so a part that began to offer an action a moment ago is heard.
@@ -294,7 +300,7 @@ void OrrindelCommands::copyValue() {
 
 void OrrindelCommands::runSetupItem(const std::function<void()>& flow) {
     flow();
-    setup_.model.refreshOnboardingSnapshot();
+    setup_.model.onboardingArea().refreshOnboardingSnapshot();
 }
 
 } // namespace orrindel

@@ -150,8 +150,10 @@ std::unique_ptr<SceneWindow> makeSettingsWindow(const SceneServices& services) {
         .updates = services.updates,
         .openWindow = services.openWindow,
         // The File Changes tab: the File History's list of changes to the user's files.
-        .fileChanges = [&model = services.model](
-                           QWidget* parent) { return makeFileChangesTab(model, parent); },
+        .fileChanges =
+            [&model = services.model](QWidget* parent) {
+                return makeFileChangesTab(model.fileChangesArea(), parent);
+            },
         // The Backups tab: backup settings and restoring.
         .backups = [&model =
                         services.model](QWidget* parent) { return makeBackupsTab(model, parent); },

@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/common/SecondaryButtons.h"
+#include "app/filechanges/FileChangesModel.h"
 #include "app/model/SettingsStore.h"
 #include "app/shell/views/GeneralSettingsView.h"
 #include "app/shell/views/SettingsTabBar.h"
@@ -34,10 +35,8 @@ SettingsView::SettingsView(Setup setup, QWidget* parent)
         if (key == QLatin1String(settingsTabKey))
             followStoredTab();
     });
-    connect(&setup_.model, &AppModel::changed, this, [this](AppModel::Field field) {
-        if (field == AppModel::Field::fileHistory)
-            sizeContent();
-    });
+    connect(&setup_.model.fileChangesArea(), &FileChangesModel::fileHistoryChanged, this,
+            &SettingsView::sizeContent);
     followStoredTab();
 }
 
@@ -98,8 +97,9 @@ void SettingsView::sizeContent() {
     if (!shown)
         return;
     if (tab_ == SettingsTab::fileChanges) {
-        shown->setFixedHeight(setup_.model.fileHistory().empty() ? fileChangesEmptyHeight
-                                                                 : fileChangesHeight);
+        shown->setFixedHeight(setup_.model.fileChangesArea().fileHistory().empty()
+                                  ? fileChangesEmptyHeight
+                                  : fileChangesHeight);
     } else {
         shown->setMinimumHeight(0);
         shown->setMaximumHeight(QWIDGETSIZE_MAX);

@@ -1,9 +1,9 @@
 #include "app/transfer/views/ExportSheet.h"
 
+#include "app/common/BusyIndicator.h"
 #include "app/common/SheetTitle.h"
 #include "app/common/StatusLabel.h"
-#include "app/filechanges/DisplayPath.h"
-#include "app/filechanges/views/BusyIndicator.h"
+#include "app/model/DisplayPath.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ExportTexts.h"
 #include "app/transfer/views/ExportKeyCard.h"

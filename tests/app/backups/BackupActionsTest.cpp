@@ -234,12 +234,12 @@ TEST_F(BackupActions, MovingTheFolderWithBackupsOffChangesNothing) {
 }
 
 TEST_F(BackupActions, MovingIntoACloudDriveThatIsOff) {
-    iCloudDrive_ = root_ / "CloudDrive";
+    cloudDrive_ = root_ / "CloudDrive";
     make();
     ASSERT_TRUE(turnOn().ok());
     const auto result =
-        wait<void>([&](Done<void> d) { controller().moveFolder(*iCloudDrive_ / "Backups", d); });
-    EXPECT_EQ(caseOf(result), Case::iCloudDriveOff);
+        wait<void>([&](Done<void> d) { controller().moveFolder(*cloudDrive_ / "Backups", d); });
+    EXPECT_EQ(caseOf(result), Case::cloudDriveOff);
     EXPECT_EQ(controller().folder(), folder_);
 }
 

@@ -20,7 +20,7 @@ TEST(BackupFailure, ShortTextsNameNoPathOrStatus) {
                                "on iCloud Drive in System Settings.";
     const Case cases[] = {
         {std::make_exception_ptr(
-             BackupControllerError::of(BackupControllerError::Case::iCloudDriveOff)),
+             BackupControllerError::of(BackupControllerError::Case::cloudDriveOff)),
          iCloud, true},
         {std::make_exception_ptr(BackupFilesError::tooLarge()),
          BackupFilesError::tooLarge().message(), true},

@@ -22,12 +22,12 @@ TEST(BackupFolders, CloudDriveOffOnlyForFoldersInAMissingDrive) {
     QTemporaryDir dir;
     const std::filesystem::path root = dir.path().toStdString();
     const auto missing = root / "Cloud";
-    EXPECT_TRUE(iCloudDriveOffMessage(missing / "Backups", missing).has_value());
-    EXPECT_TRUE(iCloudDriveOffMessage(missing, missing).has_value());
-    EXPECT_FALSE(iCloudDriveOffMessage(root / "Elsewhere", missing).has_value());
-    EXPECT_FALSE(iCloudDriveOffMessage(missing / "Backups", std::nullopt).has_value());
+    EXPECT_TRUE(cloudDriveOffMessage(missing / "Backups", missing).has_value());
+    EXPECT_TRUE(cloudDriveOffMessage(missing, missing).has_value());
+    EXPECT_FALSE(cloudDriveOffMessage(root / "Elsewhere", missing).has_value());
+    EXPECT_FALSE(cloudDriveOffMessage(missing / "Backups", std::nullopt).has_value());
     std::filesystem::create_directory(missing);
-    EXPECT_FALSE(iCloudDriveOffMessage(missing / "Backups", missing).has_value());
+    EXPECT_FALSE(cloudDriveOffMessage(missing / "Backups", missing).has_value());
 }
 
 TEST(BackupFolders, DefaultFolderIsInTheDocumentsFolder) {

@@ -3,6 +3,7 @@
 // keeps, and what a reset empties.
 
 #include "app/backups/BackupRestoreSession.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "tests/app/backups/BackupModelFixture.h"
 
 namespace orrindel::testing {
@@ -124,7 +125,7 @@ TEST_F(BackupRestoreSessionTest, RestoringWhilePausedKeepsTheSelectionAndSaysWhy
     const auto selection = session.selection();
     // Setup runs and has not been told which kind of computer this is.
     model->reload();
-    model->setOnboardingState(OnboardingState::inProgress);
+    model->onboardingArea().setOnboardingState(OnboardingState::inProgress);
     ASSERT_TRUE(model->restoresArePaused());
     session.restore(*model);
     ASSERT_TRUE(session.error());

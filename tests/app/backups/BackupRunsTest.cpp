@@ -61,12 +61,12 @@ TEST_F(BackupRuns, FailureIsCountedKeptAndMarksPending) {
 }
 
 TEST_F(BackupRuns, LastingFailureShowsInTheWarning) {
-    iCloudDrive_ = root_ / "CloudDrive";
+    cloudDrive_ = root_ / "CloudDrive";
     make();
     ASSERT_TRUE(turnOn().ok());
-    settings_->setValue("backupFolder", QString::fromStdString((*iCloudDrive_ / "B").string()));
+    settings_->setValue("backupFolder", QString::fromStdString((*cloudDrive_ / "B").string()));
     EXPECT_TRUE(controller().folderIsInICloudDrive());
-    EXPECT_EQ(caseOf(backUpNow()), Case::iCloudDriveOff);
+    EXPECT_EQ(caseOf(backUpNow()), Case::cloudDriveOff);
     EXPECT_EQ(controller().problem(), BackupProblem::failing);
     EXPECT_EQ(controller().warning(),
               "Backups aren't working: iCloud Drive is off on this Mac. Choose another folder, or "

@@ -1,6 +1,7 @@
 #include "tests/app/support/ModelFixture.h"
 
 #include "app/deleting/DeletionModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "core/store/StoreError.h"
 
 namespace orrindel::testing {
@@ -136,7 +137,7 @@ TEST_F(DeletionModelDeleting, UnsavedChangesAndPauseChangeNothing) {
 
     model.setDetailHasUnsavedChanges(false);
     model.setAlert(std::nullopt);
-    model.setAwaitingSync(true);
+    model.onboardingArea().setAwaitingSync(true);
     model.deletionArea().deleteSecrets({summary("web", "A"), summary("web", "B")});
     EXPECT_EQ(model.alert()->title, "Changes are paused");
     EXPECT_EQ(store->writes(), 0);
@@ -156,13 +157,13 @@ TEST_F(DeletionModelDeleting, TheUndoActionIsRegisteredOnlyWhileChangesAreAllowe
     ASSERT_EQ(undo.actions.size(), 1u);
     EXPECT_EQ(undo.actions[0].name, "Delete A");
 
-    model.setAwaitingSync(true);
+    model.onboardingArea().setAwaitingSync(true);
     const int removals = undo.removals;
     model.deletionArea().registerDeletionUndo(undo);
     EXPECT_EQ(undo.removals, removals + 1);
     EXPECT_TRUE(undo.actions.empty());
 
-    model.setAwaitingSync(false);
+    model.onboardingArea().setAwaitingSync(false);
     model.deletionArea().registerDeletionUndo(undo);
     undo.undoLast();
     EXPECT_TRUE(stored("web", "A"));

@@ -1,6 +1,7 @@
 #include "tests/app/support/ModelFixture.h"
 
 #include "app/deleting/DeletionModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "core/store/StoreError.h"
 
 #include <QSignalSpy>
@@ -275,7 +276,7 @@ TEST_F(DeletionModelTrash, WhilePausedNothingIsRestoredOrRemoved) {
     addSecret("web", "A");
     auto& model = loadedModel();
     model.deletionArea().deleteSecret({"web", "A"});
-    model.setAwaitingSync(true);
+    model.onboardingArea().setAwaitingSync(true);
     store->resetCounts();
     model.deletionArea().restoreTrashEntries(model.trashEntries());
     model.deletionArea().deletePermanently(model.trashEntries());

@@ -4,6 +4,7 @@
 #include "app/editor/DangerLabel.h"
 #include "app/main/ProjectSidebar.h"
 #include "app/main/SidebarListModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "core/store/StoreError.h"
 #include "tests/app/editor/EditorFixture.h"
 
@@ -227,7 +228,7 @@ TEST_F(AddSecretSheetTest, ARefusalShowsInTheSheetOnlyWhenThisAddRaisedIt) {
     EXPECT_TRUE(sheet->isVisible());
 
     // Paused with another alert already up: that alert is not the sheet's to take.
-    model->setAwaitingSync(true);
+    model->onboardingArea().setAwaitingSync(true);
     model->setAlert(AppAlert::make("Backup failed", "The backup folder is gone."));
     sheet->add();
     EXPECT_EQ(sheet->failure(), "API_KEY couldn't be added.");

@@ -7,6 +7,7 @@
 #include "app/editor/TagField.h"
 #include "app/main/ProjectSidebar.h"
 #include "app/main/SidebarListModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "kit/Chip.h"
 #include "kit/CopyButton.h"
 #include "tests/app/editor/EditorFixture.h"
@@ -439,7 +440,7 @@ TEST_F(SecretDetailTest, DeleteAsksTheWindowAndIsRefusedWhilePaused) {
     EXPECT_EQ(model->deletionArea().pendingDelete()->front().name, "API_KEY");
 
     model->deletionArea().setPendingDelete(std::nullopt);
-    model->setAwaitingSync(true);
+    model->onboardingArea().setAwaitingSync(true);
     EXPECT_FALSE(detail->deleteButton()->isEnabled());
     detail->requestDelete();
     EXPECT_FALSE(model->deletionArea().pendingDelete());

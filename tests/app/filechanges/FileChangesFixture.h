@@ -3,6 +3,7 @@
 // A model over a temporary home folder for the reviewed file changes: helpers to write and read
 // the user's files there and to let background answers arrive.
 
+#include "app/filechanges/FileChangesModel.h"
 #include "tests/app/support/ModelFixture.h"
 
 #include <QCoreApplication>
@@ -44,7 +45,9 @@ class FileChangesFixture : public ModelFixture {
         return true;
     }
 
-    const PendingFileEdit& firstEdit() const { return model->pendingFileEdits().front(); }
+    // The model's file changes.
+    FileChangesModel& area() const { return model->fileChangesArea(); }
+    const PendingFileEdit& firstEdit() const { return area().pendingFileEdits().front(); }
 };
 
 } // namespace orrindel::testing

@@ -1,6 +1,5 @@
-#include "app/application/OpenFileReview.h"
-#include "app/filechanges/DisplayPath.h"
 #include "app/filechanges/FileEditVerb.h"
+#include "app/filechanges/FileReviewRequest.h"
 #include "core/files/AgentInstructions.h"
 #include "core/files/FileEdit.h"
 #include "tests/app/filechanges/FileChangesFixture.h"
@@ -37,16 +36,6 @@ TEST(FileEditVerb, NamesWhatTheWriteDid) {
         EXPECT_EQ(fileEditVerb(c.plan), c.verb) << c.plan.newBytes.size();
 }
 
-TEST(DisplayPath, ShortensOnlyInsideTheHomeFolder) {
-    EXPECT_EQ(displayPathInHome("/Users/a/.zshrc", "/Users/a/"), "~/.zshrc");
-    EXPECT_EQ(displayPathInHome("/Users/a/.zshrc", "/Users/a"), "~/.zshrc");
-    EXPECT_EQ(displayPathInHome("/Users/ab/.zshrc", "/Users/a/"), "/Users/ab/.zshrc");
-    EXPECT_EQ(displayPathInHome("/Users/a", "/Users/a/"), "/Users/a");
-    EXPECT_EQ(displayPath("/etc/hosts"), "/etc/hosts");
-    EXPECT_EQ(displayPath(accountHome()), accountHome().string());
-    EXPECT_EQ(displayPath(accountHome() / ".zshrc"), "~/.zshrc");
-}
-
 class FileReviewQueue : public FileChangesFixture {
   public:
     // An edit that appends a line to a file in the home folder.
@@ -66,9 +55,8 @@ class FileReviewQueue : public FileChangesFixture {
         return edit;
     }
     void open(std::vector<PendingFileEdit> edits, std::optional<std::string> intro = {}) {
-        openFileReview(*model, FileReviewRequest{.title = "Review",
-                                                 .intro = std::move(intro),
-                                                 .edits = std::move(edits)});
+        area().openFileReview(FileReviewRequest{
+            .title = "Review", .intro = std::move(intro), .edits = std::move(edits)});
     }
 };
 
@@ -78,36 +66,36 @@ TEST_F(FileReviewQueue, AStaleIdDoesNothingAndNoIdHandlesTheFirst) {
     open({appendEdit("one", "One"), appendEdit("two", "Two")});
     const QUuid first = firstEdit().id;
 
-    model->confirmPendingFileEdit(QUuid::createUuid());
-    model->skipPendingFileEdit(QUuid::createUuid());
-    EXPECT_EQ(model->pendingFileEdits().size(), 2u);
+    area().confirmPendingFileEdit(QUuid::createUuid());
+    area().skipPendingFileEdit(QUuid::createUuid());
+    EXPECT_EQ(area().pendingFileEdits().size(), 2u);
     EXPECT_EQ(read(inHome("one")), "x\n");
 
-    model->confirmPendingFileEdit(first);
+    area().confirmPendingFileEdit(first);
     // A second click on the same sheet finds another edit first.
-    model->confirmPendingFileEdit(first);
+    area().confirmPendingFileEdit(first);
     EXPECT_EQ(read(inHome("one")), "x\nmore\n");
-    ASSERT_EQ(model->pendingFileEdits().size(), 1u);
-    model->skipPendingFileEdit();
+    ASSERT_EQ(area().pendingFileEdits().size(), 1u);
+    area().skipPendingFileEdit();
     EXPECT_FALSE(std::filesystem::exists(inHome("two")));
-    ASSERT_TRUE(model->fileEditSummary());
-    EXPECT_EQ(model->fileEditSummary()->message, "One: added\nTwo: skipped");
-    EXPECT_EQ(model->fileHistory().size(), 1u);
+    ASSERT_TRUE(area().fileEditSummary());
+    EXPECT_EQ(area().fileEditSummary()->message, "One: added\nTwo: skipped");
+    EXPECT_EQ(area().fileHistory().size(), 1u);
 }
 
 TEST_F(FileReviewQueue, SummaryJoinsIntroAndLines) {
     makeModel();
     open({}, std::string("Intro."));
-    EXPECT_EQ(model->fileEditSummary()->message, "Intro.");
-    openFileReview(*model, {.title = "T", .lines = {"a", "b"}});
-    EXPECT_EQ(model->fileEditSummary()->message, "a\nb");
-    openFileReview(*model, {.title = "T", .intro = "I", .lines = {"a", "b"}});
-    EXPECT_EQ(model->fileEditSummary()->title, "T");
-    EXPECT_EQ(model->fileEditSummary()->message, "I\n\na\nb");
-    openFileReview(*model, {.title = "T"});
-    EXPECT_EQ(model->fileEditSummary()->message, "");
-    EXPECT_TRUE(model->fileEditResults().empty());
-    EXPECT_FALSE(model->fileEditIntro());
+    EXPECT_EQ(area().fileEditSummary()->message, "Intro.");
+    area().openFileReview({.title = "T", .lines = {"a", "b"}});
+    EXPECT_EQ(area().fileEditSummary()->message, "a\nb");
+    area().openFileReview({.title = "T", .intro = "I", .lines = {"a", "b"}});
+    EXPECT_EQ(area().fileEditSummary()->title, "T");
+    EXPECT_EQ(area().fileEditSummary()->message, "I\n\na\nb");
+    area().openFileReview({.title = "T"});
+    EXPECT_EQ(area().fileEditSummary()->message, "");
+    EXPECT_TRUE(area().fileEditResults().empty());
+    EXPECT_FALSE(area().fileEditIntro());
 }
 
 TEST_F(FileReviewQueue, AFailedWriteIsALineAndTheRestOfTheQueueStays) {
@@ -115,12 +103,12 @@ TEST_F(FileReviewQueue, AFailedWriteIsALineAndTheRestOfTheQueueStays) {
     write(inHome("one"), "x\n");
     open({appendEdit("one", "One"), appendEdit("two", "Two")});
     write(inHome("one"), "changed meanwhile\n");
-    model->confirmPendingFileEdit();
+    area().confirmPendingFileEdit();
     EXPECT_EQ(read(inHome("one")), "changed meanwhile\n");
-    ASSERT_EQ(model->fileEditResults().size(), 1u);
-    EXPECT_TRUE(model->fileEditResults()[0].starts_with("One: failed ("))
-        << model->fileEditResults()[0];
-    EXPECT_EQ(model->pendingFileEdits().size(), 1u);
+    ASSERT_EQ(area().fileEditResults().size(), 1u);
+    EXPECT_TRUE(area().fileEditResults()[0].starts_with("One: failed ("))
+        << area().fileEditResults()[0];
+    EXPECT_EQ(area().pendingFileEdits().size(), 1u);
 }
 
 TEST_F(FileReviewQueue, ReplanningKeepsOrderDropsUpToDateAndFailedEdits) {
@@ -142,42 +130,42 @@ TEST_F(FileReviewQueue, ReplanningKeepsOrderDropsUpToDateAndFailedEdits) {
     const QUuid otherID = other.id;
     open({written, same, failing, moving, other});
 
-    model->confirmPendingFileEdit();
-    EXPECT_EQ(model->fileEditResults(),
+    area().confirmPendingFileEdit();
+    EXPECT_EQ(area().fileEditResults(),
               (std::vector<std::string>{"Written: added", "Same file: already up to date",
                                         "Failing: failed (it went away)"}));
-    ASSERT_EQ(model->pendingFileEdits().size(), 2u);
-    EXPECT_EQ(model->pendingFileEdits()[0].title, "Moving");
-    EXPECT_NE(model->pendingFileEdits()[0].id, movingID);
-    EXPECT_EQ(model->pendingFileEdits()[0].plan.current, toBytes("x\nmore\n"));
-    EXPECT_EQ(model->pendingFileEdits()[1].id, otherID);
+    ASSERT_EQ(area().pendingFileEdits().size(), 2u);
+    EXPECT_EQ(area().pendingFileEdits()[0].title, "Moving");
+    EXPECT_NE(area().pendingFileEdits()[0].id, movingID);
+    EXPECT_EQ(area().pendingFileEdits()[0].plan.current, toBytes("x\nmore\n"));
+    EXPECT_EQ(area().pendingFileEdits()[1].id, otherID);
 }
 
 TEST_F(FileReviewQueue, RefusalNotesJoinTheOpenReview) {
     makeModel();
     open({appendEdit("one", "One")});
-    EXPECT_TRUE(model->refuseWhileFileChangeOpen("Copy Setup Prompt for Other Agents"));
-    EXPECT_EQ(model->fileEditResults().back(),
+    EXPECT_TRUE(area().refuseWhileFileChangeOpen("Copy Setup Prompt for Other Agents"));
+    EXPECT_EQ(area().fileEditResults().back(),
               "Copy Setup Prompt for Other Agents wasn't started because another change was "
               "still open for review. Choose it again from the Setup menu.");
-    model->skipPendingFileEdit();
+    area().skipPendingFileEdit();
     // A summary waits: the note goes after it.
-    EXPECT_TRUE(model->refuseWhileReviewOpen("Undo", "in Settings > File Changes"));
-    EXPECT_EQ(model->fileEditSummary()->message,
+    EXPECT_TRUE(area().refuseWhileReviewOpen("Undo", "in Settings > File Changes"));
+    EXPECT_EQ(area().fileEditSummary()->message,
               "Copy Setup Prompt for Other Agents wasn't started because another change was "
               "still open for review. Choose it again from the Setup menu.\nOne: skipped\n\nUndo "
               "wasn't started because another change was still open for review. Choose it "
               "again in Settings > File Changes.");
-    model->showFileEditSummary();
+    area().showFileEditSummary();
     EXPECT_EQ(model->alert()->title, "Review");
-    EXPECT_FALSE(model->hasFileReviewOpen());
-    EXPECT_FALSE(model->refuseWhileFileChangeOpen("Install kelto Command"));
+    EXPECT_FALSE(area().hasFileReviewOpen());
+    EXPECT_FALSE(area().refuseWhileFileChangeOpen("Install kelto Command"));
 }
 
 TEST_F(FileReviewQueue, AnotherSheetRefusesWithAnAlert) {
     makeModel();
     model->setShowingTurnOnBackups(true);
-    EXPECT_TRUE(model->refuseWhileFileChangeOpen("Install kelto Command"));
+    EXPECT_TRUE(area().refuseWhileFileChangeOpen("Install kelto Command"));
     EXPECT_EQ(model->alert()->title, "Install kelto Command wasn't started");
     EXPECT_EQ(model->alert()->message, "Another change was still open. Finish or close it, then "
                                        "choose it again from the Setup menu.");
@@ -185,50 +173,50 @@ TEST_F(FileReviewQueue, AnotherSheetRefusesWithAnAlert) {
 
 TEST_F(FileReviewQueue, TheSummaryGoesToTheWindowOfTheReview) {
     makeModel();
-    openFileReview(*model, {.inSettings = true, .title = "Undo", .lines = {"x"}});
-    model->showFileEditSummary();
-    EXPECT_EQ(model->settingsAlert()->message, "x");
+    area().openFileReview({.inSettings = true, .title = "Undo", .lines = {"x"}});
+    area().showFileEditSummary();
+    EXPECT_EQ(area().settingsAlert()->message, "x");
     EXPECT_FALSE(model->alert());
-    EXPECT_FALSE(model->fileEditSummary());
+    EXPECT_FALSE(area().fileEditSummary());
 }
 
 TEST_F(FileReviewQueue, FileReviewItemShowsThePathCheckFirst) {
     makeModel();
-    EXPECT_FALSE(model->fileReviewItem());
+    EXPECT_FALSE(area().fileReviewItem());
     open({appendEdit("one", "One")});
-    EXPECT_EQ(model->fileReviewItem()->identity(),
+    EXPECT_EQ(area().fileReviewItem()->identity(),
               firstEdit().id.toString(QUuid::WithoutBraces).toUpper().toStdString());
-    model->setShowsPathCheck(true);
-    EXPECT_EQ(model->fileReviewItem()->identity(), "checking-path");
+    area().setShowsPathCheck(true);
+    EXPECT_EQ(area().fileReviewItem()->identity(), "checking-path");
 }
 
 TEST_F(FileReviewQueue, AgentInstructionsAreAddedAndUndoneByteExact) {
     makeModel();
     const auto file = inHome(".claude/CLAUDE.md");
     write(file, "# Mine");
-    model->addAgentInstructions();
-    ASSERT_EQ(model->pendingFileEdits().size(), 1u);
+    area().addAgentInstructions();
+    ASSERT_EQ(area().pendingFileEdits().size(), 1u);
     EXPECT_EQ(firstEdit().confirmTitle, "Add Instructions");
     EXPECT_EQ(firstEdit().title, "Claude Code");
-    model->confirmPendingFileEdit(firstEdit().id);
-    model->showFileEditSummary();
+    area().confirmPendingFileEdit(firstEdit().id);
+    area().showFileEditSummary();
     ASSERT_TRUE(model->alert());
     EXPECT_EQ(model->alert()->title, "Agent instructions");
     EXPECT_EQ(model->alert()->message, "Claude Code: added");
     EXPECT_NE(read(file), "# Mine");
 
-    ASSERT_EQ(model->fileHistory().size(), 1u);
-    model->undoFileChange(model->fileHistory().front());
-    ASSERT_EQ(model->pendingFileEdits().size(), 1u);
-    EXPECT_TRUE(model->reviewsInSettings());
+    ASSERT_EQ(area().fileHistory().size(), 1u);
+    area().undoFileChange(area().fileHistory().front());
+    ASSERT_EQ(area().pendingFileEdits().size(), 1u);
+    EXPECT_TRUE(area().reviewsInSettings());
     EXPECT_EQ(firstEdit().confirmTitle, "Undo");
     EXPECT_EQ(firstEdit().title, "~/.claude/CLAUDE.md");
-    model->confirmPendingFileEdit(firstEdit().id);
+    area().confirmPendingFileEdit(firstEdit().id);
     EXPECT_EQ(read(file), "# Mine");
-    model->showFileEditSummary();
-    EXPECT_EQ(model->settingsAlert()->title, "Undo");
-    EXPECT_EQ(model->settingsAlert()->message, "~/.claude/CLAUDE.md: updated");
-    EXPECT_EQ(model->fileHistory().size(), 2u);
+    area().showFileEditSummary();
+    EXPECT_EQ(area().settingsAlert()->title, "Undo");
+    EXPECT_EQ(area().settingsAlert()->message, "~/.claude/CLAUDE.md: updated");
+    EXPECT_EQ(area().fileHistory().size(), 2u);
 }
 
 TEST_F(FileReviewQueue, AnAgentFileWithTheSectionIsUpToDateWithoutASheet) {
@@ -236,8 +224,8 @@ TEST_F(FileReviewQueue, AnAgentFileWithTheSectionIsUpToDateWithoutASheet) {
     write(inHome(".claude/CLAUDE.md"), AgentInstructions::section() + "\n");
     std::filesystem::create_directories(inHome(".codex"));
     write(inHome(".codex/AGENTS.md"), AgentInstructions::section() + "\n");
-    model->addAgentInstructions();
-    EXPECT_TRUE(model->pendingFileEdits().empty());
+    area().addAgentInstructions();
+    EXPECT_TRUE(area().pendingFileEdits().empty());
     ASSERT_TRUE(model->alert());
     EXPECT_EQ(model->alert()->message,
               "Claude Code: already up to date\nCodex: already up to date");
@@ -245,23 +233,24 @@ TEST_F(FileReviewQueue, AnAgentFileWithTheSectionIsUpToDateWithoutASheet) {
 
 TEST_F(FileReviewQueue, NoAgentsGivesTheAlertAndNoReview) {
     makeModel();
-    model->addAgentInstructions();
+    area().addAgentInstructions();
     EXPECT_EQ(model->alert()->title, "No supported agents found");
-    EXPECT_FALSE(model->hasFileReviewOpen());
+    EXPECT_FALSE(area().hasFileReviewOpen());
 }
 
 TEST_F(FileReviewQueue, SetupPromptIsCopiedPlainUnlessAReviewIsOpen) {
     makeModel();
     open({appendEdit("one", "One")});
-    model->copySetupPrompt(true);
+    EXPECT_FALSE(area().copySetupPrompt());
     EXPECT_FALSE(clipboard->text());
-    model->skipPendingFileEdit();
-    model->showFileEditSummary();
-    model->copySetupPrompt(true);
+    area().skipPendingFileEdit();
+    area().showFileEditSummary();
+    EXPECT_TRUE(area().copySetupPrompt());
     EXPECT_EQ(clipboard->text(), QString::fromStdString(AgentInstructions::setupPrompt()));
     EXPECT_FALSE(clipboard->concealed());
     EXPECT_EQ(model->alert()->title, "Setup prompt copied");
-    EXPECT_TRUE(settings->boolean(QStringLiteral("onboardingSetupPromptCopied")));
+    // Copied from the menu, the setup's step stays open; its own button marks it.
+    EXPECT_FALSE(settings->boolean(QStringLiteral("onboardingSetupPromptCopied")));
 }
 
 } // namespace

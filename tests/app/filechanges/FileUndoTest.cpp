@@ -2,6 +2,8 @@
 #include "core/files/FileEdit.h"
 #include "tests/app/filechanges/FileChangesFixture.h"
 
+#include <QSignalSpy>
+
 namespace orrindel::testing {
 namespace {
 
@@ -22,10 +24,10 @@ TEST_F(FileUndoFlow, AFileEditedByOthersOffersRestoreAnyway) {
     makeModel();
     auto entry = changed("notes", "before\n", "after\n");
     write(inHome("notes"), "after\nand someone else's line\n");
-    model->undoFileChange(entry);
-    ASSERT_EQ(model->pendingFileEdits().size(), 1u);
+    area().undoFileChange(entry);
+    ASSERT_EQ(area().pendingFileEdits().size(), 1u);
     EXPECT_EQ(firstEdit().confirmTitle, "Restore Anyway");
-    model->confirmPendingFileEdit(firstEdit().id);
+    area().confirmPendingFileEdit(firstEdit().id);
     EXPECT_EQ(read(inHome("notes")), "before\n");
 }
 
@@ -33,13 +35,13 @@ TEST_F(FileUndoFlow, AFileAlreadyAsItWasShowsOnlyTheSettingsAlert) {
     makeModel();
     auto entry = changed("notes", "before\n", "after\n");
     write(inHome("notes"), "before\n");
-    model->undoFileChange(entry);
-    EXPECT_TRUE(model->pendingFileEdits().empty());
-    ASSERT_TRUE(model->settingsAlert());
-    EXPECT_EQ(model->settingsAlert()->title, "Undo");
-    EXPECT_EQ(model->settingsAlert()->message, "~/notes is already as it was.");
+    area().undoFileChange(entry);
+    EXPECT_TRUE(area().pendingFileEdits().empty());
+    ASSERT_TRUE(area().settingsAlert());
+    EXPECT_EQ(area().settingsAlert()->title, "Undo");
+    EXPECT_EQ(area().settingsAlert()->message, "~/notes is already as it was.");
     EXPECT_FALSE(model->alert());
-    EXPECT_FALSE(model->hasFileReviewOpen());
+    EXPECT_FALSE(area().hasFileReviewOpen());
 }
 
 TEST_F(FileUndoFlow, AFindingIsRestoredAsTheseBytes) {
@@ -48,8 +50,8 @@ TEST_F(FileUndoFlow, AFindingIsRestoredAsTheseBytes) {
     auto entry =
         model->history().record(inHome("notes").string(), "Found after writing", toBytes("found\n"),
                                 std::nullopt, std::nullopt, std::nullopt, Date::now());
-    model->undoFileChange(entry);
-    ASSERT_EQ(model->pendingFileEdits().size(), 1u);
+    area().undoFileChange(entry);
+    ASSERT_EQ(area().pendingFileEdits().size(), 1u);
     EXPECT_EQ(firstEdit().confirmTitle, "Restore These Bytes");
 }
 
@@ -57,23 +59,23 @@ TEST_F(FileUndoFlow, AMissingSavedCopyIsCouldntUndo) {
     makeModel();
     auto entry = changed("notes", "before\n", "after\n");
     std::filesystem::remove(model->history().beforeURL(entry));
-    model->undoFileChange(entry);
-    ASSERT_TRUE(model->settingsAlert());
-    EXPECT_EQ(model->settingsAlert()->title, "Couldn't undo");
-    EXPECT_FALSE(model->settingsAlert()->message.empty());
-    EXPECT_FALSE(model->hasFileReviewOpen());
+    area().undoFileChange(entry);
+    ASSERT_TRUE(area().settingsAlert());
+    EXPECT_EQ(area().settingsAlert()->title, "Couldn't undo");
+    EXPECT_FALSE(area().settingsAlert()->message.empty());
+    EXPECT_FALSE(area().hasFileReviewOpen());
 }
 
 TEST_F(FileUndoFlow, UndoWhileAnotherReviewIsOpenLeavesANote) {
     makeModel();
     auto entry = changed("notes", "before\n", "after\n");
     write(inHome(".claude/CLAUDE.md"), "# Mine");
-    model->addAgentInstructions();
-    model->undoFileChange(entry);
-    EXPECT_FALSE(model->reviewsInSettings());
-    model->skipPendingFileEdit();
-    model->showFileEditSummary();
-    EXPECT_FALSE(model->settingsAlert());
+    area().addAgentInstructions();
+    area().undoFileChange(entry);
+    EXPECT_FALSE(area().reviewsInSettings());
+    area().skipPendingFileEdit();
+    area().showFileEditSummary();
+    EXPECT_FALSE(area().settingsAlert());
     EXPECT_EQ(model->alert()->message,
               "Undo wasn't started because another change was still open for review. Choose it "
               "again in Settings > File Changes.\nClaude Code: skipped");
@@ -83,14 +85,16 @@ TEST_F(FileUndoFlow, ReloadNotesOldCopiesStillOnDisk) {
     makeModel();
     write(inHome(".zshrc"), "mine\n");
     write(inHome(".zshrc.orrindel-bak"), "older\n");
-    model->importLegacyCopies();
-    ASSERT_EQ(model->fileHistory().size(), 1u);
-    EXPECT_TRUE(model->hasLegacyBackups());
+    area().importLegacyCopies();
+    ASSERT_EQ(area().fileHistory().size(), 1u);
+    EXPECT_TRUE(area().hasLegacyBackups());
     std::filesystem::remove(inHome(".zshrc.orrindel-bak"));
-    FieldRecorder recorder(*model);
-    model->reloadFileHistory();
-    EXPECT_FALSE(model->hasLegacyBackups());
-    EXPECT_EQ(recorder.count(AppModel::Field::fileHistory), 0);
+    QSignalSpy historyChanges(&area(), &FileChangesModel::fileHistoryChanged);
+    QSignalSpy legacyChanges(&area(), &FileChangesModel::hasLegacyBackupsChanged);
+    area().reloadFileHistory();
+    EXPECT_FALSE(area().hasLegacyBackups());
+    EXPECT_EQ(historyChanges.count(), 0);
+    EXPECT_EQ(legacyChanges.count(), 1);
 }
 
 } // namespace

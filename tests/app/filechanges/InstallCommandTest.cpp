@@ -19,13 +19,15 @@ class InstallCommand : public FileChangesFixture {
         write(executable, "#!/bin/sh\nexit 0\n");
         std::filesystem::permissions(executable, std::filesystem::perms::owner_all);
     }
-    AppModel& modelWith(ScriptedShell* shell) {
+    // The file changes of a new model that asks the shell (none: no PATH check).
+    FileChangesModel& modelWith(ScriptedShell* shell) {
         appExecutable = executable;
         shellRunner = shell ? shell->runner() : ShellPath::Runner{};
-        return makeModel();
+        makeModel();
+        return area();
     }
     bool checkEnded() {
-        return waitFor([this] { return !model->checkingShellPath(); });
+        return waitFor([this] { return !area().checkingShellPath(); });
     }
     std::string link() const { return inHome(".local/bin/kelto").string(); }
 
@@ -41,19 +43,19 @@ TEST_F(InstallCommand, ZshGetsThePathBlockThenCompletionAndARealShellFindsKelto)
     ASSERT_TRUE(checkEnded());
     EXPECT_EQ(shell.lastExecutable, "/bin/zsh");
 
-    ASSERT_EQ(model->pendingFileEdits().size(), 2u);
+    ASSERT_EQ(area().pendingFileEdits().size(), 2u);
     EXPECT_EQ(firstEdit().confirmTitle, "Add to PATH");
     EXPECT_EQ(firstEdit().title, "PATH in ~/.zshrc");
     const auto lines = firstEdit().plan.diffLines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                             [](const DiffLine& l) { return l.kind == DiffLine::Kind::added; }));
-    const QUuid completionID = model->pendingFileEdits()[1].id;
-    model->confirmPendingFileEdit(firstEdit().id);
-    ASSERT_EQ(model->pendingFileEdits().size(), 1u);
+    const QUuid completionID = area().pendingFileEdits()[1].id;
+    area().confirmPendingFileEdit(firstEdit().id);
+    ASSERT_EQ(area().pendingFileEdits().size(), 1u);
     EXPECT_EQ(firstEdit().confirmTitle, "Add Completion");
     EXPECT_NE(firstEdit().id, completionID);
-    model->confirmPendingFileEdit(firstEdit().id);
-    model->showFileEditSummary();
+    area().confirmPendingFileEdit(firstEdit().id);
+    area().showFileEditSummary();
 
     ASSERT_TRUE(model->alert());
     EXPECT_EQ(model->alert()->title, "kelto installed");
@@ -85,10 +87,10 @@ TEST_F(InstallCommand, APathWithTheFolderLeadsToTheCompletionEditOnly) {
     ScriptedShell shell("ORRINDEL_PATH=/usr/bin:" + home().string() + "/.local/bin/\n");
     modelWith(&shell).installCommand(home(), std::string("/usr/bin/zsh"));
     ASSERT_TRUE(checkEnded());
-    ASSERT_EQ(model->pendingFileEdits().size(), 1u);
+    ASSERT_EQ(area().pendingFileEdits().size(), 1u);
     EXPECT_EQ(firstEdit().confirmTitle, "Add Completion");
-    model->skipPendingFileEdit();
-    model->showFileEditSummary();
+    area().skipPendingFileEdit();
+    area().showFileEditSummary();
     EXPECT_EQ(model->alert()->message,
               "Linked " + link() +
                   ".\n\n~/.zshrc: skipped. To add Tab completion later, add this line to "
@@ -101,31 +103,31 @@ TEST_F(InstallCommand, AQuickAnswerNeverShowsTheSheet) {
     modelWith(&shell).installCommand(std::nullopt, std::string("/bin/zsh"));
     ASSERT_TRUE(checkEnded());
     scheduler->advance(1);
-    EXPECT_FALSE(model->showsPathCheck());
+    EXPECT_FALSE(area().showsPathCheck());
 }
 
 TEST_F(InstallCommand, ASlowAnswerShowsTheSheetAfterAQuarterSecondAndCancelMakesItInert) {
     ScriptedShell shell(std::string("ORRINDEL_PATH=/usr/bin\n"));
     shell.hold();
     modelWith(&shell).installCommand(std::nullopt, std::string("/bin/zsh"));
-    EXPECT_TRUE(model->checkingShellPath());
-    EXPECT_TRUE(model->hasFileReviewOpen());
+    EXPECT_TRUE(area().checkingShellPath());
+    EXPECT_TRUE(area().hasFileReviewOpen());
     scheduler->advance(0.24);
-    EXPECT_FALSE(model->showsPathCheck());
+    EXPECT_FALSE(area().showsPathCheck());
     scheduler->advance(0.01);
-    EXPECT_TRUE(model->showsPathCheck());
-    EXPECT_EQ(model->fileReviewItem()->identity(), "checking-path");
+    EXPECT_TRUE(area().showsPathCheck());
+    EXPECT_EQ(area().fileReviewItem()->identity(), "checking-path");
 
     // Chosen again meanwhile: refused, and noted in this installation's summary.
-    model->installCommand(std::nullopt, std::string("/bin/zsh"));
-    model->setPathCheckSheetOnScreen(true);
-    model->cancelPathCheck();
-    EXPECT_FALSE(model->showsPathCheck());
-    EXPECT_FALSE(model->checkingShellPath());
+    area().installCommand(std::nullopt, std::string("/bin/zsh"));
+    area().setPathCheckSheetOnScreen(true);
+    area().cancelPathCheck();
+    EXPECT_FALSE(area().showsPathCheck());
+    EXPECT_FALSE(area().checkingShellPath());
     // The sheet's presenter shows the summary once it has closed.
     EXPECT_FALSE(model->alert());
-    model->setPathCheckSheetOnScreen(false);
-    model->showFileEditSummary();
+    area().setPathCheckSheetOnScreen(false);
+    area().showFileEditSummary();
     ASSERT_TRUE(model->alert());
     EXPECT_EQ(model->alert()->title, "kelto installed");
     EXPECT_EQ(model->alert()->message,
@@ -143,15 +145,15 @@ TEST_F(InstallCommand, ASlowAnswerShowsTheSheetAfterAQuarterSecondAndCancelMakes
     QDeadlineTimer settle(500);
     while (!settle.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(model->pendingFileEdits().empty());
+    EXPECT_TRUE(area().pendingFileEdits().empty());
     EXPECT_FALSE(model->alert());
-    EXPECT_FALSE(model->hasFileReviewOpen());
+    EXPECT_FALSE(area().hasFileReviewOpen());
 }
 
 TEST_F(InstallCommand, UnsupportedShellGetsManualHintsAndNoProcess) {
     ScriptedShell shell(std::string("ORRINDEL_PATH=/usr/bin\n"));
     modelWith(&shell).installCommand(std::nullopt, std::string("/bin/tcsh"));
-    EXPECT_FALSE(model->checkingShellPath());
+    EXPECT_FALSE(area().checkingShellPath());
     ASSERT_TRUE(model->alert());
     EXPECT_EQ(model->alert()->title, "kelto installed");
     EXPECT_EQ(model->alert()->message,
@@ -161,7 +163,7 @@ TEST_F(InstallCommand, UnsupportedShellGetsManualHintsAndNoProcess) {
                   "Tab completion, load the output of `kelto completion zsh`, `kelto completion "
                   "bash` or `kelto completion fish` in your shell's setup.");
     scheduler->advance(1);
-    EXPECT_FALSE(model->showsPathCheck());
+    EXPECT_FALSE(area().showsPathCheck());
     EXPECT_EQ(shell.calls.load(), 0);
     modelWith(&shell).installCommand(std::nullopt, std::nullopt);
     EXPECT_EQ(model->alert()->title, "kelto installed");
@@ -172,14 +174,14 @@ TEST_F(InstallCommand, BashEditsBashrcAndSkippingThePathEditGivesTheLine) {
     ScriptedShell shell(std::string("ORRINDEL_PATH=/usr/bin:/bin\n"));
     modelWith(&shell).installCommand(std::nullopt, std::string("/bin/bash"));
     ASSERT_TRUE(checkEnded());
-    ASSERT_EQ(model->pendingFileEdits().size(), 2u);
+    ASSERT_EQ(area().pendingFileEdits().size(), 2u);
     EXPECT_EQ(firstEdit().title, "PATH in ~/.bashrc");
-    EXPECT_EQ(model->pendingFileEdits()[1].title, "~/.bashrc");
-    const auto completionPlan = model->pendingFileEdits()[1].plan;
-    model->skipPendingFileEdit();
+    EXPECT_EQ(area().pendingFileEdits()[1].title, "~/.bashrc");
+    const auto completionPlan = area().pendingFileEdits()[1].plan;
+    area().skipPendingFileEdit();
     EXPECT_EQ(firstEdit().plan, completionPlan);
-    model->skipPendingFileEdit();
-    model->showFileEditSummary();
+    area().skipPendingFileEdit();
+    area().showFileEditSummary();
     EXPECT_NE(model->alert()->message.find(
                   "PATH in ~/.bashrc: skipped. To add it later, add this line to ~/.bashrc:\n" +
                   ShellPath::pathLine(Shell::bash)),
@@ -190,11 +192,11 @@ TEST_F(InstallCommand, BashEditsBashrcAndSkippingThePathEditGivesTheLine) {
 
 TEST_F(InstallCommand, WithoutARunnerTheHintIsGivenAndCompletionProposed) {
     modelWith(nullptr).installCommand(std::nullopt, std::string("/usr/bin/fish"));
-    EXPECT_FALSE(model->checkingShellPath());
-    ASSERT_EQ(model->pendingFileEdits().size(), 1u);
+    EXPECT_FALSE(area().checkingShellPath());
+    ASSERT_EQ(area().pendingFileEdits().size(), 1u);
     EXPECT_EQ(firstEdit().title, "~/.config/fish/completions/kelto.fish");
-    model->skipPendingFileEdit();
-    model->showFileEditSummary();
+    area().skipPendingFileEdit();
+    area().showFileEditSummary();
     EXPECT_EQ(model->alert()->message,
               "Linked " + link() +
                   ". If a new terminal says command not found, add ~/.local/bin to your PATH. "
@@ -209,10 +211,10 @@ TEST_F(InstallCommand, AnExistingPathBlockThatDoesNotWorkIsExplained) {
     write(inHome(".zshrc"), ShellPath::block(Shell::zsh) + "\nexport PATH=/usr/bin\n");
     modelWith(&shell).installCommand(std::nullopt, std::string("/bin/zsh"));
     ASSERT_TRUE(checkEnded());
-    ASSERT_EQ(model->pendingFileEdits().size(), 1u);
+    ASSERT_EQ(area().pendingFileEdits().size(), 1u);
     EXPECT_EQ(firstEdit().confirmTitle, "Add Completion");
-    model->skipPendingFileEdit();
-    EXPECT_NE(model->fileEditSummary()->message.find(
+    area().skipPendingFileEdit();
+    EXPECT_NE(area().fileEditSummary()->message.find(
                   "~/.zshrc already adds ~/.local/bin to your PATH, but a new terminal still "
                   "doesn't get it. A line further down may set PATH again."),
               std::string::npos);
@@ -227,13 +229,13 @@ TEST_F(InstallCommand, AFileInTheLinksPlaceIsAnErrorAndNothingIsStored) {
     EXPECT_EQ(model->alert()->message,
               link() + " already exists and isn't a link. Remove it first, then install again.");
     EXPECT_FALSE(settings->contains(QStringLiteral("keltoLinkDestination")));
-    EXPECT_FALSE(model->checkingShellPath());
+    EXPECT_FALSE(area().checkingShellPath());
     EXPECT_EQ(shell.calls.load(), 0);
 }
 
 TEST_F(InstallCommand, NoExecutableIsSaid) {
     makeModel();
-    model->installCommand(std::nullopt, std::string("/bin/zsh"));
+    area().installCommand(std::nullopt, std::string("/bin/zsh"));
     EXPECT_EQ(model->alert()->message, "Couldn't find the Orrindel executable.");
     EXPECT_FALSE(std::filesystem::exists(inHome(".local/bin")));
 }

@@ -50,7 +50,7 @@ class LaunchChecks : public FileChangesFixture {
 
 TEST_F(LaunchChecks, AnInterruptedWriteIsReportedAtOneLaunchOnly) {
     killWriterOf(".zshrc");
-    makeModel().reportInterruptedWrites();
+    makeModel().fileChangesArea().reportInterruptedWrites();
     ASSERT_TRUE(model->alert());
     EXPECT_EQ(model->alert()->title, "A change to your files may not have finished");
     EXPECT_EQ(model->alert()->message,
@@ -59,16 +59,16 @@ TEST_F(LaunchChecks, AnInterruptedWriteIsReportedAtOneLaunchOnly) {
               "to undo the change.");
 
     restartSettings();
-    makeModel().reportInterruptedWrites();
+    makeModel().fileChangesArea().reportInterruptedWrites();
     EXPECT_FALSE(model->alert());
 }
 
 TEST_F(LaunchChecks, OnlyNewInterruptedWritesAreListedAndAllAreStoredInOrder) {
     killWriterOf(".zshrc");
-    makeModel().reportInterruptedWrites();
+    makeModel().fileChangesArea().reportInterruptedWrites();
     killWriterOf(".bashrc");
     restartSettings();
-    makeModel().reportInterruptedWrites();
+    makeModel().fileChangesArea().reportInterruptedWrites();
     ASSERT_TRUE(model->alert());
     EXPECT_NE(model->alert()->message.find(":\n~/.bashrc\n\n"), std::string::npos)
         << model->alert()->message;
@@ -83,11 +83,11 @@ TEST_F(LaunchChecks, OldCopiesAreImportedAndTheUnusableOnesListed) {
     write(inHome(".zshrc.orrindel-bak"), "older\n");
     std::filesystem::create_directories(inHome(".bashrc.orrindel-bak"));
     write(inHome(".bashrc"), "mine\n");
-    makeModel().importLegacyCopies();
-    EXPECT_EQ(model->fileHistory().size(), 1u);
-    ASSERT_TRUE(model->settingsAlert());
-    EXPECT_EQ(model->settingsAlert()->title, "Some old copies weren't added to File History");
-    EXPECT_EQ(model->settingsAlert()->message,
+    makeModel().fileChangesArea().importLegacyCopies();
+    EXPECT_EQ(area().fileHistory().size(), 1u);
+    ASSERT_TRUE(area().settingsAlert());
+    EXPECT_EQ(area().settingsAlert()->title, "Some old copies weren't added to File History");
+    EXPECT_EQ(area().settingsAlert()->message,
               "Older versions of Orrindel left these copies next to your files. They are still "
               "there, untouched, but aren't listed in Settings > File Changes:\n\n"
               "~/.bashrc.orrindel-bak: it isn't a regular file");
@@ -95,9 +95,9 @@ TEST_F(LaunchChecks, OldCopiesAreImportedAndTheUnusableOnesListed) {
 }
 
 TEST_F(LaunchChecks, NoOldCopiesNoAlert) {
-    makeModel().importLegacyCopies();
-    EXPECT_FALSE(model->settingsAlert());
-    EXPECT_TRUE(model->fileHistory().empty());
+    makeModel().fileChangesArea().importLegacyCopies();
+    EXPECT_FALSE(area().settingsAlert());
+    EXPECT_TRUE(area().fileHistory().empty());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "app/main/BackupWarningBar.h"
 #include "app/common/OpenBackupSettingsButton.h"
+#include "app/filechanges/FileChangesModel.h"
 #include "tests/app/backups/ControllerFixture.h"
 #include "tests/app/support/ModelFixture.h"
 
@@ -57,14 +58,14 @@ TEST_F(OpenBackupSettingsTest, SwitchesToBackupsUnlessAReviewHoldsTheSettingsWin
 
     // Reviewing in the settings window with an alert up: the tab stays, the window still opens.
     settings->setText("settingsTab", "fileChanges");
-    model->setReviewsInSettings(true);
-    model->setSettingsAlert(AppAlert::make("Title", "Message"));
+    model->fileChangesArea().setReviewsInSettings(true);
+    model->fileChangesArea().setSettingsAlert(AppAlert::make("Title", "Message"));
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(settings->text("settingsTab"), std::optional<QString>("fileChanges"));
 
     // Reviews happen in the main window: the settings window is free to switch.
-    model->setReviewsInSettings(false);
+    model->fileChangesArea().setReviewsInSettings(false);
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(settings->text("settingsTab"), std::optional<QString>("backups"));
 }

@@ -4,6 +4,7 @@
 #include "app/main/ProjectSidebar.h"
 #include "app/main/SidebarListModel.h"
 #include "app/model/DragPayload.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "tests/app/main/MainWindowJourneys.h"
 
 #include <QMimeData>
@@ -160,7 +161,7 @@ TEST_F(DragAndDropTest, NothingIsDraggedOrDroppedWhilePaused) {
     window();
     showProject("web");
     auto drag = dragSecrets({0});
-    model->setAwaitingSync(true);
+    model->onboardingArea().setAwaitingSync(true);
     settle();
     EXPECT_FALSE(secrets()->flags(secrets()->index(0)) & Qt::ItemIsDragEnabled);
     EXPECT_EQ(secrets()->mimeData({secrets()->index(0)}), nullptr);

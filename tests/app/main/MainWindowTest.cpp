@@ -11,6 +11,7 @@
 #include "app/main/SecretList.h"
 #include "app/main/SecretListModel.h"
 #include "app/main/SidebarListModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/ArrivalList.h"
 #include "app/onboarding/views/SyncWaitBar.h"
 #include "kit/EmptyState.h"
@@ -222,7 +223,7 @@ TEST_F(MainWindowTest, DeleteKeyAsksToDeleteTheSelection) {
 TEST_F(MainWindowTest, PausedShowsTheSyncBarAndDisablesChanges) {
     window();
     EXPECT_FALSE(window().syncBar()->isVisible());
-    model->setAwaitingSync(true);
+    model->onboardingArea().setAwaitingSync(true);
     EXPECT_TRUE(window().syncBar()->isVisible());
     EXPECT_FALSE(window().sidebar()->newProjectButton()->isEnabled());
     EXPECT_FALSE(window().secretList()->sortButton()->isEnabled());
@@ -232,7 +233,7 @@ TEST_F(MainWindowTest, PausedShowsTheSyncBarAndDisablesChanges) {
 
 TEST_F(MainWindowTest, ASyncWaitBegunLaterShowsItsBarOnTopAndTabReachesItsListAfterTheSecrets) {
     window();
-    model->setAwaitingSync(true);
+    model->onboardingArea().setAwaitingSync(true);
     auto* bar = window().findChild<SyncWaitBar*>();
     ASSERT_NE(bar, nullptr);
     QCoreApplication::processEvents();
@@ -242,7 +243,7 @@ TEST_F(MainWindowTest, ASyncWaitBegunLaterShowsItsBarOnTopAndTabReachesItsListAf
     while (next != &window() && !(next->focusPolicy() & Qt::TabFocus))
         next = next->nextInFocusChain();
     EXPECT_EQ(next, bar->arrivalList()->listArea());
-    model->setAwaitingSync(false);
+    model->onboardingArea().setAwaitingSync(false);
     EXPECT_FALSE(bar->isVisible());
 }
 
@@ -477,7 +478,7 @@ TEST_F(MainWindowTest, ProjectMenuWaitsWhilePausedOrDirty) {
 
     // A rename sheet submitted while paused stays open with the waiting message.
     sidebar->rename("my-app");
-    model->setAwaitingSync(true);
+    model->onboardingArea().setAwaitingSync(true);
     NameSheet* sheet = sidebar->renameSheet();
     ASSERT_NE(sheet, nullptr);
     sheet->submit();

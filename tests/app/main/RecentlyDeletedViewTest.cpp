@@ -7,6 +7,7 @@
 #include "app/main/TrashListModel.h"
 #include "app/main/TrashTexts.h"
 #include "app/main/TrashValue.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "core/store/Project.h"
 #include "kit/CopyButton.h"
 #include "kit/EmptyState.h"
@@ -310,7 +311,7 @@ TEST_F(RecentlyDeletedViewTest, WhilePausedNothingChangesButValuesCanBeViewed) {
     model->deletionArea().deleteSecret(summary("web/A"));
     auto& v = view();
     v.select(model->deletionArea().trashRows()[0].id);
-    model->setAwaitingSync(true);
+    model->onboardingArea().setAwaitingSync(true);
     settle();
     EXPECT_FALSE(v.restoreButton()->isEnabled());
     EXPECT_FALSE(v.deleteNowButton()->isEnabled());

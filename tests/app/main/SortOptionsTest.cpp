@@ -2,6 +2,7 @@
 // one stores.
 
 #include "app/main/SortOptions.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "tests/app/support/ModelFixture.h"
 
 #include <QMenu>
@@ -98,7 +99,7 @@ TEST_F(SortMenuTest, ChoosingItemsStoresTheSortAndRefilling) {
 TEST_F(SortMenuTest, PausedDisablesEveryItem) {
     addSecret("my-app", "A");
     loadedModel();
-    model->setAwaitingSync(true);
+    model->onboardingArea().setAwaitingSync(true);
     QMenu menu;
     SortOptions::fill(menu, *model, "my-app");
     int items = 0;

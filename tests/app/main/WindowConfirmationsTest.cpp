@@ -8,6 +8,7 @@
 #include "app/main/SidebarListModel.h"
 #include "app/main/UndoBanner.h"
 #include "app/main/WindowUndo.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "tests/app/main/MainWindowJourneys.h"
 
 #include <QComboBox>
@@ -151,11 +152,11 @@ TEST_F(WindowConfirmationsTest, PauseDisablesTheBannerAndTheMenuUntilItEnds) {
     window();
     model->deletionArea().deleteSecret(summary("shared/A"));
     settle();
-    model->setAwaitingSync(true);
+    model->onboardingArea().setAwaitingSync(true);
     settle();
     EXPECT_FALSE(window().undoBanner()->undoButton()->isEnabled());
     EXPECT_FALSE(window().undo()->stack()->canUndo());
-    model->setAwaitingSync(false);
+    model->onboardingArea().setAwaitingSync(false);
     settle();
     EXPECT_TRUE(window().undoBanner()->undoButton()->isEnabled());
     EXPECT_EQ(window().undo()->stack()->undoText(), "Delete A");

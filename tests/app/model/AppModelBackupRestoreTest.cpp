@@ -1,6 +1,7 @@
 #include "tests/app/support/ModelFixture.h"
 
 #include "app/model/Refusal.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "core/backup/BackupRestore.h"
 #include "core/backup/BackupSnapshot.h"
 
@@ -56,13 +57,13 @@ TEST_F(AppModelBackupRestore, WhilePausedItThrowsWithoutTouchingTheStoreOrTheAle
 TEST_F(AppModelBackupRestore, WhileWaitingForTheSecretsARestoreBringsThem) {
     backUpThenLose();
     auto& model = loadedModel();
-    model.setAwaitingSync(true);
+    model.onboardingArea().setAwaitingSync(true);
     ASSERT_TRUE(model.changesArePaused());
     auto out = restore(model);
     ASSERT_TRUE(out && out->ok());
     EXPECT_EQ(toString(memory->secret("web", "A")->value), "value of A");
     EXPECT_NO_FATAL_FAILURE(summary("web/A"));
-    EXPECT_TRUE(model.awaitingSync());
+    EXPECT_TRUE(model.onboardingArea().awaitingSync());
 }
 
 TEST_F(AppModelBackupRestore, WithoutAControllerItRestoresAndReloads) {
@@ -108,9 +109,9 @@ TEST_F(AppModelBackupRestore, KeyChangesWaitWhileChangesArePausedAndOnceTheModel
     auto& model = loadedModel();
     model.setBackups(controller.get());
     EXPECT_EQ(turnOn(), BackupControllerError::Case::passwordsDiffer);
-    model.setAwaitingSync(true);
+    model.onboardingArea().setAwaitingSync(true);
     EXPECT_EQ(turnOn(), BackupControllerError::Case::waitingForSync);
-    model.setAwaitingSync(false);
+    model.onboardingArea().setAwaitingSync(false);
     EXPECT_EQ(turnOn(), BackupControllerError::Case::passwordsDiffer);
     this->model.reset();
     EXPECT_EQ(turnOn(), BackupControllerError::Case::waitingForSync);

@@ -1,6 +1,8 @@
+#include "app/onboarding/OnboardingModel.h"
 #include "tests/app/support/ModelFixture.h"
 
 #include "app/deleting/DeletionModel.h"
+#include "app/filechanges/FileChangesModel.h"
 #include "app/transfer/ImportModel.h"
 
 #include <QFile>
@@ -36,16 +38,16 @@ TEST_F(AppModelConstruction, AStoredWaitIsReadWithoutWritingOrPolling) {
     QObject::connect(settings.get(), &SettingsStore::changed, [&] { ++writes; });
 
     auto& model = makeModel();
-    EXPECT_TRUE(model.awaitingSync());
-    EXPECT_EQ(model.setupKind(), SetupKind::additionalMac);
-    EXPECT_FALSE(model.hasArrivalPolling());
+    EXPECT_TRUE(model.onboardingArea().awaitingSync());
+    EXPECT_EQ(model.onboardingArea().setupKind(), SetupKind::additionalComputer);
+    EXPECT_FALSE(model.onboardingArea().hasArrivalPolling());
     EXPECT_EQ(scheduler->pending(), 0);
     EXPECT_EQ(writes, 0);
 
     // The launch work notes the active application and starts the polling.
-    model.setAppActive(true);
-    model.updateArrivalPolling();
-    EXPECT_TRUE(model.hasArrivalPolling());
+    model.onboardingArea().setAppActive(true);
+    model.onboardingArea().updateArrivalPolling();
+    EXPECT_TRUE(model.onboardingArea().hasArrivalPolling());
 }
 
 // An INI file keeps only text, so a stored wait must survive a restart as text.
@@ -68,23 +70,23 @@ TEST_F(AppModelConstruction, StoredWaitReadsBackFromTheSettingsFileText) {
         file.write(QByteArray("[General]\n") + c.line + "\n");
         file.close();
         settings = std::make_unique<SettingsStore>(settingsFile());
-        EXPECT_EQ(makeModel().awaitingSync(), c.expected) << c.line;
+        EXPECT_EQ(makeModel().onboardingArea().awaitingSync(), c.expected) << c.line;
     }
 }
 
 TEST_F(AppModelConstruction, TheWaitWrittenByOneRunIsReadByTheNext) {
-    makeModel().setAwaitingSync(true);
+    makeModel().onboardingArea().setAwaitingSync(true);
     restartSettings();
-    EXPECT_TRUE(makeModel().awaitingSync());
-    model->setAwaitingSync(false);
+    EXPECT_TRUE(makeModel().onboardingArea().awaitingSync());
+    model->onboardingArea().setAwaitingSync(false);
     restartSettings();
-    EXPECT_FALSE(makeModel().awaitingSync());
+    EXPECT_FALSE(makeModel().onboardingArea().awaitingSync());
 }
 
 TEST_F(AppModelConstruction, SetupKindIsReadOnlyFromAnExactCaseName) {
     const std::pair<const char*, std::optional<SetupKind>> cases[] = {
-        {"firstMac", SetupKind::firstMac},
-        {"additionalMac", SetupKind::additionalMac},
+        {"firstMac", SetupKind::firstComputer},
+        {"additionalMac", SetupKind::additionalComputer},
         {"FirstMac", std::nullopt},
         {"firstMac ", std::nullopt},
         {"", std::nullopt},
@@ -93,16 +95,16 @@ TEST_F(AppModelConstruction, SetupKindIsReadOnlyFromAnExactCaseName) {
         model.reset();
         settings->setText("setupKind", text);
         restartSettings();
-        EXPECT_EQ(makeModel().setupKind(), expected) << text;
+        EXPECT_EQ(makeModel().onboardingArea().setupKind(), expected) << text;
     }
 }
 
 TEST_F(AppModelConstruction, TheLoginShellRunnerIsAbsentOnlyInTheTestNamespace) {
-    EXPECT_FALSE(makeModel().canCheckShellPath());
+    EXPECT_FALSE(makeModel().fileChangesArea().canCheckShellPath());
     auto outside = setup();
     outside.testNamespace = false;
     AppModel real(outside);
-    EXPECT_TRUE(real.canCheckShellPath());
+    EXPECT_TRUE(real.fileChangesArea().canCheckShellPath());
 }
 
 TEST_F(AppModelConstruction, EqualValuesAreStoredWithoutNotice) {

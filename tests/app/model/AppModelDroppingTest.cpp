@@ -1,5 +1,6 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/onboarding/OnboardingModel.h"
 #include "core/store/StoreError.h"
 
 namespace orrindel::testing {
@@ -120,7 +121,7 @@ TEST_F(AppModelDropping, NoManualOrderWhileSortedFilteredOrPaused) {
     model.recordDrag(payload);
     EXPECT_FALSE(model.dropSecret({payload}, 0));
     model.setSearch("");
-    model.setAwaitingSync(true);
+    model.onboardingArea().setAwaitingSync(true);
     EXPECT_FALSE(model.dropSecret({payload}, 0));
     EXPECT_EQ(model.alert()->title, "Changes are paused");
     EXPECT_EQ(store->writes(), 0);

@@ -1,5 +1,6 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/onboarding/OnboardingModel.h"
 #include "core/store/StoreError.h"
 
 namespace orrindel::testing {
@@ -236,7 +237,7 @@ TEST_F(AppModelEditing, RefusedSaves) {
 TEST_F(AppModelEditing, NothingIsSavedWhileChangesArePaused) {
     storeSecret("shared", "API_KEY", "v");
     auto& model = loadedModel();
-    model.setAwaitingSync(true);
+    model.onboardingArea().setAwaitingSync(true);
     store->resetCounts();
     const auto listed = summary("shared/API_KEY");
     SecretEdit edit = unchanged(listed);

@@ -1,6 +1,7 @@
 #include "tests/app/support/ModelFixture.h"
 
 #include "app/model/Refusal.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "core/store/StoreError.h"
 
 namespace orrindel::testing {
@@ -47,7 +48,7 @@ TEST_F(AppModelFrame, TwoEqualFailuresAreTwoAlerts) {
 
 TEST_F(AppModelFrame, WhilePausedNothingRunsAndTheShownAlertStays) {
     auto& model = loadedModel();
-    model.setAwaitingSync(true);
+    model.onboardingArea().setAwaitingSync(true);
     int bodies = 0;
     EXPECT_FALSE(model.perform([&] { ++bodies; }));
     ASSERT_TRUE(model.alert());

@@ -1,5 +1,7 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/filechanges/FileChangesModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ImportModel.h"
 #include "core/store/StoreError.h"
 
@@ -12,7 +14,7 @@ class AppModelGates : public ModelFixture {};
 
 TEST_F(AppModelGates, OnboardingBlocksExportsButNotTheSheets) {
     auto& model = loadedModel();
-    model.setShowsOnboarding(true);
+    model.onboardingArea().setShowsOnboarding(true);
     EXPECT_FALSE(model.canStartExport());
     EXPECT_TRUE(model.canShowAddSecretSheet());
     EXPECT_TRUE(model.canShowImportSheet());
@@ -31,9 +33,9 @@ TEST_F(AppModelGates, WhatStandsOverTheDetailClosesEveryGate) {
         {"Turn On Backups", [](AppModel& m) { m.setShowingTurnOnBackups(true); }},
         {"Confirm Backup Password", [](AppModel& m) { m.setShowingConfirmBackupPassword(true); }},
         {"a file change summary",
-         [](AppModel& m) { m.setFileEditSummary(AppAlert::make("a", "b")); }},
-        {"the PATH check", [](AppModel& m) { m.setCheckingShellPath(true); }},
-        {"paused", [](AppModel& m) { m.setAwaitingSync(true); }},
+         [](AppModel& m) { m.fileChangesArea().setFileEditSummary(AppAlert::make("a", "b")); }},
+        {"the PATH check", [](AppModel& m) { m.fileChangesArea().setCheckingShellPath(true); }},
+        {"paused", [](AppModel& m) { m.onboardingArea().setAwaitingSync(true); }},
     };
     for (const auto& c : cases) {
         auto& model = loadedModel();
@@ -79,7 +81,7 @@ TEST_F(AppModelGates, ARefusedNewSecretSheetStaysClosedAndKeepsItsProject) {
     addSecret("web", "A");
     auto& model = loadedModel();
     model.setSelectedProject(std::string("web"));
-    model.setAwaitingSync(true);
+    model.onboardingArea().setAwaitingSync(true);
     model.setShowingAddSecret(true);
     EXPECT_FALSE(model.showingAddSecret());
     EXPECT_EQ(model.addSecretProject(), "shared");
@@ -189,7 +191,7 @@ TEST_F(AppModelGates, ProjectSheetNeverTakesAnUnrelatedAlert) {
     auto& model = loadedModel();
     const auto earlier = AppAlert::make("Recently Deleted couldn't be read", "Locked.");
     model.setAlert(earlier);
-    model.setAwaitingSync(true);
+    model.onboardingArea().setAwaitingSync(true);
     EXPECT_EQ(model.createProjectFromSheet("web"),
               "This computer is waiting for your secrets from your other computer. Changes are "
               "paused until you confirm everything has arrived.");
@@ -199,7 +201,7 @@ TEST_F(AppModelGates, ProjectSheetNeverTakesAnUnrelatedAlert) {
 
 TEST_F(AppModelGates, ProjectSheetWhilePausedShowsThePauseAndClearsItsAlert) {
     auto& model = loadedModel();
-    model.setAwaitingSync(true);
+    model.onboardingArea().setAwaitingSync(true);
     EXPECT_EQ(model.createProjectFromSheet("web"),
               "This computer is waiting for your secrets from your other computer. Changes are "
               "paused until you confirm everything has arrived.");

@@ -1,5 +1,6 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/onboarding/OnboardingModel.h"
 #include "core/store/StoreError.h"
 
 namespace orrindel::testing {
@@ -174,13 +175,13 @@ TEST_F(AppModelMoving, RefusalsBeforeAnythingMoves) {
     auto& model = loadedModel();
 
     // Everything already in the target: nothing at all, not even the paused refusal.
-    model.setAwaitingSync(true);
+    model.onboardingArea().setAwaitingSync(true);
     model.requestMoveOrCopy(summaries({"api/B"}), "api", false, std::nullopt, std::nullopt, false);
     EXPECT_FALSE(model.alert());
     model.requestMoveOrCopy(summaries({"web/A"}), "api", false, std::nullopt, std::nullopt, false);
     ASSERT_TRUE(model.alert());
     EXPECT_EQ(model.alert()->title, "Changes are paused");
-    model.setAwaitingSync(false);
+    model.onboardingArea().setAwaitingSync(false);
     model.setAlert(std::nullopt);
 
     addAt("web", "C", 2);

@@ -1,5 +1,6 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/onboarding/OnboardingModel.h"
 #include "core/store/StoreError.h"
 
 namespace orrindel::testing {
@@ -159,7 +160,7 @@ TEST_F(AppModelProjects, ASortKeepsThePositionOrItsAbsence) {
 TEST_F(AppModelProjects, NothingChangesWhileChangesArePaused) {
     positionProjects({"a", "b"});
     auto& model = loadedModel();
-    model.setAwaitingSync(true);
+    model.onboardingArea().setAwaitingSync(true);
     store->resetCounts();
     EXPECT_FALSE(model.createProject("c"));
     model.renameProject("a", "z");

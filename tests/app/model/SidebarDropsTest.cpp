@@ -2,6 +2,7 @@
 
 #include "app/application/SidebarDrops.h"
 #include "app/model/DragPayload.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "tests/app/support/ModelFixture.h"
 
 namespace orrindel::testing {
@@ -164,7 +165,7 @@ TEST_F(SidebarDropsTest, WhilePausedNothingIsTakenAndTheRecordStays) {
     addSecret("web", "A");
     addProject("api");
     auto& m = loadedModel();
-    m.setAwaitingSync(true);
+    m.onboardingArea().setAwaitingSync(true);
     m.recordDrag("orrindel-secret:web/A");
     EXPECT_FALSE(SidebarDrops::onProject(m, {"orrindel-secret:web/A"}, "api", false));
     EXPECT_FALSE(SidebarDrops::onTag(m, {"orrindel-secret:web/A"}, "prod"));

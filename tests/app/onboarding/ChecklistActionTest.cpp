@@ -41,18 +41,18 @@ TEST(ChecklistAction, OfferedForEachStep) {
         {"no key", S::backups, [](auto&) {}, A::turnOnBackups},
         {"no key, waiting", S::backups, [](auto& p) { p.awaitingSync = true; }, std::nullopt},
         {"no key, additional computer done waiting", S::backups,
-         [](auto& p) { p.setupKind = SetupKind::additionalMac; }, A::turnOnBackups},
+         [](auto& p) { p.setupKind = SetupKind::additionalComputer; }, A::turnOnBackups},
         {"unconfirmed on an additional computer", S::backups,
          [](auto& p) {
              p.keyState = K::unconfirmed;
-             p.setupKind = SetupKind::additionalMac;
+             p.setupKind = SetupKind::additionalComputer;
              p.awaitingSync = true;
          },
          A::enterBackupPassword},
         {"unconfirmed on a first computer", S::backups,
          [](auto& p) {
              p.keyState = K::unconfirmed;
-             p.setupKind = SetupKind::firstMac;
+             p.setupKind = SetupKind::firstComputer;
          },
          A::openBackupSettings},
         {"unconfirmed before a choice", S::backups, [](auto& p) { p.keyState = K::unconfirmed; },
@@ -60,7 +60,7 @@ TEST(ChecklistAction, OfferedForEachStep) {
         {"unreadable on an additional computer", S::backups,
          [](auto& p) {
              p.keyState = K::unreadable;
-             p.setupKind = SetupKind::additionalMac;
+             p.setupKind = SetupKind::additionalComputer;
          },
          A::openBackupSettings},
         {"confirmed with a warning", S::backups,

@@ -9,8 +9,8 @@ using P = OnboardingPage;
 using S = OnboardingStep;
 using Kind = std::optional<SetupKind>;
 
-const Kind first = SetupKind::firstMac;
-const Kind additional = SetupKind::additionalMac;
+const Kind first = SetupKind::firstComputer;
+const Kind additional = SetupKind::additionalComputer;
 const Kind unanswered = std::nullopt;
 
 TEST(OnboardingPage, StepsAndPagesOfEachKind) {

@@ -23,7 +23,7 @@ OnboardingProgress allDone() {
     p.hasSecrets = true;
     p.backupsOn = true;
     p.keyState = BackupKeyState::confirmed;
-    p.setupKind = SetupKind::firstMac;
+    p.setupKind = SetupKind::firstComputer;
     return p;
 }
 
@@ -91,7 +91,7 @@ TEST(OnboardingProgress, OpenStepsFollowTheKindsList) {
     EXPECT_EQ(nothing.openSteps(), (std::vector<S>{S::kelto, S::agents, S::secrets, S::backups}));
 
     OnboardingProgress waiting;
-    waiting.setupKind = SetupKind::additionalMac;
+    waiting.setupKind = SetupKind::additionalComputer;
     waiting.awaitingSync = true;
     EXPECT_EQ(waiting.openSteps(),
               (std::vector<S>{S::kelto, S::agents, S::waitForSecrets, S::backups}));
@@ -103,7 +103,7 @@ TEST(OnboardingProgress, OpenStepsFollowTheKindsList) {
     // Waiting is not a first computer's step, even while it would be open.
     done.awaitingSync = true;
     EXPECT_TRUE(done.openSteps().empty());
-    done.setupKind = SetupKind::additionalMac;
+    done.setupKind = SetupKind::additionalComputer;
     EXPECT_EQ(done.openSteps(), (std::vector<S>{S::waitForSecrets}));
 }
 
@@ -116,8 +116,8 @@ TEST(OnboardingProgress, BackupsStepProblem) {
     const std::string unconfirmedHere =
         "The backup password isn't confirmed on this computer. Open Settings to check backups.";
     using K = BackupKeyState;
-    const std::optional<SetupKind> first = SetupKind::firstMac;
-    const std::optional<SetupKind> additional = SetupKind::additionalMac;
+    const std::optional<SetupKind> first = SetupKind::firstComputer;
+    const std::optional<SetupKind> additional = SetupKind::additionalComputer;
     struct Case {
         K key;
         std::optional<SetupKind> kind;

@@ -15,7 +15,7 @@ TEST(SetupKind, ReadsOnlyExactCaseNames) {
         std::optional<SetupKind> kind;
     };
     const Case cases[] = {
-        {"firstMac", SetupKind::firstMac}, {"additionalMac", SetupKind::additionalMac},
+        {"firstMac", SetupKind::firstComputer}, {"additionalMac", SetupKind::additionalComputer},
         {"FirstMac", std::nullopt},        {"firstMac ", std::nullopt},
         {"firstComputer", std::nullopt},   {"", std::nullopt},
     };

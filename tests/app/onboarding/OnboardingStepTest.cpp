@@ -18,16 +18,16 @@ TEST(OnboardingStep, Titles) {
         std::string summaryTitle;
     };
     const Case cases[] = {
-        {S::kelto, SetupKind::firstMac, "Install kelto", "Install kelto"},
-        {S::kelto, SetupKind::additionalMac, "Install kelto", "Install kelto"},
+        {S::kelto, SetupKind::firstComputer, "Install kelto", "Install kelto"},
+        {S::kelto, SetupKind::additionalComputer, "Install kelto", "Install kelto"},
         {S::agents, std::nullopt, "Tell Your Agents", "Tell Your Agents"},
-        {S::agents, SetupKind::additionalMac, "Tell Your Agents", "Tell Your Agents"},
-        {S::secrets, SetupKind::firstMac, "Add Your First Secrets", "Add Your First Secrets"},
-        {S::waitForSecrets, SetupKind::additionalMac, "Waiting for Your Secrets",
+        {S::agents, SetupKind::additionalComputer, "Tell Your Agents", "Tell Your Agents"},
+        {S::secrets, SetupKind::firstComputer, "Add Your First Secrets", "Add Your First Secrets"},
+        {S::waitForSecrets, SetupKind::additionalComputer, "Waiting for Your Secrets",
          "Wait for Your Secrets"},
-        {S::backups, SetupKind::additionalMac, "Backups on This Computer",
+        {S::backups, SetupKind::additionalComputer, "Backups on This Computer",
          "Backups on This Computer"},
-        {S::backups, SetupKind::firstMac, "Turn On Backups", "Turn On Backups"},
+        {S::backups, SetupKind::firstComputer, "Turn On Backups", "Turn On Backups"},
         {S::backups, std::nullopt, "Turn On Backups", "Turn On Backups"},
     };
     for (const auto& c : cases) {

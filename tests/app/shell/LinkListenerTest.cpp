@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <poll.h>
 #include <stdlib.h>
@@ -133,11 +134,15 @@ TEST(LinkListener, TheAnswerMayComeLaterAndSaysWhatBecameOfTheLink) {
                            .timeLimit = std::chrono::seconds(30),
                            .startWhenAbsent = false};
         std::optional<HandOffAnswer> received;
-        std::thread tool([&] { received = handOff.deliver("orrindel://import?p"); });
+        std::atomic<bool> answered = false;
+        std::thread tool([&] {
+            received = handOff.deliver("orrindel://import?p");
+            answered = true;
+        });
         ASSERT_TRUE(spinUntil([&] { return h.held.size() == 1; }));
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        EXPECT_FALSE(received) << "the tool waits for the answer";
+        EXPECT_FALSE(answered) << "the tool waits for the answer";
         h.held.front()(c.given);
         h.held.front()(HandOffAnswer::taken()); // a second answer is never sent
         tool.join();

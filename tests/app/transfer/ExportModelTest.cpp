@@ -1,5 +1,7 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/filechanges/FileChangesModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ExportTexts.h"
 #include "core/files/FreedesktopTrash.h"
@@ -259,8 +261,8 @@ TEST_F(ExportFlows, AddingTheRuleAppendsItOnALineOfItsOwn) {
     EXPECT_EQ(m.exportArea().pendingExport()->git, GitStatus::ignored);
     EXPECT_EQ(m.exportArea().pendingExport()->notice,
               "Added /.env to .gitignore. Undo it in Settings > File Changes.");
-    ASSERT_EQ(m.fileHistory().size(), 1u);
-    EXPECT_EQ(m.fileHistory()[0].action, "Added /.env to .gitignore");
+    ASSERT_EQ(m.fileChangesArea().fileHistory().size(), 1u);
+    EXPECT_EQ(m.fileChangesArea().fileHistory()[0].action, "Added /.env to .gitignore");
 }
 
 TEST_F(ExportFlows, ARuleThatAnotherRuleOverridesIsReported) {
@@ -321,14 +323,16 @@ TEST_F(ExportFlows, TheLinkIsCheckedInOrder) {
          {},
          "Can't export",
          cantExport.c_str()},
-        {"onboarding", exportLink("my-app", path), [](AppModel& m) { m.setShowsOnboarding(true); },
-         "Can't export now", "Finish or skip setup first, then run kelto export again."},
+        {"onboarding", exportLink("my-app", path),
+         [](AppModel& m) { m.onboardingArea().setShowsOnboarding(true); }, "Can't export now",
+         "Finish or skip setup first, then run kelto export again."},
         {"unsaved", exportLink("my-app", path),
          [](AppModel& m) { m.setDetailHasUnsavedChanges(true); }, "Can't export now",
          "Finish or close what's open in Orrindel, then run kelto export again."},
         // Last: the wait is stored, so it outlives this model.
-        {"paused", exportLink("my-app", path), [](AppModel& m) { m.setAwaitingSync(true); },
-         "Can't export now", "Paused until your secrets arrive. Then run kelto export again."},
+        {"paused", exportLink("my-app", path),
+         [](AppModel& m) { m.onboardingArea().setAwaitingSync(true); }, "Can't export now",
+         "Paused until your secrets arrive. Then run kelto export again."},
     };
     for (const auto& c : cases) {
         auto& m = exportingModel();
@@ -348,11 +352,11 @@ TEST_F(ExportFlows, ALinkOpensTheExportAndASecondOneIsTurnedAwayEvenWhilePaused)
     ASSERT_TRUE(m.exportArea().pendingExport());
     EXPECT_EQ(m.exportArea().pendingExport()->project, "my-app");
     EXPECT_EQ(m.exportArea().pendingExport()->file(), envFile());
-    m.setAwaitingSync(true);
+    m.onboardingArea().setAwaitingSync(true);
     m.exportArea().handleExportLink(exportLink("my-app", envFile().string()));
     ASSERT_TRUE(m.alert());
     EXPECT_EQ(m.alert()->title, "An export is already open");
-    m.setAwaitingSync(false);
+    m.onboardingArea().setAwaitingSync(false);
 }
 
 TEST_F(ExportFlows, TheChosenFolderIsRememberedPerProject) {

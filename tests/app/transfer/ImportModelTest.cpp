@@ -1,5 +1,6 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ImportModel.h"
 #include "core/store/StoreError.h"
 #include "core/tool/HandOffRequest.h"
@@ -130,14 +131,14 @@ TEST_F(ImportFlows, ALinkThatCantOpenNowSaysWhy) {
         const char* message;
     };
     const Case cases[] = {
-        {"onboarding", [](AppModel& m) { m.setShowsOnboarding(true); },
+        {"onboarding", [](AppModel& m) { m.onboardingArea().setShowsOnboarding(true); },
          "Finish or skip setup first, then run kelto import again."},
         {"unsaved changes", [](AppModel& m) { m.setDetailHasUnsavedChanges(true); },
          "Finish or close what's open in Orrindel, then run kelto import again."},
         {"New Project sheet", [](AppModel& m) { m.setShowingNewProject(true); },
          "Finish or close what's open in Orrindel, then run kelto import again."},
         // Last: the wait is stored, so it outlives this model.
-        {"paused", [](AppModel& m) { m.setAwaitingSync(true); },
+        {"paused", [](AppModel& m) { m.onboardingArea().setAwaitingSync(true); },
          "Paused until your secrets arrive. Then run kelto import again."},
     };
     for (const auto& c : cases) {
@@ -292,7 +293,7 @@ TEST_F(ImportFlows, PausedChangesAndUnsavedEditsWriteNothingAndDontReload) {
 
     model.setDetailHasUnsavedChanges(false);
     model.setAlert(std::nullopt);
-    model.setAwaitingSync(true);
+    model.onboardingArea().setAwaitingSync(true);
     outcome = imports().importEntries(entries({{"A", "1"}}), "web", std::set<std::string>{});
     EXPECT_EQ(outcome, ImportOutcome{});
     ASSERT_TRUE(model.alert());

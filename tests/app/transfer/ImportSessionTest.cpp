@@ -1,6 +1,6 @@
 #include "tests/app/support/ModelFixture.h"
 
-#include "app/filechanges/DisplayPath.h"
+#include "app/model/DisplayPath.h"
 #include "app/transfer/ImportModel.h"
 #include "app/transfer/ImportSession.h"
 

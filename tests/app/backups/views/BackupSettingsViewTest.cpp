@@ -9,6 +9,7 @@
 #include "app/backups/views/ChangePasswordSheet.h"
 #include "app/backups/views/RestoreChecklist.h"
 #include "app/backups/views/TurnOnSheet.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/shell/SettingsTab.h"
 #include "app/shell/UpdateController.h"
 #include "app/shell/views/SettingsView.h"
@@ -110,12 +111,12 @@ TEST_F(BackupSettingsViewTest, ARunningActionDisablesTheTabsActionsButNotShowInF
 
 TEST_F(BackupSettingsViewTest, PausedChangesKeepTurnOnAndChangePasswordWaitingButNotRestore) {
     modelWithBackups();
-    model->setAwaitingSync(true);
+    model->onboardingArea().setAwaitingSync(true);
     EXPECT_FALSE(tab().turnOnButton()->isEnabled());
     EXPECT_EQ(tab().turnOnButton()->toolTip(), "Paused until your secrets arrive");
-    model->setAwaitingSync(false);
+    model->onboardingArea().setAwaitingSync(false);
     turnOn();
-    model->setAwaitingSync(true);
+    model->onboardingArea().setAwaitingSync(true);
     EXPECT_FALSE(tab().changePasswordButton()->isEnabled());
     EXPECT_TRUE(tab().restoreButton()->isEnabled())
         << "an additional computer gets its secrets by restoring a backup";

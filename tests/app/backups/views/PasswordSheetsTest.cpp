@@ -5,6 +5,7 @@
 #include "app/backups/views/ConfirmPasswordSheet.h"
 #include "app/backups/views/TurnOnSheet.h"
 #include "app/backups/views/VerifySheet.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "tests/app/backups/BackupModelFixture.h"
 
 #include <QLineEdit>
@@ -70,7 +71,7 @@ TEST_F(PasswordSheetsTest, TurnOnWaitsWhileChangesArePausedAndNotesAnEmptyStore)
     type(sheet.againField(), password);
     EXPECT_EQ(model->typedInputSheets().size(), 1u);
     EXPECT_TRUE(sheet.confirmButton()->isEnabled());
-    model->setAwaitingSync(true);
+    model->onboardingArea().setAwaitingSync(true);
     EXPECT_FALSE(sheet.confirmButton()->isEnabled());
     EXPECT_FALSE(sheet.showsAnotherComputerNote());
 }

@@ -3,7 +3,6 @@
 
 #include "app/filechanges/views/FileChangesView.h"
 #include "app/common/WindowPresentations.h"
-#include "app/filechanges/DisplayPath.h"
 #include "app/filechanges/views/DiffLineRow.h"
 #include "app/filechanges/views/FileChangeRowDelegate.h"
 #include "app/filechanges/views/FileChangesListModel.h"
@@ -11,6 +10,7 @@
 #include "app/filechanges/views/FileReviewPresenter.h"
 #include "app/filechanges/views/FileReviewSheets.h"
 #include "app/filechanges/views/PathCheckSheet.h"
+#include "app/model/DisplayPath.h"
 #include "kit/EmptyState.h"
 #include "tests/app/filechanges/FileChangesFixture.h"
 #include "tests/app/support/AccessibilityGaps.h"
@@ -115,7 +115,7 @@ class FileChangesViewTest : public FileChangesFixture {
     FileChangesView& view() {
         if (!view_) {
             view_ = std::make_unique<FileChangesView>(
-                *model, [this](const std::filesystem::path& file) { shown.push_back(file); });
+                area(), [this](const std::filesystem::path& file) { shown.push_back(file); });
             view_->resize(640, 480);
             view_->show();
         }
@@ -134,9 +134,9 @@ class FileChangesViewTest : public FileChangesFixture {
     std::filesystem::path addedInstructions() {
         const auto file = inHome(".claude/CLAUDE.md");
         write(file, "# Mine");
-        model->addAgentInstructions();
-        model->confirmPendingFileEdit();
-        model->showFileEditSummary();
+        area().addAgentInstructions();
+        area().confirmPendingFileEdit();
+        area().showFileEditSummary();
         model->setAlert(std::nullopt);
         return file;
     }
@@ -170,7 +170,7 @@ TEST_F(FileChangesViewTest, UndoIsReviewedInSettingsAndPutsTheBytesBack) {
     EXPECT_EQ(view().alertBox()->windowTitle(), QStringLiteral("Undo"));
     EXPECT_EQ(view().alertBox()->text(), QStringLiteral("~/.claude/CLAUDE.md: updated"));
     view().alertBox()->button(QMessageBox::Ok)->click();
-    EXPECT_FALSE(model->settingsAlert());
+    EXPECT_FALSE(area().settingsAlert());
     EXPECT_TRUE(waitFor([this] { return view().rows()->rowCount() == 2; }));
 }
 
@@ -183,24 +183,24 @@ TEST_F(FileChangesViewTest, AFileEditedByOthersIsRestoredAnyway) {
     EXPECT_EQ(sheet()->confirmButton()->text(), QStringLiteral("Restore Anyway"));
     QTest::keyClick(sheet(), Qt::Key_Escape);
     EXPECT_NE(read(file), "# Mine");
-    EXPECT_TRUE(waitFor([this] { return model->settingsAlert().has_value(); }));
-    EXPECT_EQ(model->settingsAlert()->message, "~/.claude/CLAUDE.md: skipped");
+    EXPECT_TRUE(waitFor([this] { return area().settingsAlert().has_value(); }));
+    EXPECT_EQ(area().settingsAlert()->message, "~/.claude/CLAUDE.md: skipped");
 }
 
 TEST_F(FileChangesViewTest, ButtonsRefuseWhileAReviewIsOpenOrNoCopyWasSaved) {
     makeModel();
     addedInstructions();
     write(inHome(".codex/AGENTS.md"), "# Theirs\n");
-    model->addAgentInstructions();
-    ASSERT_TRUE(model->hasFileReviewOpen());
+    area().addAgentInstructions();
+    ASSERT_TRUE(area().hasFileReviewOpen());
     view();
     click(view().undoButtonRect(0));
-    EXPECT_FALSE(model->reviewsInSettings());
-    EXPECT_EQ(model->pendingFileEdits().front().title, "Codex");
+    EXPECT_FALSE(area().reviewsInSettings());
+    EXPECT_EQ(area().pendingFileEdits().front().title, "Codex");
     // Showing the saved copy is not a change, so it still works.
     click(view().showButtonRect(0));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], model->history().beforeURL(model->fileHistory().front()));
+    EXPECT_EQ(shown[0], model->history().beforeURL(area().fileHistory().front()));
 }
 
 TEST_F(FileChangesViewTest, AFindingOffersRestoreAndACreatedFileHasNoCopyToShow) {
@@ -232,7 +232,7 @@ TEST_F(FileChangesViewTest, OldCopiesOnDiskShowTheLegacyNote) {
     makeModel();
     write(inHome(".zshrc"), "mine\n");
     write(inHome(".zshrc.orrindel-bak"), "older\n");
-    model->importLegacyCopies();
+    area().importLegacyCopies();
     EXPECT_TRUE(view().showsList());
     EXPECT_TRUE(view().legacyNote()->isVisible());
     std::filesystem::remove(inHome(".zshrc.orrindel-bak"));
@@ -260,15 +260,15 @@ TEST_F(FileChangesViewTest, ThePathCheckSheetComesLateAndCancelsTheCheck) {
     // The window presents the review as the main window does.
     auto* presentations = new WindowPresentations(*model, model->showsOnboarding(), &window);
     presentations->add(fileReviewPresentation());
-    model->installCommand(std::nullopt, std::string("/bin/zsh"));
+    area().installCommand(std::nullopt, std::string("/bin/zsh"));
     scheduler->advance(0.25);
     QPointer<PathCheckSheet> sheet;
     ASSERT_TRUE(waitFor([&] { return (sheet = window.findChild<PathCheckSheet*>()) != nullptr; }));
-    EXPECT_TRUE(model->pathCheckSheetOnScreen());
+    EXPECT_TRUE(area().pathCheckSheetOnScreen());
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_TRUE(waitFor([&] { return model->alert().has_value(); }));
     EXPECT_TRUE(waitFor([&] { return !sheet; }));
-    EXPECT_FALSE(model->pathCheckSheetOnScreen());
+    EXPECT_FALSE(area().pathCheckSheetOnScreen());
     EXPECT_TRUE(model->alert()->message.ends_with(
         "The PATH check was cancelled, so nothing else was changed."));
     {
@@ -288,21 +288,21 @@ namespace {
 TEST_F(FileChangesViewTest, WindowsLeaveTheReviewOfAnUndoToSettings) {
     makeModel();
     addedInstructions();
-    model->undoFileChange(model->fileHistory().front());
-    EXPECT_FALSE(fileReviewRequest(*model));
-    model->skipPendingFileEdit();
-    model->showFileEditSummary();
+    area().undoFileChange(area().fileHistory().front());
+    EXPECT_FALSE(fileReviewRequest(area()));
+    area().skipPendingFileEdit();
+    area().showFileEditSummary();
     write(inHome(".codex/AGENTS.md"), "# Theirs\n");
-    model->setSettingsAlert(std::nullopt);
-    model->addAgentInstructions();
-    ASSERT_TRUE(fileReviewRequest(*model));
+    area().setSettingsAlert(std::nullopt);
+    area().addAgentInstructions();
+    ASSERT_TRUE(fileReviewRequest(area()));
     QWidget window;
-    std::unique_ptr<QDialog> sheet(makeFileReviewSheet(*model, &window));
+    std::unique_ptr<QDialog> sheet(makeFileReviewSheet(area(), &window));
     auto* preview = qobject_cast<FilePreviewSheet*>(sheet.get());
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->confirmButton()->text(), QStringLiteral("Add Instructions"));
     preview->confirmButton()->click();
-    fileReviewSheetGone(*model);
+    fileReviewSheetGone(area());
     EXPECT_EQ(model->alert()->message, "Claude Code: already up to date\nCodex: added");
 }
 

@@ -1,6 +1,7 @@
 #include "app/backups/BackupController.h"
 #include "app/main/MainWindow.h"
 #include "app/main/ProjectSidebar.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/ArrivalButtons.h"
 #include "app/onboarding/views/ArrivalList.h"
 #include "app/onboarding/views/BackupsPage.h"
@@ -50,8 +51,8 @@ TEST_F(AdditionalComputerJourney, WaitsPausedUntilARestoreBringsTheSecretsAndThe
     openWindow(restoreEverything());
     page().footer()->secondaryButton()->click();
     settle();
-    EXPECT_EQ(model->setupKind(), SetupKind::additionalMac);
-    EXPECT_TRUE(model->awaitingSync());
+    EXPECT_EQ(model->onboardingArea().setupKind(), SetupKind::additionalComputer);
+    EXPECT_TRUE(model->onboardingArea().awaitingSync());
     EXPECT_EQ(title(), "Install kelto");
     EXPECT_EQ(step(), "Step 1 of 4");
     page().footer()->skipStepButton()->click();
@@ -63,9 +64,9 @@ TEST_F(AdditionalComputerJourney, WaitsPausedUntilARestoreBringsTheSecretsAndThe
     // The wait survives a restart of the application.
     restartSettings();
     makeModel().reload();
-    EXPECT_TRUE(model->awaitingSync());
+    EXPECT_TRUE(model->onboardingArea().awaitingSync());
     ASSERT_TRUE(model->showsOnboarding());
-    model->setOnboardingPage(OnboardingPage::waitForSecrets);
+    model->onboardingArea().setOnboardingPage(OnboardingPage::waitForSecrets);
     openWindow(restoreEverything());
     EXPECT_EQ(title(), "Wait for Your Secrets");
     EXPECT_EQ(step(), "Step 3 of 4");
@@ -94,7 +95,8 @@ TEST_F(AdditionalComputerJourney, WaitsPausedUntilARestoreBringsTheSecretsAndThe
     const std::vector<std::pair<QString, QString>> rows{{"web", "2 secrets"}};
     EXPECT_EQ(wait->arrivalList()->rows(), rows);
     EXPECT_EQ(toString(memory->secret("web", "API_KEY")->value), "sk-1");
-    EXPECT_TRUE(model->awaitingSync()) << "only the user's confirmation ends the wait";
+    EXPECT_TRUE(model->onboardingArea().awaitingSync())
+        << "only the user's confirmation ends the wait";
 
     wait->everythingsHereButton()->click();
     settle();
@@ -103,7 +105,7 @@ TEST_F(AdditionalComputerJourney, WaitsPausedUntilARestoreBringsTheSecretsAndThe
     EXPECT_EQ(sheet->countsText(), "So far: 1 project, 2 secrets.");
     sheet->everythingsHereButton()->click();
     settle();
-    EXPECT_FALSE(model->awaitingSync());
+    EXPECT_FALSE(model->onboardingArea().awaitingSync());
     EXPECT_FALSE(model->changesArePaused());
     EXPECT_TRUE(wait->doneLine()->isVisible());
     EXPECT_FALSE(wait->checkNowButton()->isVisible());
@@ -128,15 +130,15 @@ TEST_F(AdditionalComputerJourney, WaitsPausedUntilARestoreBringsTheSecretsAndThe
     window_.reset();
     restartSettings();
     makeModel().reload();
-    EXPECT_FALSE(model->awaitingSync());
-    EXPECT_EQ(model->setupKind(), SetupKind::additionalMac);
+    EXPECT_FALSE(model->onboardingArea().awaitingSync());
+    EXPECT_EQ(model->onboardingArea().setupKind(), SetupKind::additionalComputer);
     EXPECT_TRUE(projectExists("web"));
 }
 
 TEST_F(AdditionalComputerJourney, WhileWaitingTheBackupsPageWaitsTooAndCannotTurnThemOn) {
     loadedModel();
-    model->chooseSetupKind(SetupKind::additionalMac);
-    model->setOnboardingPage(OnboardingPage::backups);
+    model->onboardingArea().chooseSetupKind(SetupKind::additionalComputer);
+    model->onboardingArea().setOnboardingPage(OnboardingPage::backups);
     openWindow();
     EXPECT_EQ(title(), "Backups on This Computer");
     EXPECT_EQ(step(), "Step 4 of 4");

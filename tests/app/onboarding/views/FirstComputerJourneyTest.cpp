@@ -1,6 +1,7 @@
 #include "app/backups/BackupController.h"
 #include "app/editor/AddSecretSheet.h"
 #include "app/editor/ConcealedTextEdit.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/AgentsPage.h"
 #include "app/onboarding/views/CommandBox.h"
 #include "app/onboarding/views/DonePage.h"
@@ -49,7 +50,7 @@ TEST_F(FirstComputerJourney, EachPageDoesItsWorkInTheHomeFolder) {
     EXPECT_EQ(step(), "");
     EXPECT_EQ(page().footer()->secondaryButton()->text(), "I Use It on Another Computer");
     clickPrimary();
-    EXPECT_EQ(model->setupKind(), SetupKind::firstMac);
+    EXPECT_EQ(model->onboardingArea().setupKind(), SetupKind::firstComputer);
 
     // The command: the link is made and the PATH line is proposed for ~/.bashrc.
     EXPECT_EQ(title(), "Install kelto");
@@ -59,9 +60,9 @@ TEST_F(FirstComputerJourney, EachPageDoesItsWorkInTheHomeFolder) {
     EXPECT_EQ(primaryText(), "Install kelto Command");
     clickPrimary();
     EXPECT_EQ(std::filesystem::read_symlink(inHome(".local/bin/kelto")), *appExecutable);
-    ASSERT_TRUE(waitFor([&] { return !model->checkingShellPath(); }));
-    ASSERT_FALSE(model->pendingFileEdits().empty());
-    EXPECT_EQ(model->pendingFileEdits().front().title, "PATH in ~/.bashrc");
+    ASSERT_TRUE(waitFor([&] { return !model->fileChangesArea().checkingShellPath(); }));
+    ASSERT_FALSE(model->fileChangesArea().pendingFileEdits().empty());
+    EXPECT_EQ(model->fileChangesArea().pendingFileEdits().front().title, "PATH in ~/.bashrc");
     confirmFileChanges();
     EXPECT_NE(read(inHome(".bashrc")).find(".local/bin"), std::string::npos);
     ASSERT_TRUE(waitFor([&] { return primaryText() == "Continue"; }));
@@ -74,7 +75,7 @@ TEST_F(FirstComputerJourney, EachPageDoesItsWorkInTheHomeFolder) {
     EXPECT_EQ(pageAs<AgentsPage>()->statusLine()->text(), "0 of 1 agents up to date");
     EXPECT_EQ(primaryText(), "Add to My Agents");
     clickPrimary();
-    ASSERT_EQ(model->pendingFileEdits().size(), 1u);
+    ASSERT_EQ(model->fileChangesArea().pendingFileEdits().size(), 1u);
     confirmFileChanges();
     EXPECT_NE(read(inHome(".claude/CLAUDE.md")).find(AgentInstructions::startMarker),
               std::string::npos);
@@ -93,7 +94,7 @@ TEST_F(FirstComputerJourney, EachPageDoesItsWorkInTheHomeFolder) {
     EXPECT_EQ(primaryText(), "Create Project");
     clickPrimary();
     EXPECT_TRUE(projectExists("web"));
-    EXPECT_EQ(model->validOnboardingProject(), "web");
+    EXPECT_EQ(model->onboardingArea().validOnboardingProject(), "web");
     EXPECT_EQ(secrets->statusLine()->text(), "web is empty");
     EXPECT_EQ(primaryText(), "Add a Secret");
     clickPrimary();
@@ -142,7 +143,7 @@ TEST_F(FirstComputerJourney, EachPageDoesItsWorkInTheHomeFolder) {
     EXPECT_EQ(pageAs<DonePage>()->commandBox()->command(), "kelto list web");
     EXPECT_FALSE(page().skipSetupButton()->isEnabled());
     clickPrimary();
-    EXPECT_EQ(model->onboardingState(), OnboardingState::finished);
+    EXPECT_EQ(model->onboardingArea().onboardingState(), OnboardingState::finished);
     EXPECT_FALSE(model->showsOnboarding());
 }
 

@@ -2,6 +2,7 @@
 #include "app/editor/AddSecretSheet.h"
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/main/MainWindow.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "tests/app/onboarding/views/SetupFixture.h"
 #include "tests/app/support/PresentedSheets.h"
 
@@ -92,7 +93,7 @@ TEST_F(GetStartedSectionTest, UnsavedEditsDisableEveryButton) {
 TEST_F(GetStartedSectionTest, AWaitingComputerChecksForArrivalsAndHasNoSecretsRow) {
     endedSetup("finished");
     loadedModel();
-    model->chooseSetupKind(SetupKind::additionalMac);
+    model->onboardingArea().chooseSetupKind(SetupKind::additionalComputer);
     settle();
     const std::vector<QString> titles{"Install kelto", "Tell Your Agents",
                                       "Waiting for Your Secrets", "Backups on This Computer"};
@@ -105,11 +106,11 @@ TEST_F(GetStartedSectionTest, AFileAtTheLinksPathIsNamedButNotOffered) {
     endedSetup("skipped");
     write(inHome(".local/bin/kelto"), "mine\n");
     loadedModel();
-    model->refreshOnboardingSnapshot();
+    model->onboardingArea().refreshOnboardingSnapshot();
     settle();
     const auto& row = section().rows().front();
     EXPECT_EQ(controlText(row), "Another file is there");
-    EXPECT_EQ(row.control->toolTip().toStdString(), model->commandLinkProblem());
+    EXPECT_EQ(row.control->toolTip().toStdString(), model->onboardingArea().commandLinkProblem());
 }
 
 TEST_F(GetStartedSectionTest, HideIsFinalAlsoAfterARestart) {

@@ -2,6 +2,7 @@
 // reads its labels as shown, and offers nothing hidden; a project name set through the
 // accessibility interface is the one created.
 
+#include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/SecretsPage.h"
 #include "app/onboarding/views/WelcomePage.h"
 #include "tests/app/onboarding/views/SetupFixture.h"
@@ -34,20 +35,21 @@ TEST_F(SetupAccessibilityTest, EveryPageNamesItsControlsAndHidesWhatItDoesNotSho
         OnboardingPage page;
         const char* name;
     };
-    for (const Case& c : {Case{SetupKind::firstMac, OnboardingPage::kelto, "kelto"},
-                          Case{SetupKind::firstMac, OnboardingPage::agents, "agents"},
-                          Case{SetupKind::firstMac, OnboardingPage::secrets, "secrets"},
-                          Case{SetupKind::firstMac, OnboardingPage::backups, "backups"},
-                          Case{SetupKind::firstMac, OnboardingPage::done, "done"},
-                          Case{SetupKind::additionalMac, OnboardingPage::waitForSecrets, "wait"}}) {
-        model->setSetupKind(c.kind);
-        model->setOnboardingPage(c.page);
+    for (const Case& c :
+         {Case{SetupKind::firstComputer, OnboardingPage::kelto, "kelto"},
+          Case{SetupKind::firstComputer, OnboardingPage::agents, "agents"},
+          Case{SetupKind::firstComputer, OnboardingPage::secrets, "secrets"},
+          Case{SetupKind::firstComputer, OnboardingPage::backups, "backups"},
+          Case{SetupKind::firstComputer, OnboardingPage::done, "done"},
+          Case{SetupKind::additionalComputer, OnboardingPage::waitForSecrets, "wait"}}) {
+        model->onboardingArea().setSetupKind(c.kind);
+        model->onboardingArea().setOnboardingPage(c.page);
         settle();
         expectNoGaps(c.name);
     }
     // The last page has no step and nothing to skip; both are hidden, not merely invisible.
-    model->setSetupKind(SetupKind::firstMac);
-    model->setOnboardingPage(OnboardingPage::done);
+    model->onboardingArea().setSetupKind(SetupKind::firstComputer);
+    model->onboardingArea().setOnboardingPage(OnboardingPage::done);
     settle();
     EXPECT_FALSE(page().stepLabel()->isVisible());
     EXPECT_FALSE(page().skipSetupButton()->isVisible());
@@ -75,8 +77,8 @@ TEST_F(SetupAccessibilityTest, WelcomeTabsFromTheChoicesStraightToSkipSetup) {
 
 TEST_F(SetupAccessibilityTest, AProjectNameSetThroughTheAccessibilityInterfaceIsTheOneCreated) {
     loadedModel();
-    model->setSetupKind(SetupKind::firstMac);
-    model->setOnboardingPage(OnboardingPage::secrets);
+    model->onboardingArea().setSetupKind(SetupKind::firstComputer);
+    model->onboardingArea().setOnboardingPage(OnboardingPage::secrets);
     openWindow();
     auto* secrets = pageAs<SecretsPage>();
     ASSERT_NE(secrets, nullptr);
@@ -86,7 +88,7 @@ TEST_F(SetupAccessibilityTest, AProjectNameSetThroughTheAccessibilityInterfaceIs
     field->editableTextInterface()->replaceText(0, field->textInterface()->characterCount(),
                                                 QStringLiteral("my-app"));
     settle();
-    EXPECT_EQ(model->onboardingProjectName(), "my-app");
+    EXPECT_EQ(model->onboardingArea().onboardingProjectName(), "my-app");
     ASSERT_EQ(primaryText(), "Create Project");
     clickPrimary();
     EXPECT_TRUE(projectExists("my-app"));

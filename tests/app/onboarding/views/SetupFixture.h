@@ -68,9 +68,9 @@ class SetupFixture : public FileChangesFixture {
     }
     // Confirms every file change waiting for review, as the review sheet's confirm button does.
     void confirmFileChanges() {
-        while (!model->pendingFileEdits().empty())
-            model->confirmPendingFileEdit();
-        model->showFileEditSummary();
+        while (!model->fileChangesArea().pendingFileEdits().empty())
+            model->fileChangesArea().confirmPendingFileEdit();
+        model->fileChangesArea().showFileEditSummary();
         model->setAlert(std::nullopt);
         settle();
     }

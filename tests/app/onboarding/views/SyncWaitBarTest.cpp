@@ -1,5 +1,6 @@
 #include "app/onboarding/views/SyncWaitBar.h"
 #include "app/main/MainWindow.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/ArrivalButtons.h"
 #include "app/onboarding/views/ArrivalList.h"
 #include "tests/app/onboarding/views/SetupFixture.h"
@@ -37,7 +38,7 @@ TEST_F(SyncWaitBarTest, ShowsWhatHasArrivedAndListsItOnRequest) {
     addSecret("web", "API_KEY");
     addSecret("web", "DATABASE_URL");
     addProject("empty");
-    loadedModel().setAwaitingSync(true);
+    loadedModel().onboardingArea().setAwaitingSync(true);
     EXPECT_TRUE(bar().isVisible());
     EXPECT_EQ(bar().headline()->text(),
               "Waiting for your secrets from your other computer. So far: 2 projects, 2 secrets.");
@@ -68,7 +69,7 @@ TEST_F(SyncWaitBarTest, ShowsWhatHasArrivedAndListsItOnRequest) {
 
 TEST_F(SyncWaitBarTest, AnUnreadableStoreLeavesTheWaitWithoutASummary) {
     addSecret("web", "API_KEY");
-    loadedModel().setAwaitingSync(true);
+    loadedModel().onboardingArea().setAwaitingSync(true);
     store->fail(testsupport::StoreOp::listProjects,
                 std::make_exception_ptr(std::runtime_error("locked")));
     model->reload();
@@ -82,7 +83,7 @@ TEST_F(SyncWaitBarTest, AnUnreadableStoreLeavesTheWaitWithoutASummary) {
 
 TEST_F(SyncWaitBarTest, ReturnAndEscapeSayNotYetAndOnlyTheButtonEndsTheWait) {
     addSecret("web", "API_KEY");
-    loadedModel().setAwaitingSync(true);
+    loadedModel().onboardingArea().setAwaitingSync(true);
     for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
         EverythingsHereConfirmation* sheet = confirmation();
         ASSERT_TRUE(sheet);
@@ -93,20 +94,20 @@ TEST_F(SyncWaitBarTest, ReturnAndEscapeSayNotYetAndOnlyTheButtonEndsTheWait) {
         QTest::keyClick(sheet, static_cast<Qt::Key>(key));
         settle();
         EXPECT_FALSE(bar().everythingsHereButton()->confirmation());
-        EXPECT_TRUE(model->awaitingSync());
+        EXPECT_TRUE(model->onboardingArea().awaitingSync());
     }
     EverythingsHereConfirmation* sheet = confirmation();
     ASSERT_TRUE(sheet);
     sheet->everythingsHereButton()->click();
     settle();
-    EXPECT_FALSE(model->awaitingSync());
+    EXPECT_FALSE(model->onboardingArea().awaitingSync());
     EXPECT_FALSE(settings->boolean(QStringLiteral("awaitingSync")));
     EXPECT_FALSE(bar().isVisible());
 }
 
 TEST_F(SyncWaitBarTest, ConfirmingAfterTheStoreBecameUnreadableKeepsWaiting) {
     addSecret("web", "API_KEY");
-    loadedModel().setAwaitingSync(true);
+    loadedModel().onboardingArea().setAwaitingSync(true);
     EverythingsHereConfirmation* sheet = confirmation();
     ASSERT_TRUE(sheet);
     store->fail(testsupport::StoreOp::listProjects,
@@ -114,14 +115,14 @@ TEST_F(SyncWaitBarTest, ConfirmingAfterTheStoreBecameUnreadableKeepsWaiting) {
     model->reload();
     sheet->everythingsHereButton()->click();
     settle();
-    EXPECT_TRUE(model->awaitingSync());
+    EXPECT_TRUE(model->onboardingArea().awaitingSync());
     EXPECT_FALSE(bar().everythingsHereButton()->confirmation());
 }
 
 TEST_F(SyncWaitBarTest, ALongListStopsGrowingAndScrolls) {
     for (int i = 0; i < 30; ++i)
         addProject("project-" + std::to_string(i));
-    loadedModel().setAwaitingSync(true);
+    loadedModel().onboardingArea().setAwaitingSync(true);
     bar().showButton()->click();
     settle();
     EXPECT_EQ(bar().arrivalList()->listArea()->height(), ArrivalList::maximumListHeight);

@@ -3,6 +3,7 @@
 
 #include "app/shell/views/FollowsSetup.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/shell/AppIcon.h"
 #include "app/shell/views/SetupWindow.h"
 #include "app/shell/views/WindowIconFollowsChoice.h"
@@ -62,10 +63,10 @@ TEST_F(FollowsSetupTest, StartingSetupOpensTheSetupWindowAndClosesTheMainWindow)
     windows.open("main");
     drain();
     EXPECT_FALSE(visible("setup"));
-    model->setShowsOnboarding(true);
+    model->onboardingArea().setShowsOnboarding(true);
     ASSERT_TRUE(settles([&] { return visible("setup") && !visible("main"); }));
 
-    model->setShowsOnboarding(false);
+    model->onboardingArea().setShowsOnboarding(false);
     ASSERT_TRUE(settles([&] { return visible("main") && !visible("setup"); }));
 }
 
@@ -74,7 +75,7 @@ TEST_F(FollowsSetupTest, TheMainWindowStaysBesideSetupUntilItsDecisionIsAnswered
     drain();
     model->deletionArea().setPendingDelete(std::vector<SecretSummary>{});
     ASSERT_TRUE(model->hasPendingDecision());
-    model->setShowsOnboarding(true);
+    model->onboardingArea().setShowsOnboarding(true);
     ASSERT_TRUE(settles([&] { return visible("setup"); }));
     drain();
     EXPECT_TRUE(visible("main"));
@@ -85,18 +86,18 @@ TEST_F(FollowsSetupTest, TheMainWindowStaysBesideSetupUntilItsDecisionIsAnswered
 }
 
 TEST_F(FollowsSetupTest, EndingSetupClosesTheSetupWindowEvenWithADecisionPending) {
-    model->setShowsOnboarding(true);
+    model->onboardingArea().setShowsOnboarding(true);
     windows.open("setup");
     drain();
     model->deletionArea().setPendingDelete(std::vector<SecretSummary>{});
-    model->setShowsOnboarding(false);
+    model->onboardingArea().setShowsOnboarding(false);
     ASSERT_TRUE(settles([&] { return visible("main") && !visible("setup"); }));
 }
 
 TEST_F(FollowsSetupTest, AWindowThatIsNotWantedHandsOverWhenItIsShownAgain) {
     windows.open("main");
     drain();
-    model->setShowsOnboarding(true);
+    model->onboardingArea().setShowsOnboarding(true);
     ASSERT_TRUE(settles([&] { return visible("setup") && !visible("main"); }));
     windows.window("setup")->close();
     windows.open("main");

@@ -1,5 +1,6 @@
 #include "app/shell/views/OrrindelApp.h"
 #include "app/application/AppModel.h"
+#include "app/filechanges/FileChangesModel.h"
 #include "app/filechanges/views/FileChangesListModel.h"
 #include "app/filechanges/views/FileChangesView.h"
 #include "app/filechanges/views/FilePreviewSheet.h"
@@ -8,6 +9,7 @@
 #include "app/main/RecentlyDeletedView.h"
 #include "app/main/SidebarListModel.h"
 #include "app/main/TrashListModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/shell/views/OrrindelCommands.h"
 #include "app/shell/views/PasswordAuthenticator.h"
 #include "app/shell/views/SceneWindow.h"
@@ -229,7 +231,7 @@ TEST(OrrindelApp, WhileSetupShowsTheModelsAlertAppearsOnTheSetupWindowOnly) {
     AppHarness h;
     h.app->start();
     ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
-    h.app->model().setShowsOnboarding(true);
+    h.app->model().onboardingArea().setShowsOnboarding(true);
     ASSERT_TRUE(spinUntil([&] {
         QWidget* setup = h.app->windows().window("setup");
         return setup && setup->isVisible() && !h.app->windows().window("main")->isVisible();
@@ -300,7 +302,7 @@ TEST(OrrindelApp, AReviewOfFileChangesShowsOverTheMainWindowAndItsChangeIsListed
     fs::create_directories(agentFile.parent_path());
     writeText(agentFile, "# Mine\n");
 
-    h.app->model().addAgentInstructions();
+    h.app->model().fileChangesArea().addAgentInstructions();
     QWidget* main = h.app->windows().window("main");
     FilePreviewSheet* sheet = nullptr;
     ASSERT_TRUE(spinUntil([&] {
@@ -342,7 +344,7 @@ TEST(OrrindelApp, TheLaunchLoadsOnceTheWindowIsOnScreenAndItsOwnActivationLoadsN
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(h.store->listings, listingsAfterLaunch)
         << "the window's first activation doesn't load the keyring a second time";
-    EXPECT_TRUE(h.app->model().appIsActive());
+    EXPECT_TRUE(h.app->model().onboardingArea().appIsActive());
 }
 
 TEST(OrrindelApp, TheMenuBarsDeleteAsksAboutTheSelectedRecentlyDeletedRow) {

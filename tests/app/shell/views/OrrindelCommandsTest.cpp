@@ -4,6 +4,7 @@
 #include "app/shell/views/OrrindelCommands.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/main/WindowUndo.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/shell/UpdateController.h"
 #include "app/shell/views/FocusedValue.h"
 #include "app/transfer/ImportModel.h"
@@ -106,7 +107,7 @@ class OrrindelCommandsTest : public testing::ModelFixture {
 TEST_F(OrrindelCommandsTest, WhileSetupShowsOnlyTheListedItemsStayEnabled) {
     publishEditor();
     model->setSelectedSecretIDs({"web/API_KEY"});
-    model->setShowsOnboarding(true);
+    model->onboardingArea().setShowsOnboarding(true);
     for (Item on : {Item::contactSupport, Item::lock, Item::mainWindow, Item::installCommand,
                     Item::addToAgents, Item::copySetupPrompt})
         EXPECT_TRUE(enabled(on)) << item(on)->text().toStdString();
@@ -139,7 +140,7 @@ TEST_F(OrrindelCommandsTest, WhilePausedSaveDeleteAndSortByAreDisabled) {
     EXPECT_TRUE(enabled(Item::save));
     EXPECT_TRUE(enabled(Item::deleteSecret));
     EXPECT_TRUE(enabled(Item::sortBy));
-    model->setAwaitingSync(true);
+    model->onboardingArea().setAwaitingSync(true);
     EXPECT_FALSE(enabled(Item::save));
     EXPECT_FALSE(enabled(Item::deleteSecret));
     EXPECT_FALSE(enabled(Item::sortBy));

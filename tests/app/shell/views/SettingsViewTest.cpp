@@ -5,6 +5,7 @@
 #include "app/common/AppIconPicker.h"
 #include "app/common/SettingsForm.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/filechanges/FileChangesModel.h"
 #include "app/shell/SettingsTab.h"
 #include "app/shell/UpdateController.h"
 #include "app/shell/views/GeneralSettingsView.h"
@@ -108,9 +109,9 @@ TEST_F(SettingsViewTest, FileChangesIs240HighWhileTheHistoryIsEmptyAnd460After) 
     EXPECT_EQ(view().width(), 600);
     EXPECT_EQ(view().content(SettingsTab::fileChanges)->height(), 240);
     FileHistoryEntry entry;
-    model->setFileHistory({entry});
+    model->fileChangesArea().setFileHistory({entry});
     EXPECT_EQ(view().content(SettingsTab::fileChanges)->height(), 460);
-    model->setFileHistory({});
+    model->fileChangesArea().setFileHistory({});
     EXPECT_EQ(view().content(SettingsTab::fileChanges)->height(), 240);
 }
 

@@ -1,26 +1,24 @@
-#include "app/application/AppModel.h"
+#include "app/filechanges/FileChangesModel.h"
 
-#include "app/application/OpenFileReview.h"
-#include "app/filechanges/DisplayPath.h"
+#include "app/model/DisplayPath.h"
 #include "core/files/FileUndo.h"
 
 namespace orrindel {
 
-void AppModel::undoFileChange(const FileHistoryEntry& entry) {
+void FileChangesModel::undoFileChange(const FileHistoryEntry& entry) {
     if (refuseWhileReviewOpen("Undo", "in Settings > File Changes"))
         return;
     FileEditPlan plan;
     try {
-        plan = FileUndo::plan(entry, history_);
+        plan = FileUndo::plan(entry, services_.history);
     } catch (const std::exception& error) {
         setSettingsAlert(AppAlert::make("Couldn't undo", error.what()));
         return;
     }
-    const std::string shown = displayPathInHome(plan.file, home_);
+    const std::string shown = displayPathInHome(plan.file, services_.home);
     if (plan.isUnchanged()) {
-        openFileReview(*this, FileReviewRequest{.inSettings = true,
-                                                .title = "Undo",
-                                                .lines = {shown + " is already as it was."}});
+        openFileReview(FileReviewRequest{
+            .inSettings = true, .title = "Undo", .lines = {shown + " is already as it was."}});
         showFileEditSummary();
         return;
     }
@@ -33,7 +31,7 @@ void AppModel::undoFileChange(const FileHistoryEntry& entry) {
                          .plan = std::move(plan),
                          .title = shown,
                          .confirmTitle = std::move(confirm)};
-    openFileReview(*this, FileReviewRequest{.inSettings = true, .title = "Undo", .edits = {edit}});
+    openFileReview(FileReviewRequest{.inSettings = true, .title = "Undo", .edits = {edit}});
 }
 
 } // namespace orrindel

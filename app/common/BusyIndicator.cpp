@@ -1,4 +1,4 @@
-#include "app/filechanges/views/BusyIndicator.h"
+#include "app/common/BusyIndicator.h"
 
 #include "kit/SemanticColor.h"
 

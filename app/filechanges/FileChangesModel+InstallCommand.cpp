@@ -1,7 +1,11 @@
-#include "app/application/AppModel.h"
+#include "app/filechanges/FileChangesModel.h"
 
-#include "app/application/OpenFileReview.h"
-#include "app/filechanges/DisplayPath.h"
+#include "app/filechanges/FileChangesHost.h"
+#include "app/model/BackgroundRunner.h"
+#include "app/model/DisplayPath.h"
+#include "app/model/Mailbox.h"
+#include "app/model/Scheduler.h"
+#include "app/model/SettingsStore.h"
 #include "core/files/ShellPath.h"
 #include "core/files/ShellRcFile.h"
 #include "core/tool/CommandInstaller.h"
@@ -20,42 +24,43 @@ const std::string kNotOnPath =
 const std::string kTitle = "kelto installed";
 } // namespace
 
-bool AppModel::installCommand(std::optional<std::filesystem::path> home,
-                              std::optional<std::string> loginShell) {
-    const std::filesystem::path homeFolder = home.value_or(home_);
+bool FileChangesModel::installCommand(std::optional<std::filesystem::path> home,
+                                      std::optional<std::string> loginShell) {
+    const std::filesystem::path homeFolder = home.value_or(services_.home);
     if (refuseWhileFileChangeOpen("Install kelto Command"))
         return false;
-    if (!executable_) {
-        setAlert(AppAlert::make("Something went wrong", "Couldn't find the Orrindel executable."));
+    const auto& executable = services_.executable;
+    if (!executable) {
+        services_.host.setAlert(
+            AppAlert::make("Something went wrong", "Couldn't find the Orrindel executable."));
         return false;
     }
     const std::filesystem::path folder = homeFolder / ".local" / "bin";
     std::optional<std::string> previous;
-    if (auto stored = defaults_->text(kLinkDestinationKey))
+    if (auto stored = services_.defaults.text(kLinkDestinationKey))
         previous = stored->toStdString();
     std::filesystem::path link;
     try {
-        link = CommandInstaller::install(*executable_, executable_->parent_path().string(), folder,
-                                         previous);
+        link = CommandInstaller::install(*executable, folder, previous);
     } catch (const std::exception& error) {
-        showError(error);
+        services_.host.showError(error);
         return false;
     }
-    defaults_->setText(kLinkDestinationKey, QString::fromStdString(executable_->string()));
+    services_.defaults.setText(kLinkDestinationKey, QString::fromStdString(executable->string()));
     const std::string message = "Linked " + link.string() + ".";
 
     std::optional<Shell> shell;
     if (loginShell)
         shell = shellNamed(std::filesystem::path(*loginShell).filename().string());
     if (!shell) {
-        setAlert(AppAlert::make(
+        services_.host.setAlert(AppAlert::make(
             kTitle, message + kPathHint +
                         "\n\nFor Tab completion, load the output of `kelto completion zsh`, "
                         "`kelto completion bash` or `kelto completion fish` in your shell's "
                         "setup."));
         return false;
     }
-    if (!shellPathRunner_) {
+    if (!services_.shellPathRunner) {
         applyPathCheckResult(*shell, homeFolder, folder, message, kPathHint, std::nullopt, false);
         return false;
     }
@@ -66,7 +71,7 @@ bool AppModel::installCommand(std::optional<std::filesystem::path> home,
     setReviewsInSettings(false);
     setCheckingShellPath(true);
     // The sheet only for a check that takes a while; an ended check keeps it away.
-    pathCheckSheetWake_ = scheduler_->after(pathCheckSheetDelay_, [this, id] {
+    pathCheckSheetWake_ = services_.scheduler.after(pathCheckSheetDelay_, [this, id] {
         if (pathCheckID_ == id)
             setShowsPathCheck(true);
     });
@@ -77,7 +82,7 @@ bool AppModel::installCommand(std::optional<std::filesystem::path> home,
     auto answer = std::make_shared<std::optional<std::string>>();
     pathCheckWorker_->run(
         WorkPriority::userInitiated, pathCheckMailbox_,
-        [answer, runner = shellPathRunner_, shellPath = *loginShell, homeFolder] {
+        [answer, runner = services_.shellPathRunner, shellPath = *loginShell, homeFolder] {
             try {
                 *answer = ShellPath::loginShellPath(shellPath, homeFolder, runner);
             } catch (const std::exception&) {
@@ -88,21 +93,16 @@ bool AppModel::installCommand(std::optional<std::filesystem::path> home,
             // A cancelled or superseded check changes nothing.
             if (pathCheckID_ != id)
                 return;
-            const bool onScreen = pathCheckSheetOnScreen_;
-            pathCheckID_.reset();
-            pathCheckIntro_.reset();
-            pathCheckSheetWake_.reset();
-            setCheckingShellPath(false);
-            setShowsPathCheck(false);
+            const bool onScreen = endPathCheck();
             applyPathCheckResult(shell, homeFolder, folder, message, kPathHint, *answer, onScreen);
         });
     return true;
 }
 
-void AppModel::applyPathCheckResult(Shell shell, const std::filesystem::path& home,
-                                    const std::filesystem::path& folder, const std::string& message,
-                                    const std::string& hint, const std::optional<std::string>& path,
-                                    bool onScreen) {
+void FileChangesModel::applyPathCheckResult(Shell shell, const std::filesystem::path& home,
+                                            const std::filesystem::path& folder,
+                                            const std::string& message, const std::string& hint,
+                                            const std::optional<std::string>& path, bool onScreen) {
     const std::filesystem::path rcFile = ShellCompletion::rcFile(shell, home);
     const std::string rcShown = displayPathInHome(rcFile, home);
     FileReviewRequest request{.inSettings = false, .title = kTitle, .intro = message};
@@ -160,28 +160,33 @@ void AppModel::applyPathCheckResult(Shell shell, const std::filesystem::path& ho
     }
 
     const bool nothingToReview = request.edits.empty();
-    openFileReview(*this, std::move(request));
+    openFileReview(std::move(request));
     if (nothingToReview && !onScreen)
         showFileEditSummary();
 }
 
-void AppModel::cancelPathCheck() {
+void FileChangesModel::cancelPathCheck() {
     if (!pathCheckID_)
         return;
     const std::string intro = pathCheckIntro_.value_or("") +
                               "\n\nThe PATH check was cancelled, so nothing else was changed.";
-    const bool onScreen = pathCheckSheetOnScreen_;
-    pathCheckID_.reset();
-    pathCheckIntro_.reset();
-    pathCheckSheetWake_.reset();
-    setCheckingShellPath(false);
-    setShowsPathCheck(false);
+    const bool onScreen = endPathCheck();
     setReviewsInSettings(false);
     setPendingFileEditTitle(kTitle);
     setFileEditIntro(intro);
     advanceFileEdits();
     if (!onScreen)
         showFileEditSummary();
+}
+
+bool FileChangesModel::endPathCheck() {
+    const bool onScreen = pathCheckSheetOnScreen_;
+    pathCheckID_.reset();
+    pathCheckIntro_.reset();
+    pathCheckSheetWake_.reset();
+    setCheckingShellPath(false);
+    setShowsPathCheck(false);
+    return onScreen;
 }
 
 } // namespace orrindel

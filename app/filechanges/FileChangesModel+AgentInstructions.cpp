@@ -1,21 +1,23 @@
-#include "app/application/AppModel.h"
+#include "app/filechanges/FileChangesModel.h"
 
-#include "app/application/OpenFileReview.h"
+#include "app/filechanges/FileChangesHost.h"
 #include "app/filechanges/FileEditVerb.h"
+#include "app/model/Clipboard.h"
 #include "core/files/AgentInstructions.h"
 
 namespace orrindel {
 
-void AppModel::addAgentInstructions(std::optional<std::filesystem::path> home) {
-    const std::filesystem::path folder = home.value_or(home_);
+void FileChangesModel::addAgentInstructions(std::optional<std::filesystem::path> home) {
+    const std::filesystem::path folder = home.value_or(services_.home);
     if (refuseWhileFileChangeOpen("Add to My Agents Automatically"))
         return;
     const auto agents = AgentInstructions::agents(folder);
     if (agents.empty()) {
-        setAlert(AppAlert::make("No supported agents found",
-                                "Orrindel can add its instructions to Claude Code, Codex, Gemini "
-                                "CLI and Antigravity. For other agents, use Setup > Copy Setup "
-                                "Prompt for Other Agents."));
+        services_.host.setAlert(
+            AppAlert::make("No supported agents found",
+                           "Orrindel can add its instructions to Claude Code, Codex, Gemini "
+                           "CLI and Antigravity. For other agents, use Setup > Copy Setup "
+                           "Prompt for Other Agents."));
         return;
     }
     FileReviewRequest request{.inSettings = false, .title = "Agent instructions"};
@@ -37,24 +39,25 @@ void AppModel::addAgentInstructions(std::optional<std::filesystem::path> home) {
         }
     }
     const bool nothingToReview = request.edits.empty();
-    openFileReview(*this, std::move(request));
+    openFileReview(std::move(request));
     if (nothingToReview)
         showFileEditSummary();
 }
 
-void AppModel::copySetupPrompt(bool markCopied) {
+bool FileChangesModel::copySetupPrompt() {
     if (refuseWhileFileChangeOpen("Copy Setup Prompt for Other Agents"))
-        return;
+        return false;
     // A prompt, not a secret: plain text that stays on the clipboard.
-    if (clipboard_) {
-        clipboard_->clear();
-        clipboard_->setText(QString::fromStdString(AgentInstructions::setupPrompt()), false);
+    if (services_.clipboard) {
+        services_.clipboard->clear();
+        services_.clipboard->setText(QString::fromStdString(AgentInstructions::setupPrompt()),
+                                     false);
     }
-    if (markCopied)
-        setOnboardingSetupPromptCopied(true);
-    setAlert(AppAlert::make("Setup prompt copied",
-                            "Paste it into Cursor, Windsurf, Warp or any other agent's chat. The "
-                            "agent adds the Orrindel section to its own rules."));
+    services_.host.setAlert(
+        AppAlert::make("Setup prompt copied",
+                       "Paste it into Cursor, Windsurf, Warp or any other agent's chat. The "
+                       "agent adds the Orrindel section to its own rules."));
+    return true;
 }
 
 } // namespace orrindel

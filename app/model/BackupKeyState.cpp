@@ -1,4 +1,4 @@
-#include "app/backups/BackupKeyState.h"
+#include "app/model/BackupKeyState.h"
 
 #include <algorithm>
 #include <cctype>

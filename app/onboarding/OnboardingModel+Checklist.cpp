@@ -1,59 +1,58 @@
-#include "app/application/AppModel.h"
+#include "app/onboarding/OnboardingModel.h"
 
-#include "app/backups/BackupController.h"
-#include "app/backups/BackupFolders.h"
+#include "app/onboarding/OnboardingHost.h"
 
 namespace orrindel {
 
-OnboardingProgress AppModel::onboardingProgress() const {
+OnboardingProgress OnboardingModel::onboardingProgress() const {
     OnboardingProgress progress;
     progress.kelto = onboardingSnapshot_.kelto;
     progress.agents = onboardingSnapshot_.agents;
     progress.promptCopied = onboardingSetupPromptCopied_;
-    progress.hasSecrets = !allSummaries_.empty();
-    if (backups_) {
-        progress.backupsOn = backups_->isOn();
-        progress.backupProblem = backups_->warning();
-        progress.keyState = backups_->keyState();
-        progress.folderProblem = iCloudDriveOffMessage(backups_->folder(), backups_->iCloudDrive());
+    progress.hasSecrets = host_.loadedSecretTotal() > 0;
+    if (auto backups = host_.backupStatus()) {
+        progress.backupsOn = backups->isOn;
+        progress.backupProblem = backups->problem;
+        progress.keyState = backups->keyState;
+        progress.folderProblem = backups->folderProblem;
     }
     progress.setupKind = setupKind_;
     progress.awaitingSync = awaitingSync_;
     return progress;
 }
 
-bool AppModel::showsGetStartedChecklist() const {
+bool OnboardingModel::showsGetStartedChecklist() const {
     const bool ended = onboardingState_ == OnboardingState::finished ||
                        onboardingState_ == OnboardingState::skipped;
     return ended && !showsOnboarding_ && !onboardingChecklistHidden_ &&
            !onboardingProgress().openSteps().empty();
 }
 
-std::optional<ChecklistAction> AppModel::checklistAction(OnboardingStep step) const {
+std::optional<ChecklistAction> OnboardingModel::checklistAction(OnboardingStep step) const {
     return checklistActionFor(onboardingProgress(), step);
 }
 
-void AppModel::performChecklistAction(ChecklistAction action) {
-    if (hasOpenWork())
+void OnboardingModel::performChecklistAction(ChecklistAction action) {
+    if (host_.hasOpenWork())
         return;
     switch (action) {
     case ChecklistAction::install:
-        installCommand(std::nullopt, loginShell_ ? loginShell_() : std::nullopt);
+        host_.installKelto(services_.loginShell ? services_.loginShell() : std::nullopt);
         break;
     case ChecklistAction::addToAgents:
-        addAgentInstructions();
+        host_.addAgentInstructionsFromSetup();
         break;
     case ChecklistAction::copySetupPrompt:
-        copySetupPrompt(true);
+        host_.copySetupPromptFromSetup();
         break;
     case ChecklistAction::addSecret:
         if (refuseWhilePaused())
             return;
-        setShowingAddSecret(true);
+        host_.openAddSecretSheet();
         break;
     case ChecklistAction::turnOnBackups:
         if (!refuseWhilePaused())
-            setShowingTurnOnBackups(true);
+            host_.openTurnOnBackupsSheet();
         break;
     case ChecklistAction::openBackupSettings:
         // The row's own button opens the settings window.
@@ -62,7 +61,7 @@ void AppModel::performChecklistAction(ChecklistAction action) {
         checkForArrivals();
         break;
     case ChecklistAction::enterBackupPassword:
-        setShowingConfirmBackupPassword(true);
+        host_.openBackupPasswordSheet();
         break;
     }
     refreshOnboardingSnapshot();

@@ -1,4 +1,4 @@
-#include "app/filechanges/views/FileManager.h"
+#include "app/common/FileManager.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,4 +1,4 @@
-#include "app/filechanges/DisplayPath.h"
+#include "app/model/DisplayPath.h"
 
 #include <cstdlib>
 #include <pwd.h>

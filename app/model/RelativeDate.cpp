@@ -1,4 +1,4 @@
-#include "app/filechanges/RelativeDate.h"
+#include "app/model/RelativeDate.h"
 
 #include <QDateTime>
 #include <QLocale>

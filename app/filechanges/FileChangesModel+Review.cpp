@@ -1,5 +1,6 @@
-#include "app/application/AppModel.h"
+#include "app/filechanges/FileChangesModel.h"
 
+#include "app/filechanges/FileChangesHost.h"
 #include "app/filechanges/FileEditVerb.h"
 #include "core/files/FileEdit.h"
 
@@ -24,7 +25,7 @@ std::string joined(const std::vector<std::string>& lines, const std::string& sep
 
 } // namespace
 
-std::optional<FileReviewItem> AppModel::fileReviewItem() const {
+std::optional<FileReviewItem> FileChangesModel::fileReviewItem() const {
     if (showsPathCheck_)
         return FileReviewItem{FileReviewItem::CheckingPath{}};
     if (!pendingFileEdits_.empty())
@@ -32,7 +33,7 @@ std::optional<FileReviewItem> AppModel::fileReviewItem() const {
     return std::nullopt;
 }
 
-void AppModel::confirmPendingFileEdit(std::optional<QUuid> id) {
+void FileChangesModel::confirmPendingFileEdit(std::optional<QUuid> id) {
     if (pendingFileEdits_.empty() || (id && *id != pendingFileEdits_.front().id))
         return;
     std::vector<PendingFileEdit> queue = pendingFileEdits_;
@@ -40,7 +41,7 @@ void AppModel::confirmPendingFileEdit(std::optional<QUuid> id) {
     queue.erase(queue.begin());
     std::vector<std::string> results = fileEditResults_;
     try {
-        FileEdit::apply(edit.plan, history_);
+        FileEdit::apply(edit.plan, services_.history);
         std::string line = edit.title + ": " + fileEditVerb(edit.plan);
         if (edit.doneNote)
             line += ". " + *edit.doneNote;
@@ -62,7 +63,7 @@ void AppModel::confirmPendingFileEdit(std::optional<QUuid> id) {
 }
 
 std::optional<PendingFileEdit>
-AppModel::replanFileEdit(PendingFileEdit edit, const std::filesystem::path& writtenTarget) {
+FileChangesModel::replanFileEdit(PendingFileEdit edit, const std::filesystem::path& writtenTarget) {
     if (edit.plan.target != writtenTarget || !edit.replan)
         return edit;
     std::vector<std::string> results = fileEditResults_;
@@ -83,7 +84,7 @@ AppModel::replanFileEdit(PendingFileEdit edit, const std::filesystem::path& writ
     }
 }
 
-void AppModel::skipPendingFileEdit(std::optional<QUuid> id) {
+void FileChangesModel::skipPendingFileEdit(std::optional<QUuid> id) {
     if (pendingFileEdits_.empty() || (id && *id != pendingFileEdits_.front().id))
         return;
     std::vector<PendingFileEdit> queue = pendingFileEdits_;
@@ -96,7 +97,7 @@ void AppModel::skipPendingFileEdit(std::optional<QUuid> id) {
     advanceFileEdits();
 }
 
-void AppModel::advanceFileEdits() {
+void FileChangesModel::advanceFileEdits() {
     if (!pendingFileEdits_.empty())
         return;
     std::vector<std::string> paragraphs;
@@ -109,7 +110,7 @@ void AppModel::advanceFileEdits() {
     setFileEditResults({});
 }
 
-void AppModel::showFileEditSummary() {
+void FileChangesModel::showFileEditSummary() {
     if (!pendingFileEdits_.empty() || !fileEditSummary_)
         return;
     AppAlert summary = *fileEditSummary_;
@@ -117,10 +118,10 @@ void AppModel::showFileEditSummary() {
     if (reviewsInSettings_)
         setSettingsAlert(std::move(summary));
     else
-        setAlert(std::move(summary));
+        services_.host.setAlert(std::move(summary));
 }
 
-bool AppModel::refuseWhileReviewOpen(const std::string& what, const std::string& where) {
+bool FileChangesModel::refuseWhileReviewOpen(const std::string& what, const std::string& where) {
     if (!hasFileReviewOpen())
         return false;
     const std::string note = what +
@@ -138,34 +139,16 @@ bool AppModel::refuseWhileReviewOpen(const std::string& what, const std::string&
     return true;
 }
 
-bool AppModel::refuseWhileFileChangeOpen(const std::string& what) {
+bool FileChangesModel::refuseWhileFileChangeOpen(const std::string& what) {
     if (refuseWhileReviewOpen(what, "from the Setup menu"))
         return true;
-    if (!hasSheetOpen())
+    if (!services_.host.hasSheetOpen())
         return false;
-    setAlert(AppAlert::make(what + " wasn't started", "Another change was still open. Finish or "
-                                                      "close it, then choose it again from the "
-                                                      "Setup menu."));
+    services_.host.setAlert(AppAlert::make(what + " wasn't started",
+                                           "Another change was still open. Finish or "
+                                           "close it, then choose it again from the "
+                                           "Setup menu."));
     return true;
-}
-
-void AppModel::reloadFileHistory() {
-    std::vector<FileHistoryEntry> entries;
-    try {
-        entries = history_.entries();
-    } catch (const std::exception&) {
-        entries.clear();
-    }
-    bool legacy = false;
-    for (const auto& entry : entries) {
-        std::error_code error;
-        if (entry.importedFrom && std::filesystem::exists(*entry.importedFrom, error)) {
-            legacy = true;
-            break;
-        }
-    }
-    setFileHistory(std::move(entries));
-    setHasLegacyBackups(legacy);
 }
 
 } // namespace orrindel

@@ -1,6 +1,8 @@
-#include "app/application/AppModel.h"
+#include "app/filechanges/FileChangesModel.h"
 
-#include "app/filechanges/DisplayPath.h"
+#include "app/filechanges/FileChangesHost.h"
+#include "app/model/DisplayPath.h"
+#include "app/model/SettingsStore.h"
 #include "core/files/AgentInstructions.h"
 #include "core/files/FileUndo.h"
 #include "core/files/LegacyImport.h"
@@ -15,13 +17,13 @@ namespace {
 const QString kReportedKey = QStringLiteral("reportedInterruptedWrites");
 }
 
-void AppModel::reportInterruptedWrites(std::optional<std::filesystem::path> home) {
-    const std::filesystem::path folder = home.value_or(home_);
+void FileChangesModel::reportInterruptedWrites(std::optional<std::filesystem::path> home) {
+    const std::filesystem::path folder = home.value_or(services_.home);
     std::set<std::string> reported;
-    for (const QString& id : defaults_->value(kReportedKey).toStringList())
+    for (const QString& id : services_.defaults.value(kReportedKey).toStringList())
         reported.insert(id.toStdString());
     std::vector<FileHistoryEntry> fresh;
-    for (auto& entry : FileUndo::interruptedWrites(history_)) {
+    for (auto& entry : FileUndo::interruptedWrites(services_.history)) {
         if (!reported.contains(entry.id))
             fresh.push_back(std::move(entry));
     }
@@ -33,23 +35,24 @@ void AppModel::reportInterruptedWrites(std::optional<std::filesystem::path> home
     QStringList stored;
     for (const auto& id : reported)
         stored.push_back(QString::fromStdString(id));
-    defaults_->setValue(kReportedKey, stored);
+    services_.defaults.setValue(kReportedKey, stored);
     std::string files;
     for (const auto& entry : fresh)
         files += "\n" + displayPathInHome(entry.path, folder);
-    setAlert(AppAlert::make("A change to your files may not have finished",
-                            "Orrindel may have been stopped while writing:" + files +
-                                "\n\nIt holds only part of the change now. The content from "
-                                "before is saved: open Settings > File Changes to undo the "
-                                "change."));
+    services_.host.setAlert(
+        AppAlert::make("A change to your files may not have finished",
+                       "Orrindel may have been stopped while writing:" + files +
+                           "\n\nIt holds only part of the change now. The content from "
+                           "before is saved: open Settings > File Changes to undo the "
+                           "change."));
 }
 
-void AppModel::importLegacyCopies(std::optional<std::filesystem::path> home) {
-    const std::filesystem::path folder = home.value_or(home_);
+void FileChangesModel::importLegacyCopies(std::optional<std::filesystem::path> home) {
+    const std::filesystem::path folder = home.value_or(services_.home);
     std::vector<std::filesystem::path> files = ShellCompletion::candidateFiles(folder);
     for (const auto& agent : AgentInstructions::agents(folder))
         files.push_back(agent.file);
-    const auto result = FileUndo::LegacyImport::run(files, history_);
+    const auto result = FileUndo::LegacyImport::run(files, services_.history);
     reloadFileHistory();
     if (result.skipped.empty())
         return;

@@ -1,7 +1,7 @@
 // Show in File Manager over the session bus, with a file manager of the test's own on a second
 // connection: the call returns before the answer, and a failed or missing answer opens the folder.
 
-#include "app/filechanges/views/FileManager.h"
+#include "app/common/FileManager.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
