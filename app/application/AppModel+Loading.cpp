@@ -1,5 +1,6 @@
 #include "app/application/AppModel.h"
 
+#include "app/deleting/DeletionModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "core/store/Ordering.h"
 #include "core/store/Project.h"
@@ -103,10 +104,28 @@ void AppModel::keepSelectionAfterLoad(const std::optional<SecretSummary>& editin
                         "still here: save to keep them as a new secret, or discard them."));
 }
 
+std::set<std::string> AppModel::entriesInPlace(const std::vector<TrashEntry>& entries) const {
+    std::set<std::string> found;
+    for (const auto& entry : entries) {
+        if (!entry.isReadable || entry.kind != TrashEntry::Kind::secret || !entry.original)
+            continue;
+        const auto live =
+            std::find_if(allSummaries_.begin(), allSummaries_.end(), [&](const SecretSummary& s) {
+                return s.project == entry.project && s.name == entry.name;
+            });
+        if (live == allSummaries_.end() || live->isReadOnly)
+            continue;
+        const auto kept = SafeStore::decodeMetadata(entry.original->generic);
+        if (kept && *kept == live->metadata && safe_.isInPlace(entry))
+            found.insert(entry.id);
+    }
+    return found;
+}
+
 void AppModel::listRecentlyDeleted(LoadResult& outcome) {
     try {
         std::vector<TrashEntry> entries = safe_.recentlyDeleted();
-        trashInPlace_ = entriesInPlace(entries);
+        deletionArea_->setTrashEntriesInPlace(entriesInPlace(entries));
         setTrashEntries(std::move(entries));
         setTrashListingProblem(std::nullopt);
     } catch (const std::exception& error) {
@@ -146,7 +165,7 @@ void AppModel::updateDerivedLists() {
 
 void AppModel::setTrashEntries(std::vector<TrashEntry> value) {
     assign(Field::trashEntries, trashEntries_, std::move(value));
-    rebuildTrashRows();
+    deletionArea_->rebuildTrashRows();
 }
 
 std::optional<double> AppModel::nextPosition(const std::string& project) const {

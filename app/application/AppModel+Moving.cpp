@@ -1,5 +1,6 @@
 #include "app/application/AppModel.h"
 
+#include "app/deleting/DeletionModel.h"
 #include "app/model/ListFormat.h"
 #include "app/model/Refusal.h"
 #include "core/store/Ordering.h"
@@ -150,9 +151,9 @@ void AppModel::moveOrCopy(const std::vector<SecretSummary>& summaries, const std
             std::string reason = describe(std::current_exception());
             if (!run.declined.empty())
                 reason += " " + declinedSentence(target, run.declined);
-            const auto text = partialFailureText(copy ? "Copied" : "Moved",
-                                                 copy ? "couldn't be copied" : "couldn't be moved",
-                                                 i, summaries, summary, reason);
+            const auto text = DeletionModel::partialFailureText(
+                copy ? "Copied" : "Moved", copy ? "couldn't be copied" : "couldn't be moved", i,
+                summaries, summary, reason);
             throw Refusal(text.title, text.message);
         }
     }

@@ -3,6 +3,7 @@
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupControllerError.h"
 #include "app/backups/BackupFolders.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
@@ -39,7 +40,7 @@ bool AppModel::hasOpenWork() const {
 
 // Pending moves, exports and restore conflicts join this test as those flows arrive.
 bool AppModel::hasPendingDecision() const {
-    return showingNewProject_ || pendingDelete_ || pendingNavigation_ ||
+    return showingNewProject_ || deletionArea_->pendingDelete() || pendingNavigation_ ||
            exportArea_->pendingExport() || exportArea_->pendingExampleReplace();
 }
 

@@ -1,5 +1,6 @@
 #include "app/application/AppModel.h"
 
+#include "app/deleting/DeletionModel.h"
 #include "app/model/TextTrim.h"
 #include "core/store/Project.h"
 
@@ -106,8 +107,8 @@ std::optional<SecretSummary> AppModel::selectedSummary() const {
 void AppModel::setDetailHasUnsavedChanges(bool value) {
     assign(Field::detailHasUnsavedChanges, detailHasUnsavedChanges_, value);
     // A pending delete confirmation does not survive the start of an edit.
-    if (value && pendingDelete_)
-        setPendingDelete(std::nullopt);
+    if (value && deletionArea_->pendingDelete())
+        deletionArea_->setPendingDelete(std::nullopt);
 }
 
 } // namespace orrindel

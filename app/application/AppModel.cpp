@@ -1,6 +1,7 @@
 #include "app/application/AppModel.h"
 
 #include "app/backups/BackupController.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
@@ -59,6 +60,7 @@ AppModel::AppModel(Setup setup, QObject* parent)
         .home = home_,
         .loginShell = std::move(setup.loginShell),
     });
+    deletionArea_ = std::make_unique<DeletionModel>(*this, safe_);
     importArea_ = std::make_unique<ImportModel>(ImportModel::Services{
         .host = *this,
         .panels = *panels_,
@@ -102,6 +104,10 @@ AppModel::~AppModel() {
 
 void AppModel::reloadFileHistory() {
     fileChangesArea_->reloadFileHistory();
+}
+
+bool AppModel::backupsAreOn() const {
+    return backups_ && backups_->isOn();
 }
 
 void AppModel::setBackups(BackupController* controller) {

@@ -2,28 +2,25 @@
 
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupRestoreTarget.h"
+#include "app/deleting/DeletionHost.h"
 #include "app/filechanges/FileChangesHost.h"
+#include "app/filechanges/PendingFileEdit.h"
 #include "app/model/Announcer.h"
 #include "app/model/AppAlert.h"
 #include "app/model/AppClock.h"
 #include "app/model/Authenticator.h"
 #include "app/model/Clipboard.h"
 #include "app/model/ConcealedClipboard.h"
-#include "app/model/DeletionUndo.h"
 #include "app/model/DragRecorder.h"
 #include "app/model/LoadResult.h"
 #include "app/model/Navigation.h"
 #include "app/model/Panels.h"
-#include "app/model/PartialFailure.h"
 #include "app/model/PendingMove.h"
-#include "app/model/RestoreConflict.h"
 #include "app/model/Scheduler.h"
 #include "app/model/SecretEdit.h"
 #include "app/model/SettingsStore.h"
 #include "app/model/SidebarItem.h"
 #include "app/model/TagCount.h"
-#include "app/model/TrashRow.h"
-#include "app/model/UndoRegistrar.h"
 #include "app/model/Unlocker.h"
 #include "app/onboarding/OnboardingHost.h"
 #include "app/transfer/ExportHost.h"
@@ -55,6 +52,7 @@
 
 namespace orrindel {
 
+class DeletionModel;
 class ExportModel;
 class FileChangesModel;
 class ImportModel;
@@ -70,13 +68,14 @@ class OnboardingModel;
 // Operations live in extension files named by concern: AppModel+Loading.cpp,
 // AppModel+Frame.cpp, AppModel+Selection.cpp, AppModel+Gates.cpp, AppModel+Search.cpp,
 // and the files of the other concerns; areas with their own model hang off it (exportArea(),
-// importArea(), onboardingArea(), fileChangesArea()).
+// importArea(), onboardingArea(), fileChangesArea(), deletionArea()).
 class AppModel : public QObject,
                  public BackupRestoreTarget,
                  public ExportHost,
                  public ImportHost,
                  public OnboardingHost,
-                 public FileChangesHost {
+                 public FileChangesHost,
+                 public DeletionHost {
     Q_OBJECT
 
   public:
@@ -111,13 +110,7 @@ class AppModel : public QObject,
         copiedNameID,
         // Alerts, confirmations and undo.
         alert,
-        pendingDelete,
-        undoBannerHiddenID,
-        restoreFailures,
-        // Deleting, Recently Deleted and moving.
-        lastDeletion,
-        trashRows,
-        pendingRestoreConflicts,
+        // Moving.
         pendingMove,
         // Sheets and typed input.
         showingNewProject,
@@ -223,7 +216,7 @@ class AppModel : public QObject,
     void setProjectMetadata(std::map<std::string, ProjectMetadata> value) {
         assign(Field::projectMetadata, projectMetadata_, std::move(value));
     }
-    const std::vector<TrashEntry>& trashEntries() const { return trashEntries_; }
+    const std::vector<TrashEntry>& trashEntries() const override { return trashEntries_; }
     void setTrashEntries(std::vector<TrashEntry> value);
     // The keyring items that no project or secret stands for, as the last load found them.
     const std::vector<UnreadableItem>& unreadableItems() const { return unreadableItems_; }
@@ -245,7 +238,7 @@ class AppModel : public QObject,
 
     // Reads everything the windows show from the store, keeps the selection valid and
     // records the outcome. Blocks the main thread while the store answers.
-    LoadResult reload();
+    LoadResult reload() override;
     // The manual position for a secret appended to the project; none when none of its
     // secrets has one.
     std::optional<double> nextPosition(const std::string& project) const override;
@@ -254,7 +247,7 @@ class AppModel : public QObject,
 
     // --- Selection and navigation (AppModel+Selection.cpp) -------------------------------
     const std::optional<std::string>& selectedProject() const override { return selectedProject_; }
-    void setSelectedProject(std::optional<std::string> value);
+    void setSelectedProject(std::optional<std::string> value) override;
     const std::optional<std::string>& selectedTag() const { return selectedTag_; }
     void setSelectedTag(std::optional<std::string> value) {
         assign(Field::selectedTag, selectedTag_, std::move(value));
@@ -284,7 +277,7 @@ class AppModel : public QObject,
     void setPendingNavigation(std::optional<Navigation> value) {
         assign(Field::pendingNavigation, pendingNavigation_, std::move(value));
     }
-    bool detailHasUnsavedChanges() const { return detailHasUnsavedChanges_; }
+    bool detailHasUnsavedChanges() const override { return detailHasUnsavedChanges_; }
     void setDetailHasUnsavedChanges(bool value);
     int discardGeneration() const { return discardGeneration_; }
     void setDiscardGeneration(int value) {
@@ -302,26 +295,12 @@ class AppModel : public QObject,
     std::optional<SidebarItem> sidebarSelection() const;
     void setSidebarSelection(std::optional<SidebarItem> item);
     // The secret the detail pane shows.
-    std::optional<SecretSummary> selectedSummary() const;
+    std::optional<SecretSummary> selectedSummary() const override;
 
     // --- Alerts, confirmations and undo (AppModel+Frame.cpp) -----------------------------
     const std::optional<AppAlert>& alert() const override { return alert_; }
     void setAlert(std::optional<AppAlert> value) override {
         assign(Field::alert, alert_, std::move(value));
-    }
-    const std::optional<std::vector<SecretSummary>>& pendingDelete() const {
-        return pendingDelete_;
-    }
-    void setPendingDelete(std::optional<std::vector<SecretSummary>> value) {
-        assign(Field::pendingDelete, pendingDelete_, std::move(value));
-    }
-    const std::optional<QUuid>& undoBannerHiddenID() const { return undoBannerHiddenID_; }
-    void setUndoBannerHiddenID(std::optional<QUuid> value) {
-        assign(Field::undoBannerHiddenID, undoBannerHiddenID_, value);
-    }
-    const std::vector<std::string>& restoreFailures() const { return restoreFailures_; }
-    void setRestoreFailures(std::vector<std::string> value) {
-        assign(Field::restoreFailures, restoreFailures_, std::move(value));
     }
 
     // The frame of every operation that changes stored data: refuses while changes are
@@ -330,12 +309,13 @@ class AppModel : public QObject,
     bool perform(const std::function<void()>& body) override;
     // Shows the error in `alert`: a Refusal under its own title, anything else as "Something
     // went wrong".
-    void showError(std::exception_ptr error);
+    void showError(std::exception_ptr error) override;
     void showError(const std::exception& error) override;
     // Tells the backup controller, when one is attached, that the store may have changed.
-    void noteChange();
+    void noteChange() override;
     // The refusal of an operation that would lose the secret editor's unsaved changes.
-    void showUnsavedChangesAlert(std::string message = "Save or revert your changes first.");
+    void
+    showUnsavedChangesAlert(std::string message = "Save or revert your changes first.") override;
 
     // --- Sheets and typed input (AppModel+Gates.cpp) -------------------------------------
     bool showingNewProject() const { return showingNewProject_; }
@@ -448,10 +428,10 @@ class AppModel : public QObject,
     OnboardingModel& onboardingArea() const { return *onboardingArea_; }
     // The gates every area asks, as setup decides them.
     bool showsOnboarding() const override;
-    bool changesArePaused() const;
+    bool changesArePaused() const override;
     bool restoresArePaused() const;
     // True when the caller must stop; shows "Changes are paused" unless an alert is up.
-    bool refuseWhilePaused();
+    bool refuseWhilePaused() override;
     // A sheet, a file review or the PATH check is up.
     bool hasSheetOpen() const override;
     // Unsaved input or a sheet: setup must not start over it.
@@ -460,59 +440,11 @@ class AppModel : public QObject,
     bool hasPendingDecision() const;
 
     // === Deleting, undo, Recently Deleted and moving =====================================
-    // AppModel+Deleting.cpp, AppModel+Trash.cpp, AppModel+Moving.cpp.
+    // app/deleting, AppModel+BackupRestore.cpp, AppModel+Moving.cpp.
 
-    // The last deletion, offered by the undo banner and the window's undo stack.
-    const std::optional<DeletionUndo>& lastDeletion() const { return lastDeletion_; }
-    void setLastDeletion(std::optional<DeletionUndo> value) {
-        assign(Field::lastDeletion, lastDeletion_, std::move(value));
-    }
-    void deleteSecret(const SecretSummary& summary);
-    void deleteSecrets(const std::vector<SecretSummary>& summaries);
-    void deleteProject(const std::string& project);
-    // Replaces the registered undo action by one for lastDeletion; none while paused. The main
-    // window calls it whenever lastDeletion's id or the paused state changes.
-    void registerDeletionUndo(UndoRegistrar& undo);
-    void undoLastDeletion();
-    void performDeletionUndo(const DeletionUndo& record);
-    // Keeps lastDeletion in step after these entries were restored or removed for good.
-    void pruneLastDeletion(const std::vector<TrashEntry>& removed);
-    // "Deleted 1 of 3 secrets": index secrets were handled before failed stopped the rest.
-    static PartialFailure partialFailureText(const std::string& verb,
-                                             const std::string& failurePhrase, std::size_t index,
-                                             const std::vector<SecretSummary>& summaries,
-                                             const SecretSummary& failed,
-                                             const std::string& reason);
-
-    // Recently Deleted: rows rebuilt from trashEntries on each assignment.
-    const std::vector<TrashRow>& trashRows() const { return trashRows_; }
-    // The listed entries whose secret is still in place with the kept value and details (found
-    // with each listing); restoring one of them only removes it.
-    const std::set<std::string>& trashEntriesInPlace() const { return trashInPlace_; }
-    const std::vector<RestoreConflict>& pendingRestoreConflicts() const {
-        return pendingRestoreConflicts_;
-    }
-    void setPendingRestoreConflicts(std::vector<RestoreConflict> value) {
-        assign(Field::pendingRestoreConflicts, pendingRestoreConflicts_, std::move(value));
-    }
-    void restoreTrashEntries(const std::vector<TrashEntry>& entries);
-    void restoreEntries(const std::vector<TrashEntry>& entries);
-    void restoreEntry(const TrashEntry& entry);
-    RestoreConflict makeRestoreConflict(const TrashEntry& entry);
-    void reportBatchRestore(const std::vector<TrashEntry>& taken,
-                            const std::vector<BatchRestore::Failure>& failed,
-                            const std::string& batch);
-    // Takes the conflict by value: callers pass the one they read from `pendingRestoreConflicts`,
-    // which this replaces.
-    void resolveRestoreConflict(RestoreConflict conflict, RestoreConflictAnswer answer);
-    void dismissRestoreConflict(const QUuid& id);
-    void showRestoreFailures();
-    void deletePermanently(const std::vector<TrashEntry>& entries);
-    void emptyRecentlyDeleted();
-    // Moves each item to Recently Deleted (a verified copy first, then exactly that item goes),
-    // stopping at the first failure, which the alert shows.
-    void moveUnreadableToRecentlyDeleted(const std::vector<UnreadableItem>& items);
-    std::string deletePermanentlyMessage() const;
+    // Deleting secrets and projects, undo, and Recently Deleted.
+    DeletionModel& deletionArea() const { return *deletionArea_; }
+    bool backupsAreOn() const override;
     // Restores the chosen items of an opened backup, then notes the change and reloads, also
     // after a failure; done gets the outcome on the main thread. While restores are paused it is
     // refused at once, without an alert.
@@ -596,7 +528,6 @@ class AppModel : public QObject,
 
     // Loading.
     void updateDerivedLists();
-    void rebuildTrashRows();
     // Of the entries, those whose secret is listed with the kept details and reads back with the
     // kept value: only those few are read.
     std::set<std::string> entriesInPlace(const std::vector<TrashEntry>& entries) const;
@@ -671,9 +602,6 @@ class AppModel : public QObject,
 
     // Alerts, confirmations and undo.
     std::optional<AppAlert> alert_;
-    std::optional<std::vector<SecretSummary>> pendingDelete_;
-    std::optional<QUuid> undoBannerHiddenID_;
-    std::vector<std::string> restoreFailures_;
 
     // Sheets and typed input.
     bool showingNewProject_ = false;
@@ -694,9 +622,6 @@ class AppModel : public QObject,
     std::unique_ptr<OnboardingModel> onboardingArea_;
 
     // Deleting, undo, Recently Deleted and moving.
-    void recordDeletion(const std::vector<SecretSummary>& deleted,
-                        const std::vector<std::string>& entryIDs);
-    RestoreConflict settingsConflict(const TrashEntry& entry) const;
     // What one move or copy did so far.
     struct MoveRun {
         std::vector<SecretSummary> moved;
@@ -704,10 +629,7 @@ class AppModel : public QObject,
         bool failed = false;
     };
     void finishMoveOrCopy(const MoveRun& run, const std::string& target, bool copy, bool follow);
-    std::optional<DeletionUndo> lastDeletion_;
-    std::vector<TrashRow> trashRows_;
-    std::set<std::string> trashInPlace_;
-    std::vector<RestoreConflict> pendingRestoreConflicts_;
+    std::unique_ptr<DeletionModel> deletionArea_;
     std::optional<PendingMove> pendingMove_;
     DragRecorder dragRecorder_;
 };

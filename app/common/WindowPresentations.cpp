@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/common/SheetMarker.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
@@ -112,6 +113,8 @@ WindowPresentations::WindowPresentations(AppModel& model, bool isSetupWindow, QW
     window->installEventFilter(this);
     connect(&model, &AppModel::changed, this, &WindowPresentations::scheduleSync);
     connect(&model.exportArea(), &ExportModel::changed, this, &WindowPresentations::scheduleSync);
+    connect(&model.deletionArea(), &DeletionModel::changed, this,
+            &WindowPresentations::scheduleSync);
     connect(&model.fileChangesArea(), &FileChangesModel::changed, this,
             &WindowPresentations::scheduleSync);
     connect(&model.importArea(), &ImportModel::changed, this, &WindowPresentations::scheduleSync);

@@ -1,5 +1,6 @@
 #include "app/editor/SecretDetail.h"
 
+#include "app/deleting/DeletionModel.h"
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/DetailTexts.h"
 #include "app/editor/ValueFile.h"
@@ -222,7 +223,7 @@ void SecretDetail::requestDelete() {
         return;
     if (model_.refuseWhilePaused())
         return;
-    model_.setPendingDelete(std::vector<SecretSummary>{summary_});
+    model_.deletionArea().setPendingDelete(std::vector<SecretSummary>{summary_});
 }
 
 void SecretDetail::dragEnterEvent(QDragEnterEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "app/common/OpenBackupSettingsButton.h"
 #include "app/common/SheetMarker.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/editor/SecretDetail.h"
 #include "app/main/BackupWarningBar.h"
 #include "app/main/DetailColumn.h"
@@ -193,7 +194,7 @@ void MainWindow::connectHooks() {
         });
     };
     sidebar_->setDeleteProject([later](const std::string& project) {
-        later([project](AppModel& model) { model.deleteProject(project); });
+        later([project](AppModel& model) { model.deletionArea().deleteProject(project); });
     });
     list_->setMoveRequest(
         [later](const std::vector<SecretSummary>& secrets, const std::string& project) {

@@ -2,6 +2,7 @@
 
 #include "app/backups/BackupControllerError.h"
 #include "app/common/SheetMarker.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/main/ListTexts.h"
 #include "app/main/NameSheet.h"
 #include "app/main/RowMenuRequest.h"
@@ -77,7 +78,6 @@ ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
         case F::countsByProject:
         case F::allTags:
         case F::trashEntries:
-        case F::trashRows:
             rows_->refresh();
             showSelection();
             break;
@@ -96,6 +96,10 @@ ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
             break;
         }
     });
+    connect(&model_.deletionArea(), &DeletionModel::trashRowsChanged, this, [this] {
+        rows_->refresh();
+        showSelection();
+    });
     connect(&model_.importArea(), &ImportModel::showingImportChanged, this,
             &ProjectSidebar::updateFooter);
     connect(&model_.onboardingArea(), &OnboardingModel::setupStateChanged, this,
@@ -108,6 +112,7 @@ ProjectSidebar::~ProjectSidebar() {
     // A sheet still up takes its marker out of the model as it goes, which must not reach this
     // half-destroyed sidebar.
     disconnect(&model_, nullptr, this, nullptr);
+    disconnect(&model_.deletionArea(), nullptr, this, nullptr);
     delete renameSheet_.data();
     delete deleteConfirmation_.data();
 }

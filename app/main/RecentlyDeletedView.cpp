@@ -1,6 +1,7 @@
 #include "app/main/RecentlyDeletedView.h"
 
 #include "app/common/WindowPresentations.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/main/CenteredHolder.h"
 #include "app/main/RowMenuRequest.h"
 #include "app/main/TrashListModel.h"
@@ -133,19 +134,19 @@ RecentlyDeletedView::RecentlyDeletedView(AppModel& model, QWidget* parent)
 
     connect(restore_, &QPushButton::clicked, this, [this] {
         if (auto row = selectedRow())
-            model_.restoreTrashEntries(row->entries);
+            model_.deletionArea().restoreTrashEntries(row->entries);
     });
     connect(deleteNow_, &QPushButton::clicked, this, [this] {
         if (auto row = selectedRow())
             requestDelete(QString::fromStdString(row->title()), row->entries);
     });
     connect(empty_, &QPushButton::clicked, this, &RecentlyDeletedView::requestEmpty);
-    connect(moveUnreadable_, &QPushButton::clicked, this,
-            [this] { model_.moveUnreadableToRecentlyDeleted(model_.unreadableItems()); });
+    connect(moveUnreadable_, &QPushButton::clicked, this, [this] {
+        model_.deletionArea().moveUnreadableToRecentlyDeleted(model_.unreadableItems());
+    });
     connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
         using F = AppModel::Field;
         switch (field) {
-        case F::trashRows:
         case F::trashEntries:
         case F::trashListingProblem:
         case F::lastLoadResult:
@@ -158,6 +159,8 @@ RecentlyDeletedView::RecentlyDeletedView(AppModel& model, QWidget* parent)
             break;
         }
     });
+    connect(&model_.deletionArea(), &DeletionModel::trashRowsChanged, this,
+            &RecentlyDeletedView::refresh);
     connect(&model_.onboardingArea(), &OnboardingModel::setupStateChanged, this,
             [this] { refresh(); });
     refresh();
@@ -196,7 +199,7 @@ void RecentlyDeletedView::select(const std::string& id) {
 void RecentlyDeletedView::refresh() {
     rows_->refresh();
     showSelection();
-    const auto& rows = model_.trashRows();
+    const auto& rows = model_.deletionArea().trashRows();
     const auto& problem = model_.trashListingProblem();
     subtitle_->setText(TrashTexts::itemCount(rows.size()));
     warning_->setVisible(problem.has_value());
@@ -390,7 +393,7 @@ QMenu* RecentlyDeletedView::contextMenuFor(const QModelIndex& index) {
     QAction* restore = menu->addAction(QStringLiteral("Restore"));
     restore->setEnabled(row.hasReadableEntry() && !paused);
     connect(restore, &QAction::triggered, this,
-            [this, entries = row.entries] { model_.restoreTrashEntries(entries); });
+            [this, entries = row.entries] { model_.deletionArea().restoreTrashEntries(entries); });
     menu->addSeparator();
     QAction* remove = menu->addAction(QStringLiteral("Delete Now\u2026"));
     remove->setEnabled(!paused);
@@ -401,12 +404,14 @@ QMenu* RecentlyDeletedView::contextMenuFor(const QModelIndex& index) {
 
 void RecentlyDeletedView::requestDelete(const QString& what, std::vector<TrashEntry> entries) {
     ask(TrashTexts::deleteNowTitle(what), QStringLiteral("Delete Now"),
-        [entries = std::move(entries)](AppModel& model) { model.deletePermanently(entries); });
+        [entries = std::move(entries)](AppModel& model) {
+            model.deletionArea().deletePermanently(entries);
+        });
 }
 
 void RecentlyDeletedView::requestEmpty() {
     ask(QStringLiteral("Empty Recently Deleted?"), QStringLiteral("Empty"),
-        [](AppModel& model) { model.emptyRecentlyDeleted(); });
+        [](AppModel& model) { model.deletionArea().emptyRecentlyDeleted(); });
 }
 
 QMessageBox* RecentlyDeletedView::confirmationBox(const AppModel& model, const QString& title,
@@ -416,7 +421,8 @@ QMessageBox* RecentlyDeletedView::confirmationBox(const AppModel& model, const Q
     kit::setAlertIcon(box, QMessageBox::Warning);
     box->setWindowTitle(title);
     box->setText(title);
-    box->setInformativeText(QString::fromStdString(model.deletePermanentlyMessage()));
+    box->setInformativeText(
+        QString::fromStdString(model.deletionArea().deletePermanentlyMessage()));
     keepReadableWidth(box);
     QPushButton* confirm = box->addButton(action, QMessageBox::DestructiveRole);
     kit::CorvoButtonStyle::apply(confirm, Role::destructive);

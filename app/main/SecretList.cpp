@@ -1,5 +1,6 @@
 #include "app/main/SecretList.h"
 
+#include "app/deleting/DeletionModel.h"
 #include "app/main/CenteredHolder.h"
 #include "app/main/ListHeader.h"
 #include "app/main/ListTexts.h"
@@ -287,7 +288,7 @@ void SecretList::requestDelete(std::vector<SecretSummary> secrets) {
         return;
     if (model_.refuseWhilePaused())
         return;
-    model_.setPendingDelete(std::move(secrets));
+    model_.deletionArea().setPendingDelete(std::move(secrets));
 }
 
 QMenu* SecretList::contextMenuFor(const QModelIndex& row) {

@@ -1,6 +1,7 @@
 #include "app/main/SidebarListModel.h"
 
 #include "app/application/SidebarDrops.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/model/DragPayload.h"
 
 #include <QMimeData>
@@ -24,7 +25,7 @@ std::vector<SidebarListModel::Row> SidebarListModel::build() const {
             rows.push_back({RowKind::tag, QString::fromStdString(tag.name), tag.count});
     }
     rows.push_back({RowKind::recentlyDeleted, QStringLiteral("Recently Deleted"),
-                    static_cast<int>(model_.trashRows().size())});
+                    static_cast<int>(model_.deletionArea().trashRows().size())});
     return rows;
 }
 

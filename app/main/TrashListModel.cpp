@@ -1,5 +1,6 @@
 #include "app/main/TrashListModel.h"
 
+#include "app/deleting/DeletionModel.h"
 #include "app/main/TrashTexts.h"
 
 #include <algorithm>
@@ -7,7 +8,7 @@
 namespace orrindel {
 
 TrashListModel::TrashListModel(AppModel& model, QObject* parent)
-    : QAbstractListModel(parent), model_(model), rows_(model.trashRows()) {}
+    : QAbstractListModel(parent), model_(model), rows_(model.deletionArea().trashRows()) {}
 
 int TrashListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
@@ -38,7 +39,7 @@ int TrashListModel::rowOf(const std::string& id) const {
 }
 
 void TrashListModel::refresh() {
-    const auto& fresh = model_.trashRows();
+    const auto& fresh = model_.deletionArea().trashRows();
     const bool sameIDs =
         std::equal(rows_.begin(), rows_.end(), fresh.begin(), fresh.end(),
                    [](const TrashRow& a, const TrashRow& b) { return a.id == b.id; });

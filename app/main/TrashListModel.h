@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/application/AppModel.h"
+#include "app/model/TrashRow.h"
 
 #include <QAbstractListModel>
 

@@ -1,5 +1,6 @@
 #include "app/main/UndoBanner.h"
 
+#include "app/deleting/DeletionModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
@@ -46,9 +47,11 @@ UndoBanner::UndoBanner(AppModel& model, QWidget* column)
     shadow->setOffset(0, 1);
     setGraphicsEffect(shadow);
 
-    connect(undo_, &QPushButton::clicked, this, [this] { model_.undoLastDeletion(); });
+    connect(undo_, &QPushButton::clicked, this,
+            [this] { model_.deletionArea().undoLastDeletion(); });
     connect(&model_, &AppModel::changed, this, [this](AppModel::Field) { follow(); });
     connect(&model_.exportArea(), &ExportModel::changed, this, [this] { follow(); });
+    connect(&model_.deletionArea(), &DeletionModel::changed, this, [this] { follow(); });
     connect(&model_.importArea(), &ImportModel::changed, this, [this] { follow(); });
     connect(&model_.onboardingArea(), &OnboardingModel::changed, this, [this] { follow(); });
     column_->installEventFilter(this);
@@ -56,8 +59,8 @@ UndoBanner::UndoBanner(AppModel& model, QWidget* column)
 }
 
 std::optional<DeletionUndo> UndoBanner::offered(const AppModel& model) {
-    const auto& record = model.lastDeletion();
-    if (!record || record->id == model.undoBannerHiddenID())
+    const auto& record = model.deletionArea().lastDeletion();
+    if (!record || record->id == model.deletionArea().undoBannerHiddenID())
         return std::nullopt;
     return record;
 }
@@ -76,9 +79,9 @@ void UndoBanner::follow() {
         // Each deletion gets its full time, counted from when it is shown.
         shown_ = record->id;
         hide_ = model_.scheduler().after(kShownSeconds, [this, id = record->id] {
-            const auto& current = model_.lastDeletion();
+            const auto& current = model_.deletionArea().lastDeletion();
             if (current && current->id == id)
-                model_.setUndoBannerHiddenID(id);
+                model_.deletionArea().setUndoBannerHiddenID(id);
         });
     }
     place();

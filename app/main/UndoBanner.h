@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/application/AppModel.h"
+#include "app/model/DeletionUndo.h"
 
 #include <QUuid>
 #include <QWidget>

@@ -1,6 +1,7 @@
 #include "app/main/WindowConfirmations.h"
 
 #include "app/common/WindowPresentations.h"
+#include "app/deleting/DeletionModel.h"
 #include "kit/AlertIcon.h"
 #include "kit/CorvoButtonStyle.h"
 
@@ -109,17 +110,18 @@ Presentation deletePresentation() {
     return Presentation{
         .request = [](const AppModel& model) -> std::optional<QString> {
             // Unsaved edits keep the question back; the model clears it as they begin.
-            if (!model.pendingDelete() || model.detailHasUnsavedChanges() || waitsForAlert(model))
+            if (!model.deletionArea().pendingDelete() || model.detailHasUnsavedChanges() ||
+                waitsForAlert(model))
                 return std::nullopt;
-            return identityOf(*model.pendingDelete());
+            return identityOf(*model.deletionArea().pendingDelete());
         },
         .make = [](AppModel& model, QWidget* window) -> QDialog* {
-            return deleteSecrets(model, *model.pendingDelete(), window);
+            return deleteSecrets(model, *model.deletionArea().pendingDelete(), window);
         },
         .dismissed =
             [](AppModel& model) {
-                if (model.pendingDelete())
-                    model.setPendingDelete(std::nullopt);
+                if (model.deletionArea().pendingDelete())
+                    model.deletionArea().setPendingDelete(std::nullopt);
             },
         .overDetail = false,
     };
@@ -143,9 +145,9 @@ Presentation discardPresentation() {
 Presentation restorePresentation() {
     return Presentation{
         .request = [](const AppModel& model) -> std::optional<QString> {
-            if (model.pendingRestoreConflicts().empty() || waitsForAlert(model))
+            if (model.deletionArea().pendingRestoreConflicts().empty() || waitsForAlert(model))
                 return std::nullopt;
-            return model.pendingRestoreConflicts().front().id.toString();
+            return model.deletionArea().pendingRestoreConflicts().front().id.toString();
         },
         .make = [](AppModel& model, QWidget* window) -> QDialog* {
             return restoreConflict(model, window);
@@ -154,7 +156,7 @@ Presentation restorePresentation() {
         .dismissed = {},
         .overDetail = false,
         // Once no conflict is left, the failures collected on the way are shown together.
-        .afterGone = [](AppModel& model) { model.showRestoreFailures(); },
+        .afterGone = [](AppModel& model) { model.deletionArea().showRestoreFailures(); },
     };
 }
 
@@ -230,7 +232,7 @@ QMessageBox* deleteSecrets(AppModel& model, const std::vector<SecretSummary>& se
                            QWidget* window) {
     auto* box = confirmation(deleteTitle(secrets), deleteMessage(secrets), window);
     addButton(box, QStringLiteral("Delete"), Role::destructive, [&model, secrets] {
-        later(model, [secrets](AppModel& m) { m.deleteSecrets(secrets); });
+        later(model, [secrets](AppModel& m) { m.deletionArea().deleteSecrets(secrets); });
     });
     addButton(box, QStringLiteral("Cancel"), Role::cancel);
     return box;
@@ -274,12 +276,14 @@ QString restoreConflictMessage(const std::vector<RestoreConflict>& conflicts) {
 }
 
 QMessageBox* restoreConflict(AppModel& model, QWidget* window) {
-    const auto& conflicts = model.pendingRestoreConflicts();
+    const auto& conflicts = model.deletionArea().pendingRestoreConflicts();
     const RestoreConflict conflict = conflicts.front();
     auto* box =
         confirmation(restoreConflictTitle(conflict), restoreConflictMessage(conflicts), window);
     auto resolve = [&model, conflict](RestoreConflictAnswer answer) {
-        return [&model, conflict, answer] { model.resolveRestoreConflict(conflict, answer); };
+        return [&model, conflict, answer] {
+            model.deletionArea().resolveRestoreConflict(conflict, answer);
+        };
     };
     if (conflict.message) {
         addButton(box, QStringLiteral("Replace Current Settings"), Role::destructive,
@@ -291,7 +295,7 @@ QMessageBox* restoreConflict(AppModel& model, QWidget* window) {
                   resolve(RestoreConflictAnswer::replacing));
     }
     addButton(box, QStringLiteral("Cancel"), Role::cancel,
-              [&model, id = conflict.id] { model.dismissRestoreConflict(id); });
+              [&model, id = conflict.id] { model.deletionArea().dismissRestoreConflict(id); });
     return box;
 }
 

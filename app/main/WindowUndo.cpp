@@ -1,5 +1,6 @@
 #include "app/main/WindowUndo.h"
 
+#include "app/deleting/DeletionModel.h"
 #include "app/onboarding/OnboardingModel.h"
 
 #include <QEvent>
@@ -37,13 +38,13 @@ WindowUndo::WindowUndo(AppModel& model, QWidget* window)
     connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
         using F = AppModel::Field;
         switch (field) {
-        case F::lastDeletion:
             follow();
             break;
         default:
             break;
         }
     });
+    connect(&model_.deletionArea(), &DeletionModel::lastDeletionChanged, this, &WindowUndo::follow);
     connect(&model_.onboardingArea(), &OnboardingModel::setupStateChanged, this,
             [this] { follow(); });
     connect(&model_.onboardingArea(), &OnboardingModel::showsOnboardingChanged, this,
@@ -70,7 +71,7 @@ void WindowUndo::follow() {
     // Before the window first appears there is nothing to offer the record to yet.
     if (!appeared_)
         return;
-    const auto& record = model_.lastDeletion();
+    const auto& record = model_.deletionArea().lastDeletion();
     std::pair<std::optional<QUuid>, bool> now{record ? std::optional(record->id) : std::nullopt,
                                               model_.changesArePaused()};
     if (registered_ == now)
@@ -79,10 +80,10 @@ void WindowUndo::follow() {
 }
 
 void WindowUndo::registerNow() {
-    const auto& record = model_.lastDeletion();
+    const auto& record = model_.deletionArea().lastDeletion();
     registered_ =
         std::pair{record ? std::optional(record->id) : std::nullopt, model_.changesArePaused()};
-    model_.registerDeletionUndo(*this);
+    model_.deletionArea().registerDeletionUndo(*this);
 }
 
 } // namespace orrindel

@@ -1,6 +1,7 @@
 #include "app/shell/SetupAgain.h"
 
 #include "app/application/AppModel.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/onboarding/OnboardingModel.h"
 
 namespace orrindel {
@@ -15,7 +16,7 @@ SetupAgainRow setupAgainRow(bool showsOnboarding, bool hasOpenWork, bool restore
 
 SetupAgainRow setupAgainRow(const AppModel& model) {
     return setupAgainRow(model.showsOnboarding(), model.hasOpenWork(),
-                         !model.pendingRestoreConflicts().empty());
+                         !model.deletionArea().pendingRestoreConflicts().empty());
 }
 
 void showSetupAgain(AppModel& model, const std::function<void(const std::string& id)>& openWindow) {

@@ -1,6 +1,7 @@
 // The main window's confirmations, the undo banner and Recently Deleted in each of its states.
 
 #include "app/application/AppModel.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/main/MainWindow.h"
 #include "app/main/RecentlyDeletedView.h"
 #include "app/main/TrashTexts.h"
@@ -142,16 +143,17 @@ std::unique_ptr<QWidget> restoreConflict(bool settings) {
         entry.project = "my-app";
         entry.name = "my-app";
         entry.kind = TrashEntry::Kind::project;
-        model.setPendingRestoreConflicts(
+        model.deletionArea().setPendingRestoreConflicts(
             {{QUuid::createUuid(), entry, "",
               "my-app has other settings now than when it was deleted."}});
     } else {
-        model.deleteSecrets({host->summary("my-app/API_KEY"), host->summary("my-app/SENTRY_DSN")});
+        model.deletionArea().deleteSecrets(
+            {host->summary("my-app/API_KEY"), host->summary("my-app/SENTRY_DSN")});
         // Taken again by files of the same names: other secrets than the kept ones.
         host->add("my-app", "API_KEY", "api-key.txt");
         host->add("my-app", "SENTRY_DSN", "sentry.txt");
         model.reload();
-        model.restoreTrashEntries(model.trashEntries());
+        model.deletionArea().restoreTrashEntries(model.trashEntries());
     }
     auto* box = WindowConfirmations::restoreConflict(model, nullptr);
     return standalone(box, std::move(host));
@@ -173,12 +175,12 @@ void deletedRows(Host& host) {
     host.add("shared", "SENTRY_DSN");
     AppModel& model = *host.model;
     model.reload();
-    model.deleteSecret(host.summary("shared/SENTRY_DSN"));
-    model.deleteSecret(host.summary("my-app/TLS_CERT"));
-    model.deleteProject("website");
-    model.deleteSecret(host.summary("my-app/STRIPE_KEY"));
+    model.deletionArea().deleteSecret(host.summary("shared/SENTRY_DSN"));
+    model.deletionArea().deleteSecret(host.summary("my-app/TLS_CERT"));
+    model.deletionArea().deleteProject("website");
+    model.deletionArea().deleteSecret(host.summary("my-app/STRIPE_KEY"));
     // The banner has had its time.
-    model.setUndoBannerHiddenID(model.lastDeletion()->id);
+    model.deletionArea().setUndoBannerHiddenID(model.deletionArea().lastDeletion()->id);
 }
 
 // A project's items, its own item first as the store needs it.
@@ -192,7 +194,7 @@ std::vector<RawItem> projectItems(Host& host, const std::string& project) {
 
 // Selects the first row the predicate picks.
 void selectRow(HostedWindow& w, const std::function<bool(const TrashRow&)>& pick) {
-    for (const auto& row : w.model().trashRows())
+    for (const auto& row : w.model().deletionArea().trashRows())
         if (pick(row)) {
             w.window().recentlyDeleted()->select(row.id);
             return;
@@ -234,7 +236,7 @@ const gallery::Registrar scenes{{
          const SecretSummary deleted = host->summary("my-app/API_KEY");
          auto w = std::make_unique<HostedWindow>(std::move(host));
          w->model().setSidebarSelection(SidebarItem::project("my-app"));
-         w->model().deleteSecret(deleted);
+         w->model().deletionArea().deleteSecret(deleted);
          return std::unique_ptr<QWidget>(std::move(w));
      }},
     {"recently-deleted", "empty", [](SceneContext&) { return recentlyDeleted([](Host&) {}); }},

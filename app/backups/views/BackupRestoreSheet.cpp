@@ -9,6 +9,7 @@
 #include "app/common/SecondaryButtons.h"
 #include "app/common/SheetTitle.h"
 #include "app/common/StatusLabel.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
@@ -161,6 +162,7 @@ BackupRestoreSheet::BackupRestoreSheet(AppModel& model, BackupController& backup
     connect(&backups_, &BackupController::changed, this, &BackupRestoreSheet::refresh);
     connect(&model_, &AppModel::changed, this, &BackupRestoreSheet::refresh);
     connect(&model_.exportArea(), &ExportModel::changed, this, &BackupRestoreSheet::refresh);
+    connect(&model_.deletionArea(), &DeletionModel::changed, this, &BackupRestoreSheet::refresh);
     connect(&model_.importArea(), &ImportModel::changed, this, &BackupRestoreSheet::refresh);
     connect(&model_.onboardingArea(), &OnboardingModel::changed, this,
             &BackupRestoreSheet::refresh);
@@ -171,6 +173,7 @@ BackupRestoreSheet::BackupRestoreSheet(AppModel& model, BackupController& backup
 
 BackupRestoreSheet::~BackupRestoreSheet() {
     QObject::disconnect(&model_, nullptr, this, nullptr);
+    QObject::disconnect(&model_.deletionArea(), nullptr, this, nullptr);
     QObject::disconnect(&backups_, nullptr, this, nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include "app/common/SecondaryButtons.h"
 #include "app/common/SheetTitle.h"
 #include "app/common/StatusLabel.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
@@ -73,6 +74,7 @@ PasswordSheet::PasswordSheet(AppModel& model, BackupController& backups, const Q
     connect(&backups_, &BackupController::changed, this, &PasswordSheet::refresh);
     connect(&model_, &AppModel::changed, this, &PasswordSheet::refresh);
     connect(&model_.exportArea(), &ExportModel::changed, this, &PasswordSheet::refresh);
+    connect(&model_.deletionArea(), &DeletionModel::changed, this, &PasswordSheet::refresh);
     connect(&model_.importArea(), &ImportModel::changed, this, &PasswordSheet::refresh);
     connect(&model_.onboardingArea(), &OnboardingModel::changed, this, &PasswordSheet::refresh);
     styleButtonsAsSecondary(this);
@@ -82,6 +84,7 @@ PasswordSheet::~PasswordSheet() {
     // The typed-input marker leaves the model as a child of this sheet, after the sheet's own
     // parts are gone: the sheet must not hear of that change.
     QObject::disconnect(&model_, nullptr, this, nullptr);
+    QObject::disconnect(&model_.deletionArea(), nullptr, this, nullptr);
     QObject::disconnect(&backups_, nullptr, this, nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "app/shell/views/FollowsSetup.h"
 
 #include "app/application/AppModel.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
@@ -26,6 +27,7 @@ FollowsSetup::FollowsSetup(AppModel& model, bool isSetupWindow, QWidget* window,
     };
     connect(&model, &AppModel::changed, this, followChange);
     connect(&model.exportArea(), &ExportModel::changed, this, followChange);
+    connect(&model.deletionArea(), &DeletionModel::changed, this, followChange);
     connect(&model.importArea(), &ImportModel::changed, this, followChange);
     connect(&model.onboardingArea(), &OnboardingModel::changed, this, followChange);
 }

@@ -3,6 +3,7 @@
 #include "app/application/AppModel.h"
 #include "app/common/AppIconPicker.h"
 #include "app/common/SettingsForm.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/shell/BuildInfo.h"
@@ -70,6 +71,8 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, SettingsStore& setting
             [this] { showSetupAgain(model_, openWindow_); });
     connect(&model, &AppModel::changed, this, &GeneralSettingsView::refreshSetupRow);
     connect(&model.exportArea(), &ExportModel::changed, this,
+            &GeneralSettingsView::refreshSetupRow);
+    connect(&model.deletionArea(), &DeletionModel::changed, this,
             &GeneralSettingsView::refreshSetupRow);
     connect(&model.fileChangesArea(), &FileChangesModel::changed, this,
             &GeneralSettingsView::refreshSetupRow);

@@ -1,6 +1,7 @@
 #include "app/shell/views/OrrindelCommands.h"
 
 #include "app/application/AppModel.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/main/SortOptions.h"
 #include "app/onboarding/OnboardingModel.h"
@@ -152,6 +153,8 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
         connect(menu, &QMenu::aboutToShow, this, &OrrindelCommands::refresh);
     connect(&model, &AppModel::changed, this, &OrrindelCommands::scheduleRefresh);
     connect(&model.exportArea(), &ExportModel::changed, this, &OrrindelCommands::scheduleRefresh);
+    connect(&model.deletionArea(), &DeletionModel::changed, this,
+            &OrrindelCommands::scheduleRefresh);
     connect(&model.fileChangesArea(), &FileChangesModel::changed, this,
             &OrrindelCommands::scheduleRefresh);
     connect(&model.importArea(), &ImportModel::changed, this, &OrrindelCommands::scheduleRefresh);

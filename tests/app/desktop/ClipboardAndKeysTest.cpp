@@ -1,6 +1,7 @@
 // Revealed values and typed line breaks on the X display, as another program sees them: the
 // selection and the clipboard are read back with xclip while the window keeps running.
 
+#include "app/deleting/DeletionModel.h"
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/main/RecentlyDeletedView.h"
 #include "app/main/TrashValue.h"
@@ -89,12 +90,12 @@ class RevealedValueTest : public DesktopTest, public ::testing::WithParamInterfa
     RecentlyDeletedView* recentlyDeleted() {
         addSecret("web", "A");
         window();
-        model->deleteSecret(summary("web/A"));
+        model->deletionArea().deleteSecret(summary("web/A"));
         model->setSidebarSelection(SidebarItem::recentlyDeleted());
         QApplication::processEvents();
         RecentlyDeletedView* view = window().recentlyDeleted();
         if (view)
-            view->select(model->trashRows()[0].id);
+            view->select(model->deletionArea().trashRows()[0].id);
         return view;
     }
 };

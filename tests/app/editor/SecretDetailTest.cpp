@@ -1,6 +1,7 @@
 // The secret detail pane in the main window: reveal, copy, lock, editing and saving, the tag
 // field, discarding, and replacing values, over the in-memory store and the fake services.
 
+#include "app/deleting/DeletionModel.h"
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/DangerLabel.h"
 #include "app/editor/TagField.h"
@@ -435,14 +436,14 @@ TEST_F(SecretDetailTest, DeleteAsksTheWindowAndIsRefusedWhilePaused) {
     ASSERT_TRUE(detail->deleteButton()->isEnabled());
     EXPECT_EQ(detail->deleteButton()->toolTip(), "Move to Recently Deleted");
     detail->deleteButton()->click();
-    ASSERT_TRUE(model->pendingDelete());
-    EXPECT_EQ(model->pendingDelete()->front().name, "API_KEY");
+    ASSERT_TRUE(model->deletionArea().pendingDelete());
+    EXPECT_EQ(model->deletionArea().pendingDelete()->front().name, "API_KEY");
 
-    model->setPendingDelete(std::nullopt);
+    model->deletionArea().setPendingDelete(std::nullopt);
     model->onboardingArea().setAwaitingSync(true);
     EXPECT_FALSE(detail->deleteButton()->isEnabled());
     detail->requestDelete();
-    EXPECT_FALSE(model->pendingDelete());
+    EXPECT_FALSE(model->deletionArea().pendingDelete());
     ASSERT_TRUE(model->alert());
     EXPECT_EQ(model->alert()->title, "Changes are paused");
 }

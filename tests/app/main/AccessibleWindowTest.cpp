@@ -2,6 +2,7 @@
 // name for each control and a label's own text as its name; text set and buttons pressed
 // through the accessibility interface count as typing and clicking.
 
+#include "app/deleting/DeletionModel.h"
 #include "app/editor/AddSecretSheet.h"
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/SecretDetail.h"
@@ -109,13 +110,13 @@ TEST_F(AccessibleWindowTest, EveryStateNamesItsControlsAndReadsItsLabelsAsShown)
     expectNoGaps(sheet, "New Secret, file");
     sheet->reject();
 
-    model->deleteSecret(summary("my-app/DB_URL"));
+    model->deletionArea().deleteSecret(summary("my-app/DB_URL"));
     addReplacedValue("my-app", "API_KEY");
     model->setSidebarSelection(SidebarItem::recentlyDeleted());
     ASSERT_TRUE(waitFor([&] { return window().recentlyDeleted() != nullptr; }));
     expectNoGaps(&window(), "Recently Deleted");
     RecentlyDeletedView* trash = window().recentlyDeleted();
-    trash->select(model->trashRows()[0].id);
+    trash->select(model->deletionArea().trashRows()[0].id);
     expectNoGaps(&window(), "Recently Deleted, an item selected");
 
     trash->requestEmpty();
@@ -138,7 +139,7 @@ TEST_F(AccessibleWindowTest, LabelsReadTheirTextAndRowsReadWhatTheyShow) {
 
     // A replaced and then a deleted entry of one name: each row's name says which it is.
     addReplacedValue("my-app", "API_KEY");
-    model->deleteSecret(summary("my-app/API_KEY"));
+    model->deletionArea().deleteSecret(summary("my-app/API_KEY"));
     model->setSidebarSelection(SidebarItem::recentlyDeleted());
     ASSERT_TRUE(waitFor([&] { return window().recentlyDeleted() != nullptr; }));
     RecentlyDeletedView* trash = window().recentlyDeleted();
@@ -309,13 +310,13 @@ TEST_F(AccessibleWindowTest, ATagChipFollowsItsAccessibleToggle) {
 TEST_F(AccessibleWindowTest, RecentlyDeletedShowsTheSelectedItemWithItsNameInTheDetailColumn) {
     addSecret("my-app", "API_KEY");
     window();
-    model->deleteSecret(summary("my-app/API_KEY"));
+    model->deletionArea().deleteSecret(summary("my-app/API_KEY"));
     model->setSidebarSelection(SidebarItem::recentlyDeleted());
     ASSERT_TRUE(waitFor([&] { return window().recentlyDeleted() != nullptr; }));
     EXPECT_EQ(window().detail()->placeholderTitle(), "Recently Deleted");
     EXPECT_EQ(window().detail()->trashItem(), nullptr);
 
-    window().recentlyDeleted()->select(model->trashRows()[0].id);
+    window().recentlyDeleted()->select(model->deletionArea().trashRows()[0].id);
     QWidget* item = window().detail()->trashItem();
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isVisible());
@@ -336,7 +337,7 @@ TEST_F(AccessibleWindowTest, RecentlyDeletedShowsTheSelectedItemWithItsNameInThe
     EXPECT_EQ(window().detail()->placeholderTitle(), "Recently Deleted");
 
     // Leaving Recently Deleted takes its item away.
-    window().recentlyDeleted()->select(model->trashRows()[0].id);
+    window().recentlyDeleted()->select(model->deletionArea().trashRows()[0].id);
     model->setSidebarSelection(SidebarItem::project("shared"));
     ASSERT_TRUE(waitFor([&] { return window().recentlyDeleted() == nullptr; }));
     EXPECT_EQ(window().detail()->trashItem(), nullptr);

@@ -2,6 +2,7 @@
 // fake services; each checks what the window shows and what the model and store then hold.
 
 #include "app/main/MainWindow.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/main/DetailColumn.h"
 #include "app/main/ListHeader.h"
 #include "app/main/ListTexts.h"
@@ -214,8 +215,8 @@ TEST_F(MainWindowTest, DeleteKeyAsksToDeleteTheSelection) {
     window();
     selectRows({0, 1});
     QTest::keyClick(window().secretList()->list(), Qt::Key_Delete);
-    ASSERT_TRUE(model->pendingDelete());
-    EXPECT_EQ(model->pendingDelete()->size(), 2u);
+    ASSERT_TRUE(model->deletionArea().pendingDelete());
+    EXPECT_EQ(model->deletionArea().pendingDelete()->size(), 2u);
     EXPECT_EQ(memory->listProjects().size(), 1u);
 }
 
@@ -351,8 +352,8 @@ TEST_F(MainWindowTest, RowMenuOffersCopyMoveAndDelete) {
     menu->actions()[0]->trigger();
     EXPECT_EQ(clipboard->text(), std::optional<QString>("A\nB"));
     menu->actions()[3]->trigger();
-    ASSERT_TRUE(model->pendingDelete());
-    EXPECT_EQ(model->pendingDelete()->size(), 2u);
+    ASSERT_TRUE(model->deletionArea().pendingDelete());
+    EXPECT_EQ(model->deletionArea().pendingDelete()->size(), 2u);
     delete menu;
 
     EXPECT_EQ(list->contextMenuFor(QModelIndex()), nullptr);

@@ -2,6 +2,7 @@
 // removing for good (an unreadable entry too), emptying, and revealing a kept value.
 
 #include "app/main/RecentlyDeletedView.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/main/TrashListModel.h"
 #include "app/main/TrashTexts.h"
@@ -109,7 +110,7 @@ TEST_F(RecentlyDeletedViewTest, EmptyShowsItsStateAndNothingIsEnabled) {
 TEST_F(RecentlyDeletedViewTest, ARowRestoresAndThenTheToolbarHasNothingSelected) {
     addSecret("web", "API_KEY");
     window();
-    model->deleteSecret(summary("web/API_KEY"));
+    model->deletionArea().deleteSecret(summary("web/API_KEY"));
     auto& v = view();
     EXPECT_EQ(v.emptyState(), nullptr);
     EXPECT_EQ(v.subtitleLabel()->text(), "1 item");
@@ -117,7 +118,7 @@ TEST_F(RecentlyDeletedViewTest, ARowRestoresAndThenTheToolbarHasNothingSelected)
     EXPECT_EQ(v.rows()->index(0).data(TrashListModel::dateLineRole).toString(),
               "web \u00b7 Deleted now");
     EXPECT_FALSE(v.restoreButton()->isEnabled());
-    v.select(model->trashRows()[0].id);
+    v.select(model->deletionArea().trashRows()[0].id);
     EXPECT_TRUE(v.restoreButton()->isEnabled());
     EXPECT_TRUE(v.deleteNowButton()->isEnabled());
     v.restoreButton()->click();
@@ -163,7 +164,7 @@ TEST_F(RecentlyDeletedViewTest, SecretsStillInPlaceAreNotShownAsGone) {
     EXPECT_EQ(line("ops (2 secrets)"), "Not deleted \u00b7 copies kept now");
 
     const auto rowId = [&](const QString& title) {
-        for (const auto& row : model->trashRows())
+        for (const auto& row : model->deletionArea().trashRows())
             if (QString::fromStdString(row.title()) == title)
                 return row.id;
         return std::string();
@@ -184,7 +185,7 @@ TEST_F(RecentlyDeletedViewTest, SecretsStillInPlaceAreNotShownAsGone) {
     settle();
 
     EXPECT_EQ(dialog(), nullptr) << "no clash to settle";
-    EXPECT_TRUE(model->trashRows().empty());
+    EXPECT_TRUE(model->deletionArea().trashRows().empty());
     EXPECT_EQ(items("web"), keptWeb);
     EXPECT_EQ(items("ops"), keptOps);
 }
@@ -202,7 +203,7 @@ TEST_F(RecentlyDeletedViewTest, AProblemWithoutRowsAndRowsUnderAWarningAfterOne)
 
     addSecret("web", "A");
     model->reload();
-    model->deleteSecret(summary("web/A"));
+    model->deletionArea().deleteSecret(summary("web/A"));
     settle();
     EXPECT_EQ(v.emptyState(), nullptr);
     EXPECT_TRUE(v.warningLabel()->isHidden());
@@ -238,7 +239,8 @@ TEST_F(RecentlyDeletedViewTest, AnUnreadableEntryCanBeRemovedButNotRestored) {
     QMessageBox* box = v.confirmation();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), "Delete Unreadable entry now?");
-    EXPECT_EQ(box->informativeText(), QString::fromStdString(model->deletePermanentlyMessage()));
+    EXPECT_EQ(box->informativeText(),
+              QString::fromStdString(model->deletionArea().deletePermanentlyMessage()));
     answer(box, "Delete Now");
     EXPECT_TRUE(model->trashEntries().empty());
     EXPECT_TRUE(memory->rawItems(memory->trashService()).empty());
@@ -248,7 +250,7 @@ TEST_F(RecentlyDeletedViewTest, AProjectRowListsItsSecretsAndRemovesOneUnreadabl
     addSecret("web", "A");
     addSecret("web", "B");
     window();
-    model->deleteProject("web");
+    model->deletionArea().deleteProject("web");
     addUnreadableEntry("ODD-2");
     auto& v = view();
     model->reload();
@@ -256,7 +258,7 @@ TEST_F(RecentlyDeletedViewTest, AProjectRowListsItsSecretsAndRemovesOneUnreadabl
     ASSERT_EQ(titles(), (QStringList{"web (2 secrets)", "Unreadable entry"}));
     EXPECT_TRUE(
         v.rows()->index(0).data(TrashListModel::dateLineRole).toString().startsWith("Deleted "));
-    v.select(model->trashRows()[0].id);
+    v.select(model->deletionArea().trashRows()[0].id);
     ASSERT_FALSE(v.details()->isHidden());
     auto values = v.details()->findChildren<TrashValue*>();
     EXPECT_EQ(values.size(), 2);
@@ -272,8 +274,8 @@ TEST_F(RecentlyDeletedViewTest, EmptyAsksThenShowsTheEmptyState) {
     addSecret("web", "A");
     addSecret("web", "B");
     window();
-    model->deleteSecret(summary("web/A"));
-    model->deleteSecret(summary("web/B"));
+    model->deletionArea().deleteSecret(summary("web/A"));
+    model->deletionArea().deleteSecret(summary("web/B"));
     auto& v = view();
     EXPECT_EQ(v.subtitleLabel()->text(), "2 items");
     ASSERT_TRUE(v.emptyButton()->isEnabled());
@@ -293,9 +295,9 @@ TEST_F(RecentlyDeletedViewTest, EmptyAsksThenShowsTheEmptyState) {
 TEST_F(RecentlyDeletedViewTest, DeleteKeyAsksForTheSelectedRow) {
     addSecret("web", "A");
     window();
-    model->deleteSecret(summary("web/A"));
+    model->deletionArea().deleteSecret(summary("web/A"));
     auto& v = view();
-    v.select(model->trashRows()[0].id);
+    v.select(model->deletionArea().trashRows()[0].id);
     QTest::keyClick(v.list(), Qt::Key_Delete);
     ASSERT_NE(v.confirmation(), nullptr);
     EXPECT_EQ(v.confirmation()->text(), "Delete A now?");
@@ -306,9 +308,9 @@ TEST_F(RecentlyDeletedViewTest, DeleteKeyAsksForTheSelectedRow) {
 TEST_F(RecentlyDeletedViewTest, WhilePausedNothingChangesButValuesCanBeViewed) {
     addSecret("web", "A");
     window();
-    model->deleteSecret(summary("web/A"));
+    model->deletionArea().deleteSecret(summary("web/A"));
     auto& v = view();
-    v.select(model->trashRows()[0].id);
+    v.select(model->deletionArea().trashRows()[0].id);
     model->onboardingArea().setAwaitingSync(true);
     settle();
     EXPECT_FALSE(v.restoreButton()->isEnabled());
@@ -328,9 +330,9 @@ TEST_F(RecentlyDeletedViewTest, WhilePausedNothingChangesButValuesCanBeViewed) {
 TEST_F(RecentlyDeletedViewTest, AKeptValueIsRevealedAfterAskingAndHiddenOnLock) {
     addSecret("web", "A");
     window();
-    model->deleteSecret(summary("web/A"));
+    model->deletionArea().deleteSecret(summary("web/A"));
     auto& v = view();
-    v.select(model->trashRows()[0].id);
+    v.select(model->deletionArea().trashRows()[0].id);
     auto* value = v.details()->findChild<TrashValue*>();
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->valueLabel()->text(), QString(12, QChar(0x2022)));
@@ -368,9 +370,9 @@ TEST_F(RecentlyDeletedViewTest, AKeptFileIsNamedAndOffersNothingElse) {
     file.filename = "cert.pem";
     memory->addSecret({"web", "CERT", toBytes("----"), file});
     window();
-    model->deleteSecret(summary("web/CERT"));
+    model->deletionArea().deleteSecret(summary("web/CERT"));
     auto& v = view();
-    v.select(model->trashRows()[0].id);
+    v.select(model->deletionArea().trashRows()[0].id);
     auto* value = v.details()->findChild<TrashValue*>();
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->valueLabel()->text(), "File cert.pem");

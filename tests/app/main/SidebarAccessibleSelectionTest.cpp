@@ -1,6 +1,7 @@
 // A sidebar row chosen through the accessibility interface (a screen reader's Toggle on the row)
 // shows what it names, and the keyboard goes on from that row.
 
+#include "app/deleting/DeletionModel.h"
 #include "app/main/ProjectSidebar.h"
 #include "app/main/SidebarListModel.h"
 #include "tests/app/editor/EditorFixture.h"
@@ -24,7 +25,7 @@ TEST_P(SidebarAccessibleSelection, ToggleOnARowShowsItAndMovesTheCurrentRow) {
     addSecret("beta", "TWO");
     addSecret("alpha", "GONE");
     showProject("alpha");
-    model->deleteSecret(summary("alpha/GONE"));
+    model->deletionArea().deleteSecret(summary("alpha/GONE"));
     ProjectSidebar* sidebar = window().sidebar();
     ASSERT_TRUE(waitFor([&] { return sidebar->rows()->rowOf(GetParam().item) >= 0; }));
     const int row = sidebar->rows()->rowOf(GetParam().item);

@@ -1,6 +1,7 @@
 // The main window's confirmations and its undo of deletions, driven as a user would: keys, row
 // menus and dialog buttons, with the fake clock for the banner's time.
 
+#include "app/deleting/DeletionModel.h"
 #include "app/editor/SecretDetail.h"
 #include "app/main/DetailColumn.h"
 #include "app/main/ProjectSidebar.h"
@@ -103,7 +104,7 @@ TEST_F(WindowConfirmationsTest, CancelDeletesNothingAndTwoSecretsAreCountedInThe
     EXPECT_EQ(box->text(), "Delete 2 Secrets?");
     EXPECT_EQ(box->informativeText(), "They stay in Recently Deleted until you remove them there.");
     answer(box, "Cancel");
-    EXPECT_FALSE(model->pendingDelete());
+    EXPECT_FALSE(model->deletionArea().pendingDelete());
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_EQ(namesIn("shared"), (std::vector<std::string>{"A", "B"}));
     EXPECT_FALSE(window().undoBanner()->isVisible());
@@ -113,7 +114,7 @@ TEST_F(WindowConfirmationsTest, UnsavedEditsKeepTheDeleteQuestionBack) {
     addSecret("shared", "A");
     window();
     model->setDetailHasUnsavedChanges(true);
-    model->setPendingDelete(std::vector<SecretSummary>{summary("shared/A")});
+    model->deletionArea().setPendingDelete(std::vector<SecretSummary>{summary("shared/A")});
     EXPECT_EQ(dialog(), nullptr);
 }
 
@@ -121,10 +122,10 @@ TEST_F(WindowConfirmationsTest, BannerFollowsTheLatestDeletionAndItsUndo) {
     addSecret("shared", "A");
     addSecret("shared", "B");
     window();
-    model->deleteSecret(summary("shared/A"));
+    model->deletionArea().deleteSecret(summary("shared/A"));
     settle();
     scheduler->advance(6);
-    model->deleteSecret(summary("shared/B"));
+    model->deletionArea().deleteSecret(summary("shared/B"));
     settle();
     UndoBanner* banner = window().undoBanner();
     EXPECT_EQ(banner->messageLabel()->text(), "Deleted B.");
@@ -136,7 +137,7 @@ TEST_F(WindowConfirmationsTest, BannerFollowsTheLatestDeletionAndItsUndo) {
     // Undo from the banner takes the banner and the menu's action away.
     addSecret("shared", "C");
     model->reload();
-    model->deleteSecret(summary("shared/C"));
+    model->deletionArea().deleteSecret(summary("shared/C"));
     settle();
     ASSERT_TRUE(banner->isVisible());
     banner->undoButton()->click();
@@ -149,7 +150,7 @@ TEST_F(WindowConfirmationsTest, BannerFollowsTheLatestDeletionAndItsUndo) {
 TEST_F(WindowConfirmationsTest, PauseDisablesTheBannerAndTheMenuUntilItEnds) {
     addSecret("shared", "A");
     window();
-    model->deleteSecret(summary("shared/A"));
+    model->deletionArea().deleteSecret(summary("shared/A"));
     settle();
     model->onboardingArea().setAwaitingSync(true);
     settle();
@@ -164,7 +165,7 @@ TEST_F(WindowConfirmationsTest, PauseDisablesTheBannerAndTheMenuUntilItEnds) {
 TEST_F(WindowConfirmationsTest, AWindowOpenedAfterADeletionOffersItsUndo) {
     addSecret("shared", "A");
     auto& m = loadedModel();
-    m.deleteSecret(summary("shared/A"));
+    m.deletionArea().deleteSecret(summary("shared/A"));
     MainWindow late(m);
     EXPECT_FALSE(late.undo()->stack()->canUndo());
     late.show();
@@ -255,21 +256,21 @@ TEST_F(WindowConfirmationsTest, ThreeRestoreConflictsAreAskedInTurnThenTheFailur
         addSecret("web", name);
     window();
     AppModel& m = *model;
-    m.deleteSecrets({summary("web/A"), summary("web/B"), summary("web/C")});
+    m.deletionArea().deleteSecrets({summary("web/A"), summary("web/B"), summary("web/C")});
     // New secrets of the same names, with other details than the kept ones.
     for (const char* name : {"A", "B", "C"})
         addSecret("web", name, {}, "added again");
     m.reload();
-    m.restoreTrashEntries(m.trashEntries());
-    ASSERT_EQ(m.pendingRestoreConflicts().size(), 3u);
+    m.deletionArea().restoreTrashEntries(m.trashEntries());
+    ASSERT_EQ(m.deletionArea().pendingRestoreConflicts().size(), 3u);
 
     QMessageBox* box = dialog();
     ASSERT_NE(box, nullptr);
-    const auto first = m.pendingRestoreConflicts()[0];
+    const auto first = m.deletionArea().pendingRestoreConflicts()[0];
     EXPECT_EQ(box->text(), QString::fromStdString(first.entry.name + " already exists in web"));
     EXPECT_TRUE(box->informativeText().startsWith(
         QString::fromStdString("Restore as " + first.suggestedName + " keeps both.")));
-    const auto others = m.pendingRestoreConflicts();
+    const auto others = m.deletionArea().pendingRestoreConflicts();
     EXPECT_TRUE(box->informativeText().endsWith(
         QString::fromStdString("\n\nAlso taken, asked next: " + others[1].entry.name + ", " +
                                others[2].entry.name + ".")));
@@ -293,7 +294,7 @@ TEST_F(WindowConfirmationsTest, ThreeRestoreConflictsAreAskedInTurnThenTheFailur
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->informativeText().contains("Also taken"));
     answer(box, "Cancel");
-    EXPECT_TRUE(m.pendingRestoreConflicts().empty());
+    EXPECT_TRUE(m.deletionArea().pendingRestoreConflicts().empty());
     settle();
     ASSERT_TRUE(m.alert());
     EXPECT_EQ(m.alert()->title, "Not everything was restored");
@@ -379,7 +380,7 @@ TEST_F(WindowConfirmationsTest, AQuestionWaitsWhileTheAlertIsUp) {
     addSecret("web", "A");
     window();
     model->setAlert(AppAlert::make("Couldn't Save", "The keyring is locked."));
-    model->setPendingDelete(std::vector<SecretSummary>{summary("web/A")});
+    model->deletionArea().setPendingDelete(std::vector<SecretSummary>{summary("web/A")});
     QMessageBox* box = dialog();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), "Couldn't Save");

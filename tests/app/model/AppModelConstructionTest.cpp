@@ -1,6 +1,7 @@
 #include "app/onboarding/OnboardingModel.h"
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/deleting/DeletionModel.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/transfer/ImportModel.h"
 
@@ -139,11 +140,11 @@ TEST_F(AppModelConstruction, AssigningTheSameSummariesStillRecomputesTheDerivedL
 TEST_F(AppModelConstruction, StartingAnEditDropsAPendingDeleteConfirmation) {
     addSecret("shared", "A");
     auto& model = loadedModel();
-    model.setPendingDelete(model.allSummaries());
+    model.deletionArea().setPendingDelete(model.allSummaries());
     model.setDetailHasUnsavedChanges(false);
-    EXPECT_TRUE(model.pendingDelete());
+    EXPECT_TRUE(model.deletionArea().pendingDelete());
     model.setDetailHasUnsavedChanges(true);
-    EXPECT_FALSE(model.pendingDelete());
+    EXPECT_FALSE(model.deletionArea().pendingDelete());
 }
 
 TEST_F(AppModelConstruction, ClosingTheImportSheetForgetsItsFileEvenWhenClosed) {

@@ -2,6 +2,7 @@
 // second item with a secret's project and name, one without a name, one under a service that is
 // no project. On the session's real keyring.
 
+#include "app/deleting/DeletionModel.h"
 #include "core/store/SafeStore.h"
 #include "tests/app/support/ModelFixture.h"
 #include "tests/platform/TestKeychain.h"
@@ -75,7 +76,7 @@ TEST_F(AppModelUnreadableItems, DeletingTheListedSecretKeepsTheOtherItemAndACopy
     EXPECT_THAT(loadedIDs(), ElementsAre("web/API_KEY"));
     ASSERT_EQ(model.unreadableItems().size(), 1u);
 
-    model.deleteSecrets({model.allSummaries().front()});
+    model.deletionArea().deleteSecrets({model.allSummaries().front()});
 
     EXPECT_FALSE(model.alert()) << model.alert()->message;
     EXPECT_THAT(keyringValues("API_KEY"), ElementsAre("theirs"));
@@ -94,7 +95,7 @@ TEST_F(AppModelUnreadableItems, UnreadableItemsAreListedAndMoveToRecentlyDeleted
     EXPECT_THAT(loadedIDs(), ElementsAre("web/API_KEY"));
     ASSERT_EQ(model.unreadableItems().size(), 3u);
 
-    model.moveUnreadableToRecentlyDeleted(model.unreadableItems());
+    model.deletionArea().moveUnreadableToRecentlyDeleted(model.unreadableItems());
 
     EXPECT_FALSE(model.alert()) << model.alert()->message;
     EXPECT_THAT(model.unreadableItems(), IsEmpty());

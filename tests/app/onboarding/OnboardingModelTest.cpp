@@ -1,5 +1,7 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/deleting/DeletionModel.h"
+
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ImportModel.h"
 #include "core/store/StoreError.h"
@@ -459,9 +461,9 @@ TEST_F(OnboardingSetup, EverythingsHereNeedsACompleteLoadAndSurvivesARestart) {
 TEST_F(OnboardingSetup, PendingDecisions) {
     auto& model = loadedModel();
     EXPECT_FALSE(model.hasPendingDecision());
-    model.setPendingDelete(std::vector<SecretSummary>{});
+    model.deletionArea().setPendingDelete(std::vector<SecretSummary>{});
     EXPECT_TRUE(model.hasPendingDecision());
-    model.setPendingDelete(std::nullopt);
+    model.deletionArea().setPendingDelete(std::nullopt);
     model.setPendingNavigation(Navigation{});
     EXPECT_TRUE(model.hasPendingDecision());
 }

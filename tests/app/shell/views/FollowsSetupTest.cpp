@@ -2,6 +2,7 @@
 // each window's icon follows the user's choice.
 
 #include "app/shell/views/FollowsSetup.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/shell/AppIcon.h"
 #include "app/shell/views/SetupWindow.h"
@@ -72,14 +73,14 @@ TEST_F(FollowsSetupTest, StartingSetupOpensTheSetupWindowAndClosesTheMainWindow)
 TEST_F(FollowsSetupTest, TheMainWindowStaysBesideSetupUntilItsDecisionIsAnswered) {
     windows.open("main");
     drain();
-    model->setPendingDelete(std::vector<SecretSummary>{});
+    model->deletionArea().setPendingDelete(std::vector<SecretSummary>{});
     ASSERT_TRUE(model->hasPendingDecision());
     model->onboardingArea().setShowsOnboarding(true);
     ASSERT_TRUE(settles([&] { return visible("setup"); }));
     drain();
     EXPECT_TRUE(visible("main"));
 
-    model->setPendingDelete(std::nullopt);
+    model->deletionArea().setPendingDelete(std::nullopt);
     ASSERT_TRUE(settles([&] { return !visible("main"); }));
     EXPECT_TRUE(visible("setup"));
 }
@@ -88,7 +89,7 @@ TEST_F(FollowsSetupTest, EndingSetupClosesTheSetupWindowEvenWithADecisionPending
     model->onboardingArea().setShowsOnboarding(true);
     windows.open("setup");
     drain();
-    model->setPendingDelete(std::vector<SecretSummary>{});
+    model->deletionArea().setPendingDelete(std::vector<SecretSummary>{});
     model->onboardingArea().setShowsOnboarding(false);
     ASSERT_TRUE(settles([&] { return visible("main") && !visible("setup"); }));
 }

@@ -2,6 +2,7 @@
 // active window over the model and its fakes.
 
 #include "app/shell/views/OrrindelCommands.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/main/WindowUndo.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/shell/UpdateController.h"
@@ -294,7 +295,7 @@ TEST_F(OrrindelCommandsTest, EditUndoTakesBackTheLastDeletionWhereTheWindowKeeps
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     main.setFocus();
 
-    model->deleteSecret(model->allSummaries().front());
+    model->deletionArea().deleteSecret(model->allSummaries().front());
     settle();
     QAction* undo = menus->action(Item::undo);
     ASSERT_NE(undo, nullptr);

@@ -4,6 +4,7 @@
 #include "app/shell/views/SettingsView.h"
 #include "app/common/AppIconPicker.h"
 #include "app/common/SettingsForm.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/shell/SettingsTab.h"
 #include "app/shell/UpdateController.h"
@@ -170,12 +171,12 @@ TEST_F(SettingsViewTest, ShowSetupAgainIsOfferedOnlyWhileNothingIsOpen) {
     model->setDetailHasUnsavedChanges(true);
     EXPECT_FALSE(again->isEnabled());
     model->setDetailHasUnsavedChanges(false);
-    model->setPendingRestoreConflicts({RestoreConflict{.id = QUuid::createUuid(),
-                                                       .entry = {},
-                                                       .suggestedName = "TOKEN 2",
-                                                       .message = std::nullopt}});
+    model->deletionArea().setPendingRestoreConflicts({RestoreConflict{.id = QUuid::createUuid(),
+                                                                      .entry = {},
+                                                                      .suggestedName = "TOKEN 2",
+                                                                      .message = std::nullopt}});
     EXPECT_FALSE(again->isEnabled()) << "a restore conflict waits for an answer";
-    model->setPendingRestoreConflicts({});
+    model->deletionArea().setPendingRestoreConflicts({});
     EXPECT_TRUE(again->isEnabled());
 
     QTest::mouseClick(again, Qt::LeftButton);

@@ -1,7 +1,10 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/deleting/DeletionModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "core/store/StoreError.h"
+
+#include <QSignalSpy>
 
 #include <algorithm>
 #include <map>
@@ -53,9 +56,9 @@ TEST(TrashRows, RowsGroupBatchesInListingOrderAndReadTheirTitles) {
     EXPECT_EQ(TrashRow{}.reasonLabel(), "Deleted");
 }
 
-class AppModelTrash : public ModelFixture {
+class DeletionModelTrash : public ModelFixture {
   public:
-    AppModelTrash() { setupDoneBefore(); }
+    DeletionModelTrash() { setupDoneBefore(); }
     std::vector<TrashEntry> listed() { return model->safe().recentlyDeleted(); }
     TrashEntry listedSecret(const std::string& project, const std::string& name) {
         for (const auto& e : listed())
@@ -69,31 +72,56 @@ class AppModelTrash : public ModelFixture {
     }
 };
 
-TEST_F(AppModelTrash, TheRowsFollowTheListing) {
+TEST_F(DeletionModelTrash, TheRowsFollowTheListing) {
     addSecret("web", "A");
     addSecret("web", "B");
     addSecret("shared", "C");
     auto& model = loadedModel();
-    model.deleteProject("web");
+    model.deletionArea().deleteProject("web");
     clock->advance(60);
     SecretSummary c{"shared", "C"};
-    model.deleteSecret(c);
-    ASSERT_EQ(model.trashRows().size(), 2u);
-    EXPECT_EQ(model.trashRows()[0].title(), "C");
-    EXPECT_EQ(model.trashRows()[1].title(), "web (2 secrets)");
+    model.deletionArea().deleteSecret(c);
+    ASSERT_EQ(model.deletionArea().trashRows().size(), 2u);
+    EXPECT_EQ(model.deletionArea().trashRows()[0].title(), "C");
+    EXPECT_EQ(model.deletionArea().trashRows()[1].title(), "web (2 secrets)");
 }
 
-TEST_F(AppModelTrash, ASelectionSpanningTwoBatchesRestoresExactlyTheSelection) {
+// Views follow the area's own signals: each fires once per real change, then `changed`, and an
+// equal assignment fires nothing.
+TEST_F(DeletionModelTrash, EachMemberSignalsItsOwnChange) {
+    addSecret("web", "A");
+    auto& model = loadedModel();
+    auto& area = model.deletionArea();
+    QSignalSpy rows(&area, &DeletionModel::trashRowsChanged);
+    QSignalSpy deletion(&area, &DeletionModel::lastDeletionChanged);
+    QSignalSpy hidden(&area, &DeletionModel::undoBannerHiddenIDChanged);
+    QSignalSpy any(&area, &DeletionModel::changed);
+
+    area.deleteSecret(SecretSummary{"web", "A"});
+    EXPECT_EQ(deletion.count(), 1);
+    EXPECT_EQ(rows.count(), 1);
+    EXPECT_EQ(hidden.count(), 0);
+    EXPECT_EQ(any.count(), 2);
+
+    area.setUndoBannerHiddenID(area.lastDeletion()->id);
+    area.setUndoBannerHiddenID(area.lastDeletion()->id);
+    EXPECT_EQ(hidden.count(), 1);
+    model.reload();
+    EXPECT_EQ(rows.count(), 1);
+    EXPECT_EQ(any.count(), 3);
+}
+
+TEST_F(DeletionModelTrash, ASelectionSpanningTwoBatchesRestoresExactlyTheSelection) {
     addSecret("web", "A");
     addSecret("web", "B");
     addSecret("api", "P");
     addSecret("api", "Q");
     auto& model = loadedModel();
-    model.deleteProject("web");
-    model.deleteProject("api");
+    model.deletionArea().deleteProject("web");
+    model.deletionArea().deleteProject("api");
     ASSERT_FALSE(projectExists("web"));
 
-    model.restoreTrashEntries({listedSecret("web", "A"), listedSecret("api", "P")});
+    model.deletionArea().restoreTrashEntries({listedSecret("web", "A"), listedSecret("api", "P")});
     EXPECT_FALSE(model.alert()) << model.alert()->message;
     EXPECT_TRUE(stored("web", "A"));
     EXPECT_TRUE(stored("api", "P"));
@@ -103,79 +131,80 @@ TEST_F(AppModelTrash, ASelectionSpanningTwoBatchesRestoresExactlyTheSelection) {
     listedSecret("api", "Q");
 }
 
-TEST_F(AppModelTrash, PartOfOneBatchRestoresOnlyThePart) {
+TEST_F(DeletionModelTrash, PartOfOneBatchRestoresOnlyThePart) {
     addSecret("web", "A");
     addSecret("web", "B");
     auto& model = loadedModel();
-    model.deleteProject("web");
-    const auto record = *model.lastDeletion();
+    model.deletionArea().deleteProject("web");
+    const auto record = *model.deletionArea().lastDeletion();
 
-    model.restoreTrashEntries({listedSecret("web", "B")});
+    model.deletionArea().restoreTrashEntries({listedSecret("web", "B")});
     EXPECT_TRUE(stored("web", "B"));
     EXPECT_FALSE(stored("web", "A"));
     listedSecret("web", "A");
     // The rest of the batch is still there, so the undo stays.
-    ASSERT_TRUE(model.lastDeletion());
-    EXPECT_EQ(model.lastDeletion()->id, record.id);
+    ASSERT_TRUE(model.deletionArea().lastDeletion());
+    EXPECT_EQ(model.deletionArea().lastDeletion()->id, record.id);
 
     // The whole row: the batch restore brings back the rest and the record is spent.
-    for (const auto& row : model.trashRows())
-        model.restoreTrashEntries(row.entries);
+    for (const auto& row : model.deletionArea().trashRows())
+        model.deletionArea().restoreTrashEntries(row.entries);
     EXPECT_TRUE(stored("web", "A"));
     EXPECT_TRUE(listed().empty());
-    EXPECT_FALSE(model.lastDeletion());
+    EXPECT_FALSE(model.deletionArea().lastDeletion());
 }
 
-TEST_F(AppModelTrash, AClashWaitsWithASuggestionThatStaysFree) {
+TEST_F(DeletionModelTrash, AClashWaitsWithASuggestionThatStaysFree) {
     addSecret("web", "A");
     addSecret("web", "B");
     auto& model = loadedModel();
-    model.deleteSecrets({{"web", "A"}, {"web", "B"}});
+    model.deletionArea().deleteSecrets({{"web", "A"}, {"web", "B"}});
     addSecret("web", "A");
     memory->saveSecret({"web", "A", toBytes("newer"), {}});
 
-    model.restoreTrashEntries({listedSecret("web", "A"), listedSecret("web", "B")});
+    model.deletionArea().restoreTrashEntries({listedSecret("web", "A"), listedSecret("web", "B")});
     EXPECT_FALSE(model.alert());
     EXPECT_TRUE(stored("web", "B")) << "the second entry is restored";
-    ASSERT_EQ(model.pendingRestoreConflicts().size(), 1u);
-    const auto conflict = model.pendingRestoreConflicts()[0];
+    ASSERT_EQ(model.deletionArea().pendingRestoreConflicts().size(), 1u);
+    const auto conflict = model.deletionArea().pendingRestoreConflicts()[0];
     EXPECT_EQ(conflict.suggestedName, SafeStore::suggestedRestoreName("A", {"A", "B"}));
     EXPECT_FALSE(conflict.message);
-    ASSERT_TRUE(model.lastDeletion());
-    EXPECT_EQ(model.lastDeletion()->entryIDs, (std::vector<std::string>{conflict.entry.id}));
+    ASSERT_TRUE(model.deletionArea().lastDeletion());
+    EXPECT_EQ(model.deletionArea().lastDeletion()->entryIDs,
+              (std::vector<std::string>{conflict.entry.id}));
 
     // The suggestion is taken before the answer: a new conflict with the next name goes first.
     addSecret("web", conflict.suggestedName);
-    model.resolveRestoreConflict(conflict, RestoreConflictAnswer::renamed);
-    ASSERT_EQ(model.pendingRestoreConflicts().size(), 1u);
-    const auto second = model.pendingRestoreConflicts()[0];
+    model.deletionArea().resolveRestoreConflict(conflict, RestoreConflictAnswer::renamed);
+    ASSERT_EQ(model.deletionArea().pendingRestoreConflicts().size(), 1u);
+    const auto second = model.deletionArea().pendingRestoreConflicts()[0];
     EXPECT_NE(second.id, conflict.id);
     EXPECT_EQ(second.suggestedName,
               SafeStore::suggestedRestoreName("A", {"A", "B", conflict.suggestedName}));
     EXPECT_NE(second.suggestedName, conflict.suggestedName);
 
-    model.resolveRestoreConflict(second, RestoreConflictAnswer::renamed);
-    EXPECT_TRUE(model.pendingRestoreConflicts().empty());
+    model.deletionArea().resolveRestoreConflict(second, RestoreConflictAnswer::renamed);
+    EXPECT_TRUE(model.deletionArea().pendingRestoreConflicts().empty());
     ASSERT_TRUE(stored("web", second.suggestedName));
     EXPECT_EQ(memory->secret("web", second.suggestedName)->value, toBytes("value of A"));
     EXPECT_EQ(memory->secret("web", "A")->value, toBytes("newer"));
     EXPECT_TRUE(listed().empty());
     // Everything is back, so the banner no longer offers an undo.
-    EXPECT_FALSE(model.lastDeletion());
+    EXPECT_FALSE(model.deletionArea().lastDeletion());
     EXPECT_FALSE(model.alert());
 }
 
 // The window answers with the conflict it read from the list the answer replaces.
-TEST_F(AppModelTrash, ReplacingKeepsTheCurrentValueInRecentlyDeleted) {
+TEST_F(DeletionModelTrash, ReplacingKeepsTheCurrentValueInRecentlyDeleted) {
     addSecret("web", "A");
     auto& model = loadedModel();
-    model.deleteSecret({"web", "A"});
+    model.deletionArea().deleteSecret({"web", "A"});
     memory->addSecret({"web", "A", toBytes("newer"), {}});
-    model.restoreTrashEntries({listedSecret("web", "A")});
-    ASSERT_EQ(model.pendingRestoreConflicts().size(), 1u);
-    model.resolveRestoreConflict(model.pendingRestoreConflicts()[0],
-                                 RestoreConflictAnswer::replacing);
-    EXPECT_TRUE(model.restoreFailures().empty());
+    model.deletionArea().restoreTrashEntries({listedSecret("web", "A")});
+    ASSERT_EQ(model.deletionArea().pendingRestoreConflicts().size(), 1u);
+    model.deletionArea().resolveRestoreConflict(model.deletionArea().pendingRestoreConflicts()[0],
+                                                RestoreConflictAnswer::replacing);
+    EXPECT_TRUE(model.deletionArea().restoreFailures().empty());
     EXPECT_EQ(memory->secret("web", "A")->value, toBytes("value of A"));
     auto kept = listed();
     ASSERT_EQ(kept.size(), 1u);
@@ -185,7 +214,7 @@ TEST_F(AppModelTrash, ReplacingKeepsTheCurrentValueInRecentlyDeleted) {
 
 // A deletion or replacement stopped after its copy was kept leaves the secret live and in
 // Recently Deleted. The row says nothing is gone, and Restore only removes the copy.
-TEST_F(AppModelTrash, AnEntryWhoseSecretIsStillInPlaceRestoresWithoutADuplicate) {
+TEST_F(DeletionModelTrash, AnEntryWhoseSecretIsStillInPlaceRestoresWithoutADuplicate) {
     addSecret("web", "A");
     addSecret("web", "B");
     addSecret("web", "C");
@@ -200,15 +229,15 @@ TEST_F(AppModelTrash, AnEntryWhoseSecretIsStillInPlaceRestoresWithoutADuplicate)
     const TrashEntry c = keepCopy("C", TrashEntry::Reason::replaced);
     memory->saveSecret({"web", "C", toBytes("newer"), {}});
     model.reload();
-    EXPECT_EQ(model.trashEntriesInPlace(), (std::set<std::string>{a.id, b.id}));
+    EXPECT_EQ(model.deletionArea().trashEntriesInPlace(), (std::set<std::string>{a.id, b.id}));
     std::map<std::string, bool> inPlace;
-    for (const auto& row : model.trashRows())
+    for (const auto& row : model.deletionArea().trashRows())
         inPlace[row.id] = row.stillInPlace();
     EXPECT_EQ(inPlace, (std::map<std::string, bool>{{a.id, true}, {b.id, true}, {c.id, false}}));
 
-    model.restoreTrashEntries({a, b});
+    model.deletionArea().restoreTrashEntries({a, b});
     EXPECT_FALSE(model.alert());
-    EXPECT_TRUE(model.pendingRestoreConflicts().empty());
+    EXPECT_TRUE(model.deletionArea().pendingRestoreConflicts().empty());
     std::vector<std::string> names;
     for (const auto& summary : memory->listSecrets("web"))
         names.push_back(summary.name);
@@ -221,45 +250,45 @@ TEST_F(AppModelTrash, AnEntryWhoseSecretIsStillInPlaceRestoresWithoutADuplicate)
     EXPECT_EQ(rest[0].id, c.id);
 
     // The older value of C still waits for the user's choice; nothing is overwritten unasked.
-    model.restoreTrashEntries({c});
-    ASSERT_EQ(model.pendingRestoreConflicts().size(), 1u);
+    model.deletionArea().restoreTrashEntries({c});
+    ASSERT_EQ(model.deletionArea().pendingRestoreConflicts().size(), 1u);
     EXPECT_EQ(memory->secret("web", "C")->value, toBytes("newer"));
 }
 
-TEST_F(AppModelTrash, EmptyingRemovesOnlyWhatWasListed) {
+TEST_F(DeletionModelTrash, EmptyingRemovesOnlyWhatWasListed) {
     addSecret("web", "A");
     addSecret("web", "B");
     auto& model = loadedModel();
-    model.deleteSecret({"web", "A"});
+    model.deletionArea().deleteSecret({"web", "A"});
     ASSERT_EQ(model.trashEntries().size(), 1u);
     // Another program deletes B after the window listed Recently Deleted.
     model.safe().deleteSecret("web", "B");
 
-    model.emptyRecentlyDeleted();
+    model.deletionArea().emptyRecentlyDeleted();
     EXPECT_FALSE(model.alert());
     auto rest = listed();
     ASSERT_EQ(rest.size(), 1u);
     EXPECT_EQ(rest[0].name, "B");
-    EXPECT_FALSE(model.lastDeletion());
+    EXPECT_FALSE(model.deletionArea().lastDeletion());
 }
 
-TEST_F(AppModelTrash, WhilePausedNothingIsRestoredOrRemoved) {
+TEST_F(DeletionModelTrash, WhilePausedNothingIsRestoredOrRemoved) {
     addSecret("web", "A");
     auto& model = loadedModel();
-    model.deleteSecret({"web", "A"});
+    model.deletionArea().deleteSecret({"web", "A"});
     model.onboardingArea().setAwaitingSync(true);
     store->resetCounts();
-    model.restoreTrashEntries(model.trashEntries());
-    model.deletePermanently(model.trashEntries());
-    model.emptyRecentlyDeleted();
+    model.deletionArea().restoreTrashEntries(model.trashEntries());
+    model.deletionArea().deletePermanently(model.trashEntries());
+    model.deletionArea().emptyRecentlyDeleted();
     EXPECT_EQ(store->writes(), 0);
     EXPECT_EQ(model.alert()->title, "Changes are paused");
     EXPECT_EQ(listed().size(), 1u);
 }
 
-TEST_F(AppModelTrash, TheConfirmationMentionsBackupsOnlyWhenTheyAreOn) {
+TEST_F(DeletionModelTrash, TheConfirmationMentionsBackupsOnlyWhenTheyAreOn) {
     auto& model = loadedModel();
-    EXPECT_EQ(model.deletePermanentlyMessage(),
+    EXPECT_EQ(model.deletionArea().deletePermanentlyMessage(),
               "This removes it from Recently Deleted. It can't be undone in Orrindel.");
 }
 

@@ -1,4 +1,6 @@
-#include "app/application/AppModel.h"
+#include "app/deleting/DeletionModel.h"
+
+#include "app/deleting/DeletionHost.h"
 
 #include "app/model/ListFormat.h"
 #include "app/model/Refusal.h"
@@ -6,6 +8,7 @@
 #include "core/store/TrashError.h"
 
 #include <QMetaObject>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -37,11 +40,27 @@ DeletionUndo newRecord(std::string message, std::string actionName,
 
 } // namespace
 
-PartialFailure AppModel::partialFailureText(const std::string& verb,
-                                            const std::string& failurePhrase, std::size_t index,
-                                            const std::vector<SecretSummary>& summaries,
-                                            const SecretSummary& failed,
-                                            const std::string& reason) {
+DeletionModel::DeletionModel(DeletionHost& host, const SafeStore& safe, QObject* parent)
+    : QObject(parent), host_(host), safe_(safe) {}
+
+DeletionModel::~DeletionModel() = default;
+
+void DeletionModel::setPendingDelete(std::optional<std::vector<SecretSummary>> value) {
+    assign(pendingDelete_, std::move(value), &DeletionModel::pendingDeleteChanged);
+}
+
+void DeletionModel::setLastDeletion(std::optional<DeletionUndo> value) {
+    assign(lastDeletion_, std::move(value), &DeletionModel::lastDeletionChanged);
+}
+
+void DeletionModel::setUndoBannerHiddenID(std::optional<QUuid> value) {
+    assign(undoBannerHiddenID_, value, &DeletionModel::undoBannerHiddenIDChanged);
+}
+
+PartialFailure
+DeletionModel::partialFailureText(const std::string& verb, const std::string& failurePhrase,
+                                  std::size_t index, const std::vector<SecretSummary>& summaries,
+                                  const SecretSummary& failed, const std::string& reason) {
     PartialFailure text;
     text.title =
         verb + " " + std::to_string(index) + " of " + std::to_string(summaries.size()) + " secrets";
@@ -55,39 +74,40 @@ PartialFailure AppModel::partialFailureText(const std::string& verb,
     return text;
 }
 
-void AppModel::deleteSecret(const SecretSummary& summary) {
-    if (refuseWhilePaused())
+void DeletionModel::deleteSecret(const SecretSummary& summary) {
+    if (host_.refuseWhilePaused())
         return;
-    const auto selected = selectedSummary();
+    const auto selected = host_.selectedSummary();
     const std::string name = selected ? selected->name : summary.name;
-    if (detailHasUnsavedChanges_) {
-        showUnsavedChangesAlert("Save or revert your changes to " + name + " before deleting it.");
+    if (host_.detailHasUnsavedChanges()) {
+        host_.showUnsavedChangesAlert("Save or revert your changes to " + name +
+                                      " before deleting it.");
         return;
     }
-    perform([&] {
+    host_.perform([&] {
         TrashEntry entry = safe_.deleteSecret(summary.project, summary.name);
         setLastDeletion(newRecord("Deleted " + summary.name + ".", "Delete " + summary.name,
                                   {entry.id}, std::nullopt));
     });
 }
 
-void AppModel::deleteSecrets(const std::vector<SecretSummary>& summaries) {
+void DeletionModel::deleteSecrets(const std::vector<SecretSummary>& summaries) {
     if (summaries.empty())
         return;
     if (summaries.size() == 1) {
         deleteSecret(summaries.front());
         return;
     }
-    if (refuseWhilePaused())
+    if (host_.refuseWhilePaused())
         return;
-    if (detailHasUnsavedChanges_) {
-        const auto selected = selectedSummary();
-        showUnsavedChangesAlert("Save or revert your changes to " +
-                                (selected ? selected->name : "the secret you're editing") +
-                                " before deleting other secrets.");
+    if (host_.detailHasUnsavedChanges()) {
+        const auto selected = host_.selectedSummary();
+        host_.showUnsavedChangesAlert("Save or revert your changes to " +
+                                      (selected ? selected->name : "the secret you're editing") +
+                                      " before deleting other secrets.");
         return;
     }
-    perform([&] {
+    host_.perform([&] {
         std::vector<SecretSummary> deleted;
         std::vector<std::string> entryIDs;
         for (std::size_t i = 0; i < summaries.size(); ++i) {
@@ -106,8 +126,8 @@ void AppModel::deleteSecrets(const std::vector<SecretSummary>& summaries) {
     });
 }
 
-void AppModel::recordDeletion(const std::vector<SecretSummary>& deleted,
-                              const std::vector<std::string>& entryIDs) {
+void DeletionModel::recordDeletion(const std::vector<SecretSummary>& deleted,
+                                   const std::vector<std::string>& entryIDs) {
     if (deleted.empty())
         return;
     if (deleted.size() == 1) {
@@ -120,11 +140,11 @@ void AppModel::recordDeletion(const std::vector<SecretSummary>& deleted,
                               entryIDs, std::nullopt));
 }
 
-void AppModel::deleteProject(const std::string& project) {
-    if (refuseWhilePaused())
+void DeletionModel::deleteProject(const std::string& project) {
+    if (host_.refuseWhilePaused())
         return;
-    if (detailHasUnsavedChanges_) {
-        showUnsavedChangesAlert();
+    if (host_.detailHasUnsavedChanges()) {
+        host_.showUnsavedChangesAlert("Save or revert your changes first.");
         return;
     }
     // What was in Recently Deleted before, to find this deletion's batch if it stops part-way.
@@ -137,7 +157,7 @@ void AppModel::deleteProject(const std::string& project) {
     } catch (...) {
     }
 
-    perform([&] {
+    host_.perform([&] {
         ProjectDeletion outcome;
         try {
             outcome = safe_.deleteProject(project);
@@ -187,19 +207,19 @@ void AppModel::deleteProject(const std::string& project) {
             std::string text;
             for (const auto& line : lines)
                 text += (text.empty() ? "" : "\n") + line;
-            setAlert(AppAlert::make("Some secrets were kept", text));
+            host_.setAlert(AppAlert::make("Some secrets were kept", text));
         }
 
-        if (selectedProject_ == project && !outcome.projectKept)
-            setSelectedProject(std::string(Project::shared));
+        if (host_.selectedProject() == project && !outcome.projectKept)
+            host_.setSelectedProject(std::string(Project::shared));
     });
 }
 
-void AppModel::registerDeletionUndo(UndoRegistrar& undo) {
+void DeletionModel::registerDeletionUndo(UndoRegistrar& undo) {
     undo.removeAllActions();
-    if (!lastDeletion_ || changesArePaused())
+    if (!lastDeletion_ || host_.changesArePaused())
         return;
-    QPointer<AppModel> model(this);
+    QPointer<DeletionModel> model(this);
     undo.registerUndo(lastDeletion_->actionName, [model] {
         if (!model)
             return;
@@ -211,18 +231,18 @@ void AppModel::registerDeletionUndo(UndoRegistrar& undo) {
     });
 }
 
-void AppModel::undoLastDeletion() {
+void DeletionModel::undoLastDeletion() {
     if (!lastDeletion_)
         return;
-    if (refuseWhilePaused())
+    if (host_.refuseWhilePaused())
         return;
     // Spent even when the restore fails.
     const DeletionUndo record = *lastDeletion_;
     setLastDeletion(std::nullopt);
-    perform([&] { performDeletionUndo(record); });
+    host_.perform([&] { performDeletionUndo(record); });
 }
 
-void AppModel::performDeletionUndo(const DeletionUndo& record) {
+void DeletionModel::performDeletionUndo(const DeletionUndo& record) {
     const auto nothingToUndo = [] {
         return Refusal("Nothing to undo",
                        "It's no longer in Recently Deleted, so there was nothing to restore.");
@@ -252,7 +272,7 @@ void AppModel::performDeletionUndo(const DeletionUndo& record) {
         restoreEntry(entry);
 }
 
-void AppModel::pruneLastDeletion(const std::vector<TrashEntry>& removed) {
+void DeletionModel::pruneLastDeletion(const std::vector<TrashEntry>& removed) {
     if (!lastDeletion_)
         return;
     std::set<std::string> removedIDs;
@@ -261,8 +281,8 @@ void AppModel::pruneLastDeletion(const std::vector<TrashEntry>& removed) {
     const DeletionUndo& record = *lastDeletion_;
 
     if (record.batch) {
-        const bool batchPresent =
-            std::any_of(trashEntries_.begin(), trashEntries_.end(), [&](const TrashEntry& entry) {
+        const bool batchPresent = std::any_of(
+            host_.trashEntries().begin(), host_.trashEntries().end(), [&](const TrashEntry& entry) {
                 return entry.batch == record.batch && !removedIDs.count(entry.id);
             });
         bool clear = false;

@@ -1,12 +1,10 @@
-#include "app/application/AppModel.h"
+#include "app/deleting/DeletionModel.h"
 
-#include "app/backups/BackupController.h"
+#include "app/deleting/DeletionHost.h"
+
 #include "app/model/Refusal.h"
-#include "core/backup/BackupRestore.h"
 #include "core/store/StoreError.h"
 #include "core/store/TrashError.h"
-
-#include <QPointer>
 
 #include <algorithm>
 
@@ -50,35 +48,27 @@ std::optional<std::string> wholeBatch(const std::vector<TrashEntry>& entries,
 
 } // namespace
 
-void AppModel::rebuildTrashRows() {
-    assign(Field::trashRows, trashRows_, TrashRow::make(trashEntries_, trashInPlace_));
+void DeletionModel::setPendingRestoreConflicts(std::vector<RestoreConflict> value) {
+    assign(pendingRestoreConflicts_, std::move(value),
+           &DeletionModel::pendingRestoreConflictsChanged);
 }
 
-std::set<std::string> AppModel::entriesInPlace(const std::vector<TrashEntry>& entries) const {
-    std::set<std::string> found;
-    for (const auto& entry : entries) {
-        if (!entry.isReadable || entry.kind != TrashEntry::Kind::secret || !entry.original)
-            continue;
-        const auto live =
-            std::find_if(allSummaries_.begin(), allSummaries_.end(), [&](const SecretSummary& s) {
-                return s.project == entry.project && s.name == entry.name;
-            });
-        if (live == allSummaries_.end() || live->isReadOnly)
-            continue;
-        const auto kept = SafeStore::decodeMetadata(entry.original->generic);
-        if (kept && *kept == live->metadata && safe_.isInPlace(entry))
-            found.insert(entry.id);
-    }
-    return found;
+void DeletionModel::setRestoreFailures(std::vector<std::string> value) {
+    assign(restoreFailures_, std::move(value), &DeletionModel::restoreFailuresChanged);
 }
 
-void AppModel::restoreTrashEntries(const std::vector<TrashEntry>& entries) {
-    if (refuseWhilePaused())
+void DeletionModel::rebuildTrashRows() {
+    assign(trashRows_, TrashRow::make(host_.trashEntries(), trashInPlace_),
+           &DeletionModel::trashRowsChanged);
+}
+
+void DeletionModel::restoreTrashEntries(const std::vector<TrashEntry>& entries) {
+    if (host_.refuseWhilePaused())
         return;
-    perform([&] { restoreEntries(entries); });
+    host_.perform([&] { restoreEntries(entries); });
 }
 
-void AppModel::restoreEntries(const std::vector<TrashEntry>& entries) {
+void DeletionModel::restoreEntries(const std::vector<TrashEntry>& entries) {
     if (auto batch = wholeBatch(entries, safe_.recentlyDeleted())) {
         auto outcome = safe_.restoreBatch(*batch);
         reportBatchRestore(outcome.taken, outcome.failed, *batch);
@@ -97,7 +87,7 @@ void AppModel::restoreEntries(const std::vector<TrashEntry>& entries) {
     pruneLastDeletion(gone);
 }
 
-void AppModel::restoreEntry(const TrashEntry& entry) {
+void DeletionModel::restoreEntry(const TrashEntry& entry) {
     try {
         safe_.restore(entry);
     } catch (const StoreError& error) {
@@ -115,10 +105,10 @@ void AppModel::restoreEntry(const TrashEntry& entry) {
     }
 }
 
-RestoreConflict AppModel::makeRestoreConflict(const TrashEntry& entry) {
+RestoreConflict DeletionModel::makeRestoreConflict(const TrashEntry& entry) {
     std::set<std::string> taken;
     try {
-        for (const auto& summary : store_->listSecrets(entry.project))
+        for (const auto& summary : host_.store().listSecrets(entry.project))
             taken.insert(summary.name);
     } catch (...) {
     }
@@ -126,14 +116,14 @@ RestoreConflict AppModel::makeRestoreConflict(const TrashEntry& entry) {
             std::nullopt};
 }
 
-RestoreConflict AppModel::settingsConflict(const TrashEntry& entry) const {
+RestoreConflict DeletionModel::settingsConflict(const TrashEntry& entry) const {
     return {QUuid::createUuid(), entry, std::string(),
             TrashError::projectSettingsDiffer(entry.project).message()};
 }
 
-void AppModel::reportBatchRestore(const std::vector<TrashEntry>& taken,
-                                  const std::vector<BatchRestore::Failure>& failed,
-                                  const std::string& batch) {
+void DeletionModel::reportBatchRestore(const std::vector<TrashEntry>& taken,
+                                       const std::vector<BatchRestore::Failure>& failed,
+                                       const std::string& batch) {
     auto conflicts = pendingRestoreConflicts_;
     for (const auto& entry : taken)
         conflicts.push_back(makeRestoreConflict(entry));
@@ -161,8 +151,8 @@ void AppModel::reportBatchRestore(const std::vector<TrashEntry>& taken,
     showRestoreFailures();
 }
 
-void AppModel::resolveRestoreConflict(RestoreConflict conflict, RestoreConflictAnswer answer) {
-    if (refuseWhilePaused())
+void DeletionModel::resolveRestoreConflict(RestoreConflict conflict, RestoreConflictAnswer answer) {
+    if (host_.refuseWhilePaused())
         return;
     auto conflicts = pendingRestoreConflicts_;
     std::erase_if(conflicts, [&](const RestoreConflict& c) { return c.id == conflict.id; });
@@ -188,95 +178,68 @@ void AppModel::resolveRestoreConflict(RestoreConflict conflict, RestoreConflictA
             setRestoreFailures(std::move(failures));
         }
     }
-    noteChange();
-    reload();
+    host_.noteChange();
+    host_.reload();
 }
 
-void AppModel::dismissRestoreConflict(const QUuid& id) {
+void DeletionModel::dismissRestoreConflict(const QUuid& id) {
     auto conflicts = pendingRestoreConflicts_;
     std::erase_if(conflicts, [&](const RestoreConflict& c) { return c.id == id; });
     setPendingRestoreConflicts(std::move(conflicts));
 }
 
-void AppModel::showRestoreFailures() {
+void DeletionModel::showRestoreFailures() {
     if (!pendingRestoreConflicts_.empty() || restoreFailures_.empty())
         return;
     std::string text;
     for (const auto& line : restoreFailures_)
         text += (text.empty() ? "" : "\n") + line;
-    setAlert(AppAlert::make("Not everything was restored", text));
+    host_.setAlert(AppAlert::make("Not everything was restored", text));
     setRestoreFailures({});
 }
 
-std::string AppModel::deletePermanentlyMessage() const {
+std::string DeletionModel::deletePermanentlyMessage() const {
     // The keyring isn't shared between computers here, so the sentence doesn't promise it.
     std::string text = "This removes it from Recently Deleted. It can't be undone in Orrindel.";
-    if (backups_ && backups_->isOn())
+    if (host_.backupsAreOn())
         text += " A copy may still be in your backups.";
     return text;
 }
 
-void AppModel::deletePermanently(const std::vector<TrashEntry>& entries) {
-    if (refuseWhilePaused())
+void DeletionModel::deletePermanently(const std::vector<TrashEntry>& entries) {
+    if (host_.refuseWhilePaused())
         return;
     try {
         for (const auto& entry : entries)
             safe_.deleteNow(entry);
         pruneLastDeletion(entries);
     } catch (...) {
-        showError(std::current_exception());
+        host_.showError(std::current_exception());
     }
-    noteChange();
-    reload();
+    host_.noteChange();
+    host_.reload();
 }
 
-void AppModel::moveUnreadableToRecentlyDeleted(const std::vector<UnreadableItem>& items) {
-    perform([&] {
+void DeletionModel::moveUnreadableToRecentlyDeleted(const std::vector<UnreadableItem>& items) {
+    host_.perform([&] {
         for (const auto& item : items)
             safe_.removeUnreadable(item);
     });
 }
 
-void AppModel::emptyRecentlyDeleted() {
-    if (refuseWhilePaused())
+void DeletionModel::emptyRecentlyDeleted() {
+    if (host_.refuseWhilePaused())
         return;
     // Only what the window lists: entries that arrived since stay.
-    const std::vector<TrashEntry> listed = trashEntries_;
+    const std::vector<TrashEntry> listed = host_.trashEntries();
     try {
         safe_.deleteAllNow(listed);
         pruneLastDeletion(listed);
     } catch (...) {
-        showError(std::current_exception());
+        host_.showError(std::current_exception());
     }
-    noteChange();
-    reload();
-}
-
-void AppModel::restoreFromBackup(BackupSnapshot snapshot, BackupComparison comparison,
-                                 std::set<std::string> selection,
-                                 Done<BackupRestore::Outcome> done) {
-    if (restoresArePaused()) {
-        done(Result<BackupRestore::Outcome>::failure(
-            std::make_exception_ptr(Refusal("Changes are paused", waitingForSyncMessage()))));
-        return;
-    }
-    if (backups_) {
-        backups_->restore(std::move(selection), std::move(snapshot), safe_, std::move(comparison),
-                          [model = QPointer<AppModel>(this),
-                           done = std::move(done)](Result<BackupRestore::Outcome> result) {
-                              if (model) {
-                                  model->noteChange();
-                                  model->reload();
-                              }
-                              done(std::move(result));
-                          });
-        return;
-    }
-    auto result = capture<BackupRestore::Outcome>(
-        [&] { return BackupRestore::restore(selection, snapshot, safe_, comparison); });
-    noteChange();
-    reload();
-    done(std::move(result));
+    host_.noteChange();
+    host_.reload();
 }
 
 } // namespace orrindel
