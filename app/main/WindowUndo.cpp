@@ -35,15 +35,6 @@ class ModelUndoCommand : public QUndoCommand {
 WindowUndo::WindowUndo(AppModel& model, QWidget* window)
     : QObject(window), model_(model), stack_(new QUndoStack(this)) {
     window->installEventFilter(this);
-    connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
-        using F = AppModel::Field;
-        switch (field) {
-            follow();
-            break;
-        default:
-            break;
-        }
-    });
     connect(&model_.deletionArea(), &DeletionModel::lastDeletionChanged, this, &WindowUndo::follow);
     connect(&model_.onboardingArea(), &OnboardingModel::setupStateChanged, this,
             [this] { follow(); });
