@@ -1,9 +1,9 @@
 #include "app/deleting/DeletionModel.h"
 
 #include "app/deleting/DeletionHost.h"
-
 #include "app/model/ListFormat.h"
 #include "app/model/Refusal.h"
+#include "app/model/Result.h"
 #include "core/store/Project.h"
 #include "core/store/TrashError.h"
 
@@ -15,16 +15,6 @@
 namespace orrindel {
 
 namespace {
-
-std::string describe(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Something went wrong.";
-    }
-}
 
 std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -117,8 +107,9 @@ void DeletionModel::deleteSecrets(const std::vector<SecretSummary>& summaries) {
             } catch (...) {
                 // What was deleted before the failure stays undoable.
                 recordDeletion(deleted, entryIDs);
-                auto text = partialFailureText("Deleted", "couldn't be deleted", i, summaries,
-                                               summaries[i], describe(std::current_exception()));
+                auto text =
+                    partialFailureText("Deleted", "couldn't be deleted", i, summaries, summaries[i],
+                                       errorMessage(std::current_exception()));
                 throw Refusal(text.title, text.message);
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/ChangeSignal.h"
 #include "app/model/DeletionUndo.h"
 #include "app/model/PartialFailure.h"
 #include "app/model/RestoreConflict.h"
@@ -110,13 +111,7 @@ class DeletionModel : public QObject {
 
   private:
     template <class T, class Signal> void assign(T& member, T value, Signal signal) {
-        if (member == value) {
-            member = std::move(value);
-            return;
-        }
-        member = std::move(value);
-        emit(this->*signal)();
-        emit changed();
+        assignAndNotify(*this, member, std::move(value), signal);
     }
 
     void recordDeletion(const std::vector<SecretSummary>& deleted,

@@ -3,6 +3,7 @@
 #include "app/filechanges/FileReviewRequest.h"
 #include "app/filechanges/PendingFileEdit.h"
 #include "app/model/AppAlert.h"
+#include "app/model/ChangeSignal.h"
 #include "core/files/FileHistory.h"
 #include "core/files/FileHistoryEntry.h"
 #include "core/files/Shell.h"
@@ -166,13 +167,7 @@ class FileChangesModel : public QObject {
 
   private:
     template <class T, class Signal> void assign(T& member, T value, Signal signal) {
-        if (member == value) {
-            member = std::move(value);
-            return;
-        }
-        member = std::move(value);
-        emit(this->*signal)();
-        emit changed();
+        assignAndNotify(*this, member, std::move(value), signal);
     }
 
     // Ends the running PATH check's state; gives whether its sheet was on screen.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/AppAlert.h"
+#include "app/model/ChangeSignal.h"
 #include "app/transfer/ExportSession.h"
 #include "core/files/EnvFileWriter.h"
 #include "core/files/GitRunner.h"
@@ -127,13 +128,7 @@ class ExportModel : public QObject {
 
   private:
     template <class T, class Signal> void assign(T& member, T value, Signal signal) {
-        if (member == value) {
-            member = std::move(value);
-            return;
-        }
-        member = std::move(value);
-        emit(this->*signal)();
-        emit changed();
+        assignAndNotify(*this, member, std::move(value), signal);
     }
 
     // Runs work in the background for the export flows; its end comes back on this thread.

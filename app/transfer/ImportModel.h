@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/AppAlert.h"
+#include "app/model/ChangeSignal.h"
 #include "app/transfer/ImportOutcome.h"
 #include "core/files/ImportResult.h"
 #include "core/store/Date.h"
@@ -90,13 +91,7 @@ class ImportModel : public QObject {
 
   private:
     template <class T, class Signal> void assign(T& member, T value, Signal signal) {
-        if (member == value) {
-            member = std::move(value);
-            return;
-        }
-        member = std::move(value);
-        emit(this->*signal)();
-        emit changed();
+        assignAndNotify(*this, member, std::move(value), signal);
     }
 
     void writeEntries(const std::vector<ImportEntry>& entries, const std::string& project,
