@@ -6,6 +6,7 @@
 #include "BenchProcess.h"
 
 #include "app/application/AppModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/shell/AppEnvironment.h"
 #include "core/platform/PrivateFolder.h"
 #include "core/platform/SecretServiceKeychain.h"
@@ -76,9 +77,9 @@ Measurement measure(int perProject, int run, bool dated) {
             std::fprintf(stderr, "reload failed: %s\n",
                          model.alert() ? model.alert()->message.c_str() : "?");
     });
-    if (model.allSummaries().size() != static_cast<std::size_t>(m.secrets))
-        std::fprintf(stderr, "reload saw %zu secrets, expected %d\n", model.allSummaries().size(),
-                     m.secrets);
+    if (model.library().allSummaries().size() != static_cast<std::size_t>(m.secrets))
+        std::fprintf(stderr, "reload saw %zu secrets, expected %d\n",
+                     model.library().allSummaries().size(), m.secrets);
     m.secretTool = medianMs([&] {
         bench::timedRun({"secret-tool", "search", "--all", "accessGroup", scope.accessGroup});
     });

@@ -1,5 +1,6 @@
 #include "app/application/AppModel.h"
 
+#include "app/loading/LibraryModel.h"
 #include "core/store/Ordering.h"
 #include "core/store/StoreError.h"
 #include "core/store/TagRule.h"
@@ -65,10 +66,11 @@ bool AppModel::dropProject(const std::vector<std::string>& dropped, int destinat
     const auto name = payloadValue(dropped.front(), projectPayload);
     if (!name || !takeRecentDrag(dropped.front()))
         return false;
-    const auto found = std::find(projects_.begin(), projects_.end(), *name);
-    if (found == projects_.end())
+    const auto& projects = library_->projects();
+    const auto found = std::find(projects.begin(), projects.end(), *name);
+    if (found == projects.end())
         return false;
-    const int index = static_cast<int>(found - projects_.begin());
+    const int index = static_cast<int>(found - projects.begin());
     // "shared" stays first: neither it nor a project dropped above it moves.
     if (index == 0 || destination == index || destination == index + 1 ||
         (index == 1 && destination == 0))

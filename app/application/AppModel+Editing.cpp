@@ -1,5 +1,6 @@
 #include "app/application/AppModel.h"
 
+#include "app/loading/LibraryModel.h"
 #include "app/model/Refusal.h"
 #include "core/store/NameRule.h"
 #include "core/store/StoreError.h"
@@ -68,7 +69,7 @@ bool AppModel::addSecret(Secret secret) {
 bool AppModel::saveEdits(const SecretSummary& summary, const SecretEdit& edit) {
     if (refuseWhilePaused())
         return false;
-    if (orphanedSummary_ && orphanedSummary_->id() == summary.id())
+    if (library_->orphanedSummary() && library_->orphanedSummary()->id() == summary.id())
         return perform([&] { saveOrphanedEditBody(summary, edit); });
     return perform([&] { saveEditBody(summary, edit); });
 }
@@ -146,7 +147,7 @@ void AppModel::saveOrphanedEditBody(const SecretSummary& summary, const SecretEd
                                            ". Rename your draft to keep it, or discard it.");
         throw;
     }
-    setOrphanedSummary(std::nullopt);
+    library_->setOrphanedSummary(std::nullopt);
     setSelectedSecretIDs({secret.id()});
 }
 

@@ -1,6 +1,7 @@
 #include "app/application/AppModel.h"
 
 #include "app/filechanges/FileChangesModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "app/transfer/TransferTexts.h"
@@ -106,12 +107,12 @@ void AppModel::discardChangesAndNavigate(const Navigation& destination) {
     setPendingNavigation(std::nullopt);
     setDiscardGeneration(discardGeneration_ + 1);
     setDetailHasUnsavedChanges(false);
-    setOrphanedSummary(std::nullopt);
+    library_->setOrphanedSummary(std::nullopt);
     applyNavigation(destination);
 }
 
 void AppModel::discardOrphanedEdit() {
-    setOrphanedSummary(std::nullopt);
+    library_->setOrphanedSummary(std::nullopt);
     setSelectedSecretIDs({});
     setDetailHasUnsavedChanges(false);
     setDiscardGeneration(discardGeneration_ + 1);

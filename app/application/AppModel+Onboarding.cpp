@@ -5,6 +5,7 @@
 #include "app/backups/BackupFolders.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/filechanges/FileChangesModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
@@ -34,7 +35,7 @@ bool AppModel::hasSheetOpen() const {
 }
 
 bool AppModel::hasOpenWork() const {
-    return detailHasUnsavedChanges_ || orphanedSummary_ || !typedInputSheets_.empty() ||
+    return detailHasUnsavedChanges_ || library_->orphanedSummary() || !typedInputSheets_.empty() ||
            hasSheetOpen();
 }
 

@@ -1,5 +1,6 @@
 #include "app/application/AppModel.h"
 
+#include "app/loading/LibraryModel.h"
 #include "app/model/TextTrim.h"
 #include "core/store/Ordering.h"
 #include "core/store/Project.h"
@@ -62,11 +63,13 @@ void AppModel::moveProject(int index, int destination) {
     // "shared" stays first.
     if (index <= 0)
         return;
-    const std::vector<std::string> names(projects_.begin() + 1, projects_.end());
+    const auto& projects = library_->projects();
+    const auto& settings = library_->projectMetadata();
+    const std::vector<std::string> names(projects.begin() + 1, projects.end());
     Ordering::PositionMap positions;
     for (const auto& name : names) {
-        auto found = projectMetadata_.find(name);
-        if (found != projectMetadata_.end() && found->second.position)
+        auto found = settings.find(name);
+        if (found != settings.end() && found->second.position)
             positions[name] = *found->second.position;
     }
     const auto to = static_cast<std::size_t>(std::max(destination - 1, 0));
@@ -75,7 +78,7 @@ void AppModel::moveProject(int index, int destination) {
     perform([&] {
         for (const auto& [project, position] : moved) {
             ProjectMetadata metadata{.position = position};
-            if (auto found = projectMetadata_.find(project); found != projectMetadata_.end())
+            if (auto found = settings.find(project); found != settings.end())
                 metadata.sort = found->second.sort;
             store_->setProjectMetadata(metadata, project);
         }
@@ -87,7 +90,8 @@ void AppModel::setSort(const SecretSort& sort, const std::string& project) {
         return;
     perform([&] {
         ProjectMetadata metadata{.sort = sort};
-        if (auto found = projectMetadata_.find(project); found != projectMetadata_.end())
+        const auto& settings = library_->projectMetadata();
+        if (auto found = settings.find(project); found != settings.end())
             metadata.position = found->second.position;
         store_->setProjectMetadata(metadata, project);
     });

@@ -1,5 +1,6 @@
 #include "app/application/AppModel.h"
 
+#include "app/loading/LibraryModel.h"
 #include "app/model/TextTrim.h"
 #include "core/store/Ordering.h"
 #include "core/store/StringOrder.h"
@@ -66,50 +67,35 @@ bool AppModel::isFiltering() const {
     return !searchText().empty() || selectedTag_.has_value();
 }
 
-SecretSort AppModel::sortOf(const std::string& project) const {
-    auto found = projectMetadata_.find(project);
-    if (found != projectMetadata_.end() && found->second.sort)
-        return *found->second.sort;
-    return SecretSort::standard();
-}
-
 std::vector<SecretSummary> AppModel::visibleSummaries() const {
     std::vector<SecretSummary> visible;
     const std::string query = searchText();
     if (!query.empty()) {
         const QString q = QString::fromStdString(query);
-        for (const auto& summary : allSummaries_)
+        for (const auto& summary : library_->allSummaries())
             if (matches(summary, q))
                 visible.push_back(summary);
-        sortAcrossProjects(visible, projects_);
+        sortAcrossProjects(visible, library_->projects());
         return visible;
     }
     if (selectedTag_) {
-        for (const auto& summary : allSummaries_)
+        for (const auto& summary : library_->allSummaries())
             if (carries(summary, *selectedTag_))
                 visible.push_back(summary);
-        sortAcrossProjects(visible, projects_);
+        sortAcrossProjects(visible, library_->projects());
         return visible;
     }
     if (!selectedProject_)
         return visible;
-    for (const auto& summary : allSummaries_)
+    for (const auto& summary : library_->allSummaries())
         if (summary.project == *selectedProject_ && (!tagFilter_ || carries(summary, *tagFilter_)))
             visible.push_back(summary);
-    return Ordering::sortSummaries(std::move(visible), sortOf(*selectedProject_));
+    return Ordering::sortSummaries(std::move(visible), library_->sortOf(*selectedProject_));
 }
 
 bool AppModel::canReorderSecrets() const {
     return !changesArePaused() && !isFiltering() && !tagFilter_ && selectedProject_ &&
-           sortOf(*selectedProject_).key == SecretSort::Key::manual;
-}
-
-std::vector<std::string> AppModel::tagsInProject(const std::string& project) const {
-    std::set<std::string, NameLess> tags;
-    for (const auto& summary : allSummaries_)
-        if (summary.project == project && summary.metadata.tags)
-            tags.insert(summary.metadata.tags->begin(), summary.metadata.tags->end());
-    return {tags.begin(), tags.end()};
+           library_->sortOf(*selectedProject_).key == SecretSort::Key::manual;
 }
 
 std::vector<SecretSummary> AppModel::selectedSummaries() const {

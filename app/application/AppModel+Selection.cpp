@@ -1,6 +1,7 @@
 #include "app/application/AppModel.h"
 
 #include "app/deleting/DeletionModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/model/TextTrim.h"
 #include "core/store/Project.h"
 
@@ -80,13 +81,15 @@ void AppModel::setSearch(std::string value) {
 void AppModel::returnToProjectAfterSearch() {
     std::set<std::string> kept = selectedSecretIDs_;
     std::string project(Project::shared);
-    auto selected = std::find_if(allSummaries_.begin(), allSummaries_.end(),
+    const auto& summaries = library_->allSummaries();
+    const auto& projects = library_->projects();
+    auto selected = std::find_if(summaries.begin(), summaries.end(),
                                  [&](const SecretSummary& s) { return kept.count(s.id()) > 0; });
-    if (selected != allSummaries_.end())
+    if (selected != summaries.end())
         project = selected->project;
     else if (projectBeforeRecentlyDeleted_ &&
-             std::find(projects_.begin(), projects_.end(), *projectBeforeRecentlyDeleted_) !=
-                 projects_.end())
+             std::find(projects.begin(), projects.end(), *projectBeforeRecentlyDeleted_) !=
+                 projects.end())
         project = *projectBeforeRecentlyDeleted_;
     setSelectedProject(project);
     setSelectedSecretIDs(std::move(kept));
@@ -96,9 +99,10 @@ std::optional<SecretSummary> AppModel::selectedSummary() const {
     if (selectedSecretIDs_.size() != 1)
         return std::nullopt;
     const std::string& id = *selectedSecretIDs_.begin();
-    if (orphanedSummary_ && orphanedSummary_->id() == id)
-        return orphanedSummary_;
-    for (const auto& summary : allSummaries_)
+    const auto& orphaned = library_->orphanedSummary();
+    if (orphaned && orphaned->id() == id)
+        return orphaned;
+    for (const auto& summary : library_->allSummaries())
         if (summary.id() == id)
             return summary;
     return std::nullopt;

@@ -3,6 +3,7 @@
 #include "app/backups/BackupController.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/filechanges/FileChangesModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
@@ -52,6 +53,7 @@ AppModel::AppModel(Setup setup, QObject* parent)
         setup.shellPathRunner = ShellPath::processRunner();
 
     safe_ = SafeStore{store_, [clock = clock_] { return clock->now(); }};
+    library_ = std::make_unique<LibraryModel>(*this, *store_, safe_);
 
     onboardingArea_ = std::make_unique<OnboardingModel>(OnboardingModel::Services{
         .host = *this,

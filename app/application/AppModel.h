@@ -5,6 +5,7 @@
 #include "app/deleting/DeletionHost.h"
 #include "app/filechanges/FileChangesHost.h"
 #include "app/filechanges/PendingFileEdit.h"
+#include "app/loading/LibraryHost.h"
 #include "app/model/Announcer.h"
 #include "app/model/AppAlert.h"
 #include "app/model/AppClock.h"
@@ -56,6 +57,7 @@ class DeletionModel;
 class ExportModel;
 class FileChangesModel;
 class ImportModel;
+class LibraryModel;
 class OnboardingModel;
 
 // The one object that holds the state of the application's windows and performs every user
@@ -75,7 +77,8 @@ class AppModel : public QObject,
                  public ImportHost,
                  public OnboardingHost,
                  public FileChangesHost,
-                 public DeletionHost {
+                 public DeletionHost,
+                 public LibraryHost {
     Q_OBJECT
 
   public:
@@ -83,18 +86,6 @@ class AppModel : public QObject,
     enum class Field {
         // Services.
         backups,
-        // Loaded data.
-        projects,
-        allSummaries,
-        countsByProject,
-        sharedNames,
-        allTags,
-        projectMetadata,
-        trashEntries,
-        unreadableItems,
-        trashListingProblem,
-        lastLoadResult,
-        orphanedSummary,
         // Selection and navigation.
         selectedProject,
         selectedTag,
@@ -200,50 +191,10 @@ class AppModel : public QObject,
     const GitRunner& gitRunner() const { return gitRunner_; }
     const Now& now() const { return now_; }
 
-    // --- Loaded data (AppModel+Loading.cpp) ----------------------------------------------
-    const std::vector<std::string>& projects() const override { return projects_; }
-    void setProjects(std::vector<std::string> value) {
-        assign(Field::projects, projects_, std::move(value));
-    }
-    const std::vector<SecretSummary>& allSummaries() const override { return allSummaries_; }
-    void setAllSummaries(std::vector<SecretSummary> value);
-    const std::map<std::string, int>& countsByProject() const { return countsByProject_; }
-    const std::set<std::string>& sharedNames() const { return sharedNames_; }
-    const std::vector<TagCount>& allTags() const { return allTags_; }
-    const std::map<std::string, ProjectMetadata>& projectMetadata() const {
-        return projectMetadata_;
-    }
-    void setProjectMetadata(std::map<std::string, ProjectMetadata> value) {
-        assign(Field::projectMetadata, projectMetadata_, std::move(value));
-    }
-    const std::vector<TrashEntry>& trashEntries() const override { return trashEntries_; }
-    void setTrashEntries(std::vector<TrashEntry> value);
-    // The keyring items that no project or secret stands for, as the last load found them.
-    const std::vector<UnreadableItem>& unreadableItems() const { return unreadableItems_; }
-    void setUnreadableItems(std::vector<UnreadableItem> value) {
-        assign(Field::unreadableItems, unreadableItems_, std::move(value));
-    }
-    const std::optional<std::string>& trashListingProblem() const { return trashListingProblem_; }
-    void setTrashListingProblem(std::optional<std::string> value) {
-        assign(Field::trashListingProblem, trashListingProblem_, std::move(value));
-    }
-    const std::optional<LoadResult>& lastLoadResult() const { return lastLoadResult_; }
-    void setLastLoadResult(std::optional<LoadResult> value) {
-        assign(Field::lastLoadResult, lastLoadResult_, value);
-    }
-    const std::optional<SecretSummary>& orphanedSummary() const { return orphanedSummary_; }
-    void setOrphanedSummary(std::optional<SecretSummary> value) {
-        assign(Field::orphanedSummary, orphanedSummary_, std::move(value));
-    }
-
-    // Reads everything the windows show from the store, keeps the selection valid and
-    // records the outcome. Blocks the main thread while the store answers.
+    // --- Loaded data and reload (app/loading/LibraryModel.h; AppModel+Loading.cpp) ---------
+    LibraryModel& library() const { return *library_; }
+    // Reads everything from the store again (the library's reload).
     LoadResult reload() override;
-    // The manual position for a secret appended to the project; none when none of its
-    // secrets has one.
-    std::optional<double> nextPosition(const std::string& project) const override;
-    // The latest deletion date of the entries; the distant past for none.
-    static Date latestDeletionDate(const std::vector<TrashEntry>& entries);
 
     // --- Selection and navigation (AppModel+Selection.cpp) -------------------------------
     const std::optional<std::string>& selectedProject() const override { return selectedProject_; }
@@ -417,11 +368,8 @@ class AppModel : public QObject,
     bool isFiltering() const;
     std::vector<SecretSummary> visibleSummaries() const;
     bool canReorderSecrets() const;
-    std::vector<std::string> tagsInProject(const std::string& project) const;
     std::vector<SecretSummary> selectedSummaries() const;
     void trimSelectionToVisible();
-    // The project's own sort, or the standard one.
-    SecretSort sortOf(const std::string& project) const;
 
     // --- Setup, the Get Started checklist and the wait for arrivals --------------------------
     // (app/onboarding/OnboardingModel.h; AppModel+Onboarding.cpp)
@@ -504,11 +452,11 @@ class AppModel : public QObject,
     }
 
     // What setup asks of the application (AppModel+Onboarding.cpp).
-    const std::vector<std::string>& loadedProjects() const override { return projects_; }
-    const std::map<std::string, int>& loadedCounts() const override { return countsByProject_; }
-    std::size_t loadedSecretTotal() const override { return allSummaries_.size(); }
-    bool loadedTrashIsEmpty() const override { return trashEntries_.empty(); }
-    std::optional<LoadResult> loadOutcome() const override { return lastLoadResult_; }
+    const std::vector<std::string>& loadedProjects() const override;
+    const std::map<std::string, int>& loadedCounts() const override;
+    std::size_t loadedSecretTotal() const override;
+    bool loadedTrashIsEmpty() const override;
+    std::optional<LoadResult> loadOutcome() const override;
     void reloadStore() override;
     std::optional<std::string> currentProject() const override { return selectedProject_; }
     void selectProject(const std::string& name) override;
@@ -526,12 +474,17 @@ class AppModel : public QObject,
     std::optional<bool> arrivedBackupKey() const override;
     void applyBackupKeyItem() override;
 
-    // Loading.
-    void updateDerivedLists();
-    // Of the entries, those whose secret is listed with the kept details and reads back with the
-    // kept value: only those few are read.
-    std::set<std::string> entriesInPlace(const std::vector<TrashEntry>& entries) const;
-    void listRecentlyDeleted(LoadResult& outcome);
+    // Loading: what the other areas read of the library, and what loading asks of them
+    // (AppModel+Loading.cpp).
+    const std::vector<std::string>& projects() const override;
+    const std::vector<SecretSummary>& allSummaries() const override;
+    const std::vector<TrashEntry>& trashEntries() const override;
+    std::optional<double> nextPosition(const std::string& project) const override;
+    std::optional<SecretSummary> unsavedEdit() const override;
+    void keepSelectionValid(const std::optional<SecretSummary>& editing) override;
+    void trashEntriesInPlaceFound(std::set<std::string> ids) override;
+    void trashEntriesAssigned() override;
+    void loadFinished(LoadResult outcome) override;
     void keepSelectionAfterLoad(const std::optional<SecretSummary>& editing);
 
     // Selection.
@@ -574,17 +527,7 @@ class AppModel : public QObject,
     Now now_;
 
     // Loaded data.
-    std::vector<std::string> projects_{"shared"};
-    std::vector<SecretSummary> allSummaries_;
-    std::map<std::string, int> countsByProject_;
-    std::set<std::string> sharedNames_;
-    std::vector<TagCount> allTags_;
-    std::map<std::string, ProjectMetadata> projectMetadata_;
-    std::vector<TrashEntry> trashEntries_;
-    std::vector<UnreadableItem> unreadableItems_;
-    std::optional<std::string> trashListingProblem_;
-    std::optional<LoadResult> lastLoadResult_;
-    std::optional<SecretSummary> orphanedSummary_;
+    std::unique_ptr<LibraryModel> library_;
 
     // Selection and navigation.
     std::optional<std::string> selectedProject_{"shared"};

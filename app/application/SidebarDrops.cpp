@@ -1,6 +1,7 @@
 #include "app/application/SidebarDrops.h"
 
 #include "app/application/AppModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/model/DragPayload.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ std::optional<std::vector<SecretSummary>> secretsInPayload(const AppModel& model
     if (!ids)
         return std::nullopt;
     std::vector<SecretSummary> found;
-    const auto& all = model.allSummaries();
+    const auto& all = model.library().allSummaries();
     for (const auto& id : *ids) {
         const auto match = std::find_if(all.begin(), all.end(),
                                         [&](const SecretSummary& s) { return s.id() == id; });
@@ -42,7 +43,7 @@ bool onProject(AppModel& model, const std::vector<std::string>& dropped, const s
     const auto dragged = DragPayload::project(text);
     if (!dragged)
         return false;
-    const auto& projects = model.projects();
+    const auto& projects = model.library().projects();
     const auto from = std::find(projects.begin(), projects.end(), *dragged);
     const auto onto = std::find(projects.begin(), projects.end(), project);
     if (from == projects.end() || onto == projects.end() || from == onto)

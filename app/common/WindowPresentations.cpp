@@ -4,6 +4,7 @@
 #include "app/common/SheetMarker.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/filechanges/FileChangesModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
@@ -112,6 +113,7 @@ WindowPresentations::WindowPresentations(AppModel& model, bool isSetupWindow, QW
 
     window->installEventFilter(this);
     connect(&model, &AppModel::changed, this, &WindowPresentations::scheduleSync);
+    connect(&model.library(), &LibraryModel::changed, this, &WindowPresentations::scheduleSync);
     connect(&model.exportArea(), &ExportModel::changed, this, &WindowPresentations::scheduleSync);
     connect(&model.deletionArea(), &DeletionModel::changed, this,
             &WindowPresentations::scheduleSync);

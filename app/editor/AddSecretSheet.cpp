@@ -6,6 +6,7 @@
 #include "app/editor/DetailTexts.h"
 #include "app/editor/EditorText.h"
 #include "app/editor/ValueFile.h"
+#include "app/loading/LibraryModel.h"
 #include "core/store/NameRule.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/Environment.h"
@@ -198,10 +199,7 @@ AddSecretSheet::AddSecretSheet(AppModel& model, std::string project, QWidget* pa
     layout->addWidget(failureLabel_);
     layout->addLayout(buttons);
 
-    connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
-        if (field == AppModel::Field::allSummaries)
-            refresh();
-    });
+    connect(&model_.library(), &LibraryModel::allSummariesChanged, this, [this] { refresh(); });
     kit::startingFocus(name_);
     refresh();
 }
@@ -225,7 +223,7 @@ std::optional<QString> AddSecretSheet::nameProblem() const {
         return std::nullopt;
     if (!NameRule::isValidVariableName(name))
         return fromView(NameRule::variableNameHint);
-    for (const auto& summary : model_.allSummaries())
+    for (const auto& summary : model_.library().allSummaries())
         if (summary.project == project_ && summary.name == name)
             return QString::fromStdString(name + " already exists in " + project_ + ".");
     return std::nullopt;

@@ -11,6 +11,7 @@
 #include "app/editor/SecretDetail.h"
 #include "app/editor/SecretDetailParts.h"
 #include "app/editor/TagField.h"
+#include "app/loading/LibraryModel.h"
 #include "core/store/NameRule.h"
 #include "kit/Chip.h"
 #include "kit/CopyButton.h"
@@ -62,7 +63,7 @@ bool SecretDetail::hasChanges() const {
 }
 
 bool SecretDetail::isOrphaned() const {
-    const auto& orphan = model_.orphanedSummary();
+    const auto& orphan = model_.library().orphanedSummary();
     return orphan && orphan->id() == summary_.id();
 }
 
@@ -138,7 +139,7 @@ void SecretDetail::refresh() {
     {
         const QSignalBlocker block(project_);
         QStringList names;
-        for (const auto& name : model_.projects())
+        for (const auto& name : model_.library().projects())
             names << QString::fromStdString(name);
         QStringList shown;
         for (int i = 0; i < project_->count(); ++i)
@@ -270,7 +271,7 @@ void SecretDetail::refreshTags() {
     noTags_->setVisible(tags.empty());
 
     std::vector<std::string> suggestions;
-    for (const auto& tag : model_.allTags())
+    for (const auto& tag : model_.library().allTags())
         suggestions.push_back(tag.name);
     tagField_->setSuggestions(std::move(suggestions));
     tagField_->setEntry({draft_.tags, draft_.pendingTag, tagError_});

@@ -11,6 +11,7 @@
 #include "app/editor/FormGroup.h"
 #include "app/editor/ProjectPicker.h"
 #include "app/editor/TagField.h"
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "core/store/NameRule.h"
 #include "kit/Chip.h"
@@ -515,10 +516,6 @@ void SecretDetail::connectModel() {
     connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
         using F = AppModel::Field;
         switch (field) {
-        case F::allSummaries:
-        case F::orphanedSummary:
-            summaryReloaded();
-            break;
         case F::discardGeneration:
             discardEdits();
             break;
@@ -528,22 +525,25 @@ void SecretDetail::connectModel() {
             refresh();
             break;
         case F::sheetsOverDetail:
-        case F::lastLoadResult:
-        case F::projects:
-        case F::allTags:
             refresh();
             break;
         default:
             break;
         }
     });
+    const LibraryModel& library = model_.library();
+    connect(&library, &LibraryModel::allSummariesChanged, this, [this] { summaryReloaded(); });
+    connect(&library, &LibraryModel::orphanedSummaryChanged, this, [this] { summaryReloaded(); });
+    for (auto signal : {&LibraryModel::lastLoadResultChanged, &LibraryModel::projectsChanged,
+                        &LibraryModel::allTagsChanged})
+        connect(&library, signal, this, [this] { refresh(); });
     connect(&model_.onboardingArea(), &OnboardingModel::setupStateChanged, this,
             [this] { refresh(); });
     connect(&model_.unlocker(), &Unlocker::lockGenerationChanged, this, [this] { maskOnLock(); });
 }
 
 void SecretDetail::summaryReloaded() {
-    for (const auto& stored : model_.allSummaries()) {
+    for (const auto& stored : model_.library().allSummaries()) {
         if (stored.id() != summary_.id() || stored == summary_)
             continue;
         const SecretSummary old = summary_;

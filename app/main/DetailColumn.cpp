@@ -1,5 +1,6 @@
 #include "app/main/DetailColumn.h"
 
+#include "app/loading/LibraryModel.h"
 #include "app/main/CenteredHolder.h"
 #include "app/main/ListTexts.h"
 #include "app/main/RecentlyDeletedView.h"
@@ -27,16 +28,16 @@ DetailColumn::DetailColumn(AppModel& model, Factory factory, QWidget* parent)
         using F = AppModel::Field;
         switch (field) {
         case F::showsRecentlyDeleted:
-        case F::trashEntries:
         case F::selectedSecretIDs:
-        case F::allSummaries:
-        case F::orphanedSummary:
             refresh();
             break;
         default:
             break;
         }
     });
+    for (auto signal : {&LibraryModel::trashEntriesChanged, &LibraryModel::allSummariesChanged,
+                        &LibraryModel::orphanedSummaryChanged})
+        connect(&model_.library(), signal, this, &DetailColumn::refresh);
     refresh();
 }
 

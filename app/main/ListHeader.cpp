@@ -1,5 +1,6 @@
 #include "app/main/ListHeader.h"
 
+#include "app/loading/LibraryModel.h"
 #include "kit/Chip.h"
 #include "kit/Environment.h"
 
@@ -88,7 +89,7 @@ ListHeader::ListHeader(AppModel& model, QWidget* parent)
 }
 
 void ListHeader::showProject(const std::optional<std::string>& project) {
-    auto tags = project ? model_.tagsInProject(*project) : std::vector<std::string>{};
+    auto tags = project ? model_.library().tagsInProject(*project) : std::vector<std::string>{};
     if (tags == tags_ && !chips_.empty()) {
         updateSelection();
         return;

@@ -1,5 +1,7 @@
 #include "app/main/ListTexts.h"
 
+#include "app/loading/LibraryModel.h"
+
 namespace orrindel::ListTexts {
 
 QString title(const AppModel& model) {
@@ -37,7 +39,8 @@ QString deleteProjectAction(const QString& project, int count) {
 
 QString detailPlaceholder(const AppModel& model) {
     if (model.showsRecentlyDeleted())
-        return model.trashEntries().empty() ? QString() : QStringLiteral("Recently Deleted");
+        return model.library().trashEntries().empty() ? QString()
+                                                      : QStringLiteral("Recently Deleted");
     const auto selected = model.selectedSecretIDs().size();
     if (selected >= 2)
         return QStringLiteral("%1 Secrets Selected").arg(selected);

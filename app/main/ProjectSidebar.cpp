@@ -3,6 +3,7 @@
 #include "app/backups/BackupControllerError.h"
 #include "app/common/SheetMarker.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/main/ListTexts.h"
 #include "app/main/NameSheet.h"
 #include "app/main/RowMenuRequest.h"
@@ -74,13 +75,6 @@ ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
     connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
         using F = AppModel::Field;
         switch (field) {
-        case F::projects:
-        case F::countsByProject:
-        case F::allTags:
-        case F::trashEntries:
-            rows_->refresh();
-            showSelection();
-            break;
         case F::selectedProject:
         case F::selectedTag:
         case F::showsRecentlyDeleted:
@@ -96,6 +90,12 @@ ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
             break;
         }
     });
+    for (auto signal : {&LibraryModel::projectsChanged, &LibraryModel::countsByProjectChanged,
+                        &LibraryModel::allTagsChanged, &LibraryModel::trashEntriesChanged})
+        connect(&model_.library(), signal, this, [this] {
+            rows_->refresh();
+            showSelection();
+        });
     connect(&model_.deletionArea(), &DeletionModel::trashRowsChanged, this, [this] {
         rows_->refresh();
         showSelection();
@@ -187,8 +187,8 @@ void ProjectSidebar::confirmDelete(const std::string& project) {
     if (deleteConfirmation_)
         return;
     const QString name = QString::fromStdString(project);
-    const auto found = model_.countsByProject().find(project);
-    const int count = found == model_.countsByProject().end() ? 0 : found->second;
+    const auto found = model_.library().countsByProject().find(project);
+    const int count = found == model_.library().countsByProject().end() ? 0 : found->second;
     auto* box = new QMessageBox(this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);

@@ -2,6 +2,7 @@
 
 #include "app/common/WindowPresentations.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/main/CenteredHolder.h"
 #include "app/main/RowMenuRequest.h"
 #include "app/main/TrashListModel.h"
@@ -142,23 +143,15 @@ RecentlyDeletedView::RecentlyDeletedView(AppModel& model, QWidget* parent)
     });
     connect(empty_, &QPushButton::clicked, this, &RecentlyDeletedView::requestEmpty);
     connect(moveUnreadable_, &QPushButton::clicked, this, [this] {
-        model_.deletionArea().moveUnreadableToRecentlyDeleted(model_.unreadableItems());
+        model_.deletionArea().moveUnreadableToRecentlyDeleted(model_.library().unreadableItems());
     });
-    connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
-        using F = AppModel::Field;
-        switch (field) {
-        case F::trashEntries:
-        case F::trashListingProblem:
-        case F::lastLoadResult:
-            refresh();
-            break;
-        case F::unreadableItems:
-            refreshUnreadable();
-            break;
-        default:
-            break;
-        }
-    });
+    const LibraryModel& library = model_.library();
+    for (auto signal :
+         {&LibraryModel::trashEntriesChanged, &LibraryModel::trashListingProblemChanged,
+          &LibraryModel::lastLoadResultChanged})
+        connect(&library, signal, this, &RecentlyDeletedView::refresh);
+    connect(&library, &LibraryModel::unreadableItemsChanged, this,
+            &RecentlyDeletedView::refreshUnreadable);
     connect(&model_.deletionArea(), &DeletionModel::trashRowsChanged, this,
             &RecentlyDeletedView::refresh);
     connect(&model_.onboardingArea(), &OnboardingModel::setupStateChanged, this,
@@ -200,7 +193,7 @@ void RecentlyDeletedView::refresh() {
     rows_->refresh();
     showSelection();
     const auto& rows = model_.deletionArea().trashRows();
-    const auto& problem = model_.trashListingProblem();
+    const auto& problem = model_.library().trashListingProblem();
     subtitle_->setText(TrashTexts::itemCount(rows.size()));
     warning_->setVisible(problem.has_value());
     if (problem)
@@ -239,7 +232,7 @@ void RecentlyDeletedView::refresh() {
 }
 
 void RecentlyDeletedView::refreshUnreadable() {
-    const auto count = model_.unreadableItems().size();
+    const auto count = model_.library().unreadableItems().size();
     unreadableBar_->setVisible(count > 0);
     unreadableText_->setText(TrashTexts::unreadableItems(count));
     moveUnreadable_->setEnabled(count > 0 && !model_.changesArePaused());
@@ -250,7 +243,7 @@ void RecentlyDeletedView::refreshToolbar() {
     const auto row = selectedRow();
     restore_->setEnabled(row && row->hasReadableEntry() && !paused);
     deleteNow_->setEnabled(row.has_value() && !paused);
-    empty_->setEnabled(!model_.trashEntries().empty() && !paused);
+    empty_->setEnabled(!model_.library().trashEntries().empty() && !paused);
 }
 
 void RecentlyDeletedView::showSelection() {

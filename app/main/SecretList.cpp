@@ -1,6 +1,7 @@
 #include "app/main/SecretList.h"
 
 #include "app/deleting/DeletionModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/main/CenteredHolder.h"
 #include "app/main/ListHeader.h"
 #include "app/main/ListTexts.h"
@@ -101,15 +102,10 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
     connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
         using F = AppModel::Field;
         switch (field) {
-        case F::allSummaries:
-        case F::projects:
         case F::selectedProject:
         case F::selectedTag:
         case F::tagFilter:
         case F::search:
-        case F::allTags:
-        case F::projectMetadata:
-        case F::sharedNames:
             refreshRows();
             break;
         case F::selectedSecretIDs:
@@ -127,6 +123,10 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
             break;
         }
     });
+    for (auto signal : {&LibraryModel::allSummariesChanged, &LibraryModel::projectsChanged,
+                        &LibraryModel::allTagsChanged, &LibraryModel::projectMetadataChanged,
+                        &LibraryModel::sharedNamesChanged})
+        connect(&model_.library(), signal, this, [this] { refreshRows(); });
     connect(&model_.onboardingArea(), &OnboardingModel::setupStateChanged, this,
             [this] { refreshTexts(); });
     updateSymbols();
@@ -177,10 +177,10 @@ void SecretList::refreshTexts() {
     sort_->setVisible(project && !model_.isFiltering());
     sort_->setEnabled(!model_.changesArePaused());
     if (project)
-        sort_->setToolTip(ListTexts::sortLabel(model_.sortOf(*project).key));
+        sort_->setToolTip(ListTexts::sortLabel(model_.library().sortOf(*project).key));
 
     const bool showsHeader =
-        project && !model_.isFiltering() && !model_.tagsInProject(*project).empty();
+        project && !model_.isFiltering() && !model_.library().tagsInProject(*project).empty();
     header_->showProject(showsHeader ? project : std::nullopt);
     header_->setVisible(showsHeader);
     headerDivider_->setVisible(showsHeader);

@@ -1,5 +1,6 @@
 #include "app/main/SecretListModel.h"
 
+#include "app/loading/LibraryModel.h"
 #include "app/model/DragPayload.h"
 
 #include <QMimeData>
@@ -135,7 +136,7 @@ QVariant SecretListModel::data(const QModelIndex& index, int role) const {
         // Everything else the row shows, in the order it shows it, read after the name.
         QStringList parts{summary.metadata.kind == SecretKind::file ? QStringLiteral("File")
                                                                     : QStringLiteral("Text")};
-        if (summary.project != "shared" && model_.sharedNames().contains(summary.name))
+        if (summary.project != "shared" && model_.library().sharedNames().contains(summary.name))
             parts << QStringLiteral("Overrides shared");
         if (model_.isFiltering())
             parts << QString::fromStdString(summary.project);
@@ -163,7 +164,7 @@ QVariant SecretListModel::data(const QModelIndex& index, int role) const {
         return tags;
     }
     case overridesSharedRole:
-        return summary.project != "shared" && model_.sharedNames().contains(summary.name);
+        return summary.project != "shared" && model_.library().sharedNames().contains(summary.name);
     case showsProjectRole:
         return model_.isFiltering();
     case justCopiedRole:

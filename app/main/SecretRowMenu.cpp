@@ -1,5 +1,7 @@
 #include "app/main/SecretRowMenu.h"
 
+#include "app/loading/LibraryModel.h"
+
 #include <QMenu>
 #include <QPointer>
 
@@ -10,7 +12,7 @@ namespace orrindel {
 std::vector<std::string> SecretRowMenu::moveTargets(const AppModel& model,
                                                     const std::vector<SecretSummary>& secrets) {
     std::vector<std::string> targets;
-    for (const auto& project : model.projects()) {
+    for (const auto& project : model.library().projects()) {
         const bool someElsewhere =
             std::any_of(secrets.begin(), secrets.end(),
                         [&](const SecretSummary& secret) { return secret.project != project; });

@@ -2,6 +2,7 @@
 
 #include "app/application/SidebarDrops.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/model/DragPayload.h"
 
 #include <QMimeData>
@@ -14,14 +15,14 @@ SidebarListModel::SidebarListModel(AppModel& model, QObject* parent)
 std::vector<SidebarListModel::Row> SidebarListModel::build() const {
     std::vector<Row> rows;
     rows.push_back({RowKind::header, QStringLiteral("Projects")});
-    for (const auto& project : model_.projects()) {
-        const auto found = model_.countsByProject().find(project);
+    for (const auto& project : model_.library().projects()) {
+        const auto found = model_.library().countsByProject().find(project);
         rows.push_back({RowKind::project, QString::fromStdString(project),
-                        found == model_.countsByProject().end() ? 0 : found->second});
+                        found == model_.library().countsByProject().end() ? 0 : found->second});
     }
-    if (!model_.allTags().empty()) {
+    if (!model_.library().allTags().empty()) {
         rows.push_back({RowKind::header, QStringLiteral("Tags")});
-        for (const auto& tag : model_.allTags())
+        for (const auto& tag : model_.library().allTags())
             rows.push_back({RowKind::tag, QString::fromStdString(tag.name), tag.count});
     }
     rows.push_back({RowKind::recentlyDeleted, QStringLiteral("Recently Deleted"),

@@ -1,5 +1,7 @@
 #include "app/main/SortOptions.h"
 
+#include "app/loading/LibraryModel.h"
+
 #include <QActionGroup>
 #include <QMenu>
 #include <QPointer>
@@ -51,7 +53,7 @@ std::vector<SortOptions::Choice> SortOptions::orderChoices(const SecretSort& cur
 
 void SortOptions::fill(QMenu& menu, AppModel& model, const std::string& project) {
     menu.clear();
-    const SecretSort current = model.sortOf(project);
+    const SecretSort current = model.library().sortOf(project);
     const bool enabled = !model.changesArePaused();
     QPointer<AppModel> target(&model);
     auto addGroup = [&](const QString& title, const std::vector<Choice>& choices) {

@@ -1,6 +1,7 @@
 #include "app/main/TrashTexts.h"
 
 #include "app/application/AppModel.h"
+#include "app/loading/LibraryModel.h"
 
 #include <cmath>
 
@@ -65,7 +66,7 @@ QString relative(Date date, Date now) {
 QStringList dateParts(const TrashRow& row, Date now) {
     if (!row.hasReadableEntry())
         return {};
-    const QString when = relative(AppModel::latestDeletionDate(row.entries), now);
+    const QString when = relative(LibraryModel::latestDeletionDate(row.entries), now);
     const bool batch = row.entries.front().batch.has_value();
     const QString project = QString::fromStdString(row.firstReadableProject());
     if (row.stillInPlace()) {

@@ -1,6 +1,7 @@
 #include "app/main/UndoBanner.h"
 
 #include "app/deleting/DeletionModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
@@ -50,6 +51,7 @@ UndoBanner::UndoBanner(AppModel& model, QWidget* column)
     connect(undo_, &QPushButton::clicked, this,
             [this] { model_.deletionArea().undoLastDeletion(); });
     connect(&model_, &AppModel::changed, this, [this](AppModel::Field) { follow(); });
+    connect(&model_.library(), &LibraryModel::changed, this, [this]() { follow(); });
     connect(&model_.exportArea(), &ExportModel::changed, this, [this] { follow(); });
     connect(&model_.deletionArea(), &DeletionModel::changed, this, [this] { follow(); });
     connect(&model_.importArea(), &ImportModel::changed, this, [this] { follow(); });

@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/main/MainWindow.h"
 #include "app/main/RecentlyDeletedView.h"
 #include "app/main/TrashTexts.h"
@@ -63,7 +64,7 @@ class Host : public QObject {
             {project, name, std::vector<std::uint8_t>(value.begin(), value.end()), metadata});
     }
     SecretSummary summary(const std::string& id) const {
-        for (const auto& s : model->allSummaries())
+        for (const auto& s : model->library().allSummaries())
             if (s.id() == id)
                 return s;
         throw std::logic_error("no secret " + id);
@@ -153,7 +154,7 @@ std::unique_ptr<QWidget> restoreConflict(bool settings) {
         host->add("my-app", "API_KEY", "api-key.txt");
         host->add("my-app", "SENTRY_DSN", "sentry.txt");
         model.reload();
-        model.deletionArea().restoreTrashEntries(model.trashEntries());
+        model.deletionArea().restoreTrashEntries(model.library().trashEntries());
     }
     auto* box = WindowConfirmations::restoreConflict(model, nullptr);
     return standalone(box, std::move(host));
@@ -243,7 +244,7 @@ const gallery::Registrar scenes{{
     {"recently-deleted", "could-not-be-read",
      [](SceneContext&) {
          auto w = recentlyDeleted([](Host&) {});
-         w->model().setTrashListingProblem("The keyring is locked.");
+         w->model().library().setTrashListingProblem("The keyring is locked.");
          return std::unique_ptr<QWidget>(std::move(w));
      }},
     {"recently-deleted", "rows-value-selected",
@@ -324,7 +325,7 @@ const gallery::Registrar scenes{{
     {"recently-deleted", "out-of-date",
      [](SceneContext&) {
          auto w = recentlyDeleted(deletedRows);
-         w->model().setTrashListingProblem("The keyring is locked.");
+         w->model().library().setTrashListingProblem("The keyring is locked.");
          return std::unique_ptr<QWidget>(std::move(w));
      }},
     {"recently-deleted", "delete-now-confirmation",

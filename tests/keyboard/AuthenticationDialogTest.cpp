@@ -1,4 +1,5 @@
 #include "app/shell/views/AuthenticationDialog.h"
+#include "app/loading/LibraryModel.h"
 #include "app/shell/views/PasswordAuthenticator.h"
 #include "app/shell/views/SystemClipboard.h"
 #include "tests/app/support/AccessibilityGaps.h"
@@ -252,7 +253,7 @@ TEST_F(CopyValueThroughTheDialog, TheValueArrivesConcealedAfterTheOwnerConfirms)
     s.clipboard = std::make_shared<SystemClipboard>();
     model = std::make_unique<AppModel>(s);
     model->reload();
-    const SecretSummary summary = model->allSummaries().front();
+    const SecretSummary summary = model->library().allSummaries().front();
 
     std::optional<bool> copied;
     model->copyValue(summary, [&](bool ok) { copied = ok; });
@@ -282,7 +283,7 @@ TEST_F(CopyValueThroughTheDialog, ACancelledDialogLeavesTheClipboardAsItWas) {
     QApplication::clipboard()->setText(QStringLiteral("theirs"));
 
     std::optional<bool> copied;
-    model->copyValue(model->allSummaries().front(), [&](bool ok) { copied = ok; });
+    model->copyValue(model->library().allSummaries().front(), [&](bool ok) { copied = ok; });
     ASSERT_TRUE(dialog);
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(copied, false);

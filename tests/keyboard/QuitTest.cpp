@@ -2,6 +2,7 @@
 // unsaved input; on the way out our value leaves the clipboard.
 
 #include "app/application/AppModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/shell/EndApplication.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/views/SystemClipboard.h"
@@ -68,7 +69,7 @@ class Quit : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowActive(main, 30'000));
 
         // Our concealed copy of a value on the system clipboard, then unsaved input.
-        const auto& all = h.app->model().allSummaries();
+        const auto& all = h.app->model().library().allSummaries();
         auto token = std::find_if(all.begin(), all.end(),
                                   [](const SecretSummary& s) { return s.name == "TOKEN"; });
         ASSERT_NE(token, all.end());

@@ -10,6 +10,7 @@
 #include "app/common/SheetTitle.h"
 #include "app/common/StatusLabel.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
@@ -161,6 +162,7 @@ BackupRestoreSheet::BackupRestoreSheet(AppModel& model, BackupController& backup
     connect(session_, &BackupRestoreSession::changed, this, &BackupRestoreSheet::refresh);
     connect(&backups_, &BackupController::changed, this, &BackupRestoreSheet::refresh);
     connect(&model_, &AppModel::changed, this, &BackupRestoreSheet::refresh);
+    connect(&model_.library(), &LibraryModel::changed, this, &BackupRestoreSheet::refresh);
     connect(&model_.exportArea(), &ExportModel::changed, this, &BackupRestoreSheet::refresh);
     connect(&model_.deletionArea(), &DeletionModel::changed, this, &BackupRestoreSheet::refresh);
     connect(&model_.importArea(), &ImportModel::changed, this, &BackupRestoreSheet::refresh);

@@ -14,6 +14,7 @@
 #include "app/common/StatusLabel.h"
 #include "app/common/WindowPresentations.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/model/DisplayPath.h"
 #include "app/model/RelativeDate.h"
 #include "app/onboarding/OnboardingModel.h"
@@ -84,6 +85,7 @@ BackupSettingsView::BackupSettingsView(AppModel& model, BackupController& backup
     buildOn();
     connect(&backups_, &BackupController::changed, this, &BackupSettingsView::refresh);
     connect(&model_, &AppModel::changed, this, &BackupSettingsView::refresh);
+    connect(&model_.library(), &LibraryModel::changed, this, &BackupSettingsView::refresh);
     connect(&model_.exportArea(), &ExportModel::changed, this, &BackupSettingsView::refresh);
     connect(&model_.deletionArea(), &DeletionModel::changed, this, &BackupSettingsView::refresh);
     connect(&model_.importArea(), &ImportModel::changed, this, &BackupSettingsView::refresh);

@@ -7,6 +7,7 @@
 #include "app/common/SheetTitle.h"
 #include "app/common/StatusLabel.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
@@ -73,6 +74,7 @@ PasswordSheet::PasswordSheet(AppModel& model, BackupController& backups, const Q
     });
     connect(&backups_, &BackupController::changed, this, &PasswordSheet::refresh);
     connect(&model_, &AppModel::changed, this, &PasswordSheet::refresh);
+    connect(&model_.library(), &LibraryModel::changed, this, &PasswordSheet::refresh);
     connect(&model_.exportArea(), &ExportModel::changed, this, &PasswordSheet::refresh);
     connect(&model_.deletionArea(), &DeletionModel::changed, this, &PasswordSheet::refresh);
     connect(&model_.importArea(), &ImportModel::changed, this, &PasswordSheet::refresh);

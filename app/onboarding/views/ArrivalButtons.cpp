@@ -4,6 +4,7 @@
 #include "app/common/SheetMarker.h"
 #include "app/common/SheetTitle.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/ArrivalTexts.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
@@ -105,6 +106,7 @@ EverythingsHereButton::EverythingsHereButton(AppModel& model, QWidget* parent)
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, &EverythingsHereButton::confirmArrivals);
     connect(&model_, &AppModel::changed, this, &EverythingsHereButton::follow);
+    connect(&model_.library(), &LibraryModel::changed, this, &EverythingsHereButton::follow);
     connect(&model_.exportArea(), &ExportModel::changed, this, &EverythingsHereButton::follow);
     connect(&model_.deletionArea(), &DeletionModel::changed, this, &EverythingsHereButton::follow);
     connect(&model_.importArea(), &ImportModel::changed, this, &EverythingsHereButton::follow);

@@ -1,6 +1,7 @@
 #include "app/onboarding/views/ArrivalList.h"
 
 #include "app/application/AppModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/ArrivalTexts.h"
 #include "kit/TextTone.h"
 
@@ -53,7 +54,7 @@ void ArrivalList::setSummary(const std::optional<ArrivalSummary>& summary) {
     QString text;
     if (summary)
         text = QStringLiteral("Nothing has arrived yet.");
-    else if (model_.lastLoadResult() == LoadResult::failed)
+    else if (model_.library().lastLoadResult() == LoadResult::failed)
         text = QStringLiteral("Orrindel couldn't read this computer's keyring. Check Now tries "
                               "again.");
     message_->setText(text);

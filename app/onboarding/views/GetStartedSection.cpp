@@ -4,6 +4,7 @@
 #include "app/backups/BackupController.h"
 #include "app/common/OpenBackupSettingsButton.h"
 #include "app/filechanges/FileChangesModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/SemanticColor.h"
@@ -119,6 +120,7 @@ GetStartedSection::GetStartedSection(AppModel& model, std::function<void()> open
             followBackups();
         followSheets();
     });
+    connect(&model_.library(), &LibraryModel::changed, this, followSheets);
     connect(&model_.onboardingArea(), &OnboardingModel::changed, this,
             &GetStartedSection::scheduleRefresh);
     connect(&model_.fileChangesArea(), &FileChangesModel::changed, this, followSheets);

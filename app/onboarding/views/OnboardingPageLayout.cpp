@@ -3,6 +3,7 @@
 #include "app/application/AppModel.h"
 #include "app/common/AppIconPicker.h"
 #include "app/filechanges/FileChangesModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/OnboardingStep.h"
 #include "kit/CorvoButtonStyle.h"
@@ -118,6 +119,8 @@ OnboardingPageLayout::OnboardingPageLayout(const OnboardingContext& context, con
             followBackups();
         scheduleRefresh();
     });
+    connect(&model().library(), &LibraryModel::changed, this,
+            &OnboardingPageLayout::scheduleRefresh);
     connect(&setup(), &OnboardingModel::changed, this, &OnboardingPageLayout::scheduleRefresh);
     connect(&model().fileChangesArea(), &FileChangesModel::changed, this,
             &OnboardingPageLayout::scheduleRefresh);

@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/filechanges/FileChangesModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/AgentsPage.h"
 #include "app/onboarding/views/BackupsPage.h"
@@ -32,6 +33,7 @@ OnboardingView::OnboardingView(OnboardingContext context, QWidget* parent)
         sheetWasOpen_ = open;
     };
     connect(&context_.model, &AppModel::changed, this, followSheets);
+    connect(&context_.model.library(), &LibraryModel::changed, this, followSheets);
     connect(&context_.model.fileChangesArea(), &FileChangesModel::changed, this, followSheets);
     showPage();
 }

@@ -1,6 +1,7 @@
 #include "app/onboarding/views/SecretsPage.h"
 
 #include "app/application/AppModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/model/TextTrim.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/PageText.h"
@@ -90,7 +91,7 @@ SecretsPage::SecretsPage(const OnboardingContext& context, QWidget* parent)
     addContent(status_);
 
     finishBuilding();
-    if (!setup().validOnboardingProject() && model().allSummaries().empty())
+    if (!setup().validOnboardingProject() && model().library().allSummaries().empty())
         kit::startingFocus(name_);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/ArrivalTexts.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/ArrivalButtons.h"
@@ -79,6 +80,7 @@ SyncWaitBar::SyncWaitBar(AppModel& model, QWidget* parent)
             followBackups();
         scheduleUpdate();
     });
+    connect(&model_.library(), &LibraryModel::changed, this, &SyncWaitBar::scheduleUpdate);
     connect(&model_.onboardingArea(), &OnboardingModel::changed, this,
             &SyncWaitBar::scheduleUpdate);
     followBackups();

@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
@@ -26,6 +27,7 @@ FollowsSetup::FollowsSetup(AppModel& model, bool isSetupWindow, QWidget* window,
         follow();
     };
     connect(&model, &AppModel::changed, this, followChange);
+    connect(&model.library(), &LibraryModel::changed, this, followChange);
     connect(&model.exportArea(), &ExportModel::changed, this, followChange);
     connect(&model.deletionArea(), &DeletionModel::changed, this, followChange);
     connect(&model.importArea(), &ImportModel::changed, this, followChange);

@@ -5,6 +5,7 @@
 #include "app/common/SettingsForm.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/filechanges/FileChangesModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/shell/BuildInfo.h"
 #include "app/shell/SetupAgain.h"
@@ -70,6 +71,7 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, SettingsStore& setting
     connect(showSetupAgain_, &QPushButton::clicked, this,
             [this] { showSetupAgain(model_, openWindow_); });
     connect(&model, &AppModel::changed, this, &GeneralSettingsView::refreshSetupRow);
+    connect(&model.library(), &LibraryModel::changed, this, &GeneralSettingsView::refreshSetupRow);
     connect(&model.exportArea(), &ExportModel::changed, this,
             &GeneralSettingsView::refreshSetupRow);
     connect(&model.deletionArea(), &DeletionModel::changed, this,

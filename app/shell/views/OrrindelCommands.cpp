@@ -3,6 +3,7 @@
 #include "app/application/AppModel.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/filechanges/FileChangesModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/main/SortOptions.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/shell/BuildInfo.h"
@@ -152,6 +153,7 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
     for (QMenu* menu : menuBar_->findChildren<QMenu*>())
         connect(menu, &QMenu::aboutToShow, this, &OrrindelCommands::refresh);
     connect(&model, &AppModel::changed, this, &OrrindelCommands::scheduleRefresh);
+    connect(&model.library(), &LibraryModel::changed, this, &OrrindelCommands::scheduleRefresh);
     connect(&model.exportArea(), &ExportModel::changed, this, &OrrindelCommands::scheduleRefresh);
     connect(&model.deletionArea(), &DeletionModel::changed, this,
             &OrrindelCommands::scheduleRefresh);

@@ -1,6 +1,7 @@
 #include "tests/app/support/ModelFixture.h"
 
 #include "app/deleting/DeletionModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "core/store/StoreError.h"
 
@@ -14,7 +15,7 @@ class DeletionModelDeleting : public ModelFixture {
   public:
     DeletionModelDeleting() { setupDoneBefore(); }
     SecretSummary summary(const std::string& project, const std::string& name) {
-        for (const auto& s : model->allSummaries())
+        for (const auto& s : model->library().allSummaries())
             if (s.project == project && s.name == name)
                 return s;
         ADD_FAILURE() << "no summary " << project << "/" << name;
@@ -195,7 +196,7 @@ TEST_F(DeletionModelDeleting, RemovingPartOfARecordKeepsItsID) {
     model.deletionArea().setUndoBannerHiddenID(record.id);
 
     std::vector<TrashEntry> first;
-    for (const auto& entry : model.trashEntries())
+    for (const auto& entry : model.library().trashEntries())
         if (entry.id == record.entryIDs[0])
             first.push_back(entry);
     model.deletionArea().deletePermanently(first);
@@ -234,7 +235,7 @@ TEST_F(DeletionModelDeleting, AProjectDeletionIsOneBatchAndUndoesWhole) {
 
     // Removing one of the batch's entries keeps the record: the rest is still there.
     std::vector<TrashEntry> one;
-    for (const auto& entry : model.trashEntries())
+    for (const auto& entry : model.library().trashEntries())
         if (entry.kind == TrashEntry::Kind::secret && entry.name == "A")
             one.push_back(entry);
     const auto id = model.deletionArea().lastDeletion()->id;

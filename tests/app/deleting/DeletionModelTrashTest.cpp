@@ -1,6 +1,7 @@
 #include "tests/app/support/ModelFixture.h"
 
 #include "app/deleting/DeletionModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "core/store/StoreError.h"
 
@@ -260,7 +261,7 @@ TEST_F(DeletionModelTrash, EmptyingRemovesOnlyWhatWasListed) {
     addSecret("web", "B");
     auto& model = loadedModel();
     model.deletionArea().deleteSecret({"web", "A"});
-    ASSERT_EQ(model.trashEntries().size(), 1u);
+    ASSERT_EQ(model.library().trashEntries().size(), 1u);
     // Another program deletes B after the window listed Recently Deleted.
     model.safe().deleteSecret("web", "B");
 
@@ -278,8 +279,8 @@ TEST_F(DeletionModelTrash, WhilePausedNothingIsRestoredOrRemoved) {
     model.deletionArea().deleteSecret({"web", "A"});
     model.onboardingArea().setAwaitingSync(true);
     store->resetCounts();
-    model.deletionArea().restoreTrashEntries(model.trashEntries());
-    model.deletionArea().deletePermanently(model.trashEntries());
+    model.deletionArea().restoreTrashEntries(model.library().trashEntries());
+    model.deletionArea().deletePermanently(model.library().trashEntries());
     model.deletionArea().emptyRecentlyDeleted();
     EXPECT_EQ(store->writes(), 0);
     EXPECT_EQ(model.alert()->title, "Changes are paused");

@@ -5,6 +5,7 @@
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/DangerLabel.h"
 #include "app/editor/TagField.h"
+#include "app/loading/LibraryModel.h"
 #include "app/main/ProjectSidebar.h"
 #include "app/main/SidebarListModel.h"
 #include "app/onboarding/OnboardingModel.h"
@@ -466,7 +467,7 @@ TEST_F(SecretDetailTest, AnEditWhoseSecretVanishedIsKeptAndCanBeDiscarded) {
     typeInto(detail->noteField(), "keep me");
     memory->deleteSecret("my-app", "API_KEY");
     model->reload();
-    ASSERT_TRUE(model->orphanedSummary());
+    ASSERT_TRUE(model->library().orphanedSummary());
     EXPECT_EQ(pane(), detail);
     EXPECT_TRUE(detail->isOrphaned());
     EXPECT_TRUE(model->detailHasUnsavedChanges());
@@ -489,7 +490,7 @@ TEST_F(SecretDetailTest, AnEditWhoseSecretVanishedIsKeptAndCanBeDiscarded) {
     for (auto* button : box->buttons())
         if (button->text() == "Discard")
             button->click();
-    EXPECT_FALSE(model->orphanedSummary());
+    EXPECT_FALSE(model->library().orphanedSummary());
     EXPECT_TRUE(model->selectedSecretIDs().empty());
     EXPECT_FALSE(model->detailHasUnsavedChanges());
 }

@@ -1,6 +1,7 @@
 // Drags out of the secret list and the sidebar, and drops onto them, by handing the lists'
 // drop handlers the data a drag carries.
 
+#include "app/loading/LibraryModel.h"
 #include "app/main/ProjectSidebar.h"
 #include "app/main/SidebarListModel.h"
 #include "app/model/DragPayload.h"
@@ -126,7 +127,7 @@ TEST_F(DragAndDropTest, ProjectsAreDraggedIntoTheirOrderAndSharedStaysFirst) {
     for (const char* name : {"a", "b", "c"})
         addProject(name);
     window();
-    ASSERT_EQ(model->projects(), (std::vector<std::string>{"shared", "a", "b", "c"}));
+    ASSERT_EQ(model->library().projects(), (std::vector<std::string>{"shared", "a", "b", "c"}));
     EXPECT_FALSE(sidebar()->flags(sidebarRow("shared")) & Qt::ItemIsDragEnabled);
     EXPECT_EQ(sidebar()->mimeData({sidebarRow("shared")}), nullptr);
 
@@ -134,20 +135,20 @@ TEST_F(DragAndDropTest, ProjectsAreDraggedIntoTheirOrderAndSharedStaysFirst) {
     ASSERT_TRUE(drag);
     EXPECT_EQ(payload(drag.get()), "orrindel-project:a");
     EXPECT_TRUE(dropOn(drag.get(), "c"));
-    EXPECT_EQ(model->projects(), (std::vector<std::string>{"shared", "b", "c", "a"}));
+    EXPECT_EQ(model->library().projects(), (std::vector<std::string>{"shared", "b", "c", "a"}));
 
     // Between rows: before "b", which stands at list row 2.
     drag = dragProject("a");
     EXPECT_TRUE(sidebar()->dropMimeData(drag.get(), Qt::MoveAction, sidebarRow("b").row(), 0,
                                         QModelIndex()));
     settle();
-    EXPECT_EQ(model->projects(), (std::vector<std::string>{"shared", "a", "b", "c"}));
+    EXPECT_EQ(model->library().projects(), (std::vector<std::string>{"shared", "a", "b", "c"}));
     // Above "shared" it lands right after it; "shared" itself never moves.
     drag = dragProject("c");
     EXPECT_TRUE(sidebar()->dropMimeData(drag.get(), Qt::MoveAction, sidebarRow("shared").row(), 0,
                                         QModelIndex()));
     settle();
-    EXPECT_EQ(model->projects(), (std::vector<std::string>{"shared", "c", "a", "b"}));
+    EXPECT_EQ(model->library().projects(), (std::vector<std::string>{"shared", "c", "a", "b"}));
     drag = dragProject("c");
     EXPECT_FALSE(dropOn(drag.get(), "c"));
     drag = dragProject("c");

@@ -3,6 +3,7 @@
 
 #include "app/main/MainWindow.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/main/DetailColumn.h"
 #include "app/main/ListHeader.h"
 #include "app/main/ListTexts.h"
@@ -261,7 +262,7 @@ TEST_F(MainWindowTest, SortMenuStoresTheChoiceAndNamesItInTheTooltip) {
             added = action;
     ASSERT_NE(added, nullptr);
     added->trigger();
-    EXPECT_EQ(model->sortOf("my-app"), (SecretSort{SecretSort::Key::added, false}));
+    EXPECT_EQ(model->library().sortOf("my-app"), (SecretSort{SecretSort::Key::added, false}));
     EXPECT_EQ(sort->toolTip(), "Sorted by Date Added");
 }
 

@@ -4,6 +4,7 @@
 #include "app/main/RecentlyDeletedView.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/editor/ConcealedTextEdit.h"
+#include "app/loading/LibraryModel.h"
 #include "app/main/TrashListModel.h"
 #include "app/main/TrashTexts.h"
 #include "app/main/TrashValue.h"
@@ -196,9 +197,9 @@ TEST_F(RecentlyDeletedViewTest, AProblemWithoutRowsAndRowsUnderAWarningAfterOne)
     auto& v = view();
     ASSERT_NE(v.emptyState(), nullptr);
     EXPECT_EQ(v.emptyState()->titleLabel()->text(), "Recently Deleted Couldn't Be Read");
-    ASSERT_TRUE(model->trashListingProblem());
+    ASSERT_TRUE(model->library().trashListingProblem());
     EXPECT_EQ(v.emptyState()->messageLabel()->text(),
-              QString::fromStdString(*model->trashListingProblem()));
+              QString::fromStdString(*model->library().trashListingProblem()));
     EXPECT_EQ(v.subtitleLabel()->text(), "0 items");
 
     addSecret("web", "A");
@@ -242,7 +243,7 @@ TEST_F(RecentlyDeletedViewTest, AnUnreadableEntryCanBeRemovedButNotRestored) {
     EXPECT_EQ(box->informativeText(),
               QString::fromStdString(model->deletionArea().deletePermanentlyMessage()));
     answer(box, "Delete Now");
-    EXPECT_TRUE(model->trashEntries().empty());
+    EXPECT_TRUE(model->library().trashEntries().empty());
     EXPECT_TRUE(memory->rawItems(memory->trashService()).empty());
 }
 
@@ -284,10 +285,10 @@ TEST_F(RecentlyDeletedViewTest, EmptyAsksThenShowsTheEmptyState) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), "Empty Recently Deleted?");
     answer(box, "Cancel");
-    EXPECT_EQ(model->trashEntries().size(), 2u);
+    EXPECT_EQ(model->library().trashEntries().size(), 2u);
     v.emptyButton()->click();
     answer(v.confirmation(), "Empty");
-    EXPECT_TRUE(model->trashEntries().empty());
+    EXPECT_TRUE(model->library().trashEntries().empty());
     ASSERT_NE(v.emptyState(), nullptr);
     EXPECT_EQ(v.emptyState()->titleLabel()->text(), "Recently Deleted Is Empty");
 }
@@ -302,7 +303,7 @@ TEST_F(RecentlyDeletedViewTest, DeleteKeyAsksForTheSelectedRow) {
     ASSERT_NE(v.confirmation(), nullptr);
     EXPECT_EQ(v.confirmation()->text(), "Delete A now?");
     answer(v.confirmation(), "Delete Now");
-    EXPECT_TRUE(model->trashEntries().empty());
+    EXPECT_TRUE(model->library().trashEntries().empty());
 }
 
 TEST_F(RecentlyDeletedViewTest, WhilePausedNothingChangesButValuesCanBeViewed) {

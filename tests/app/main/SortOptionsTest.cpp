@@ -2,6 +2,7 @@
 // one stores.
 
 #include "app/main/SortOptions.h"
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "tests/app/support/ModelFixture.h"
 
@@ -75,25 +76,25 @@ TEST_F(SortMenuTest, ChoosingItemsStoresTheSortAndRefilling) {
     SortOptions::fill(menu, *model, "my-app");
     ASSERT_NE(item(menu, "Date Added"), nullptr);
     item(menu, "Date Added")->trigger();
-    EXPECT_EQ(model->sortOf("my-app"), (SecretSort{Key::added, false}));
+    EXPECT_EQ(model->library().sortOf("my-app"), (SecretSort{Key::added, false}));
 
     SortOptions::fill(menu, *model, "my-app");
     EXPECT_TRUE(item(menu, "Date Added")->isChecked());
     EXPECT_TRUE(item(menu, "Newest First")->isChecked());
     item(menu, "Oldest First")->trigger();
-    EXPECT_EQ(model->sortOf("my-app"), (SecretSort{Key::added, true}));
+    EXPECT_EQ(model->library().sortOf("my-app"), (SecretSort{Key::added, true}));
 
     // The key in use chosen again keeps its direction.
     SortOptions::fill(menu, *model, "my-app");
     item(menu, "Date Added")->trigger();
-    EXPECT_EQ(model->sortOf("my-app"), (SecretSort{Key::added, true}));
+    EXPECT_EQ(model->library().sortOf("my-app"), (SecretSort{Key::added, true}));
 
     item(menu, "Manual")->trigger();
     SortOptions::fill(menu, *model, "my-app");
     EXPECT_EQ(item(menu, "A to Z"), nullptr);
     EXPECT_EQ(item(menu, "Oldest First"), nullptr);
     item(menu, "Name")->trigger();
-    EXPECT_EQ(model->sortOf("my-app"), SecretSort::standard());
+    EXPECT_EQ(model->library().sortOf("my-app"), SecretSort::standard());
 }
 
 TEST_F(SortMenuTest, PausedDisablesEveryItem) {

@@ -3,6 +3,7 @@
 
 #include "app/deleting/DeletionModel.h"
 #include "app/editor/SecretDetail.h"
+#include "app/loading/LibraryModel.h"
 #include "app/main/DetailColumn.h"
 #include "app/main/ProjectSidebar.h"
 #include "app/main/SidebarListModel.h"
@@ -261,7 +262,7 @@ TEST_F(WindowConfirmationsTest, ThreeRestoreConflictsAreAskedInTurnThenTheFailur
     for (const char* name : {"A", "B", "C"})
         addSecret("web", name, {}, "added again");
     m.reload();
-    m.deletionArea().restoreTrashEntries(m.trashEntries());
+    m.deletionArea().restoreTrashEntries(m.library().trashEntries());
     ASSERT_EQ(m.deletionArea().pendingRestoreConflicts().size(), 3u);
 
     QMessageBox* box = dialog();

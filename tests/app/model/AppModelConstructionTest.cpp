@@ -1,3 +1,4 @@
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "tests/app/support/ModelFixture.h"
 
@@ -16,13 +17,13 @@ class AppModelConstruction : public ModelFixture {};
 
 TEST_F(AppModelConstruction, AFreshModelShowsSharedWithNothingLoaded) {
     auto& model = makeModel();
-    EXPECT_EQ(model.projects(), std::vector<std::string>{"shared"});
+    EXPECT_EQ(model.library().projects(), std::vector<std::string>{"shared"});
     EXPECT_EQ(model.selectedProject(), "shared");
     EXPECT_EQ(model.sidebarSelection(), SidebarItem::project("shared"));
-    EXPECT_TRUE(model.allSummaries().empty());
-    EXPECT_TRUE(model.allTags().empty());
-    EXPECT_TRUE(model.trashEntries().empty());
-    EXPECT_FALSE(model.lastLoadResult());
+    EXPECT_TRUE(model.library().allSummaries().empty());
+    EXPECT_TRUE(model.library().allTags().empty());
+    EXPECT_TRUE(model.library().trashEntries().empty());
+    EXPECT_FALSE(model.library().lastLoadResult());
     EXPECT_FALSE(model.alert());
     EXPECT_EQ(model.backups(), nullptr);
     EXPECT_EQ(model.addSecretProject(), "shared");
@@ -113,7 +114,7 @@ TEST_F(AppModelConstruction, EqualValuesAreStoredWithoutNotice) {
     model.setSearch("");
     model.setSelectedProject(std::string("shared"));
     model.setShowsRecentlyDeleted(false);
-    EXPECT_TRUE(changes.fields.empty());
+    EXPECT_TRUE(changes.none());
 
     model.setSearch("api");
     model.setSearch("api");
@@ -123,24 +124,24 @@ TEST_F(AppModelConstruction, EqualValuesAreStoredWithoutNotice) {
 TEST_F(AppModelConstruction, AssigningTheSameSummariesStillRecomputesTheDerivedLists) {
     addSecret("shared", "A", {"x"});
     auto& model = loadedModel();
-    ASSERT_EQ(model.allTags().size(), 1u);
+    ASSERT_EQ(model.library().allTags().size(), 1u);
     // Tamper with a derived list through a reload that finds the same secrets: the counts
     // are computed again from the summaries every time.
-    auto summaries = model.allSummaries();
-    model.setAllSummaries({});
-    EXPECT_TRUE(model.allTags().empty());
-    EXPECT_TRUE(model.countsByProject().empty());
-    model.setAllSummaries(summaries);
-    model.setAllSummaries(summaries);
-    EXPECT_EQ(model.allTags(), (std::vector<TagCount>{{"x", 1}}));
-    EXPECT_EQ(model.countsByProject().at("shared"), 1);
-    EXPECT_EQ(model.sharedNames(), std::set<std::string>{"A"});
+    auto summaries = model.library().allSummaries();
+    model.library().setAllSummaries({});
+    EXPECT_TRUE(model.library().allTags().empty());
+    EXPECT_TRUE(model.library().countsByProject().empty());
+    model.library().setAllSummaries(summaries);
+    model.library().setAllSummaries(summaries);
+    EXPECT_EQ(model.library().allTags(), (std::vector<TagCount>{{"x", 1}}));
+    EXPECT_EQ(model.library().countsByProject().at("shared"), 1);
+    EXPECT_EQ(model.library().sharedNames(), std::set<std::string>{"A"});
 }
 
 TEST_F(AppModelConstruction, StartingAnEditDropsAPendingDeleteConfirmation) {
     addSecret("shared", "A");
     auto& model = loadedModel();
-    model.deletionArea().setPendingDelete(model.allSummaries());
+    model.deletionArea().setPendingDelete(model.library().allSummaries());
     model.setDetailHasUnsavedChanges(false);
     EXPECT_TRUE(model.deletionArea().pendingDelete());
     model.setDetailHasUnsavedChanges(true);

@@ -1,5 +1,6 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "core/store/StoreError.h"
 
@@ -72,7 +73,7 @@ TEST_F(AppModelDropping, ProjectDropsKeepSharedFirst) {
     for (auto project : {"a", "b", "c"})
         addProject(project);
     auto& model = loadedModel();
-    ASSERT_EQ(model.projects(), (std::vector<std::string>{"shared", "a", "b", "c"}));
+    ASSERT_EQ(model.library().projects(), (std::vector<std::string>{"shared", "a", "b", "c"}));
     struct Case {
         const char* project;
         int destination;
@@ -88,7 +89,7 @@ TEST_F(AppModelDropping, ProjectDropsKeepSharedFirst) {
 
     model.recordDrag(AppModel::projectDragPayload("c"));
     EXPECT_TRUE(model.dropProject({AppModel::projectDragPayload("c")}, 1));
-    EXPECT_EQ(model.projects(), (std::vector<std::string>{"shared", "c", "a", "b"}));
+    EXPECT_EQ(model.library().projects(), (std::vector<std::string>{"shared", "c", "a", "b"}));
     const auto positionOf = [&](const char* project) {
         return memory->projectMetadata(project).position.value_or(1e300);
     };

@@ -1,5 +1,6 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "core/store/StoreError.h"
 
@@ -53,7 +54,7 @@ TEST_F(AppModelEditing, AValueReplacedElsewhereAfterItWasRevealedIsNotOverwritte
     expectAlert("Not saved", "API_KEY changed on another computer after you revealed it. Your "
                              "edit wasn't saved. Reveal it again to see the new value.");
     EXPECT_EQ(stored("shared", "API_KEY").value, toBytes("other"));
-    EXPECT_TRUE(model.trashEntries().empty()) << "nothing was replaced";
+    EXPECT_TRUE(model.library().trashEntries().empty()) << "nothing was replaced";
 }
 
 TEST_F(AppModelEditing, AValueReplacedElsewhereWithWhatTheUserTypedIsSaved) {
@@ -80,8 +81,9 @@ TEST_F(AppModelEditing, ANewValueWithoutARevealIsNotComparedAndTheOldOneIsKept) 
     EXPECT_TRUE(model.saveEdits(listed, edit));
     EXPECT_EQ(stored("shared", "API_KEY").value, toBytes("mine"));
     EXPECT_EQ(stored("shared", "API_KEY").metadata.modified, clock->now());
-    ASSERT_EQ(model.trashEntries().size(), 1u) << "the replaced value is in Recently Deleted";
-    EXPECT_EQ(model.trashEntries()[0].reason, TrashEntry::Reason::replaced);
+    ASSERT_EQ(model.library().trashEntries().size(), 1u)
+        << "the replaced value is in Recently Deleted";
+    EXPECT_EQ(model.library().trashEntries()[0].reason, TrashEntry::Reason::replaced);
     EXPECT_EQ(model.selectedSecretIDs(), (std::set<std::string>{"shared/API_KEY"}));
 }
 
@@ -258,10 +260,10 @@ class AppModelOrphanedEdit : public AppModelEditing {
         model->setDetailHasUnsavedChanges(true);
         memory->deleteSecret("web", "API_KEY");
         model->reload();
-        EXPECT_TRUE(model->orphanedSummary());
+        EXPECT_TRUE(model->library().orphanedSummary());
         model->setAlert(std::nullopt);
         store->resetCounts();
-        return *model->orphanedSummary();
+        return *model->library().orphanedSummary();
     }
 };
 
@@ -276,7 +278,7 @@ TEST_F(AppModelOrphanedEdit, IsSavedAsANewSecret) {
     EXPECT_EQ(saved.metadata.added, clock->now());
     EXPECT_EQ(saved.metadata.modified, clock->now());
     EXPECT_EQ(saved.metadata.position, 2000) << "after the project's other secrets";
-    EXPECT_FALSE(model->orphanedSummary());
+    EXPECT_FALSE(model->library().orphanedSummary());
     EXPECT_EQ(model->selectedSecretIDs(), (std::set<std::string>{"web/API_KEY"}));
 }
 
@@ -287,7 +289,7 @@ TEST_F(AppModelOrphanedEdit, WithoutANewValueThereIsNothingToSave) {
                 "API_KEY no longer exists and its value isn't part of your changes, so there is "
                 "nothing to save as a new secret. Copy anything you want to keep, then discard.");
     EXPECT_EQ(store->writes(), 0);
-    EXPECT_TRUE(model->orphanedSummary());
+    EXPECT_TRUE(model->library().orphanedSummary());
 }
 
 TEST_F(AppModelOrphanedEdit, ItsNameTakenAgainIsRefused) {

@@ -1,5 +1,6 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/loading/LibraryModel.h"
 #include "app/model/Refusal.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "core/store/StoreError.h"
@@ -15,7 +16,7 @@ TEST_F(AppModelFrame, ABodyThatRunsThroughReloads) {
     auto& model = loadedModel();
     bool ran = model.perform([&] { model.store().createProject("web"); });
     EXPECT_TRUE(ran);
-    EXPECT_EQ(model.projects(), (std::vector<std::string>{"shared", "web"}));
+    EXPECT_EQ(model.library().projects(), (std::vector<std::string>{"shared", "web"}));
     EXPECT_FALSE(model.alert());
 }
 

@@ -1,6 +1,7 @@
 #include "tests/app/support/ModelFixture.h"
 
 #include "app/filechanges/FileChangesModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ImportModel.h"
 #include "core/store/StoreError.h"
@@ -159,11 +160,11 @@ TEST_F(AppModelGates, TheDiscardPromptNamesOneSelectedSecret) {
 
 TEST_F(AppModelGates, DiscardingAnOrphanedEditClearsIt) {
     auto& model = loadedModel();
-    model.setOrphanedSummary(SecretSummary{"shared", "GONE"});
+    model.library().setOrphanedSummary(SecretSummary{"shared", "GONE"});
     model.setSelectedSecretIDs({"shared/GONE"});
     model.setDetailHasUnsavedChanges(true);
     model.discardOrphanedEdit();
-    EXPECT_FALSE(model.orphanedSummary());
+    EXPECT_FALSE(model.library().orphanedSummary());
     EXPECT_TRUE(model.selectedSecretIDs().empty());
     EXPECT_FALSE(model.detailHasUnsavedChanges());
     EXPECT_EQ(model.discardGeneration(), 1);

@@ -1,5 +1,6 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "core/store/StoreError.h"
 
@@ -31,7 +32,7 @@ TEST_F(AppModelProjects, ANewProjectIsTrimmedCreatedAndSelected) {
     EXPECT_TRUE(model.createProject("  web\t"));
     EXPECT_TRUE(projectExists("web"));
     EXPECT_EQ(model.selectedProject(), "web");
-    EXPECT_EQ(model.projects(), (std::vector<std::string>{"shared", "web"}));
+    EXPECT_EQ(model.library().projects(), (std::vector<std::string>{"shared", "web"}));
 }
 
 TEST_F(AppModelProjects, AReservedNameIsRefusedWithoutAReload) {
@@ -53,7 +54,7 @@ TEST_F(AppModelProjects, RenamingKeepsTheSelectionOnTheRenamedProject) {
     model.setSelectedProject("web");
     model.renameProject("web", " site ");
     EXPECT_EQ(model.selectedProject(), "site");
-    EXPECT_EQ(model.projects(), (std::vector<std::string>{"shared", "api", "site"}));
+    EXPECT_EQ(model.library().projects(), (std::vector<std::string>{"shared", "api", "site"}));
 
     model.renameProject("api", "backend");
     EXPECT_EQ(model.selectedProject(), "site");
@@ -78,7 +79,7 @@ TEST_F(AppModelProjects, RenamingRefusals) {
         model.renameProject(c.current, c.newName);
         expectAlertMessage(c.message);
         EXPECT_EQ(store->count(StoreOp::listProjects), c.reloads ? 1 : 0) << c.newName;
-        EXPECT_EQ(model.projects(), (std::vector<std::string>{"shared", "api", "web"}));
+        EXPECT_EQ(model.library().projects(), (std::vector<std::string>{"shared", "api", "web"}));
     }
 }
 
@@ -98,7 +99,7 @@ TEST_F(AppModelProjects, MovingPlacesAProjectAfterShared) {
     positionProjects({"a", "b", "c"});
     auto& model = loadedModel();
     model.moveProject(3, 1);
-    EXPECT_EQ(model.projects(), (std::vector<std::string>{"shared", "c", "a", "b"}));
+    EXPECT_EQ(model.library().projects(), (std::vector<std::string>{"shared", "c", "a", "b"}));
     EXPECT_EQ(store->count(StoreOp::setProjectMetadata), 1) << "only the moved project";
 }
 
@@ -109,7 +110,7 @@ TEST_F(AppModelProjects, MovingKeepsEachProjectsSort) {
     memory->setProjectMetadata({.sort = byDate}, "b");
     auto& model = loadedModel();
     model.moveProject(2, 1);
-    EXPECT_EQ(model.projects(), (std::vector<std::string>{"shared", "b", "a"}));
+    EXPECT_EQ(model.library().projects(), (std::vector<std::string>{"shared", "b", "a"}));
     EXPECT_EQ(memory->projectMetadata("b"), (ProjectMetadata{1000, byDate}));
     EXPECT_EQ(memory->projectMetadata("a"), (ProjectMetadata{2000, std::nullopt}));
 }
@@ -119,10 +120,10 @@ TEST_F(AppModelProjects, SharedNeverMoves) {
     auto& model = loadedModel();
     model.moveProject(0, 3);
     EXPECT_EQ(store->calls(), 0);
-    EXPECT_EQ(model.projects(), (std::vector<std::string>{"shared", "a", "b"}));
+    EXPECT_EQ(model.library().projects(), (std::vector<std::string>{"shared", "a", "b"}));
     // Dropped above "shared", a project goes right after it.
     model.moveProject(2, 0);
-    EXPECT_EQ(model.projects(), (std::vector<std::string>{"shared", "b", "a"}));
+    EXPECT_EQ(model.library().projects(), (std::vector<std::string>{"shared", "b", "a"}));
 }
 
 TEST_F(AppModelProjects, AMoveToWhereItIsWritesNothingButReloads) {
@@ -154,7 +155,7 @@ TEST_F(AppModelProjects, ASortKeepsThePositionOrItsAbsence) {
     model.setSort(manual, "b");
     EXPECT_EQ(memory->projectMetadata("a"), (ProjectMetadata{1500, manual}));
     EXPECT_EQ(memory->projectMetadata("b"), (ProjectMetadata{std::nullopt, manual}));
-    EXPECT_EQ(model.sortOf("a"), manual);
+    EXPECT_EQ(model.library().sortOf("a"), manual);
 }
 
 TEST_F(AppModelProjects, NothingChangesWhileChangesArePaused) {

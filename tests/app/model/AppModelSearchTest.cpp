@@ -1,5 +1,7 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/loading/LibraryModel.h"
+
 namespace orrindel::testing {
 namespace {
 
@@ -32,13 +34,13 @@ TEST_F(AppModelSearch, ASearchMatchesNamesNotesAndTagsWithoutCase) {
 // Names that break the variable-name rule can still arrive from older versions or other tools.
 TEST_F(AppModelSearch, ResultsGoProjectByProjectThenByCodePoint) {
     auto& model = makeModel();
-    model.setProjects({"shared", "api", "web"});
-    model.setAllSummaries({{"web", "a_key"},
-                           {"web", "B_KEY"},
-                           {"gone", "KEY"},
-                           {"shared", "b_key"},
-                           {"api", "KEY"},
-                           {"shared", "B_KEY"}});
+    model.library().setProjects({"shared", "api", "web"});
+    model.library().setAllSummaries({{"web", "a_key"},
+                                     {"web", "B_KEY"},
+                                     {"gone", "KEY"},
+                                     {"shared", "b_key"},
+                                     {"api", "KEY"},
+                                     {"shared", "B_KEY"}});
     model.setSelectedTag(std::string("nothing"));
     model.setSearch("key");
     EXPECT_EQ(ids(model.visibleSummaries()),
@@ -107,8 +109,8 @@ TEST_F(AppModelSearch, TagsInAProjectAreEachListedOnceInOrder) {
     addSecret("web", "B", {"a", "M"});
     addSecret("api", "C");
     auto& model = loadedModel();
-    EXPECT_EQ(model.tagsInProject("web"), (std::vector<std::string>{"M", "a", "z"}));
-    EXPECT_TRUE(model.tagsInProject("api").empty());
+    EXPECT_EQ(model.library().tagsInProject("web"), (std::vector<std::string>{"M", "a", "z"}));
+    EXPECT_TRUE(model.library().tagsInProject("api").empty());
 }
 
 } // namespace

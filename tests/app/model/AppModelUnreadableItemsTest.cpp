@@ -3,6 +3,7 @@
 // no project. On the session's real keyring.
 
 #include "app/deleting/DeletionModel.h"
+#include "app/loading/LibraryModel.h"
 #include "core/store/SafeStore.h"
 #include "tests/app/support/ModelFixture.h"
 #include "tests/platform/TestKeychain.h"
@@ -44,7 +45,7 @@ class AppModelUnreadableItems : public testing::ModelFixture {
 
     std::vector<std::string> loadedIDs() const {
         std::vector<std::string> ids;
-        for (const auto& summary : model->allSummaries())
+        for (const auto& summary : model->library().allSummaries())
             ids.push_back(summary.id());
         return ids;
     }
@@ -74,16 +75,16 @@ TEST_F(AppModelUnreadableItems, DeletingTheListedSecretKeepsTheOtherItemAndACopy
     writeForeign("web", "API_KEY", "theirs", "a");
     auto& model = keyringModel();
     EXPECT_THAT(loadedIDs(), ElementsAre("web/API_KEY"));
-    ASSERT_EQ(model.unreadableItems().size(), 1u);
+    ASSERT_EQ(model.library().unreadableItems().size(), 1u);
 
-    model.deletionArea().deleteSecrets({model.allSummaries().front()});
+    model.deletionArea().deleteSecrets({model.library().allSummaries().front()});
 
     EXPECT_FALSE(model.alert()) << model.alert()->message;
     EXPECT_THAT(keyringValues("API_KEY"), ElementsAre("theirs"));
     EXPECT_THAT(keptValues(), ElementsAre("mine"));
     // The other item now answers to the name.
     EXPECT_THAT(loadedIDs(), ElementsAre("web/API_KEY"));
-    EXPECT_THAT(model.unreadableItems(), IsEmpty());
+    EXPECT_THAT(model.library().unreadableItems(), IsEmpty());
 }
 
 TEST_F(AppModelUnreadableItems, UnreadableItemsAreListedAndMoveToRecentlyDeleted) {
@@ -91,18 +92,18 @@ TEST_F(AppModelUnreadableItems, UnreadableItemsAreListedAndMoveToRecentlyDeleted
     writeForeign("web", "", "blank", "b");
     writeForeign("UPPER", "TOKEN", "upper", "c");
     auto& model = keyringModel();
-    EXPECT_THAT(model.projects(), ElementsAre("shared", "web"));
+    EXPECT_THAT(model.library().projects(), ElementsAre("shared", "web"));
     EXPECT_THAT(loadedIDs(), ElementsAre("web/API_KEY"));
-    ASSERT_EQ(model.unreadableItems().size(), 3u);
+    ASSERT_EQ(model.library().unreadableItems().size(), 3u);
 
-    model.deletionArea().moveUnreadableToRecentlyDeleted(model.unreadableItems());
+    model.deletionArea().moveUnreadableToRecentlyDeleted(model.library().unreadableItems());
 
     EXPECT_FALSE(model.alert()) << model.alert()->message;
-    EXPECT_THAT(model.unreadableItems(), IsEmpty());
+    EXPECT_THAT(model.library().unreadableItems(), IsEmpty());
     EXPECT_THAT(keyringValues("API_KEY"), ElementsAre("mine"));
     EXPECT_THAT(keyringValues(""), IsEmpty());
     EXPECT_THAT(keptValues(), ElementsAre("blank", "theirs", "upper"));
-    EXPECT_EQ(model.trashEntries().size(), 3u);
+    EXPECT_EQ(model.library().trashEntries().size(), 3u);
 }
 
 } // namespace

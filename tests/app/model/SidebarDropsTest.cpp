@@ -1,6 +1,7 @@
 // Drag payloads and what the sidebar does with a dropped text, on the model and its fakes.
 
 #include "app/application/SidebarDrops.h"
+#include "app/loading/LibraryModel.h"
 #include "app/model/DragPayload.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "tests/app/support/ModelFixture.h"
@@ -150,13 +151,13 @@ TEST_F(SidebarDropsTest, AProjectDroppedOnAnotherTakesItsPlace) {
     for (const char* name : {"a", "b", "c"})
         addProject(name);
     auto& m = loadedModel();
-    ASSERT_EQ(m.projects(), (Ids{"shared", "a", "b", "c"}));
+    ASSERT_EQ(m.library().projects(), (Ids{"shared", "a", "b", "c"}));
     EXPECT_TRUE(SidebarDrops::onProject(m, dragged("orrindel-project:a"), "c", false));
-    EXPECT_EQ(m.projects(), (Ids{"shared", "b", "c", "a"}));
+    EXPECT_EQ(m.library().projects(), (Ids{"shared", "b", "c", "a"}));
     EXPECT_TRUE(SidebarDrops::onProject(m, dragged("orrindel-project:a"), "b", false));
-    EXPECT_EQ(m.projects(), (Ids{"shared", "a", "b", "c"}));
+    EXPECT_EQ(m.library().projects(), (Ids{"shared", "a", "b", "c"}));
     EXPECT_TRUE(SidebarDrops::onProject(m, dragged("orrindel-project:c"), "shared", false));
-    EXPECT_EQ(m.projects(), (Ids{"shared", "c", "a", "b"}));
+    EXPECT_EQ(m.library().projects(), (Ids{"shared", "c", "a", "b"}));
     EXPECT_FALSE(SidebarDrops::onProject(m, dragged("orrindel-project:c"), "c", false));
     EXPECT_FALSE(SidebarDrops::onProject(m, dragged("orrindel-project:gone"), "a", false));
 }

@@ -204,7 +204,7 @@ TEST_F(OnboardingChecklist, OpenBackupSettingsChangesNothingInTheModel) {
     int writes = 0;
     QObject::connect(settings.get(), &SettingsStore::changed, [&writes] { ++writes; });
     model.onboardingArea().performChecklistAction(A::openBackupSettings);
-    EXPECT_TRUE(changes.fields.empty());
+    EXPECT_TRUE(changes.none());
     EXPECT_EQ(setupChanges, 0);
     EXPECT_EQ(writes, 0);
     EXPECT_EQ(model.onboardingArea().onboardingSnapshot().kelto, CommandLinkStatus::notInstalled);

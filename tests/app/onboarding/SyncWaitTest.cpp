@@ -1,3 +1,4 @@
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "tests/app/support/ModelFixture.h"
 
@@ -111,7 +112,7 @@ TEST_F(OnboardingSyncWait, SetupChoicePausesUntilAnEmptyStoreHasBeenRead) {
     EXPECT_TRUE(model.changesArePaused()) << "after a failed load";
 
     model.reload();
-    EXPECT_EQ(model.lastLoadResult(), LoadResult::complete);
+    EXPECT_EQ(model.library().lastLoadResult(), LoadResult::complete);
     EXPECT_FALSE(model.changesArePaused()) << "after a complete load of an empty store";
 }
 
@@ -135,7 +136,7 @@ TEST_F(OnboardingSyncWait, SetupChoicePausesWithAnythingInTheStore) {
         store = std::make_shared<testsupport::FaultyStore>(memory);
         c.fill(*this);
         auto& model = loadedModel();
-        EXPECT_EQ(model.lastLoadResult(), LoadResult::complete) << c.what;
+        EXPECT_EQ(model.library().lastLoadResult(), LoadResult::complete) << c.what;
         EXPECT_FALSE(model.onboardingArea().storeIsEmpty()) << c.what;
         EXPECT_TRUE(model.changesArePaused()) << c.what;
         model.onboardingArea().setSetupKind(SetupKind::firstComputer);

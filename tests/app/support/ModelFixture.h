@@ -5,6 +5,7 @@
 // them on demand (again over the same settings file, as after a restart).
 
 #include "app/application/AppModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/model/SettingsStore.h"
 #include "core/store/InMemoryStore.h"
 #include "tests/app/support/FakeDeadlines.h"
@@ -22,18 +23,26 @@
 
 namespace orrindel::testing {
 
-// The `changed` notifications of one model, in order.
+// The `changed` notifications of one model, in order, and how many changes the loaded data
+// signalled.
 class FieldRecorder {
   public:
     explicit FieldRecorder(AppModel& model) {
         QObject::connect(&model, &AppModel::changed,
                          [this](AppModel::Field field) { fields.push_back(field); });
+        QObject::connect(&model.library(), &LibraryModel::changed, [this] { ++areaChanges; });
     }
     int count(AppModel::Field field) const {
         return static_cast<int>(std::count(fields.begin(), fields.end(), field));
     }
-    void clear() { fields.clear(); }
+    // Nothing was signalled.
+    bool none() const { return fields.empty() && areaChanges == 0; }
+    void clear() {
+        fields.clear();
+        areaChanges = 0;
+    }
     std::vector<AppModel::Field> fields;
+    int areaChanges = 0;
 };
 
 class ModelFixture : public ::testing::Test {
@@ -128,7 +137,7 @@ class ModelFixture : public ::testing::Test {
     }
     // The loaded summary with the id.
     SecretSummary summary(const std::string& id) const {
-        for (const auto& s : model->allSummaries())
+        for (const auto& s : model->library().allSummaries())
             if (s.id() == id)
                 return s;
         ADD_FAILURE() << "no summary " << id;

@@ -1,5 +1,6 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ImportModel.h"
 #include "core/store/StoreError.h"
@@ -208,8 +209,8 @@ TEST_F(ImportFlows, AnOverwriteKeepsTheOldValueInRecentlyDeleted) {
     EXPECT_EQ(secret->value, toBytes("new"));
     EXPECT_EQ(secret->metadata.note, "keep me");
     EXPECT_EQ(secret->metadata.tags, std::vector<std::string>{"t"});
-    ASSERT_EQ(model.trashEntries().size(), 1u);
-    EXPECT_EQ(model.trashEntries()[0].reason, TrashEntry::Reason::replaced);
+    ASSERT_EQ(model.library().trashEntries().size(), 1u);
+    EXPECT_EQ(model.library().trashEntries()[0].reason, TrashEntry::Reason::replaced);
 }
 
 TEST_F(ImportFlows, AnEqualValueCountsAndOnlyRewritesMetadataThatDiffers) {
@@ -222,7 +223,7 @@ TEST_F(ImportFlows, AnEqualValueCountsAndOnlyRewritesMetadataThatDiffers) {
     EXPECT_EQ(store->count(StoreOp::updateMetadata), 1);
     EXPECT_EQ(store->count(StoreOp::saveSecret), 0);
     EXPECT_TRUE(stored("web", "UNDATED")->metadata.modified);
-    EXPECT_TRUE(model.trashEntries().empty());
+    EXPECT_TRUE(model.library().trashEntries().empty());
 }
 
 TEST_F(ImportFlows, FileSecretsAndKeysThatAppearedAreLeftAlone) {
@@ -252,10 +253,10 @@ TEST_F(ImportFlows, FileSecretsAndKeysThatAppearedAreLeftAlone) {
 TEST_F(ImportFlows, ASecretWithUnreadableDetailsIsNotRead) {
     addSecretWith("web", "BAD", "v");
     auto& model = loadedModel();
-    auto summaries = model.allSummaries();
+    auto summaries = model.library().allSummaries();
     for (auto& s : summaries)
         s.isReadOnly = s.name == "BAD";
-    model.setAllSummaries(summaries);
+    model.library().setAllSummaries(summaries);
     auto outcome =
         imports().importEntries(entries({{"BAD", "new"}}), "web", std::set<std::string>{"BAD"});
     EXPECT_EQ(outcome.unreadable, std::vector<std::string>{"BAD"});

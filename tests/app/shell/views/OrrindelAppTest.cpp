@@ -4,6 +4,7 @@
 #include "app/filechanges/views/FileChangesListModel.h"
 #include "app/filechanges/views/FileChangesView.h"
 #include "app/filechanges/views/FilePreviewSheet.h"
+#include "app/loading/LibraryModel.h"
 #include "app/main/MainWindow.h"
 #include "app/main/ProjectSidebar.h"
 #include "app/main/RecentlyDeletedView.h"
@@ -149,8 +150,9 @@ TEST(OrrindelApp, AStartAfterTheSetupOpensTheMainWindowWithTheStoreLoaded) {
     ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
     EXPECT_FALSE(h.app->model().showsOnboarding());
     EXPECT_EQ(h.app->windows().window("setup"), nullptr);
-    EXPECT_NE(std::find(h.app->model().projects().begin(), h.app->model().projects().end(), "web"),
-              h.app->model().projects().end());
+    EXPECT_NE(std::find(h.app->model().library().projects().begin(),
+                        h.app->model().library().projects().end(), "web"),
+              h.app->model().library().projects().end());
     EXPECT_EQ(h.app->model().backups(), &h.app->backups());
 }
 
@@ -271,10 +273,10 @@ TEST(OrrindelApp, QuittingRemovesAValueWeCopiedButNotALaterCopyOfAnotherProgram)
         h.store->addSecret({"web", "TOKEN", {'s', '3'}, {}});
         h.app->start();
         ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
-        auto summary =
-            std::find_if(h.app->model().allSummaries().begin(), h.app->model().allSummaries().end(),
-                         [](const SecretSummary& s) { return s.name == "TOKEN"; });
-        ASSERT_NE(summary, h.app->model().allSummaries().end());
+        auto summary = std::find_if(h.app->model().library().allSummaries().begin(),
+                                    h.app->model().library().allSummaries().end(),
+                                    [](const SecretSummary& s) { return s.name == "TOKEN"; });
+        ASSERT_NE(summary, h.app->model().library().allSummaries().end());
         std::optional<bool> copied;
         h.app->model().copyValue(*summary, [&](bool ok) { copied = ok; });
         ASSERT_TRUE(spinUntil([&] { return copied.has_value(); }));

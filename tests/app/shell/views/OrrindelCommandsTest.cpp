@@ -3,6 +3,7 @@
 
 #include "app/shell/views/OrrindelCommands.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/main/WindowUndo.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/shell/UpdateController.h"
@@ -245,8 +246,8 @@ TEST_F(OrrindelCommandsTest, SortByHoldsTheProjectsSortOnlyWhileTheListIsUnfilte
     for (QAction* each : sortBy->actions())
         if (each->text() == "Date Added")
             each->trigger();
-    ASSERT_TRUE(model->projectMetadata().at("web").sort);
-    EXPECT_EQ(*model->projectMetadata().at("web").sort,
+    ASSERT_TRUE(model->library().projectMetadata().at("web").sort);
+    EXPECT_EQ(*model->library().projectMetadata().at("web").sort,
               (SecretSort{SecretSort::Key::added, false}));
 
     model->setSearch("API");
@@ -295,7 +296,7 @@ TEST_F(OrrindelCommandsTest, EditUndoTakesBackTheLastDeletionWhereTheWindowKeeps
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     main.setFocus();
 
-    model->deletionArea().deleteSecret(model->allSummaries().front());
+    model->deletionArea().deleteSecret(model->library().allSummaries().front());
     settle();
     QAction* undo = menus->action(Item::undo);
     ASSERT_NE(undo, nullptr);

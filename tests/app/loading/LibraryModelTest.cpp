@@ -1,5 +1,6 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/loading/LibraryModel.h"
 #include "core/store/StoreError.h"
 
 namespace orrindel::testing {
@@ -7,7 +8,7 @@ namespace {
 
 using testsupport::StoreOp;
 
-class AppModelLoading : public ModelFixture {
+class LibraryLoading : public ModelFixture {
   protected:
     // {shared:[A], web:[B tags x], api:[C tags x,w]}
     void addThreeProjects() {
@@ -17,40 +18,70 @@ class AppModelLoading : public ModelFixture {
     }
 };
 
-TEST_F(AppModelLoading, AnEmptyStoreLoadsCompleteWithOnlyShared) {
+TEST_F(LibraryLoading, AnEmptyStoreLoadsCompleteWithOnlyShared) {
     auto& model = makeModel();
     EXPECT_EQ(model.reload(), LoadResult::complete);
-    EXPECT_EQ(model.lastLoadResult(), LoadResult::complete);
-    EXPECT_EQ(model.projects(), std::vector<std::string>{"shared"});
-    EXPECT_TRUE(model.allSummaries().empty());
-    EXPECT_TRUE(model.countsByProject().empty());
+    EXPECT_EQ(model.library().lastLoadResult(), LoadResult::complete);
+    EXPECT_EQ(model.library().projects(), std::vector<std::string>{"shared"});
+    EXPECT_TRUE(model.library().allSummaries().empty());
+    EXPECT_TRUE(model.library().countsByProject().empty());
     EXPECT_FALSE(model.alert());
 }
 
-TEST_F(AppModelLoading, DerivedListsCountTagsAndProjects) {
+TEST_F(LibraryLoading, DerivedListsCountTagsAndProjects) {
     addThreeProjects();
     auto& model = loadedModel();
-    EXPECT_EQ(model.projects(), (std::vector<std::string>{"shared", "api", "web"}));
-    EXPECT_EQ(model.allTags(), (std::vector<TagCount>{{"w", 1}, {"x", 2}}));
-    EXPECT_EQ(model.countsByProject(),
+    EXPECT_EQ(model.library().projects(), (std::vector<std::string>{"shared", "api", "web"}));
+    EXPECT_EQ(model.library().allTags(), (std::vector<TagCount>{{"w", 1}, {"x", 2}}));
+    EXPECT_EQ(model.library().countsByProject(),
               (std::map<std::string, int>{{"api", 1}, {"shared", 1}, {"web", 1}}));
-    EXPECT_EQ(model.sharedNames(), std::set<std::string>{"A"});
+    EXPECT_EQ(model.library().sharedNames(), std::set<std::string>{"A"});
     std::vector<std::string> ids;
-    for (const auto& summary : model.allSummaries())
+    for (const auto& summary : model.library().allSummaries())
         ids.push_back(summary.id());
     EXPECT_EQ(ids, (std::vector<std::string>{"shared/A", "api/C", "web/B"}));
 }
 
-TEST_F(AppModelLoading, TagsSortByCodePointNotByLocale) {
+TEST_F(LibraryLoading, ALoadSignalsWhatItChangedAndARepeatSignalsNothing) {
+    addThreeProjects();
+    auto& model = makeModel();
+    const LibraryModel& library = model.library();
+    std::vector<std::string> signalled;
+    const std::vector<std::pair<std::string, void (LibraryModel::*)()>> watched{
+        {"projects", &LibraryModel::projectsChanged},
+        {"allSummaries", &LibraryModel::allSummariesChanged},
+        {"countsByProject", &LibraryModel::countsByProjectChanged},
+        {"sharedNames", &LibraryModel::sharedNamesChanged},
+        {"allTags", &LibraryModel::allTagsChanged},
+        {"projectMetadata", &LibraryModel::projectMetadataChanged},
+        {"trashEntries", &LibraryModel::trashEntriesChanged},
+        {"lastLoadResult", &LibraryModel::lastLoadResultChanged},
+        {"changed", &LibraryModel::changed},
+    };
+    for (const auto& [name, signal] : watched)
+        QObject::connect(&library, signal, [&signalled, name] { signalled.push_back(name); });
+
+    model.reload();
+    // Each member's own signal comes right before `changed`; Recently Deleted stays empty.
+    EXPECT_EQ(signalled, (std::vector<std::string>{
+                             "projectMetadata", "changed", "projects", "changed", "allSummaries",
+                             "changed", "countsByProject", "changed", "sharedNames", "changed",
+                             "allTags", "changed", "lastLoadResult", "changed"}));
+    signalled.clear();
+    model.reload();
+    EXPECT_TRUE(signalled.empty());
+}
+
+TEST_F(LibraryLoading, TagsSortByCodePointNotByLocale) {
     addSecret("shared", "A", {"b", "B", "a", "Z"});
     auto& model = loadedModel();
     std::vector<std::string> names;
-    for (const auto& tag : model.allTags())
+    for (const auto& tag : model.library().allTags())
         names.push_back(tag.name);
     EXPECT_EQ(names, (std::vector<std::string>{"B", "Z", "a", "b"}));
 }
 
-TEST_F(AppModelLoading, OneLoadReadsEachProjectTwiceAndRecentlyDeletedOnce) {
+TEST_F(LibraryLoading, OneLoadReadsEachProjectTwiceAndRecentlyDeletedOnce) {
     addThreeProjects();
     auto& model = loadedModel();
     model.reload();
@@ -61,10 +92,10 @@ TEST_F(AppModelLoading, OneLoadReadsEachProjectTwiceAndRecentlyDeletedOnce) {
     EXPECT_EQ(store->writes(), 0);
 }
 
-TEST_F(AppModelLoading, AFailedProjectListingKeepsTheOldSecretsAndStillListsRecentlyDeleted) {
+TEST_F(LibraryLoading, AFailedProjectListingKeepsTheOldSecretsAndStillListsRecentlyDeleted) {
     addThreeProjects();
     auto& model = loadedModel();
-    const auto before = model.allSummaries();
+    const auto before = model.library().allSummaries();
     // Between the loads: a project is added and given a place, and a secret is deleted into
     // Recently Deleted, then listing api fails.
     addProject("docs");
@@ -77,14 +108,15 @@ TEST_F(AppModelLoading, AFailedProjectListingKeepsTheOldSecretsAndStillListsRece
     ASSERT_TRUE(model.alert());
     EXPECT_EQ(model.alert()->title, "Something went wrong");
     EXPECT_EQ(model.alert()->message, StoreError::unavailable("no session").message());
-    EXPECT_EQ(model.allSummaries(), before);
-    EXPECT_EQ(model.projects(), (std::vector<std::string>{"shared", "docs", "api", "web"}));
-    EXPECT_TRUE(model.projectMetadata().count("docs"));
-    EXPECT_EQ(model.trashEntries().size(), 1u);
-    EXPECT_EQ(model.lastLoadResult(), LoadResult::failed);
+    EXPECT_EQ(model.library().allSummaries(), before);
+    EXPECT_EQ(model.library().projects(),
+              (std::vector<std::string>{"shared", "docs", "api", "web"}));
+    EXPECT_TRUE(model.library().projectMetadata().count("docs"));
+    EXPECT_EQ(model.library().trashEntries().size(), 1u);
+    EXPECT_EQ(model.library().lastLoadResult(), LoadResult::failed);
 }
 
-TEST_F(AppModelLoading, ARunOfRecentlyDeletedFailuresAlertsOnce) {
+TEST_F(LibraryLoading, ARunOfRecentlyDeletedFailuresAlertsOnce) {
     auto& model = loadedModel();
     store->failRecentlyDeleted(std::make_exception_ptr(StoreError::unavailable("locked")));
     std::vector<QUuid> alertIDs;
@@ -95,30 +127,30 @@ TEST_F(AppModelLoading, ARunOfRecentlyDeletedFailuresAlertsOnce) {
     }
     EXPECT_EQ(model.alert()->title, "Recently Deleted couldn't be read");
     EXPECT_EQ(alertIDs[0], alertIDs[2]);
-    EXPECT_EQ(model.trashListingProblem(), StoreError::unavailable("locked").message());
+    EXPECT_EQ(model.library().trashListingProblem(), StoreError::unavailable("locked").message());
 
     // Dismissed, listed again, then failing again: a new alert.
     model.setAlert(std::nullopt);
     store->clearFaults();
     EXPECT_EQ(model.reload(), LoadResult::complete);
-    EXPECT_FALSE(model.trashListingProblem());
+    EXPECT_FALSE(model.library().trashListingProblem());
     store->failRecentlyDeleted(std::make_exception_ptr(StoreError::unavailable("locked")));
     model.reload();
     ASSERT_TRUE(model.alert());
     EXPECT_NE(model.alert()->id, alertIDs[0]);
 }
 
-TEST_F(AppModelLoading, ARecentlyDeletedFailureDoesNotReplaceAnAlertAlreadyUp) {
+TEST_F(LibraryLoading, ARecentlyDeletedFailureDoesNotReplaceAnAlertAlreadyUp) {
     auto& model = loadedModel();
     model.showError(StoreError::secretExists("A"));
     const auto shown = model.alert();
     store->failRecentlyDeleted(std::make_exception_ptr(StoreError::unavailable("locked")));
     model.reload();
     EXPECT_EQ(model.alert(), shown);
-    EXPECT_TRUE(model.trashListingProblem());
+    EXPECT_TRUE(model.library().trashListingProblem());
 }
 
-TEST_F(AppModelLoading, AnEditedSecretRenamedElsewhereIsReportedOnce) {
+TEST_F(LibraryLoading, AnEditedSecretRenamedElsewhereIsReportedOnce) {
     addSecret("web", "TOKEN");
     auto& model = loadedModel();
     model.setSelectedProject(std::string("web"));
@@ -136,7 +168,7 @@ TEST_F(AppModelLoading, AnEditedSecretRenamedElsewhereIsReportedOnce) {
     const auto first = model.alert()->id;
     EXPECT_EQ(model.selectedSecretIDs(), std::set<std::string>{"web/TOKEN"});
     EXPECT_EQ(model.selectedSummary(), edited);
-    EXPECT_EQ(model.orphanedSummary(), edited);
+    EXPECT_EQ(model.library().orphanedSummary(), edited);
     EXPECT_TRUE(model.detailHasUnsavedChanges());
 
     model.setAlert(std::nullopt);
@@ -149,7 +181,7 @@ TEST_F(AppModelLoading, AnEditedSecretRenamedElsewhereIsReportedOnce) {
     EXPECT_EQ(model.selectedSummary(), edited);
 }
 
-TEST_F(AppModelLoading, ASelectedProjectDeletedElsewhereFallsBackToShared) {
+TEST_F(LibraryLoading, ASelectedProjectDeletedElsewhereFallsBackToShared) {
     addSecret("web", "B", {"x"});
     auto& model = loadedModel();
     model.setSelectedProject(std::string("web"));
@@ -162,7 +194,7 @@ TEST_F(AppModelLoading, ASelectedProjectDeletedElsewhereFallsBackToShared) {
     EXPECT_TRUE(model.selectedSecretIDs().empty());
 }
 
-TEST_F(AppModelLoading, ATagNoLongerCarriedSelectsShared) {
+TEST_F(LibraryLoading, ATagNoLongerCarriedSelectsShared) {
     addSecret("web", "B", {"x"});
     auto& model = loadedModel();
     model.setSidebarSelection(SidebarItem::tag("x"));
@@ -171,7 +203,7 @@ TEST_F(AppModelLoading, ATagNoLongerCarriedSelectsShared) {
     EXPECT_EQ(model.sidebarSelection(), SidebarItem::project("shared"));
 }
 
-TEST_F(AppModelLoading, AStaleTagFilterIsClearedOnlyWithAProjectSelected) {
+TEST_F(LibraryLoading, AStaleTagFilterIsClearedOnlyWithAProjectSelected) {
     addSecret("web", "B", {"x"});
     addSecret("web", "C", {"y"});
     auto& model = loadedModel();
@@ -187,7 +219,7 @@ TEST_F(AppModelLoading, AStaleTagFilterIsClearedOnlyWithAProjectSelected) {
     EXPECT_EQ(model.tagFilter(), "gone");
 }
 
-TEST_F(AppModelLoading, SelectedSecretsDeletedElsewhereLeaveTheSelection) {
+TEST_F(LibraryLoading, SelectedSecretsDeletedElsewhereLeaveTheSelection) {
     addSecret("web", "A");
     addSecret("web", "B");
     addSecret("web", "C");
@@ -199,24 +231,24 @@ TEST_F(AppModelLoading, SelectedSecretsDeletedElsewhereLeaveTheSelection) {
     EXPECT_EQ(model.selectedSecretIDs(), (std::set<std::string>{"web/A", "web/C"}));
 }
 
-TEST_F(AppModelLoading, NextPositionFollowsTheLargestManualPosition) {
+TEST_F(LibraryLoading, NextPositionFollowsTheLargestManualPosition) {
     memory->createProject("web");
     memory->addSecret({"web", "A", toBytes("a"), SecretMetadata{.position = 1000}});
     memory->addSecret({"web", "B", toBytes("b"), SecretMetadata{.position = 3500}});
     memory->addSecret({"web", "C", toBytes("c"), {}});
     addSecret("api", "D");
     auto& model = loadedModel();
-    EXPECT_EQ(model.nextPosition("web"), 4500);
-    EXPECT_EQ(model.nextPosition("api"), std::nullopt);
-    EXPECT_EQ(model.nextPosition("empty"), std::nullopt);
+    EXPECT_EQ(model.library().nextPosition("web"), 4500);
+    EXPECT_EQ(model.library().nextPosition("api"), std::nullopt);
+    EXPECT_EQ(model.library().nextPosition("empty"), std::nullopt);
 }
 
-TEST_F(AppModelLoading, LatestDeletionDateOfNoEntriesIsTheDistantPast) {
-    EXPECT_EQ(AppModel::latestDeletionDate({}), TrashEntry::distantPast);
+TEST_F(LibraryLoading, LatestDeletionDateOfNoEntriesIsTheDistantPast) {
+    EXPECT_EQ(LibraryModel::latestDeletionDate({}), TrashEntry::distantPast);
     TrashEntry a, b;
     a.deletedAt = Date{10};
     b.deletedAt = Date{30};
-    EXPECT_EQ(AppModel::latestDeletionDate({a, b}), Date{30});
+    EXPECT_EQ(LibraryModel::latestDeletionDate({a, b}), Date{30});
 }
 
 } // namespace
