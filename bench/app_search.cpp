@@ -9,6 +9,7 @@
 #include "app/main/SecretList.h"
 #include "app/main/SecretListModel.h"
 #include "app/model/SettingsStore.h"
+#include "app/selection/SelectionModel.h"
 #include "core/store/InMemoryStore.h"
 
 #include <QApplication>
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
 
     std::size_t matched = 0;
     const double filtering =
-        medianAfterReset([] {}, [&] { matched = model.visibleSummaries().size(); });
+        medianAfterReset([] {}, [&] { matched = model.selection().visibleSummaries().size(); });
 
     QWidget bare;
     auto* layout = new QVBoxLayout(&bare);

@@ -1,6 +1,7 @@
 #include "app/application/AppModel.h"
 
 #include "app/loading/LibraryModel.h"
+#include "app/selection/SelectionModel.h"
 #include "core/store/Ordering.h"
 #include "core/store/StoreError.h"
 #include "core/store/TagRule.h"
@@ -43,8 +44,8 @@ bool AppModel::takeRecentDrag(const std::string& payload) {
 }
 
 bool AppModel::dropSecret(const std::vector<std::string>& dropped, int destination) {
-    const auto visible = visibleSummaries();
-    if (refuseWhilePaused() || !canReorderSecrets() || dropped.empty())
+    const auto visible = selection_->visibleSummaries();
+    if (refuseWhilePaused() || !selection_->canReorderSecrets() || dropped.empty())
         return false;
     const auto id = payloadValue(dropped.front(), secretPayload);
     if (!id || !takeRecentDrag(dropped.front()))
@@ -80,9 +81,9 @@ bool AppModel::dropProject(const std::vector<std::string>& dropped, int destinat
 }
 
 void AppModel::reorderSecret(int from, int destination) {
-    if (changesArePaused() || !canReorderSecrets() || !selectedProject_)
+    if (changesArePaused() || !selection_->canReorderSecrets() || !selection_->selectedProject())
         return;
-    const auto visible = visibleSummaries();
+    const auto visible = selection_->visibleSummaries();
     if (from < 0 || static_cast<std::size_t>(from) >= visible.size() || destination < 0)
         return;
     std::vector<std::string> names;
@@ -97,7 +98,7 @@ void AppModel::reorderSecret(int from, int destination) {
     const auto moved =
         Ordering::moveManually(names, positions, static_cast<std::size_t>(from),
                                std::min(static_cast<std::size_t>(destination), names.size()));
-    const std::string project = *selectedProject_;
+    const std::string project = *selection_->selectedProject();
     perform([&] { applyManualOrder(project, moved, byName); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/loading/LibraryModel.h"
 #include "app/model/Refusal.h"
+#include "app/selection/SelectionModel.h"
 #include "core/store/NameRule.h"
 #include "core/store/StoreError.h"
 #include "core/store/TagRule.h"
@@ -52,7 +53,7 @@ std::string decodedText(const Bytes& value) {
 bool AppModel::addSecret(Secret secret) {
     if (refuseWhilePaused())
         return false;
-    if (detailHasUnsavedChanges_) {
+    if (selection_->detailHasUnsavedChanges()) {
         showUnsavedChangesAlert();
         return false;
     }
@@ -62,7 +63,7 @@ bool AppModel::addSecret(Secret secret) {
     secret.metadata.position = nextPosition(secret.project);
     return perform([&] {
         store_->addSecret(secret);
-        setSelectedSecretIDs({secret.id()});
+        selection_->setSelectedSecretIDs({secret.id()});
     });
 }
 
@@ -116,7 +117,7 @@ void AppModel::saveEditBody(const SecretSummary& summary, const SecretEdit& edit
     }
     if (edit.name != summary.name)
         store_->moveSecret(summary.project, summary.name, summary.project, edit.name);
-    setSelectedSecretIDs({edited.id()});
+    selection_->setSelectedSecretIDs({edited.id()});
 }
 
 void AppModel::saveOrphanedEditBody(const SecretSummary& summary, const SecretEdit& edit) {
@@ -148,7 +149,7 @@ void AppModel::saveOrphanedEditBody(const SecretSummary& summary, const SecretEd
         throw;
     }
     library_->setOrphanedSummary(std::nullopt);
-    setSelectedSecretIDs({secret.id()});
+    selection_->setSelectedSecretIDs({secret.id()});
 }
 
 std::optional<Bytes> AppModel::secretValue(const SecretSummary& summary) {

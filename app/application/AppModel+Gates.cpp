@@ -1,7 +1,7 @@
 #include "app/application/AppModel.h"
 
 #include "app/filechanges/FileChangesModel.h"
-#include "app/loading/LibraryModel.h"
+#include "app/selection/SelectionModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "app/transfer/TransferTexts.h"
@@ -16,8 +16,8 @@ bool AppModel::hasFileReviewOpen() const {
 }
 
 bool AppModel::canPresentOverDetail() const {
-    return !detailHasUnsavedChanges_ && !hasFileReviewOpen() && sheetsOverDetail_.empty() &&
-           !showingTurnOnBackups_ && !showingConfirmBackupPassword_ &&
+    return !selection_->detailHasUnsavedChanges() && !hasFileReviewOpen() &&
+           sheetsOverDetail_.empty() && !showingTurnOnBackups_ && !showingConfirmBackupPassword_ &&
            !exportArea_->pendingExport();
 }
 
@@ -51,14 +51,14 @@ std::string AppModel::pausedExportMessage(const std::string& action) const {
 bool AppModel::refuseStoreChanges() {
     if (refuseWhilePaused())
         return true;
-    if (!detailHasUnsavedChanges_)
+    if (!selection_->detailHasUnsavedChanges())
         return false;
     showUnsavedChangesAlert();
     return true;
 }
 
 bool AppModel::hasUnsavedInput() const {
-    return detailHasUnsavedChanges_ || !typedInputSheets_.empty() ||
+    return selection_->detailHasUnsavedChanges() || !typedInputSheets_.empty() ||
            !settingsTypedInputSheets_.empty();
 }
 
@@ -71,7 +71,7 @@ void AppModel::setShowingAddSecret(bool value) {
         setShowingAddSecret(false);
         return;
     }
-    setAddSecretProject(selectedProject_.value_or("shared"));
+    setAddSecretProject(selection_->selectedProject().value_or("shared"));
 }
 
 void AppModel::setShowingNewProject(bool value) {
@@ -81,46 +81,9 @@ void AppModel::setShowingNewProject(bool value) {
         setShowingNewProject(false);
 }
 
-void AppModel::requestNavigation(const Navigation& destination) {
-    if (!detailHasUnsavedChanges_) {
-        applyNavigation(destination);
-        return;
-    }
-    const Navigation shown = std::holds_alternative<Navigation::Sidebar>(destination.destination)
-                                 ? Navigation::sidebar(sidebarSelection())
-                                 : Navigation::secrets(selectedSecretIDs_);
-    if (destination == shown) {
-        applyNavigation(destination);
-        return;
-    }
-    setPendingNavigation(destination);
-}
-
-void AppModel::applyNavigation(const Navigation& destination) {
-    if (auto sidebar = std::get_if<Navigation::Sidebar>(&destination.destination))
-        setSidebarSelection(sidebar->item);
-    else
-        setSelectedSecretIDs(std::get<Navigation::Secrets>(destination.destination).ids);
-}
-
-void AppModel::discardChangesAndNavigate(const Navigation& destination) {
-    setPendingNavigation(std::nullopt);
-    setDiscardGeneration(discardGeneration_ + 1);
-    setDetailHasUnsavedChanges(false);
-    library_->setOrphanedSummary(std::nullopt);
-    applyNavigation(destination);
-}
-
-void AppModel::discardOrphanedEdit() {
-    library_->setOrphanedSummary(std::nullopt);
-    setSelectedSecretIDs({});
-    setDetailHasUnsavedChanges(false);
-    setDiscardGeneration(discardGeneration_ + 1);
-}
-
 void AppModel::discardUnsavedWork() {
-    setDiscardGeneration(discardGeneration_ + 1);
-    setDetailHasUnsavedChanges(false);
+    selection_->setDiscardGeneration(selection_->discardGeneration() + 1);
+    selection_->setDetailHasUnsavedChanges(false);
     setShowingAddSecret(false);
     importArea_->setShowingImport(false);
     setShowingNewProject(false);
@@ -130,7 +93,7 @@ void AppModel::discardUnsavedWork() {
 }
 
 std::string AppModel::discardPromptTitle() const {
-    auto summary = selectedSummary();
+    auto summary = selection_->selectedSummary();
     return "Discard unsaved changes to " + (summary ? summary->name : std::string("this secret")) +
            "?";
 }

@@ -3,9 +3,7 @@
 #include "app/deleting/DeletionModel.h"
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
-#include "core/store/Project.h"
-
-#include <algorithm>
+#include "app/selection/SelectionModel.h"
 
 namespace orrindel {
 
@@ -50,66 +48,11 @@ std::optional<LoadResult> AppModel::loadOutcome() const {
 }
 
 std::optional<SecretSummary> AppModel::unsavedEdit() const {
-    if (!detailHasUnsavedChanges_)
-        return std::nullopt;
-    return selectedSummary();
+    return selection_->unsavedEdit();
 }
 
 void AppModel::keepSelectionValid(const std::optional<SecretSummary>& editing) {
-    const auto& projects = library_->projects();
-    const auto& summaries = library_->allSummaries();
-    if (selectedProject_ &&
-        std::find(projects.begin(), projects.end(), *selectedProject_) == projects.end())
-        setSelectedProject(std::string(Project::shared));
-
-    if (selectedTag_) {
-        bool carried =
-            std::any_of(summaries.begin(), summaries.end(), [&](const SecretSummary& summary) {
-                auto tags = summary.tags();
-                return std::find(tags.begin(), tags.end(), *selectedTag_) != tags.end();
-            });
-        if (!carried)
-            setSidebarSelection(SidebarItem::project(std::string(Project::shared)));
-    }
-
-    if (tagFilter_ && selectedProject_) {
-        auto tags = library_->tagsInProject(*selectedProject_);
-        if (std::find(tags.begin(), tags.end(), *tagFilter_) == tags.end())
-            setTagFilter(std::nullopt);
-    }
-
-    keepSelectionAfterLoad(editing);
-    if (!selectedSummary())
-        setDetailHasUnsavedChanges(false);
-}
-
-void AppModel::keepSelectionAfterLoad(const std::optional<SecretSummary>& editing) {
-    const auto& summaries = library_->allSummaries();
-    if (!editing) {
-        library_->setOrphanedSummary(std::nullopt);
-        std::set<std::string> existing;
-        for (const auto& summary : summaries)
-            if (selectedSecretIDs_.count(summary.id()))
-                existing.insert(summary.id());
-        if (existing.size() != selectedSecretIDs_.size())
-            setSelectedSecretIDs(std::move(existing));
-        return;
-    }
-
-    const std::string id = editing->id();
-    setSelectedSecretIDs({id});
-    const auto& orphaned = library_->orphanedSummary();
-    if (orphaned && orphaned->id() == id)
-        return;
-    bool stillThere = std::any_of(summaries.begin(), summaries.end(),
-                                  [&](const SecretSummary& summary) { return summary.id() == id; });
-    if (stillThere)
-        return;
-    library_->setOrphanedSummary(editing);
-    setAlert(AppAlert::make(
-        editing->name + " is gone",
-        editing->name + " was deleted or renamed on another computer. Your unsaved changes are "
-                        "still here: save to keep them as a new secret, or discard them."));
+    selection_->keepValidAfterLoad(editing);
 }
 
 void AppModel::trashEntriesInPlaceFound(std::set<std::string> ids) {
@@ -122,6 +65,28 @@ void AppModel::trashEntriesAssigned() {
 
 void AppModel::loadFinished(LoadResult outcome) {
     onboardingArea_->decideOnboarding(outcome == LoadResult::failed);
+}
+
+const std::optional<std::string>& AppModel::selectedProject() const {
+    return selection_->selectedProject();
+}
+
+void AppModel::setSelectedProject(std::optional<std::string> value) {
+    selection_->setSelectedProject(std::move(value));
+}
+
+std::optional<SecretSummary> AppModel::selectedSummary() const {
+    return selection_->selectedSummary();
+}
+
+bool AppModel::detailHasUnsavedChanges() const {
+    return selection_->detailHasUnsavedChanges();
+}
+
+void AppModel::unsavedChangesBegan() {
+    // A pending delete confirmation does not survive the start of an edit.
+    if (deletionArea_->pendingDelete())
+        deletionArea_->setPendingDelete(std::nullopt);
 }
 
 } // namespace orrindel

@@ -3,6 +3,7 @@
 #include "app/deleting/DeletionModel.h"
 #include "app/model/ListFormat.h"
 #include "app/model/Refusal.h"
+#include "app/selection/SelectionModel.h"
 #include "core/store/Ordering.h"
 #include "core/store/StoreError.h"
 #include "core/store/TrashError.h"
@@ -85,13 +86,13 @@ void AppModel::requestMoveOrCopy(const std::vector<SecretSummary>& summaries,
         return;
     if (refuseWhilePaused())
         return;
-    if (detailHasUnsavedChanges_) {
-        if (handled.size() == 1 && selectedSecretIDs_.size() == 1 &&
-            *selectedSecretIDs_.begin() == handled.front().id()) {
+    if (selection_->detailHasUnsavedChanges()) {
+        if (handled.size() == 1 && selection_->selectedSecretIDs().size() == 1 &&
+            *selection_->selectedSecretIDs().begin() == handled.front().id()) {
             showUnsavedChangesAlert("Save or revert your changes to " + handled.front().name +
                                     " before moving it.");
         } else {
-            const auto selected = selectedSummary();
+            const auto selected = selection_->selectedSummary();
             showUnsavedChangesAlert("Save or revert your changes to " +
                                     (selected ? selected->name : "the secret you're editing") +
                                     " before moving or copying another secret.");
@@ -163,16 +164,16 @@ void AppModel::moveOrCopy(const std::vector<SecretSummary>& summaries, const std
 void AppModel::finishMoveOrCopy(const MoveRun& run, const std::string& target, bool copy,
                                 bool follow) {
     if (follow && !run.moved.empty()) {
-        setSidebarSelection(SidebarItem::project(target));
+        selection_->setSidebarSelection(SidebarItem::project(target));
         std::set<std::string> ids;
         for (const auto& summary : run.moved)
             ids.insert(target + "/" + summary.name);
-        setSelectedSecretIDs(std::move(ids));
+        selection_->setSelectedSecretIDs(std::move(ids));
     } else if (!copy) {
-        auto ids = selectedSecretIDs_;
+        auto ids = selection_->selectedSecretIDs();
         for (const auto& summary : run.moved)
             ids.erase(summary.id());
-        setSelectedSecretIDs(std::move(ids));
+        selection_->setSelectedSecretIDs(std::move(ids));
     }
     if (!run.declined.empty() && !run.failed)
         setPendingMove(newPendingMove(run.declined, run.declined, target, copy, follow));

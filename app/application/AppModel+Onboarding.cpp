@@ -7,6 +7,7 @@
 #include "app/filechanges/FileChangesModel.h"
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 
@@ -35,14 +36,15 @@ bool AppModel::hasSheetOpen() const {
 }
 
 bool AppModel::hasOpenWork() const {
-    return detailHasUnsavedChanges_ || library_->orphanedSummary() || !typedInputSheets_.empty() ||
-           hasSheetOpen();
+    return selection_->detailHasUnsavedChanges() || library_->orphanedSummary() ||
+           !typedInputSheets_.empty() || hasSheetOpen();
 }
 
 // Pending moves, exports and restore conflicts join this test as those flows arrive.
 bool AppModel::hasPendingDecision() const {
-    return showingNewProject_ || deletionArea_->pendingDelete() || pendingNavigation_ ||
-           exportArea_->pendingExport() || exportArea_->pendingExampleReplace();
+    return showingNewProject_ || deletionArea_->pendingDelete() ||
+           selection_->pendingNavigation() || exportArea_->pendingExport() ||
+           exportArea_->pendingExampleReplace();
 }
 
 void AppModel::reloadStore() {
@@ -50,11 +52,11 @@ void AppModel::reloadStore() {
 }
 
 void AppModel::selectProject(const std::string& name) {
-    setSelectedProject(name);
+    selection_->setSelectedProject(name);
 }
 
 void AppModel::clearSecretSelection() {
-    setSelectedSecretIDs({});
+    selection_->setSelectedSecretIDs({});
 }
 
 bool AppModel::createSetupProject(const std::string& name) {

@@ -2,6 +2,7 @@
 
 #include "app/loading/LibraryModel.h"
 #include "app/model/TextTrim.h"
+#include "app/selection/SelectionModel.h"
 #include "core/store/Ordering.h"
 #include "core/store/Project.h"
 #include "core/store/StoreError.h"
@@ -13,7 +14,7 @@ namespace orrindel {
 bool AppModel::createProject(const std::string& name) {
     if (refuseWhilePaused())
         return false;
-    if (detailHasUnsavedChanges_) {
+    if (selection_->detailHasUnsavedChanges()) {
         showUnsavedChangesAlert();
         return false;
     }
@@ -32,16 +33,16 @@ bool AppModel::createProject(const std::string& name) {
         reload();
         return false;
     }
-    setSelectedProject(trimmed);
+    selection_->setSelectedProject(trimmed);
     noteChange();
     reload();
-    return selectedProject_ == trimmed;
+    return selection_->selectedProject() == trimmed;
 }
 
 void AppModel::renameProject(const std::string& current, const std::string& newName) {
     if (refuseWhilePaused())
         return;
-    if (detailHasUnsavedChanges_) {
+    if (selection_->detailHasUnsavedChanges()) {
         showUnsavedChangesAlert();
         return;
     }
@@ -52,8 +53,8 @@ void AppModel::renameProject(const std::string& current, const std::string& newN
     }
     perform([&] {
         store_->renameProject(current, trimmed);
-        if (selectedProject_ == current)
-            setSelectedProject(trimmed);
+        if (selection_->selectedProject() == current)
+            selection_->setSelectedProject(trimmed);
     });
 }
 

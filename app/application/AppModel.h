@@ -14,16 +14,14 @@
 #include "app/model/ConcealedClipboard.h"
 #include "app/model/DragRecorder.h"
 #include "app/model/LoadResult.h"
-#include "app/model/Navigation.h"
 #include "app/model/Panels.h"
 #include "app/model/PendingMove.h"
 #include "app/model/Scheduler.h"
 #include "app/model/SecretEdit.h"
 #include "app/model/SettingsStore.h"
-#include "app/model/SidebarItem.h"
-#include "app/model/TagCount.h"
 #include "app/model/Unlocker.h"
 #include "app/onboarding/OnboardingHost.h"
+#include "app/selection/SelectionHost.h"
 #include "app/transfer/ExportHost.h"
 #include "app/transfer/ImportHost.h"
 #include "core/files/EnvFileWriter.h"
@@ -31,7 +29,6 @@
 #include "core/files/GitRunner.h"
 #include "core/files/ShellPath.h"
 #include "core/store/Date.h"
-#include "core/store/ProjectMetadata.h"
 #include "core/store/SafeStore.h"
 #include "core/store/SecretStore.h"
 #include "core/store/SecretSummary.h"
@@ -59,6 +56,7 @@ class FileChangesModel;
 class ImportModel;
 class LibraryModel;
 class OnboardingModel;
+class SelectionModel;
 
 // The one object that holds the state of the application's windows and performs every user
 // operation on secrets and projects. It lives on the main thread. Views read its members and
@@ -67,10 +65,9 @@ class OnboardingModel;
 // then runs the rules attached to its member, which run on every assignment, also of an equal
 // value. Construction sets values directly and runs no rule.
 //
-// Operations live in extension files named by concern: AppModel+Loading.cpp,
-// AppModel+Frame.cpp, AppModel+Selection.cpp, AppModel+Gates.cpp, AppModel+Search.cpp,
-// and the files of the other concerns; areas with their own model hang off it (exportArea(),
-// importArea(), onboardingArea(), fileChangesArea(), deletionArea()).
+// Operations live in extension files named by concern: AppModel+Frame.cpp, AppModel+Gates.cpp
+// and the files of the other concerns; areas with their own model hang off it (library(),
+// selection(), exportArea(), importArea(), onboardingArea(), fileChangesArea(), deletionArea()).
 class AppModel : public QObject,
                  public BackupRestoreTarget,
                  public ExportHost,
@@ -78,7 +75,8 @@ class AppModel : public QObject,
                  public OnboardingHost,
                  public FileChangesHost,
                  public DeletionHost,
-                 public LibraryHost {
+                 public LibraryHost,
+                 public SelectionHost {
     Q_OBJECT
 
   public:
@@ -86,18 +84,7 @@ class AppModel : public QObject,
     enum class Field {
         // Services.
         backups,
-        // Selection and navigation.
-        selectedProject,
-        selectedTag,
-        tagFilter,
-        showsRecentlyDeleted,
-        selectedSecretIDs,
-        search,
-        projectBeforeRecentlyDeleted,
-        pendingNavigation,
-        detailHasUnsavedChanges,
-        discardGeneration,
-        windowCloseGeneration,
+        // Copying.
         copiedNameID,
         // Alerts, confirmations and undo.
         alert,
@@ -196,57 +183,13 @@ class AppModel : public QObject,
     // Reads everything from the store again (the library's reload).
     LoadResult reload() override;
 
-    // --- Selection and navigation (AppModel+Selection.cpp) -------------------------------
-    const std::optional<std::string>& selectedProject() const override { return selectedProject_; }
-    void setSelectedProject(std::optional<std::string> value) override;
-    const std::optional<std::string>& selectedTag() const { return selectedTag_; }
-    void setSelectedTag(std::optional<std::string> value) {
-        assign(Field::selectedTag, selectedTag_, std::move(value));
-    }
-    const std::optional<std::string>& tagFilter() const { return tagFilter_; }
-    void setTagFilter(std::optional<std::string> value) {
-        assign(Field::tagFilter, tagFilter_, std::move(value));
-    }
-    bool showsRecentlyDeleted() const { return showsRecentlyDeleted_; }
-    void setShowsRecentlyDeleted(bool value) {
-        assign(Field::showsRecentlyDeleted, showsRecentlyDeleted_, value);
-    }
-    const std::set<std::string>& selectedSecretIDs() const { return selectedSecretIDs_; }
-    void setSelectedSecretIDs(std::set<std::string> value) {
-        assign(Field::selectedSecretIDs, selectedSecretIDs_, std::move(value));
-    }
-    const std::string& search() const { return search_; }
-    void setSearch(std::string value);
-    const std::optional<std::string>& projectBeforeRecentlyDeleted() const {
-        return projectBeforeRecentlyDeleted_;
-    }
-    void setProjectBeforeRecentlyDeleted(std::optional<std::string> value) {
-        assign(Field::projectBeforeRecentlyDeleted, projectBeforeRecentlyDeleted_,
-               std::move(value));
-    }
-    const std::optional<Navigation>& pendingNavigation() const { return pendingNavigation_; }
-    void setPendingNavigation(std::optional<Navigation> value) {
-        assign(Field::pendingNavigation, pendingNavigation_, std::move(value));
-    }
-    bool detailHasUnsavedChanges() const override { return detailHasUnsavedChanges_; }
-    void setDetailHasUnsavedChanges(bool value);
-    int discardGeneration() const { return discardGeneration_; }
-    void setDiscardGeneration(int value) {
-        assign(Field::discardGeneration, discardGeneration_, value);
-    }
-    int windowCloseGeneration() const { return windowCloseGeneration_; }
-    void setWindowCloseGeneration(int value) {
-        assign(Field::windowCloseGeneration, windowCloseGeneration_, value);
-    }
+    // --- Selection, navigation and search (app/selection/SelectionModel.h) ----------------
+    SelectionModel& selection() const { return *selection_; }
+
     const std::optional<std::string>& copiedNameID() const { return copiedNameID_; }
     void setCopiedNameID(std::optional<std::string> value) {
         assign(Field::copiedNameID, copiedNameID_, std::move(value));
     }
-
-    std::optional<SidebarItem> sidebarSelection() const;
-    void setSidebarSelection(std::optional<SidebarItem> item);
-    // The secret the detail pane shows.
-    std::optional<SecretSummary> selectedSummary() const override;
 
     // --- Alerts, confirmations and undo (AppModel+Frame.cpp) -----------------------------
     const std::optional<AppAlert>& alert() const override { return alert_; }
@@ -304,9 +247,6 @@ class AppModel : public QObject,
     bool canShowImportSheet() const override;
     bool canStartExport() const override;
     bool hasUnsavedInput() const;
-    void requestNavigation(const Navigation& destination);
-    void discardChangesAndNavigate(const Navigation& destination);
-    void discardOrphanedEdit();
     void discardUnsavedWork();
     std::string discardPromptTitle() const;
     void requestNewProject();
@@ -361,15 +301,6 @@ class AppModel : public QObject,
 
     // --- Export to .env, .env lines and .env.example (app/transfer/ExportModel.h) --------
     ExportModel& exportArea() const { return *exportArea_; }
-
-    // --- Search, filtering and sorting (AppModel+Search.cpp) -----------------------------
-    // The search field without spaces and tabs at both ends.
-    std::string searchText() const;
-    bool isFiltering() const;
-    std::vector<SecretSummary> visibleSummaries() const;
-    bool canReorderSecrets() const;
-    std::vector<SecretSummary> selectedSummaries() const;
-    void trimSelectionToVisible();
 
     // --- Setup, the Get Started checklist and the wait for arrivals --------------------------
     // (app/onboarding/OnboardingModel.h; AppModel+Onboarding.cpp)
@@ -458,7 +389,7 @@ class AppModel : public QObject,
     bool loadedTrashIsEmpty() const override;
     std::optional<LoadResult> loadOutcome() const override;
     void reloadStore() override;
-    std::optional<std::string> currentProject() const override { return selectedProject_; }
+    std::optional<std::string> currentProject() const override { return selectedProject(); }
     void selectProject(const std::string& name) override;
     void clearSecretSelection() override;
     bool createSetupProject(const std::string& name) override;
@@ -485,11 +416,14 @@ class AppModel : public QObject,
     void trashEntriesInPlaceFound(std::set<std::string> ids) override;
     void trashEntriesAssigned() override;
     void loadFinished(LoadResult outcome) override;
-    void keepSelectionAfterLoad(const std::optional<SecretSummary>& editing);
 
-    // Selection.
-    void applyNavigation(const Navigation& destination);
-    void returnToProjectAfterSearch();
+    // Selection: what the other areas read and change of it, and what it asks of them
+    // (AppModel+Loading.cpp).
+    const std::optional<std::string>& selectedProject() const override;
+    void setSelectedProject(std::optional<std::string> value) override;
+    std::optional<SecretSummary> selectedSummary() const override;
+    bool detailHasUnsavedChanges() const override;
+    void unsavedChangesBegan() override;
 
     // Gates.
     bool sheetGateOpen() const;
@@ -529,18 +463,8 @@ class AppModel : public QObject,
     // Loaded data.
     std::unique_ptr<LibraryModel> library_;
 
-    // Selection and navigation.
-    std::optional<std::string> selectedProject_{"shared"};
-    std::optional<std::string> selectedTag_;
-    std::optional<std::string> tagFilter_;
-    bool showsRecentlyDeleted_ = false;
-    std::set<std::string> selectedSecretIDs_;
-    std::string search_;
-    std::optional<std::string> projectBeforeRecentlyDeleted_;
-    std::optional<Navigation> pendingNavigation_;
-    bool detailHasUnsavedChanges_ = false;
-    int discardGeneration_ = 0;
-    int windowCloseGeneration_ = 0;
+    // Selection, navigation and search.
+    std::unique_ptr<SelectionModel> selection_;
     std::optional<std::string> copiedNameID_;
 
     // Alerts, confirmations and undo.

@@ -6,6 +6,7 @@
 #include "app/filechanges/FileChangesModel.h"
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 
@@ -113,6 +114,7 @@ WindowPresentations::WindowPresentations(AppModel& model, bool isSetupWindow, QW
 
     window->installEventFilter(this);
     connect(&model, &AppModel::changed, this, &WindowPresentations::scheduleSync);
+    connect(&model.selection(), &SelectionModel::changed, this, &WindowPresentations::scheduleSync);
     connect(&model.library(), &LibraryModel::changed, this, &WindowPresentations::scheduleSync);
     connect(&model.exportArea(), &ExportModel::changed, this, &WindowPresentations::scheduleSync);
     connect(&model.deletionArea(), &DeletionModel::changed, this,

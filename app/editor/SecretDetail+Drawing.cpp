@@ -12,6 +12,7 @@
 #include "app/editor/SecretDetailParts.h"
 #include "app/editor/TagField.h"
 #include "app/loading/LibraryModel.h"
+#include "app/selection/SelectionModel.h"
 #include "core/store/NameRule.h"
 #include "kit/Chip.h"
 #include "kit/CopyButton.h"
@@ -310,7 +311,7 @@ void SecretDetail::reportUnsavedChanges() {
     if (reportedUnsaved_ == unsaved)
         return;
     reportedUnsaved_ = unsaved;
-    model_.setDetailHasUnsavedChanges(unsaved);
+    model_.selection().setDetailHasUnsavedChanges(unsaved);
 }
 
 } // namespace orrindel

@@ -4,6 +4,7 @@
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/DetailTexts.h"
 #include "app/editor/ValueFile.h"
+#include "app/selection/SelectionModel.h"
 #include "core/store/TagRule.h"
 #include "kit/AlertIcon.h"
 
@@ -107,7 +108,7 @@ void SecretDetail::showConfirmation(bool orphan) {
         confirmCancel_ = false;
         if (discarded) {
             if (orphan)
-                model_.discardOrphanedEdit();
+                model_.selection().discardOrphanedEdit();
             else
                 discardEdits();
         }
@@ -219,7 +220,7 @@ void SecretDetail::importerFinished(const std::optional<std::filesystem::path>& 
 }
 
 void SecretDetail::requestDelete() {
-    if (model_.detailHasUnsavedChanges())
+    if (model_.selection().detailHasUnsavedChanges())
         return;
     if (model_.refuseWhilePaused())
         return;

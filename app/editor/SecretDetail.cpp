@@ -13,6 +13,7 @@
 #include "app/editor/TagField.h"
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "core/store/NameRule.h"
 #include "kit/Chip.h"
 #include "kit/CopyButton.h"
@@ -515,21 +516,15 @@ QWidget* SecretDetail::buildDeleteRow() {
 void SecretDetail::connectModel() {
     connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
         using F = AppModel::Field;
-        switch (field) {
-        case F::discardGeneration:
-            discardEdits();
-            break;
-        case F::windowCloseGeneration:
-            if (revealedValueUntouched())
-                forgetReveal();
+        if (field == F::sheetsOverDetail)
             refresh();
-            break;
-        case F::sheetsOverDetail:
-            refresh();
-            break;
-        default:
-            break;
-        }
+    });
+    connect(&model_.selection(), &SelectionModel::discardGenerationChanged, this,
+            [this] { discardEdits(); });
+    connect(&model_.selection(), &SelectionModel::windowCloseGenerationChanged, this, [this] {
+        if (revealedValueUntouched())
+            forgetReveal();
+        refresh();
     });
     const LibraryModel& library = model_.library();
     connect(&library, &LibraryModel::allSummariesChanged, this, [this] { summaryReloaded(); });

@@ -4,6 +4,7 @@
 #include "app/main/CenteredHolder.h"
 #include "app/main/ListTexts.h"
 #include "app/main/RecentlyDeletedView.h"
+#include "app/selection/SelectionModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/EmptyState.h"
 
@@ -24,17 +25,9 @@ DetailColumn::DetailColumn(AppModel& model, Factory factory, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(stack_);
-    connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
-        using F = AppModel::Field;
-        switch (field) {
-        case F::showsRecentlyDeleted:
-        case F::selectedSecretIDs:
-            refresh();
-            break;
-        default:
-            break;
-        }
-    });
+    for (auto signal :
+         {&SelectionModel::showsRecentlyDeletedChanged, &SelectionModel::selectedSecretIDsChanged})
+        connect(&model_.selection(), signal, this, &DetailColumn::refresh);
     for (auto signal : {&LibraryModel::trashEntriesChanged, &LibraryModel::allSummariesChanged,
                         &LibraryModel::orphanedSummaryChanged})
         connect(&model_.library(), signal, this, &DetailColumn::refresh);
@@ -66,9 +59,9 @@ QWidget* DetailColumn::trashItem() const {
 }
 
 bool DetailColumn::refreshTrashItem() {
-    showsTrashItem_ = model_.showsRecentlyDeleted() && trashView_ && trashView_->selectedRow() &&
-                      trashView_->selectedRow()->hasReadableEntry() && trashHolder_ &&
-                      trashHolder_->widget();
+    showsTrashItem_ = model_.selection().showsRecentlyDeleted() && trashView_ &&
+                      trashView_->selectedRow() && trashView_->selectedRow()->hasReadableEntry() &&
+                      trashHolder_ && trashHolder_->widget();
     if (!showsTrashItem_)
         return false;
     trashHolder_->widget()->show();
@@ -104,12 +97,13 @@ DetailColumn::~DetailColumn() {
 
 void DetailColumn::refresh() {
     const QString placeholder = ListTexts::detailPlaceholder(model_);
-    const auto summary = model_.selectedSummary();
-    const bool showsPane = placeholder.isEmpty() && !model_.showsRecentlyDeleted() && summary;
+    const auto summary = model_.selection().selectedSummary();
+    const bool showsPane =
+        placeholder.isEmpty() && !model_.selection().showsRecentlyDeleted() && summary;
     // A reload that no longer finds the secret being edited drops it from the summaries before
     // the model keeps it as an orphan; the pane and its edits stay while it is still selected.
-    if (pane_ && !summary && model_.detailHasUnsavedChanges() &&
-        model_.selectedSecretIDs() == std::set<std::string>{paneID_})
+    if (pane_ && !summary && model_.selection().detailHasUnsavedChanges() &&
+        model_.selection().selectedSecretIDs() == std::set<std::string>{paneID_})
         return;
     // A different secret always gets a fresh pane.
     if (pane_ && (!showsPane || paneID_ != summary->id())) {
@@ -144,7 +138,7 @@ void DetailColumn::refresh() {
     if (!shown_) {
         if (placeholder.isEmpty()) {
             shown_ = new QWidget;
-        } else if (model_.showsRecentlyDeleted()) {
+        } else if (model_.selection().showsRecentlyDeleted()) {
             shown_ = centeredHolder(new kit::EmptyState(
                 placeholder, QStringLiteral("trash"),
                 QStringLiteral(

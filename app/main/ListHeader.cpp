@@ -1,6 +1,7 @@
 #include "app/main/ListHeader.h"
 
 #include "app/loading/LibraryModel.h"
+#include "app/selection/SelectionModel.h"
 #include "kit/Chip.h"
 #include "kit/Environment.h"
 
@@ -82,10 +83,8 @@ ListHeader::ListHeader(AppModel& model, QWidget* parent)
     row_->addStretch(1);
     setWidget(content);
     viewport()->setAutoFillBackground(false);
-    connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
-        if (field == AppModel::Field::tagFilter)
-            updateSelection();
-    });
+    connect(&model_.selection(), &SelectionModel::tagFilterChanged, this,
+            [this] { updateSelection(); });
 }
 
 void ListHeader::showProject(const std::optional<std::string>& project) {
@@ -116,10 +115,10 @@ void ListHeader::showProject(const std::optional<std::string>& project) {
 
 void ListHeader::choose(const std::optional<std::string>& tag) {
     if (!tag) {
-        if (model_.tagFilter())
-            model_.setTagFilter(std::nullopt);
+        if (model_.selection().tagFilter())
+            model_.selection().setTagFilter(std::nullopt);
     } else {
-        model_.setTagFilter(model_.tagFilter() == tag ? std::nullopt : tag);
+        model_.selection().setTagFilter(model_.selection().tagFilter() == tag ? std::nullopt : tag);
     }
     // A chip toggled from outside shows the model's choice again, changed or not.
     updateSelection();
@@ -128,9 +127,9 @@ void ListHeader::choose(const std::optional<std::string>& tag) {
 void ListHeader::updateSelection() {
     if (chips_.empty())
         return;
-    chips_.front()->setSelected(!model_.tagFilter());
+    chips_.front()->setSelected(!model_.selection().tagFilter());
     for (std::size_t i = 0; i < tags_.size(); ++i)
-        chips_[i + 1]->setSelected(model_.tagFilter() == tags_[i]);
+        chips_[i + 1]->setSelected(model_.selection().tagFilter() == tags_[i]);
 }
 
 } // namespace orrindel

@@ -1,16 +1,17 @@
 #include "app/main/ListTexts.h"
 
 #include "app/loading/LibraryModel.h"
+#include "app/selection/SelectionModel.h"
 
 namespace orrindel::ListTexts {
 
 QString title(const AppModel& model) {
-    if (!model.searchText().empty())
+    if (!model.selection().searchText().empty())
         return QStringLiteral("Search");
-    if (model.selectedTag())
-        return QStringLiteral("#") + QString::fromStdString(*model.selectedTag());
-    if (model.selectedProject())
-        return QString::fromStdString(*model.selectedProject());
+    if (model.selection().selectedTag())
+        return QStringLiteral("#") + QString::fromStdString(*model.selection().selectedTag());
+    if (model.selection().selectedProject())
+        return QString::fromStdString(*model.selection().selectedProject());
     return QStringLiteral("Orrindel");
 }
 
@@ -38,13 +39,13 @@ QString deleteProjectAction(const QString& project, int count) {
 }
 
 QString detailPlaceholder(const AppModel& model) {
-    if (model.showsRecentlyDeleted())
+    if (model.selection().showsRecentlyDeleted())
         return model.library().trashEntries().empty() ? QString()
                                                       : QStringLiteral("Recently Deleted");
-    const auto selected = model.selectedSecretIDs().size();
+    const auto selected = model.selection().selectedSecretIDs().size();
     if (selected >= 2)
         return QStringLiteral("%1 Secrets Selected").arg(selected);
-    if (model.selectedSummary())
+    if (model.selection().selectedSummary())
         return {};
     return QStringLiteral("No Secret Selected");
 }

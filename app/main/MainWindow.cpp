@@ -15,6 +15,7 @@
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/GetStartedSection.h"
 #include "app/onboarding/views/SyncWaitBar.h"
+#include "app/selection/SelectionModel.h"
 #include "kit/SemanticColor.h"
 #include "kit/SidebarFooter.h"
 #include "kit/Symbol.h"
@@ -62,12 +63,12 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
             button->setAccessibleName(QStringLiteral("Clear"));
     search_->installEventFilter(this);
     updateSymbols();
-    search_->setText(QString::fromStdString(model_.search()));
+    search_->setText(QString::fromStdString(model_.selection().search()));
     // Any change of the field counts, typed or set through the accessibility interface; a text
     // the model already holds (the field following the model) is not written back.
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (text.toStdString() != model_.search())
-            model_.setSearch(text.toStdString());
+        if (text.toStdString() != model_.selection().search())
+            model_.selection().setSearch(text.toStdString());
     });
     auto* find = new QAction(this);
     find->setShortcut(QKeySequence::Find);
@@ -121,12 +122,14 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
         // would otherwise count against its own opening.
         if (field == F::showingNewProject)
             QTimer::singleShot(0, this, [this] { followNewProject(); });
-        else if (field == F::showsRecentlyDeleted)
-            followRecentlyDeleted();
         else if (field == F::backups)
             backupBar_->follow(model_.backups());
-        else if (field == F::search && search_->text().toStdString() != model_.search())
-            search_->setText(QString::fromStdString(model_.search()));
+    });
+    connect(&model_.selection(), &SelectionModel::showsRecentlyDeletedChanged, this,
+            &MainWindow::followRecentlyDeleted);
+    connect(&model_.selection(), &SelectionModel::searchChanged, this, [this] {
+        if (search_->text().toStdString() != model_.selection().search())
+            search_->setText(QString::fromStdString(model_.selection().search()));
     });
     connect(&model_.onboardingArea(), &OnboardingModel::awaitingSyncChanged, this,
             &MainWindow::updateBars);
@@ -168,7 +171,7 @@ void MainWindow::setRecentlyDeletedMade(std::function<void(RecentlyDeletedView*)
 }
 
 void MainWindow::followRecentlyDeleted() {
-    if (!model_.showsRecentlyDeleted()) {
+    if (!model_.selection().showsRecentlyDeleted()) {
         middle_->setCurrentWidget(list_);
         delete recentlyDeleted_.data();
         return;

@@ -10,6 +10,7 @@
 #include "app/main/SidebarListModel.h"
 #include "app/main/SidebarRowDelegate.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "app/transfer/ImportModel.h"
 #include "kit/AlertIcon.h"
 #include "kit/CorvoButtonStyle.h"
@@ -75,12 +76,6 @@ ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
     connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
         using F = AppModel::Field;
         switch (field) {
-        case F::selectedProject:
-        case F::selectedTag:
-        case F::showsRecentlyDeleted:
-            showSelection();
-            break;
-        case F::detailHasUnsavedChanges:
         case F::showingNewProject:
         case F::sheetsOverDetail:
         case F::showingAddSecret:
@@ -90,6 +85,13 @@ ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
             break;
         }
     });
+    const SelectionModel& selection = model_.selection();
+    for (auto signal :
+         {&SelectionModel::selectedProjectChanged, &SelectionModel::selectedTagChanged,
+          &SelectionModel::showsRecentlyDeletedChanged})
+        connect(&selection, signal, this, [this] { showSelection(); });
+    connect(&selection, &SelectionModel::detailHasUnsavedChangesChanged, this,
+            [this] { updateFooter(); });
     for (auto signal : {&LibraryModel::projectsChanged, &LibraryModel::countsByProjectChanged,
                         &LibraryModel::allTagsChanged, &LibraryModel::trashEntriesChanged})
         connect(&model_.library(), signal, this, [this] {
@@ -122,7 +124,7 @@ QString ProjectSidebar::deleteTitle(const QString& project) {
 }
 
 bool ProjectSidebar::projectActionsBlocked() const {
-    return model_.detailHasUnsavedChanges() || model_.changesArePaused();
+    return model_.selection().detailHasUnsavedChanges() || model_.changesArePaused();
 }
 
 QMenu* ProjectSidebar::contextMenuFor(const QModelIndex& row) {
@@ -220,7 +222,7 @@ bool ProjectSidebar::eventFilter(QObject* watched, QEvent* event) {
 
 void ProjectSidebar::showSelection() {
     showing_ = true;
-    const auto item = model_.sidebarSelection();
+    const auto item = model_.selection().sidebarSelection();
     const int row = item ? rows_->rowOf(*item) : -1;
     if (row < 0) {
         list_->selectionModel()->clearSelection();
@@ -241,17 +243,18 @@ void ProjectSidebar::choose(const QModelIndex& index) {
         showSelection();
         return;
     }
-    if (model_.detailHasUnsavedChanges() && item != model_.sidebarSelection()) {
-        model_.setPendingNavigation(Navigation::sidebar(item));
+    if (model_.selection().detailHasUnsavedChanges() &&
+        item != model_.selection().sidebarSelection()) {
+        model_.selection().setPendingNavigation(Navigation::sidebar(item));
         showSelection();
         return;
     }
-    model_.setSidebarSelection(item);
+    model_.selection().setSidebarSelection(item);
 }
 
 void ProjectSidebar::updateFooter() {
     newProject_->setEnabled(model_.canShowNewProjectSheet());
-    newProject_->setToolTip(model_.detailHasUnsavedChanges()
+    newProject_->setToolTip(model_.selection().detailHasUnsavedChanges()
                                 ? QStringLiteral("Save or revert your changes first")
                                 : QStringLiteral("New project"));
 }

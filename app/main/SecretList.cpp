@@ -9,6 +9,7 @@
 #include "app/main/SecretRowDelegate.h"
 #include "app/main/SortOptions.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/EmptyState.h"
 #include "kit/Symbol.h"
@@ -100,29 +101,21 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
     layout->addWidget(stack_, 1);
 
     connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
-        using F = AppModel::Field;
-        switch (field) {
-        case F::selectedProject:
-        case F::selectedTag:
-        case F::tagFilter:
-        case F::search:
-            refreshRows();
-            break;
-        case F::selectedSecretIDs:
-            showSelection();
+        if (field == AppModel::Field::copiedNameID)
             rows_->repaint();
-            break;
-        case F::copiedNameID:
-            rows_->repaint();
-            break;
-        case F::detailHasUnsavedChanges:
-        case F::showsRecentlyDeleted:
-            refreshTexts();
-            break;
-        default:
-            break;
-        }
     });
+    const SelectionModel& selection = model_.selection();
+    for (auto signal :
+         {&SelectionModel::selectedProjectChanged, &SelectionModel::selectedTagChanged,
+          &SelectionModel::tagFilterChanged, &SelectionModel::searchChanged})
+        connect(&selection, signal, this, [this] { refreshRows(); });
+    connect(&selection, &SelectionModel::selectedSecretIDsChanged, this, [this] {
+        showSelection();
+        rows_->repaint();
+    });
+    for (auto signal : {&SelectionModel::detailHasUnsavedChangesChanged,
+                        &SelectionModel::showsRecentlyDeletedChanged})
+        connect(&selection, signal, this, [this] { refreshTexts(); });
     for (auto signal : {&LibraryModel::allSummariesChanged, &LibraryModel::projectsChanged,
                         &LibraryModel::allTagsChanged, &LibraryModel::projectMetadataChanged,
                         &LibraryModel::sharedNamesChanged})
@@ -152,7 +145,7 @@ kit::EmptyState* SecretList::emptyState() const {
 }
 
 bool SecretList::blocked() const {
-    return model_.detailHasUnsavedChanges() || model_.changesArePaused();
+    return model_.selection().detailHasUnsavedChanges() || model_.changesArePaused();
 }
 
 void SecretList::refreshRows() {
@@ -165,7 +158,7 @@ void SecretList::refreshRows() {
         after.push_back(summary.id());
     showSelection();
     if (before != after)
-        model_.trimSelectionToVisible();
+        model_.selection().trimSelectionToVisible();
     refreshTexts();
 }
 
@@ -173,27 +166,27 @@ void SecretList::refreshTexts() {
     title_->setText(ListTexts::title(model_));
     subtitle_->setText(ListTexts::secretCount(rows_->rowCount()));
 
-    const auto& project = model_.selectedProject();
-    sort_->setVisible(project && !model_.isFiltering());
+    const auto& project = model_.selection().selectedProject();
+    sort_->setVisible(project && !model_.selection().isFiltering());
     sort_->setEnabled(!model_.changesArePaused());
     if (project)
         sort_->setToolTip(ListTexts::sortLabel(model_.library().sortOf(*project).key));
 
-    const bool showsHeader =
-        project && !model_.isFiltering() && !model_.library().tagsInProject(*project).empty();
+    const bool showsHeader = project && !model_.selection().isFiltering() &&
+                             !model_.library().tagsInProject(*project).empty();
     header_->showProject(showsHeader ? project : std::nullopt);
     header_->setVisible(showsHeader);
     headerDivider_->setVisible(showsHeader);
 
     addSecret_->setEnabled(project && !blocked());
-    addSecret_->setToolTip(model_.detailHasUnsavedChanges()
+    addSecret_->setToolTip(model_.selection().detailHasUnsavedChanges()
                                ? QStringLiteral("Save or revert your changes first")
                                : QStringLiteral("Add a secret"));
     updateEmptyState();
 }
 
 void SecretList::fillSortMenu() {
-    if (const auto& project = model_.selectedProject())
+    if (const auto& project = model_.selection().selectedProject())
         SortOptions::fill(*sort_->menu(), model_, *project);
     else
         sort_->menu()->clear();
@@ -207,11 +200,12 @@ void SecretList::updateEmptyState() {
     QString key;
     QString title;
     bool withButton = false;
-    if (!model_.searchText().empty()) {
+    if (!model_.selection().searchText().empty()) {
         title = QStringLiteral("No Results for \u201c%1\u201d")
-                    .arg(QString::fromStdString(model_.search()));
-    } else if (model_.tagFilter()) {
-        title = QStringLiteral("No Secrets Tagged ") + QString::fromStdString(*model_.tagFilter());
+                    .arg(QString::fromStdString(model_.selection().search()));
+    } else if (model_.selection().tagFilter()) {
+        title = QStringLiteral("No Secrets Tagged ") +
+                QString::fromStdString(*model_.selection().tagFilter());
     } else {
         title = QStringLiteral("No Secrets");
         withButton = true;
@@ -222,8 +216,9 @@ void SecretList::updateEmptyState() {
             stack_->removeWidget(emptyHolder_);
             emptyHolder_->deleteLater();
         }
-        const QString symbol =
-            model_.searchText().empty() ? QStringLiteral("key") : QStringLiteral("magnifyingglass");
+        const QString symbol = model_.selection().searchText().empty()
+                                   ? QStringLiteral("key")
+                                   : QStringLiteral("magnifyingglass");
         if (withButton) {
             empty_ = new kit::EmptyState(title, symbol, std::nullopt, QStringLiteral("New Secret"),
                                          [this] { model_.setShowingAddSecret(true); });
@@ -235,7 +230,7 @@ void SecretList::updateEmptyState() {
         stack_->addWidget(emptyHolder_);
     }
     if (auto* button = empty_->actionButton()) {
-        button->setEnabled(model_.selectedProject() && !blocked());
+        button->setEnabled(model_.selection().selectedProject() && !blocked());
         button->setAccessibleName(QStringLiteral("New Secret"));
     }
     stack_->setCurrentWidget(emptyHolder_);
@@ -244,7 +239,7 @@ void SecretList::updateEmptyState() {
 void SecretList::showSelection() {
     showing_ = true;
     QItemSelection selection;
-    for (const auto& id : model_.selectedSecretIDs()) {
+    for (const auto& id : model_.selection().selectedSecretIDs()) {
         const int row = rows_->rowOf(id);
         if (row >= 0)
             selection.select(rows_->index(row), rows_->index(row));
@@ -259,9 +254,9 @@ void SecretList::selectionEdited() {
     std::set<std::string> ids;
     for (const QModelIndex& index : list_->selectionModel()->selectedIndexes())
         ids.insert(rows_->summaries()[static_cast<std::size_t>(index.row())].id());
-    model_.requestNavigation(Navigation::secrets(std::move(ids)));
+    model_.selection().requestNavigation(Navigation::secrets(std::move(ids)));
     // A selection the model held back stays as it was.
-    if (model_.selectedSecretIDs() != ids)
+    if (model_.selection().selectedSecretIDs() != ids)
         showSelection();
 }
 
@@ -270,21 +265,21 @@ void SecretList::copyName(const SecretSummary& summary) {
 }
 
 void SecretList::copySelectedNames() {
-    if (model_.detailHasUnsavedChanges())
+    if (model_.selection().detailHasUnsavedChanges())
         return;
-    model_.copyNames(model_.selectedSummaries());
+    model_.copyNames(model_.selection().selectedSummaries());
 }
 
 bool SecretList::canDeleteSelection() const {
-    return !model_.selectedSummaries().empty() && !blocked();
+    return !model_.selection().selectedSummaries().empty() && !blocked();
 }
 
 void SecretList::deleteSelected() {
-    requestDelete(model_.selectedSummaries());
+    requestDelete(model_.selection().selectedSummaries());
 }
 
 void SecretList::requestDelete(std::vector<SecretSummary> secrets) {
-    if (secrets.empty() || model_.detailHasUnsavedChanges())
+    if (secrets.empty() || model_.selection().detailHasUnsavedChanges())
         return;
     if (model_.refuseWhilePaused())
         return;
@@ -296,8 +291,8 @@ QMenu* SecretList::contextMenuFor(const QModelIndex& row) {
         return nullptr;
     const std::string clicked = rows_->summaries()[static_cast<std::size_t>(row.row())].id();
     std::set<std::string> ids{clicked};
-    if (model_.selectedSecretIDs().contains(clicked))
-        ids = model_.selectedSecretIDs();
+    if (model_.selection().selectedSecretIDs().contains(clicked))
+        ids = model_.selection().selectedSecretIDs();
     std::vector<SecretSummary> secrets;
     for (const auto& summary : rows_->summaries()) {
         if (ids.contains(summary.id()))

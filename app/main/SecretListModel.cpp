@@ -2,6 +2,7 @@
 
 #include "app/loading/LibraryModel.h"
 #include "app/model/DragPayload.h"
+#include "app/selection/SelectionModel.h"
 
 #include <QMimeData>
 #include <QStringList>
@@ -23,7 +24,7 @@ QString detailText(const SecretSummary& summary) {
 } // namespace
 
 SecretListModel::SecretListModel(AppModel& model, QObject* parent)
-    : QAbstractListModel(parent), model_(model), summaries_(model.visibleSummaries()) {}
+    : QAbstractListModel(parent), model_(model), summaries_(model.selection().visibleSummaries()) {}
 
 int SecretListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(summaries_.size());
@@ -31,9 +32,9 @@ int SecretListModel::rowCount(const QModelIndex& parent) const {
 
 Qt::ItemFlags SecretListModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
-        return model_.canReorderSecrets() ? Qt::ItemIsDropEnabled : Qt::NoItemFlags;
+        return model_.selection().canReorderSecrets() ? Qt::ItemIsDropEnabled : Qt::NoItemFlags;
     const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (model_.detailHasUnsavedChanges() || model_.changesArePaused())
+    if (model_.selection().detailHasUnsavedChanges() || model_.changesArePaused())
         return flags;
     return flags | Qt::ItemIsDragEnabled;
 }
@@ -71,7 +72,7 @@ Qt::DropActions SecretListModel::supportedDropActions() const {
 bool SecretListModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
                                       const QModelIndex& parent) const {
     return DragPayload::fromMimeData(data).has_value() && !parent.isValid() &&
-           model_.canReorderSecrets();
+           model_.selection().canReorderSecrets();
 }
 
 bool SecretListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row,
@@ -90,7 +91,7 @@ int SecretListModel::rowOf(const std::string& id) const {
 }
 
 void SecretListModel::refresh() {
-    auto next = model_.visibleSummaries();
+    auto next = model_.selection().visibleSummaries();
     const bool sameRows =
         next.size() == summaries_.size() &&
         std::equal(next.begin(), next.end(), summaries_.begin(),
@@ -138,7 +139,7 @@ QVariant SecretListModel::data(const QModelIndex& index, int role) const {
                                                                     : QStringLiteral("Text")};
         if (summary.project != "shared" && model_.library().sharedNames().contains(summary.name))
             parts << QStringLiteral("Overrides shared");
-        if (model_.isFiltering())
+        if (model_.selection().isFiltering())
             parts << QString::fromStdString(summary.project);
         if (const QString detail = detailText(summary); !detail.isEmpty())
             parts << detail;
@@ -166,11 +167,11 @@ QVariant SecretListModel::data(const QModelIndex& index, int role) const {
     case overridesSharedRole:
         return summary.project != "shared" && model_.library().sharedNames().contains(summary.name);
     case showsProjectRole:
-        return model_.isFiltering();
+        return model_.selection().isFiltering();
     case justCopiedRole:
         return model_.copiedNameID() == id;
     case copyShownRole: {
-        const auto& selected = model_.selectedSecretIDs();
+        const auto& selected = model_.selection().selectedSecretIDs();
         return index.row() == hovered_ || model_.copiedNameID() == id ||
                (selected.size() == 1 && *selected.begin() == id);
     }

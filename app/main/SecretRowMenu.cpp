@@ -1,6 +1,7 @@
 #include "app/main/SecretRowMenu.h"
 
 #include "app/loading/LibraryModel.h"
+#include "app/selection/SelectionModel.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -25,7 +26,7 @@ std::vector<std::string> SecretRowMenu::moveTargets(const AppModel& model,
 QMenu* SecretRowMenu::build(AppModel& model, std::vector<SecretSummary> secrets,
                             const MoveRequest& move, const DeleteRequest& remove, QWidget* parent) {
     auto* menu = new QMenu(parent);
-    const bool dirty = model.detailHasUnsavedChanges();
+    const bool dirty = model.selection().detailHasUnsavedChanges();
     const bool blocked = dirty || model.changesArePaused();
     QPointer<AppModel> target(&model);
 

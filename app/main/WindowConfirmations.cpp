@@ -2,6 +2,7 @@
 
 #include "app/common/WindowPresentations.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/selection/SelectionModel.h"
 #include "kit/AlertIcon.h"
 #include "kit/CorvoButtonStyle.h"
 
@@ -110,8 +111,8 @@ Presentation deletePresentation() {
     return Presentation{
         .request = [](const AppModel& model) -> std::optional<QString> {
             // Unsaved edits keep the question back; the model clears it as they begin.
-            if (!model.deletionArea().pendingDelete() || model.detailHasUnsavedChanges() ||
-                waitsForAlert(model))
+            if (!model.deletionArea().pendingDelete() ||
+                model.selection().detailHasUnsavedChanges() || waitsForAlert(model))
                 return std::nullopt;
             return identityOf(*model.deletionArea().pendingDelete());
         },
@@ -130,14 +131,14 @@ Presentation deletePresentation() {
 Presentation discardPresentation() {
     return Presentation{
         .request = [](const AppModel& model) -> std::optional<QString> {
-            if (!model.pendingNavigation() || waitsForAlert(model))
+            if (!model.selection().pendingNavigation() || waitsForAlert(model))
                 return std::nullopt;
-            return identityOf(*model.pendingNavigation());
+            return identityOf(*model.selection().pendingNavigation());
         },
         .make = [](AppModel& model, QWidget* window) -> QDialog* {
-            return discardEdits(model, *model.pendingNavigation(), window);
+            return discardEdits(model, *model.selection().pendingNavigation(), window);
         },
-        .dismissed = [](AppModel& model) { model.setPendingNavigation(std::nullopt); },
+        .dismissed = [](AppModel& model) { model.selection().setPendingNavigation(std::nullopt); },
         .overDetail = false,
     };
 }
@@ -242,7 +243,7 @@ QMessageBox* discardEdits(AppModel& model, const Navigation& destination, QWidge
     auto* box = confirmation(text(model.discardPromptTitle()),
                              QStringLiteral("Your edits have not been saved."), window);
     addButton(box, QStringLiteral("Discard"), Role::destructive,
-              [&model, destination] { model.discardChangesAndNavigate(destination); });
+              [&model, destination] { model.selection().discardChangesAndNavigate(destination); });
     addButton(box, QStringLiteral("Keep Editing"), Role::cancel);
     return box;
 }

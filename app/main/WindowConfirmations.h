@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/application/AppModel.h"
+#include "app/model/Navigation.h"
 #include "app/model/RestoreConflict.h"
 
 #include <QString>

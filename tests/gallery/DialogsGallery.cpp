@@ -9,6 +9,7 @@
 #include "app/main/TrashValue.h"
 #include "app/main/WindowConfirmations.h"
 #include "app/model/SettingsStore.h"
+#include "app/selection/SelectionModel.h"
 #include "core/store/InMemoryStore.h"
 #include "core/store/Project.h"
 #include "tests/app/support/FakeServices.h"
@@ -164,7 +165,7 @@ std::unique_ptr<HostedWindow> recentlyDeleted(const std::function<void(Host&)>& 
     auto host = std::make_unique<Host>();
     fill(*host);
     auto w = std::make_unique<HostedWindow>(std::move(host));
-    w->model().setSidebarSelection(SidebarItem::recentlyDeleted());
+    w->model().selection().setSidebarSelection(SidebarItem::recentlyDeleted());
     return w;
 }
 
@@ -222,8 +223,8 @@ const gallery::Registrar scenes{{
     {"discard-edits", "unsaved",
      [](SceneContext&) {
          auto host = projects();
-         host->model->setSelectedProject("my-app");
-         host->model->setSelectedSecretIDs({"my-app/API_KEY"});
+         host->model->selection().setSelectedProject("my-app");
+         host->model->selection().setSelectedSecretIDs({"my-app/API_KEY"});
          auto* box = WindowConfirmations::discardEdits(
              *host->model, Navigation::sidebar(SidebarItem::project("shared")), nullptr);
          return standalone(box, std::move(host));
@@ -236,7 +237,7 @@ const gallery::Registrar scenes{{
          auto host = projects();
          const SecretSummary deleted = host->summary("my-app/API_KEY");
          auto w = std::make_unique<HostedWindow>(std::move(host));
-         w->model().setSidebarSelection(SidebarItem::project("my-app"));
+         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
          w->model().deletionArea().deleteSecret(deleted);
          return std::unique_ptr<QWidget>(std::move(w));
      }},

@@ -9,6 +9,7 @@
 #include "app/main/DetailColumn.h"
 #include "app/main/MainWindow.h"
 #include "app/model/SettingsStore.h"
+#include "app/selection/SelectionModel.h"
 #include "core/store/InMemoryStore.h"
 #include "tests/app/support/FakeServices.h"
 #include "tests/gallery/Gallery.h"
@@ -82,8 +83,8 @@ class EditorScene : public QWidget {
     SecretDetail* window(const std::string& id) {
         auto* window = new MainWindow(*model_);
         show(window, QSize(1100, 720));
-        model_->setSidebarSelection(SidebarItem::project("my-app"));
-        model_->setSelectedSecretIDs({id});
+        model_->selection().setSidebarSelection(SidebarItem::project("my-app"));
+        model_->selection().setSelectedSecretIDs({id});
         QApplication::processEvents();
         return qobject_cast<SecretDetail*>(window->detail()->pane());
     }
@@ -251,7 +252,7 @@ const gallery::Registrar scenes{{
          return sheetScene([](EditorScene& scene, AddSecretSheet& s) {
              s.nameField()->setText("API_KEY");
              s.valueEditor()->setPlainText("sk-123");
-             scene.model().setDetailHasUnsavedChanges(true);
+             scene.model().selection().setDetailHasUnsavedChanges(true);
              s.add();
          });
      }},

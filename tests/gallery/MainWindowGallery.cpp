@@ -6,6 +6,7 @@
 #include "app/main/SecretList.h"
 #include "app/model/SettingsStore.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "core/store/InMemoryStore.h"
 #include "tests/app/support/FakeServices.h"
 #include "tests/gallery/Gallery.h"
@@ -100,7 +101,7 @@ const gallery::Registrar scenes{{
          auto w = std::make_unique<ModelWindow>();
          addThreeProjects(*w);
          w->open();
-         w->model().setSidebarSelection(SidebarItem::project("my-app"));
+         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
          return std::unique_ptr<QWidget>(std::move(w));
      }},
     {"main-window", "searching",
@@ -109,7 +110,7 @@ const gallery::Registrar scenes{{
          addThreeProjects(*w);
          auto& window = w->open();
          window.searchField()->setText("api");
-         w->model().setSearch("api");
+         w->model().selection().setSearch("api");
          return std::unique_ptr<QWidget>(std::move(w));
      }},
     {"main-window", "two-selected",
@@ -117,8 +118,8 @@ const gallery::Registrar scenes{{
          auto w = std::make_unique<ModelWindow>();
          addThreeProjects(*w);
          w->open();
-         w->model().setSidebarSelection(SidebarItem::project("my-app"));
-         w->model().setSelectedSecretIDs({"my-app/DATABASE_URL", "my-app/STRIPE_KEY"});
+         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
+         w->model().selection().setSelectedSecretIDs({"my-app/DATABASE_URL", "my-app/STRIPE_KEY"});
          return std::unique_ptr<QWidget>(std::move(w));
      }},
     {"main-window", "paused",
@@ -140,7 +141,7 @@ const gallery::Registrar scenes{{
              }
          }
          auto& window = w->open();
-         w->model().setSearch("secret_1");
+         w->model().selection().setSearch("secret_1");
          window.searchField()->setText("secret_1");
          // Once the rows are laid out on screen.
          auto* list = window.secretList()->list();

@@ -5,6 +5,7 @@
 #include "app/common/WindowPresentations.h"
 #include "app/model/SettingsStore.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "app/shell/SettingsTab.h"
 #include "app/shell/UpdateController.h"
 #include "app/shell/views/CloseGuard.h"
@@ -128,7 +129,7 @@ std::unique_ptr<QWidget> standalone(QMessageBox* box) {
 std::unique_ptr<QWidget> closeGuardSheet(bool unsavedEdits) {
     ShellHost host;
     if (unsavedEdits) {
-        host.model->setDetailHasUnsavedChanges(true);
+        host.model->selection().setDetailHasUnsavedChanges(true);
     }
     return standalone(
         CloseGuard::discardAlert(*host.model, QStringLiteral("Discard and Close"), nullptr));

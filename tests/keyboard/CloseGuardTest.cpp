@@ -3,6 +3,7 @@
 #include "app/shell/views/CloseGuard.h"
 #include "app/common/WindowPresentations.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "app/transfer/ExportModel.h"
 #include "tests/app/support/ModelFixture.h"
 
@@ -56,20 +57,20 @@ class CloseGuardTest : public testing::ModelFixture {
 };
 
 TEST_F(CloseGuardTest, NothingUnsavedClosesAtOnceAndCountsTheClose) {
-    int before = model->windowCloseGeneration();
+    int before = model->selection().windowCloseGeneration();
     window.close();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(model->windowCloseGeneration(), before + 1);
+    EXPECT_EQ(model->selection().windowCloseGeneration(), before + 1);
 }
 
 TEST_F(CloseGuardTest, UnsavedEditsAskInASheetAndReturnKeepsEditing) {
     store->createProject("web");
     store->addSecret({"web", "API_KEY", {'v'}, {}});
     model->reload();
-    model->setSidebarSelection(SidebarItem::project("web"));
-    model->setSelectedSecretIDs({"web/API_KEY"});
-    model->setDetailHasUnsavedChanges(true);
-    int before = model->windowCloseGeneration();
+    model->selection().setSidebarSelection(SidebarItem::project("web"));
+    model->selection().setSelectedSecretIDs({"web/API_KEY"});
+    model->selection().setDetailHasUnsavedChanges(true);
+    int before = model->selection().windowCloseGeneration();
 
     window.close();
     ASSERT_TRUE(settles([&] { return sheetOn(&window) != nullptr; }));
@@ -85,13 +86,13 @@ TEST_F(CloseGuardTest, UnsavedEditsAskInASheetAndReturnKeepsEditing) {
     QTest::keyClick(sheet, Qt::Key_Return);
     ASSERT_TRUE(settles([&] { return sheetOn(&window) == nullptr; }));
     EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(model->detailHasUnsavedChanges());
-    EXPECT_EQ(model->windowCloseGeneration(), before);
+    EXPECT_TRUE(model->selection().detailHasUnsavedChanges());
+    EXPECT_EQ(model->selection().windowCloseGeneration(), before);
 }
 
 TEST_F(CloseGuardTest, DiscardAndCloseThrowsTheInputAwayAndCloses) {
     model->setTypedInputSheets({QUuid::createUuid()});
-    int discards = model->discardGeneration();
+    int discards = model->selection().discardGeneration();
     window.close();
     ASSERT_TRUE(settles([&] { return sheetOn(&window) != nullptr; }));
     QMessageBox* sheet = sheetOn(&window);
@@ -100,7 +101,7 @@ TEST_F(CloseGuardTest, DiscardAndCloseThrowsTheInputAwayAndCloses) {
     buttonTitled(sheet, "Discard and Close")->click();
     ASSERT_TRUE(settles([&] { return !window.isVisible(); }));
     EXPECT_TRUE(model->typedInputSheets().empty());
-    EXPECT_EQ(model->discardGeneration(), discards + 1);
+    EXPECT_EQ(model->selection().discardGeneration(), discards + 1);
 }
 
 TEST_F(CloseGuardTest, InputOnlyInTheSettingsWindowDoesNotStopTheClose) {
@@ -111,7 +112,7 @@ TEST_F(CloseGuardTest, InputOnlyInTheSettingsWindowDoesNotStopTheClose) {
 
 TEST_F(CloseGuardTest, TheWindowsOwnRefusalKeepsItOpenWithoutAsking) {
     CloseGuard::of(&window)->setShouldClose([](QWidget*) { return false; });
-    model->setDetailHasUnsavedChanges(true);
+    model->selection().setDetailHasUnsavedChanges(true);
     window.close();
     QCoreApplication::processEvents();
     EXPECT_TRUE(window.isVisible());
@@ -119,11 +120,11 @@ TEST_F(CloseGuardTest, TheWindowsOwnRefusalKeepsItOpenWithoutAsking) {
 }
 
 TEST_F(CloseGuardTest, AClosingWithoutAskingStillCountsAndSkipsTheQuestion) {
-    model->setDetailHasUnsavedChanges(true);
-    int before = model->windowCloseGeneration();
+    model->selection().setDetailHasUnsavedChanges(true);
+    int before = model->selection().windowCloseGeneration();
     CloseGuard::closeDirectly(&window);
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(model->windowCloseGeneration(), before + 1);
+    EXPECT_EQ(model->selection().windowCloseGeneration(), before + 1);
 }
 
 class PresentationsTest : public testing::ModelFixture {

@@ -18,6 +18,7 @@
 #include "app/model/DisplayPath.h"
 #include "app/model/RelativeDate.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "core/backup/BackupFiles.h"
@@ -85,6 +86,7 @@ BackupSettingsView::BackupSettingsView(AppModel& model, BackupController& backup
     buildOn();
     connect(&backups_, &BackupController::changed, this, &BackupSettingsView::refresh);
     connect(&model_, &AppModel::changed, this, &BackupSettingsView::refresh);
+    connect(&model_.selection(), &SelectionModel::changed, this, &BackupSettingsView::refresh);
     connect(&model_.library(), &LibraryModel::changed, this, &BackupSettingsView::refresh);
     connect(&model_.exportArea(), &ExportModel::changed, this, &BackupSettingsView::refresh);
     connect(&model_.deletionArea(), &DeletionModel::changed, this, &BackupSettingsView::refresh);

@@ -9,6 +9,7 @@
 #include "app/deleting/DeletionModel.h"
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "kit/CorvoButtonStyle.h"
@@ -74,6 +75,7 @@ PasswordSheet::PasswordSheet(AppModel& model, BackupController& backups, const Q
     });
     connect(&backups_, &BackupController::changed, this, &PasswordSheet::refresh);
     connect(&model_, &AppModel::changed, this, &PasswordSheet::refresh);
+    connect(&model_.selection(), &SelectionModel::changed, this, &PasswordSheet::refresh);
     connect(&model_.library(), &LibraryModel::changed, this, &PasswordSheet::refresh);
     connect(&model_.exportArea(), &ExportModel::changed, this, &PasswordSheet::refresh);
     connect(&model_.deletionArea(), &DeletionModel::changed, this, &PasswordSheet::refresh);

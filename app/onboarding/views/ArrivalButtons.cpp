@@ -7,6 +7,7 @@
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/ArrivalTexts.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "kit/CorvoButtonStyle.h"
@@ -106,6 +107,7 @@ EverythingsHereButton::EverythingsHereButton(AppModel& model, QWidget* parent)
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, &EverythingsHereButton::confirmArrivals);
     connect(&model_, &AppModel::changed, this, &EverythingsHereButton::follow);
+    connect(&model_.selection(), &SelectionModel::changed, this, &EverythingsHereButton::follow);
     connect(&model_.library(), &LibraryModel::changed, this, &EverythingsHereButton::follow);
     connect(&model_.exportArea(), &ExportModel::changed, this, &EverythingsHereButton::follow);
     connect(&model_.deletionArea(), &DeletionModel::changed, this, &EverythingsHereButton::follow);

@@ -6,6 +6,7 @@
 #include "app/filechanges/FileChangesModel.h"
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/SemanticColor.h"
 #include "kit/SymbolView.h"
@@ -121,6 +122,7 @@ GetStartedSection::GetStartedSection(AppModel& model, std::function<void()> open
         followSheets();
     });
     connect(&model_.library(), &LibraryModel::changed, this, followSheets);
+    connect(&model_.selection(), &SelectionModel::changed, this, followSheets);
     connect(&model_.onboardingArea(), &OnboardingModel::changed, this,
             &GetStartedSection::scheduleRefresh);
     connect(&model_.fileChangesArea(), &FileChangesModel::changed, this, followSheets);

@@ -6,6 +6,7 @@
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/OnboardingStep.h"
+#include "app/selection/SelectionModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/StartingFocus.h"
 #include "kit/TextTone.h"
@@ -120,6 +121,8 @@ OnboardingPageLayout::OnboardingPageLayout(const OnboardingContext& context, con
         scheduleRefresh();
     });
     connect(&model().library(), &LibraryModel::changed, this,
+            &OnboardingPageLayout::scheduleRefresh);
+    connect(&model().selection(), &SelectionModel::changed, this,
             &OnboardingPageLayout::scheduleRefresh);
     connect(&setup(), &OnboardingModel::changed, this, &OnboardingPageLayout::scheduleRefresh);
     connect(&model().fileChangesArea(), &FileChangesModel::changed, this,

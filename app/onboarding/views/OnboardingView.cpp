@@ -11,6 +11,7 @@
 #include "app/onboarding/views/SecretsPage.h"
 #include "app/onboarding/views/WaitPage.h"
 #include "app/onboarding/views/WelcomePage.h"
+#include "app/selection/SelectionModel.h"
 #include "kit/ContentWash.h"
 
 #include <QVBoxLayout>
@@ -33,6 +34,7 @@ OnboardingView::OnboardingView(OnboardingContext context, QWidget* parent)
         sheetWasOpen_ = open;
     };
     connect(&context_.model, &AppModel::changed, this, followSheets);
+    connect(&context_.model.selection(), &SelectionModel::changed, this, followSheets);
     connect(&context_.model.library(), &LibraryModel::changed, this, followSheets);
     connect(&context_.model.fileChangesArea(), &FileChangesModel::changed, this, followSheets);
     showPage();

@@ -6,6 +6,7 @@
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/PageText.h"
 #include "app/onboarding/views/StepStatusLine.h"
+#include "app/selection/SelectionModel.h"
 #include "core/store/NameRule.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/FieldBox.h"
@@ -63,7 +64,7 @@ SecretsPage::SecretsPage(const OnboardingContext& context, QWidget* parent)
     sharedRow->addStretch(1);
     naming->addLayout(sharedRow);
     connect(useShared_, &QPushButton::clicked, this, [this] {
-        model().setSelectedProject(std::string("shared"));
+        model().selection().setSelectedProject(std::string("shared"));
         setup().setOnboardingProject(std::string("shared"));
     });
     addContent(naming_);

@@ -7,6 +7,7 @@
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/ArrivalButtons.h"
 #include "app/onboarding/views/ArrivalList.h"
+#include "app/selection/SelectionModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/SemanticColor.h"
 #include "kit/Symbol.h"
@@ -81,6 +82,7 @@ SyncWaitBar::SyncWaitBar(AppModel& model, QWidget* parent)
         scheduleUpdate();
     });
     connect(&model_.library(), &LibraryModel::changed, this, &SyncWaitBar::scheduleUpdate);
+    connect(&model_.selection(), &SelectionModel::changed, this, &SyncWaitBar::scheduleUpdate);
     connect(&model_.onboardingArea(), &OnboardingModel::changed, this,
             &SyncWaitBar::scheduleUpdate);
     followBackups();

@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/common/WindowPresentations.h"
+#include "app/selection/SelectionModel.h"
 #include "kit/AlertIcon.h"
 #include "kit/CorvoButtonStyle.h"
 
@@ -53,7 +54,8 @@ bool CloseGuard::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Hide && closing_) {
         closing_ = false;
         if (model_)
-            model_->setWindowCloseGeneration(model_->windowCloseGeneration() + 1);
+            model_->selection().setWindowCloseGeneration(
+                model_->selection().windowCloseGeneration() + 1);
     }
     return QObject::eventFilter(watched, event);
 }
@@ -63,7 +65,7 @@ bool CloseGuard::letClose() {
         return false;
     if (!model_)
         return true;
-    if (!model_->detailHasUnsavedChanges() && model_->typedInputSheets().empty())
+    if (!model_->selection().detailHasUnsavedChanges() && model_->typedInputSheets().empty())
         return true;
     QPointer<QWidget> window = window_;
     QPointer<AppModel> model = model_;
@@ -82,7 +84,7 @@ QMessageBox* CloseGuard::discardAlert(const AppModel& model, const QString& dest
     auto* alert = new QMessageBox(parent);
     kit::setAlertIcon(alert, QMessageBox::Warning);
     alert->setTextFormat(Qt::PlainText);
-    if (model.detailHasUnsavedChanges()) {
+    if (model.selection().detailHasUnsavedChanges()) {
         alert->setText(QString::fromStdString(model.discardPromptTitle()));
         alert->setInformativeText(QStringLiteral("Your edits have not been saved."));
     } else {

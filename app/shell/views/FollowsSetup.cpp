@@ -4,6 +4,7 @@
 #include "app/deleting/DeletionModel.h"
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 
@@ -27,6 +28,7 @@ FollowsSetup::FollowsSetup(AppModel& model, bool isSetupWindow, QWidget* window,
         follow();
     };
     connect(&model, &AppModel::changed, this, followChange);
+    connect(&model.selection(), &SelectionModel::changed, this, followChange);
     connect(&model.library(), &LibraryModel::changed, this, followChange);
     connect(&model.exportArea(), &ExportModel::changed, this, followChange);
     connect(&model.deletionArea(), &DeletionModel::changed, this, followChange);

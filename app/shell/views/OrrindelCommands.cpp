@@ -6,6 +6,7 @@
 #include "app/loading/LibraryModel.h"
 #include "app/main/SortOptions.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "app/shell/BuildInfo.h"
 #include "app/shell/SetupAgain.h"
 #include "app/shell/SupportMail.h"
@@ -153,6 +154,7 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
     for (QMenu* menu : menuBar_->findChildren<QMenu*>())
         connect(menu, &QMenu::aboutToShow, this, &OrrindelCommands::refresh);
     connect(&model, &AppModel::changed, this, &OrrindelCommands::scheduleRefresh);
+    connect(&model.selection(), &SelectionModel::changed, this, &OrrindelCommands::scheduleRefresh);
     connect(&model.library(), &LibraryModel::changed, this, &OrrindelCommands::scheduleRefresh);
     connect(&model.exportArea(), &ExportModel::changed, this, &OrrindelCommands::scheduleRefresh);
     connect(&model.deletionArea(), &DeletionModel::changed, this,
@@ -199,16 +201,17 @@ void OrrindelCommands::scheduleRefresh() {
 
 std::optional<std::string> OrrindelCommands::sortableProject() const {
     const AppModel& model = setup_.model;
-    if (model.showsOnboarding() || model.showsRecentlyDeleted() || model.isFiltering())
+    if (model.showsOnboarding() || model.selection().showsRecentlyDeleted() ||
+        model.selection().isFiltering())
         return std::nullopt;
-    return model.selectedProject();
+    return model.selection().selectedProject();
 }
 
 bool OrrindelCommands::canCopySelected(bool value) const {
     const AppModel& model = setup_.model;
-    if (model.detailHasUnsavedChanges() || model.showsOnboarding())
+    if (model.selection().detailHasUnsavedChanges() || model.showsOnboarding())
         return false;
-    auto summary = model.selectedSummary();
+    auto summary = model.selection().selectedSummary();
     if (!summary)
         return false;
     return !value || summary->metadata.kind == SecretKind::text;
@@ -230,7 +233,7 @@ void OrrindelCommands::refresh() {
 
     enable(Item::checkForUpdates, setup_.updates.canCheck());
     enable(Item::newSecret,
-           !onboarding && model.selectedProject() && model.canShowAddSecretSheet());
+           !onboarding && model.selection().selectedProject() && model.canShowAddSecretSheet());
     enable(Item::importEnv, !onboarding && model.canShowImportSheet());
     enable(Item::save, !onboarding && published(Name::saveSecret) && !paused);
     enable(Item::sortBy, sortableProject() && !paused);
@@ -275,7 +278,7 @@ void OrrindelCommands::fillExportItems() {
             between = true;
     }
     QMenu items;
-    setup_.exportItems(&items, setup_.model, setup_.model.selectedProject());
+    setup_.exportItems(&items, setup_.model, setup_.model.selection().selectedProject());
     for (QAction* each : items.actions()) {
         each->setParent(exportMenu_);
         exportMenu_->insertAction(exportEnd_, each);
@@ -286,13 +289,13 @@ void OrrindelCommands::copyName() {
     if (!canCopySelected(false))
         return;
     // One name goes on the clipboard as ordinary text, marked as copied in the list.
-    setup_.model.copyNames({*setup_.model.selectedSummary()});
+    setup_.model.copyNames({*setup_.model.selection().selectedSummary()});
 }
 
 void OrrindelCommands::copyValue() {
     if (!canCopySelected(true))
         return;
-    SecretSummary summary = *setup_.model.selectedSummary();
+    SecretSummary summary = *setup_.model.selection().selectedSummary();
     QPointer<AppModel> model = &setup_.model;
     QTimer::singleShot(0, this, [model, summary] {
         if (model)

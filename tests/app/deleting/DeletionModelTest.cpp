@@ -3,6 +3,7 @@
 #include "app/deleting/DeletionModel.h"
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "core/store/StoreError.h"
 
 namespace orrindel::testing {
@@ -123,9 +124,9 @@ TEST_F(DeletionModelDeleting, UnsavedChangesAndPauseChangeNothing) {
     addSecret("web", "A");
     addSecret("web", "B");
     auto& model = loadedModel();
-    model.setSidebarSelection(SidebarItem::project("web"));
-    model.setSelectedSecretIDs({"web/B"});
-    model.setDetailHasUnsavedChanges(true);
+    model.selection().setSidebarSelection(SidebarItem::project("web"));
+    model.selection().setSelectedSecretIDs({"web/B"});
+    model.selection().setDetailHasUnsavedChanges(true);
     model.deletionArea().deleteSecret(summary("web", "A"));
     ASSERT_TRUE(model.alert());
     EXPECT_EQ(model.alert()->title, "Unsaved changes");
@@ -136,7 +137,7 @@ TEST_F(DeletionModelDeleting, UnsavedChangesAndPauseChangeNothing) {
     model.deletionArea().deleteProject("web");
     EXPECT_EQ(model.alert()->message, "Save or revert your changes first.");
 
-    model.setDetailHasUnsavedChanges(false);
+    model.selection().setDetailHasUnsavedChanges(false);
     model.setAlert(std::nullopt);
     model.onboardingArea().setAwaitingSync(true);
     model.deletionArea().deleteSecrets({summary("web", "A"), summary("web", "B")});
@@ -220,7 +221,7 @@ TEST_F(DeletionModelDeleting, AProjectDeletionIsOneBatchAndUndoesWhole) {
     addSecret("web", "A");
     addSecret("web", "B");
     auto& model = loadedModel();
-    model.setSidebarSelection(SidebarItem::project("web"));
+    model.selection().setSidebarSelection(SidebarItem::project("web"));
     model.deletionArea().deleteProject("web");
 
     EXPECT_FALSE(model.alert());
@@ -229,7 +230,7 @@ TEST_F(DeletionModelDeleting, AProjectDeletionIsOneBatchAndUndoesWhole) {
     EXPECT_EQ(model.deletionArea().lastDeletion()->actionName, "Delete Project web");
     EXPECT_TRUE(model.deletionArea().lastDeletion()->entryIDs.empty());
     ASSERT_TRUE(model.deletionArea().lastDeletion()->batch);
-    EXPECT_EQ(model.selectedProject(), "shared");
+    EXPECT_EQ(model.selection().selectedProject(), "shared");
     EXPECT_FALSE(projectExists("web"));
     EXPECT_EQ(deletedNames(), (std::vector<std::string>{"web/A", "web/B"}));
 

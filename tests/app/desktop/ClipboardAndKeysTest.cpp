@@ -6,6 +6,7 @@
 #include "app/main/RecentlyDeletedView.h"
 #include "app/main/TrashValue.h"
 #include "app/model/ConcealedClipboard.h"
+#include "app/selection/SelectionModel.h"
 #include "app/shell/views/SystemClipboard.h"
 #include "tests/app/editor/EditorFixture.h"
 
@@ -91,7 +92,7 @@ class RevealedValueTest : public DesktopTest, public ::testing::WithParamInterfa
         addSecret("web", "A");
         window();
         model->deletionArea().deleteSecret(summary("web/A"));
-        model->setSidebarSelection(SidebarItem::recentlyDeleted());
+        model->selection().setSidebarSelection(SidebarItem::recentlyDeleted());
         QApplication::processEvents();
         RecentlyDeletedView* view = window().recentlyDeleted();
         if (view)

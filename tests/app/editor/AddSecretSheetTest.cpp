@@ -5,6 +5,7 @@
 #include "app/main/ProjectSidebar.h"
 #include "app/main/SidebarListModel.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "core/store/StoreError.h"
 #include "tests/app/editor/EditorFixture.h"
 
@@ -62,7 +63,7 @@ TEST_F(AddSecretSheetTest, AddsATypedSecretAndSelectsIt) {
     EXPECT_FALSE(model->showingAddSecret());
     EXPECT_TRUE(model->typedInputSheets().empty());
     EXPECT_TRUE(model->sheetsOverDetail().empty());
-    EXPECT_EQ(model->selectedSecretIDs(), std::set<std::string>{"my-app/API_KEY"});
+    EXPECT_EQ(model->selection().selectedSecretIDs(), std::set<std::string>{"my-app/API_KEY"});
     EXPECT_EQ(window().secretList()->subtitleLabel()->text(), "1 secret");
     auto* rows = window().sidebar()->rows();
     EXPECT_EQ(rows->index(rows->rowOf(SidebarItem::project("my-app")))

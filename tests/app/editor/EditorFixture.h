@@ -9,6 +9,7 @@
 #include "app/main/MainWindow.h"
 #include "app/main/SecretList.h"
 #include "app/main/SecretListModel.h"
+#include "app/selection/SelectionModel.h"
 #include "tests/app/support/ModelFixture.h"
 #include "tests/app/support/PresentedSheets.h"
 
@@ -73,7 +74,7 @@ class EditorFixture : public ModelFixture {
     }
     void showProject(const std::string& project) {
         window();
-        model->setSidebarSelection(SidebarItem::project(project));
+        model->selection().setSidebarSelection(SidebarItem::project(project));
     }
     AddSecretSheet* openAddSheet() {
         window().secretList()->addSecretButton()->click();

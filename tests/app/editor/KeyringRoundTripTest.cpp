@@ -3,6 +3,7 @@
 // kelto exactly as they went in.
 
 #include "app/editor/ConcealedTextEdit.h"
+#include "app/selection/SelectionModel.h"
 #include "core/platform/UniqueFd.h"
 #include "core/store/KeychainStore.h"
 #include "core/store/StoreError.h"
@@ -68,7 +69,7 @@ TEST_F(KeyringRoundTripTest, FileValuesReadBackByteForByteThroughKelto) {
     window_ = std::make_unique<MainWindow>(*model);
     testing::presentSheets(*model, window_.get());
     window_->show();
-    model->setSidebarSelection(SidebarItem::project(project));
+    model->selection().setSidebarSelection(SidebarItem::project(project));
 
     AddSecretSheet* sheet = openAddSheet();
     ASSERT_NE(sheet, nullptr);

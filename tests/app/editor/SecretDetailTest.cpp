@@ -9,6 +9,7 @@
 #include "app/main/ProjectSidebar.h"
 #include "app/main/SidebarListModel.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "kit/Chip.h"
 #include "kit/CopyButton.h"
 #include "tests/app/editor/EditorFixture.h"
@@ -77,7 +78,7 @@ TEST_F(SecretDetailTest, ShowsTheFieldsOfASecret) {
     EXPECT_TRUE(detail->publishesReveal());
     EXPECT_TRUE(detail->publishesEdit());
     EXPECT_FALSE(detail->publishesSave());
-    EXPECT_FALSE(model->detailHasUnsavedChanges());
+    EXPECT_FALSE(model->selection().detailHasUnsavedChanges());
 }
 
 TEST_F(SecretDetailTest, RevealAsksTheOwnerAndALockHidesAgain) {
@@ -168,7 +169,7 @@ TEST_F(SecretDetailTest, EditRenameTagAndSave) {
 
     detail->nameField()->selectAll();
     typeInto(detail->nameField(), "API_TOKEN");
-    EXPECT_TRUE(model->detailHasUnsavedChanges());
+    EXPECT_TRUE(model->selection().detailHasUnsavedChanges());
     EXPECT_FALSE(detail->publishesReveal());
     EXPECT_FALSE(detail->deleteButton()->isEnabled());
     EXPECT_EQ(detail->deleteButton()->toolTip(), "Save or cancel your changes before deleting");
@@ -189,7 +190,7 @@ TEST_F(SecretDetailTest, EditRenameTagAndSave) {
     EXPECT_TRUE(tags->inputField()->text().isEmpty());
 
     detail->doneButton()->click();
-    EXPECT_EQ(model->selectedSecretIDs(), std::set<std::string>{"my-app/API_TOKEN"});
+    EXPECT_EQ(model->selection().selectedSecretIDs(), std::set<std::string>{"my-app/API_TOKEN"});
     EXPECT_FALSE(memory->secret("my-app", "API_KEY"));
     const auto stored = memory->secret("my-app", "API_TOKEN");
     ASSERT_TRUE(stored);
@@ -201,7 +202,7 @@ TEST_F(SecretDetailTest, EditRenameTagAndSave) {
     EXPECT_FALSE(renamed->isEditing());
     EXPECT_EQ(renamed->nameLabel()->text(), "API_TOKEN");
     EXPECT_EQ(renamed->shownTags(), QStringList{"deploy"});
-    EXPECT_FALSE(model->detailHasUnsavedChanges());
+    EXPECT_FALSE(model->selection().detailHasUnsavedChanges());
     auto* rows = window().sidebar()->rows();
     const int deployRow = rows->rowOf(SidebarItem::tag("deploy"));
     ASSERT_GE(deployRow, 0);
@@ -227,7 +228,7 @@ TEST_F(SecretDetailTest, TextSetByAssistiveTechnologyIsUsed) {
         accessible->editableTextInterface()->replaceText(0, field->text().size(), text);
     };
     setText(detail->nameField(), "API_TOKEN");
-    EXPECT_TRUE(model->detailHasUnsavedChanges());
+    EXPECT_TRUE(model->selection().detailHasUnsavedChanges());
     setText(detail->tagField()->inputField(), "deploy,");
     EXPECT_EQ(detail->tagField()->chips().size(), 1u);
     detail->doneButton()->click();
@@ -242,7 +243,7 @@ TEST_F(SecretDetailTest, TextSetByAssistiveTechnologyIsUsed) {
             search = field;
     ASSERT_EQ(search->accessibleName(), "Search All Projects");
     setText(search, "TOKEN");
-    EXPECT_EQ(model->search(), "TOKEN");
+    EXPECT_EQ(model->selection().search(), "TOKEN");
 }
 
 TEST_F(SecretDetailTest, DoneWithNoChangesLeavesEditModeAndCtrlSSaves) {
@@ -302,7 +303,7 @@ TEST_F(SecretDetailTest, EscapeCancelsAndAsksWhenThereAreChanges) {
             button->click();
     EXPECT_FALSE(detail->isEditing());
     EXPECT_TRUE(detail->newText().isEmpty());
-    EXPECT_FALSE(model->detailHasUnsavedChanges());
+    EXPECT_FALSE(model->selection().detailHasUnsavedChanges());
     EXPECT_EQ(memory->secret("my-app", "API_KEY")->value, toBytes("value of API_KEY"));
 }
 
@@ -366,23 +367,23 @@ TEST_F(SecretDetailTest, ClickingAnotherRowWhileDirtyAsksFirst) {
     ASSERT_NE(detail, nullptr);
     detail->editButton()->click();
     typeInto(detail->noteField(), "draft");
-    ASSERT_TRUE(model->detailHasUnsavedChanges());
+    ASSERT_TRUE(model->selection().detailHasUnsavedChanges());
 
     selectSecret("my-app/DB_URL");
     QApplication::processEvents();
-    EXPECT_EQ(model->selectedSecretIDs(), std::set<std::string>{"my-app/API_KEY"});
-    ASSERT_TRUE(model->pendingNavigation());
+    EXPECT_EQ(model->selection().selectedSecretIDs(), std::set<std::string>{"my-app/API_KEY"});
+    ASSERT_TRUE(model->selection().pendingNavigation());
     EXPECT_EQ(pane(), detail);
     EXPECT_EQ(detail->draft().note, "draft");
 
     // The window's discard confirmation answers "Discard".
-    const Navigation destination = *model->pendingNavigation();
-    model->discardChangesAndNavigate(destination);
-    EXPECT_EQ(model->selectedSecretIDs(), std::set<std::string>{"my-app/DB_URL"});
+    const Navigation destination = *model->selection().pendingNavigation();
+    model->selection().discardChangesAndNavigate(destination);
+    EXPECT_EQ(model->selection().selectedSecretIDs(), std::set<std::string>{"my-app/DB_URL"});
     SecretDetail* next = pane();
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->summary().name, "DB_URL");
-    EXPECT_FALSE(model->detailHasUnsavedChanges());
+    EXPECT_FALSE(model->selection().detailHasUnsavedChanges());
     EXPECT_FALSE(memory->secret("my-app", "API_KEY")->metadata.note);
 }
 
@@ -470,7 +471,7 @@ TEST_F(SecretDetailTest, AnEditWhoseSecretVanishedIsKeptAndCanBeDiscarded) {
     ASSERT_TRUE(model->library().orphanedSummary());
     EXPECT_EQ(pane(), detail);
     EXPECT_TRUE(detail->isOrphaned());
-    EXPECT_TRUE(model->detailHasUnsavedChanges());
+    EXPECT_TRUE(model->selection().detailHasUnsavedChanges());
     EXPECT_FALSE(detail->deleteButton()->isEnabled());
     EXPECT_FALSE(detail->publishesReveal());
 
@@ -491,8 +492,8 @@ TEST_F(SecretDetailTest, AnEditWhoseSecretVanishedIsKeptAndCanBeDiscarded) {
         if (button->text() == "Discard")
             button->click();
     EXPECT_FALSE(model->library().orphanedSummary());
-    EXPECT_TRUE(model->selectedSecretIDs().empty());
-    EXPECT_FALSE(model->detailHasUnsavedChanges());
+    EXPECT_TRUE(model->selection().selectedSecretIDs().empty());
+    EXPECT_FALSE(model->selection().detailHasUnsavedChanges());
 }
 
 // A value whose bytes aren't UTF-8 text shows what it is, is never edited in place and is only
@@ -562,7 +563,7 @@ TEST_F(SecretDetailTest, ClosingTheWindowHidesAnUntouchedRevealedValue) {
     ASSERT_NE(detail, nullptr);
     detail->revealButton()->click();
     ASSERT_TRUE(detail->isRevealed());
-    model->setWindowCloseGeneration(model->windowCloseGeneration() + 1);
+    model->selection().setWindowCloseGeneration(model->selection().windowCloseGeneration() + 1);
     EXPECT_FALSE(detail->isRevealed());
     EXPECT_TRUE(detail->hiddenValueLabel()->isVisible());
 }

@@ -1,6 +1,7 @@
 #include "tests/app/support/ModelFixture.h"
 
 #include "app/loading/LibraryModel.h"
+#include "app/selection/SelectionModel.h"
 #include "core/store/StoreError.h"
 
 namespace orrindel::testing {
@@ -153,10 +154,10 @@ TEST_F(LibraryLoading, ARecentlyDeletedFailureDoesNotReplaceAnAlertAlreadyUp) {
 TEST_F(LibraryLoading, AnEditedSecretRenamedElsewhereIsReportedOnce) {
     addSecret("web", "TOKEN");
     auto& model = loadedModel();
-    model.setSelectedProject(std::string("web"));
-    model.setSelectedSecretIDs({"web/TOKEN"});
-    model.setDetailHasUnsavedChanges(true);
-    const auto edited = *model.selectedSummary();
+    model.selection().setSelectedProject(std::string("web"));
+    model.selection().setSelectedSecretIDs({"web/TOKEN"});
+    model.selection().setDetailHasUnsavedChanges(true);
+    const auto edited = *model.selection().selectedSummary();
     memory->moveSecret("web", "TOKEN", "web", "TOKEN_2");
 
     model.reload();
@@ -166,10 +167,10 @@ TEST_F(LibraryLoading, AnEditedSecretRenamedElsewhereIsReportedOnce) {
               "TOKEN was deleted or renamed on another computer. Your unsaved changes are still "
               "here: save to keep them as a new secret, or discard them.");
     const auto first = model.alert()->id;
-    EXPECT_EQ(model.selectedSecretIDs(), std::set<std::string>{"web/TOKEN"});
-    EXPECT_EQ(model.selectedSummary(), edited);
+    EXPECT_EQ(model.selection().selectedSecretIDs(), std::set<std::string>{"web/TOKEN"});
+    EXPECT_EQ(model.selection().selectedSummary(), edited);
     EXPECT_EQ(model.library().orphanedSummary(), edited);
-    EXPECT_TRUE(model.detailHasUnsavedChanges());
+    EXPECT_TRUE(model.selection().detailHasUnsavedChanges());
 
     model.setAlert(std::nullopt);
     model.reload();
@@ -178,45 +179,45 @@ TEST_F(LibraryLoading, AnEditedSecretRenamedElsewhereIsReportedOnce) {
     model.reload();
     EXPECT_NE(model.alert()->id, first);
     EXPECT_EQ(model.alert()->title, "Other");
-    EXPECT_EQ(model.selectedSummary(), edited);
+    EXPECT_EQ(model.selection().selectedSummary(), edited);
 }
 
 TEST_F(LibraryLoading, ASelectedProjectDeletedElsewhereFallsBackToShared) {
     addSecret("web", "B", {"x"});
     auto& model = loadedModel();
-    model.setSelectedProject(std::string("web"));
-    model.setTagFilter(std::string("x"));
-    model.setSelectedSecretIDs({"web/B"});
+    model.selection().setSelectedProject(std::string("web"));
+    model.selection().setTagFilter(std::string("x"));
+    model.selection().setSelectedSecretIDs({"web/B"});
     model.safe().deleteProject("web");
     model.reload();
-    EXPECT_EQ(model.selectedProject(), "shared");
-    EXPECT_FALSE(model.tagFilter());
-    EXPECT_TRUE(model.selectedSecretIDs().empty());
+    EXPECT_EQ(model.selection().selectedProject(), "shared");
+    EXPECT_FALSE(model.selection().tagFilter());
+    EXPECT_TRUE(model.selection().selectedSecretIDs().empty());
 }
 
 TEST_F(LibraryLoading, ATagNoLongerCarriedSelectsShared) {
     addSecret("web", "B", {"x"});
     auto& model = loadedModel();
-    model.setSidebarSelection(SidebarItem::tag("x"));
+    model.selection().setSidebarSelection(SidebarItem::tag("x"));
     memory->updateMetadata("web", "B", SecretMetadata{.tags = std::vector<std::string>{}});
     model.reload();
-    EXPECT_EQ(model.sidebarSelection(), SidebarItem::project("shared"));
+    EXPECT_EQ(model.selection().sidebarSelection(), SidebarItem::project("shared"));
 }
 
 TEST_F(LibraryLoading, AStaleTagFilterIsClearedOnlyWithAProjectSelected) {
     addSecret("web", "B", {"x"});
     addSecret("web", "C", {"y"});
     auto& model = loadedModel();
-    model.setSelectedProject(std::string("web"));
-    model.setTagFilter(std::string("y"));
+    model.selection().setSelectedProject(std::string("web"));
+    model.selection().setTagFilter(std::string("y"));
     memory->updateMetadata("web", "C", SecretMetadata{.tags = std::vector<std::string>{}});
     model.reload();
-    EXPECT_FALSE(model.tagFilter());
+    EXPECT_FALSE(model.selection().tagFilter());
 
-    model.setSidebarSelection(SidebarItem::recentlyDeleted());
-    model.setTagFilter(std::string("gone"));
+    model.selection().setSidebarSelection(SidebarItem::recentlyDeleted());
+    model.selection().setTagFilter(std::string("gone"));
     model.reload();
-    EXPECT_EQ(model.tagFilter(), "gone");
+    EXPECT_EQ(model.selection().tagFilter(), "gone");
 }
 
 TEST_F(LibraryLoading, SelectedSecretsDeletedElsewhereLeaveTheSelection) {
@@ -224,11 +225,11 @@ TEST_F(LibraryLoading, SelectedSecretsDeletedElsewhereLeaveTheSelection) {
     addSecret("web", "B");
     addSecret("web", "C");
     auto& model = loadedModel();
-    model.setSelectedProject(std::string("web"));
-    model.setSelectedSecretIDs({"web/A", "web/B", "web/C"});
+    model.selection().setSelectedProject(std::string("web"));
+    model.selection().setSelectedSecretIDs({"web/A", "web/B", "web/C"});
     memory->deleteSecret("web", "B");
     model.reload();
-    EXPECT_EQ(model.selectedSecretIDs(), (std::set<std::string>{"web/A", "web/C"}));
+    EXPECT_EQ(model.selection().selectedSecretIDs(), (std::set<std::string>{"web/A", "web/C"}));
 }
 
 TEST_F(LibraryLoading, NextPositionFollowsTheLargestManualPosition) {

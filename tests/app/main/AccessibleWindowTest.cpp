@@ -18,6 +18,7 @@
 #include "app/main/SidebarListModel.h"
 #include "app/main/TrashListModel.h"
 #include "app/main/TrashValue.h"
+#include "app/selection/SelectionModel.h"
 #include "kit/Chip.h"
 #include "tests/app/editor/EditorFixture.h"
 #include "tests/app/support/AccessibilityGaps.h"
@@ -99,9 +100,9 @@ TEST_F(AccessibleWindowTest, EveryStateNamesItsControlsAndReadsItsLabelsAsShown)
     ASSERT_TRUE(waitFor([&] { return window().detail()->placeholderEdit() != nullptr; }));
     expectNoGaps(&window(), "two secrets selected");
 
-    model->setSearch("DB");
+    model->selection().setSearch("DB");
     expectNoGaps(&window(), "searching");
-    model->setSearch("");
+    model->selection().setSearch("");
 
     AddSecretSheet* sheet = openAddSheet();
     ASSERT_NE(sheet, nullptr);
@@ -112,7 +113,7 @@ TEST_F(AccessibleWindowTest, EveryStateNamesItsControlsAndReadsItsLabelsAsShown)
 
     model->deletionArea().deleteSecret(summary("my-app/DB_URL"));
     addReplacedValue("my-app", "API_KEY");
-    model->setSidebarSelection(SidebarItem::recentlyDeleted());
+    model->selection().setSidebarSelection(SidebarItem::recentlyDeleted());
     ASSERT_TRUE(waitFor([&] { return window().recentlyDeleted() != nullptr; }));
     expectNoGaps(&window(), "Recently Deleted");
     RecentlyDeletedView* trash = window().recentlyDeleted();
@@ -140,7 +141,7 @@ TEST_F(AccessibleWindowTest, LabelsReadTheirTextAndRowsReadWhatTheyShow) {
     // A replaced and then a deleted entry of one name: each row's name says which it is.
     addReplacedValue("my-app", "API_KEY");
     model->deletionArea().deleteSecret(summary("my-app/API_KEY"));
-    model->setSidebarSelection(SidebarItem::recentlyDeleted());
+    model->selection().setSidebarSelection(SidebarItem::recentlyDeleted());
     ASSERT_TRUE(waitFor([&] { return window().recentlyDeleted() != nullptr; }));
     RecentlyDeletedView* trash = window().recentlyDeleted();
     EXPECT_EQ(accessibleName(trash->titleLabel()), "Recently Deleted");
@@ -191,19 +192,22 @@ TEST_F(AccessibleWindowTest, ARowSelectedThroughTheAccessibilityInterfaceIsTheOn
         const auto* sidebarRows = static_cast<const SidebarListModel*>(sidebar->model());
         selectAccessibly(sidebar, sidebarRows->rowOf(SidebarItem::project("web")), how);
         ASSERT_TRUE(waitFor([&] {
-            return model->sidebarSelection() == std::optional(SidebarItem::project("web"));
+            return model->selection().sidebarSelection() ==
+                   std::optional(SidebarItem::project("web"));
         }));
         EXPECT_EQ(window().secretList()->titleLabel()->text(), "web");
 
         selectAccessibly(sidebar, sidebarRows->rowOf(SidebarItem::project("my-app")), how);
         ASSERT_TRUE(waitFor([&] {
-            return model->sidebarSelection() == std::optional(SidebarItem::project("my-app"));
+            return model->selection().sidebarSelection() ==
+                   std::optional(SidebarItem::project("my-app"));
         }));
         auto* secrets = window().secretList()->list();
         selectSecret("my-app/API_KEY");
         selectAccessibly(secrets, window().secretList()->rows()->rowOf("my-app/DB_URL"), how);
-        ASSERT_TRUE(waitFor(
-            [&] { return model->selectedSecretIDs() == std::set<std::string>{"my-app/DB_URL"}; }));
+        ASSERT_TRUE(waitFor([&] {
+            return model->selection().selectedSecretIDs() == std::set<std::string>{"my-app/DB_URL"};
+        }));
         ASSERT_TRUE(waitFor([&] { return pane() != nullptr && pane()->draft().name == "DB_URL"; }));
     }
 }
@@ -229,13 +233,13 @@ TEST_F(AccessibleWindowTest, SearchSetThroughTheAccessibilityInterfaceSearchesAn
     showProject("my-app");
     QLineEdit* search = window().searchField();
     setTextAccessibly(search, QStringLiteral("DB"));
-    EXPECT_EQ(model->search(), "DB");
+    EXPECT_EQ(model->selection().search(), "DB");
     ASSERT_TRUE(waitFor([&] { return window().secretList()->rows()->summaries().size() == 1u; }));
 
     search->setFocus();
     QTest::keyClick(search, Qt::Key_Escape);
     EXPECT_EQ(search->text(), "");
-    EXPECT_EQ(model->search(), "");
+    EXPECT_EQ(model->selection().search(), "");
 
     bool clearNamed = false;
     for (auto* button : search->findChildren<QToolButton*>())
@@ -294,24 +298,25 @@ TEST_F(AccessibleWindowTest, ATagChipFollowsItsAccessibleToggle) {
     ListHeader* header = window().secretList()->header();
     ASSERT_TRUE(waitFor([&] { return header->chips().size() == 2u; }));
     actAccessibly(header->chips()[1]);
-    ASSERT_TRUE(waitFor([&] { return model->tagFilter() == std::optional<std::string>("prod"); }));
+    ASSERT_TRUE(waitFor(
+        [&] { return model->selection().tagFilter() == std::optional<std::string>("prod"); }));
     EXPECT_TRUE(header->chips()[1]->isChecked());
     EXPECT_FALSE(header->chips()[0]->isChecked());
     actAccessibly(header->chips()[0]);
-    ASSERT_TRUE(waitFor([&] { return !model->tagFilter(); }));
+    ASSERT_TRUE(waitFor([&] { return !model->selection().tagFilter(); }));
     EXPECT_TRUE(header->chips()[0]->isChecked());
     // The chip already chosen stays chosen.
     actAccessibly(header->chips()[0]);
     QTest::qWait(20);
     EXPECT_TRUE(header->chips()[0]->isChecked());
-    EXPECT_FALSE(model->tagFilter());
+    EXPECT_FALSE(model->selection().tagFilter());
 }
 
 TEST_F(AccessibleWindowTest, RecentlyDeletedShowsTheSelectedItemWithItsNameInTheDetailColumn) {
     addSecret("my-app", "API_KEY");
     window();
     model->deletionArea().deleteSecret(summary("my-app/API_KEY"));
-    model->setSidebarSelection(SidebarItem::recentlyDeleted());
+    model->selection().setSidebarSelection(SidebarItem::recentlyDeleted());
     ASSERT_TRUE(waitFor([&] { return window().recentlyDeleted() != nullptr; }));
     EXPECT_EQ(window().detail()->placeholderTitle(), "Recently Deleted");
     EXPECT_EQ(window().detail()->trashItem(), nullptr);
@@ -338,7 +343,7 @@ TEST_F(AccessibleWindowTest, RecentlyDeletedShowsTheSelectedItemWithItsNameInThe
 
     // Leaving Recently Deleted takes its item away.
     window().recentlyDeleted()->select(model->deletionArea().trashRows()[0].id);
-    model->setSidebarSelection(SidebarItem::project("shared"));
+    model->selection().setSidebarSelection(SidebarItem::project("shared"));
     ASSERT_TRUE(waitFor([&] { return window().recentlyDeleted() == nullptr; }));
     EXPECT_EQ(window().detail()->trashItem(), nullptr);
     EXPECT_EQ(window().detail()->placeholderTitle(), "No Secret Selected");

@@ -6,6 +6,7 @@
 #include "app/main/SidebarListModel.h"
 #include "app/model/DragPayload.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "tests/app/main/MainWindowJourneys.h"
 
 #include <QMimeData>
@@ -58,7 +59,7 @@ class DragAndDropTest : public MainWindowJourney {
         return out;
     }
     void showProject(const std::string& project) {
-        model->setSidebarSelection(SidebarItem::project(project));
+        model->selection().setSidebarSelection(SidebarItem::project(project));
         settle();
     }
 };
@@ -177,7 +178,7 @@ TEST_F(DragAndDropTest, UnsavedEditsKeepRowsFromBeingDragged) {
     addSecret("web", "A");
     window();
     showProject("web");
-    model->setDetailHasUnsavedChanges(true);
+    model->selection().setDetailHasUnsavedChanges(true);
     EXPECT_EQ(secrets()->mimeData({secrets()->index(0)}), nullptr);
 }
 

@@ -15,6 +15,7 @@
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/ArrivalList.h"
 #include "app/onboarding/views/SyncWaitBar.h"
+#include "app/selection/SelectionModel.h"
 #include "kit/EmptyState.h"
 #include "kit/SidebarFooter.h"
 #include "tests/app/support/ModelFixture.h"
@@ -109,17 +110,17 @@ TEST_F(MainWindowTest, ChoosingSidebarRowsNavigatesTheModel) {
     auto* list = window().sidebar()->list();
     list->setFocus();
     list->setCurrentIndex(list->model()->index(2, 0));
-    EXPECT_EQ(model->selectedProject(), std::optional<std::string>("my-app"));
+    EXPECT_EQ(model->selection().selectedProject(), std::optional<std::string>("my-app"));
     EXPECT_EQ(window().secretList()->titleLabel()->text(), "my-app");
     EXPECT_EQ(listedNames(), QStringList{"API_KEY"});
 
     // The arrow keys walk the rows.
     QTest::keyClick(list, Qt::Key_Down);
-    EXPECT_EQ(model->selectedProject(), std::optional<std::string>("other"));
+    EXPECT_EQ(model->selection().selectedProject(), std::optional<std::string>("other"));
 
     const int tagRow = window().sidebar()->rows()->rowOf(SidebarItem::tag("prod"));
     list->setCurrentIndex(list->model()->index(tagRow, 0));
-    EXPECT_EQ(model->selectedTag(), std::optional<std::string>("prod"));
+    EXPECT_EQ(model->selection().selectedTag(), std::optional<std::string>("prod"));
     EXPECT_EQ(window().secretList()->titleLabel()->text(), "#prod");
     EXPECT_EQ(listedNames(), (QStringList{"API_KEY", "TOKEN"}));
     EXPECT_TRUE(
@@ -149,7 +150,7 @@ TEST_F(MainWindowTest, NewProjectSheetCreatesShowsFailuresAndStartsEmpty) {
     EXPECT_FALSE(model->showingNewProject());
     EXPECT_TRUE(projectExists("my-app"));
     EXPECT_TRUE(sidebarTexts().contains("my-app"));
-    EXPECT_EQ(model->selectedProject(), std::optional<std::string>("my-app"));
+    EXPECT_EQ(model->selection().selectedProject(), std::optional<std::string>("my-app"));
     QTRY_VERIFY_WITH_TIMEOUT(window().newProjectSheet() == nullptr, 20000);
     EXPECT_TRUE(model->sheetsOverDetail().empty());
     EXPECT_TRUE(model->typedInputSheets().empty());
@@ -167,14 +168,14 @@ TEST_F(MainWindowTest, SearchTitlesRowsAndHidesSort) {
     addSecret("other", "API_URL");
     addSecret("other", "TOKEN");
     window();
-    model->setSidebarSelection(SidebarItem::project("my-app"));
+    model->selection().setSidebarSelection(SidebarItem::project("my-app"));
     EXPECT_TRUE(window().secretList()->sortButton()->isVisible());
 
     typeSearch("   ");
     EXPECT_NE(window().secretList()->titleLabel()->text(), "Search");
 
     typeSearch("api");
-    EXPECT_EQ(model->search(), "api");
+    EXPECT_EQ(model->selection().search(), "api");
     EXPECT_EQ(window().secretList()->titleLabel()->text(), "Search");
     EXPECT_EQ(listedNames(), (QStringList{"API_KEY", "API_URL"}));
     EXPECT_EQ(window().secretList()->subtitleLabel()->text(), "2 secrets");
@@ -193,7 +194,8 @@ TEST_F(MainWindowTest, TwoSelectedRowsShowTheCountAndCopyTheirNames) {
     addSecret("shared", "C");
     window();
     selectRows({0, 1});
-    EXPECT_EQ(model->selectedSecretIDs(), (std::set<std::string>{"shared/A", "shared/B"}));
+    EXPECT_EQ(model->selection().selectedSecretIDs(),
+              (std::set<std::string>{"shared/A", "shared/B"}));
     EXPECT_EQ(window().detail()->placeholderTitle(), "2 Secrets Selected");
 
     QTest::keyClick(window().secretList()->list(), Qt::Key_C, Qt::ControlModifier);
@@ -251,7 +253,7 @@ TEST_F(MainWindowTest, ASyncWaitBegunLaterShowsItsBarOnTopAndTabReachesItsListAf
 TEST_F(MainWindowTest, SortMenuStoresTheChoiceAndNamesItInTheTooltip) {
     addSecret("my-app", "A");
     window();
-    model->setSidebarSelection(SidebarItem::project("my-app"));
+    model->selection().setSidebarSelection(SidebarItem::project("my-app"));
     auto* sort = window().secretList()->sortButton();
     EXPECT_EQ(sort->toolTip(), "Sorted by Name");
     QMenu* menu = sort->menu();
@@ -272,10 +274,10 @@ TEST_F(MainWindowTest, TagChipsNarrowTheProjectsList) {
     addSecret("my-app", "LOCAL");
     addSecret("other", "PLAIN");
     window();
-    model->setSidebarSelection(SidebarItem::project("other"));
+    model->selection().setSidebarSelection(SidebarItem::project("other"));
     EXPECT_FALSE(window().secretList()->header()->isVisible());
 
-    model->setSidebarSelection(SidebarItem::project("my-app"));
+    model->selection().setSidebarSelection(SidebarItem::project("my-app"));
     auto* header = window().secretList()->header();
     ASSERT_TRUE(header->isVisible());
     QStringList chips;
@@ -284,24 +286,24 @@ TEST_F(MainWindowTest, TagChipsNarrowTheProjectsList) {
     EXPECT_EQ(chips, (QStringList{"All*", "db", "prod"}));
 
     QTest::mouseClick(header->chips()[2], Qt::LeftButton);
-    EXPECT_EQ(model->tagFilter(), std::optional<std::string>("prod"));
+    EXPECT_EQ(model->selection().tagFilter(), std::optional<std::string>("prod"));
     EXPECT_EQ(listedNames(), (QStringList{"API_KEY", "DB_URL"}));
     EXPECT_TRUE(header->chips()[2]->selected());
     EXPECT_FALSE(header->chips()[0]->selected());
 
     // The chip of the active tag shows everything again; so does "All", from the keyboard.
     QTest::mouseClick(header->chips()[2], Qt::LeftButton);
-    EXPECT_EQ(model->tagFilter(), std::nullopt);
+    EXPECT_EQ(model->selection().tagFilter(), std::nullopt);
     header->chips()[1]->setFocus();
     QTest::keyClick(header->chips()[1], Qt::Key_Space);
-    EXPECT_EQ(model->tagFilter(), std::optional<std::string>("db"));
+    EXPECT_EQ(model->selection().tagFilter(), std::optional<std::string>("db"));
     header->chips()[0]->setFocus();
     QTest::keyClick(header->chips()[0], Qt::Key_Space);
-    EXPECT_EQ(model->tagFilter(), std::nullopt);
+    EXPECT_EQ(model->selection().tagFilter(), std::nullopt);
     EXPECT_EQ(listedNames().size(), 3);
 
     // A filter that leaves nothing keeps the strip and says which tag.
-    model->setTagFilter("gone");
+    model->selection().setTagFilter("gone");
     EXPECT_TRUE(header->isVisible());
     ASSERT_NE(window().secretList()->emptyState(), nullptr);
     EXPECT_EQ(window().secretList()->emptyState()->titleLabel()->text(), "No Secrets Tagged gone");
@@ -360,7 +362,7 @@ TEST_F(MainWindowTest, RowMenuOffersCopyMoveAndDelete) {
     EXPECT_EQ(list->contextMenuFor(QModelIndex()), nullptr);
 
     // Unsaved edits block everything but copying a name... which they block too.
-    model->setDetailHasUnsavedChanges(true);
+    model->selection().setDetailHasUnsavedChanges(true);
     menu = list->contextMenuFor(list->rows()->index(0));
     for (QAction* action : menu->actions())
         EXPECT_FALSE(action->isEnabled() && !action->isSeparator()) << action->text().toStdString();
@@ -470,12 +472,12 @@ TEST_F(MainWindowTest, ProjectMenuWaitsWhilePausedOrDirty) {
     EXPECT_TRUE(menu->actions()[2]->isEnabled());
     delete menu;
 
-    model->setDetailHasUnsavedChanges(true);
+    model->selection().setDetailHasUnsavedChanges(true);
     menu = sidebar->contextMenuFor(rowOf("my-app"));
     EXPECT_FALSE(menu->actions()[2]->isEnabled());
     EXPECT_FALSE(menu->actions()[3]->isEnabled());
     delete menu;
-    model->setDetailHasUnsavedChanges(false);
+    model->selection().setDetailHasUnsavedChanges(false);
 
     // A rename sheet submitted while paused stays open with the waiting message.
     sidebar->rename("my-app");
@@ -495,7 +497,7 @@ TEST_F(MainWindowTest, TabReachesEveryControlAndEachHasAName) {
     addSecret("my-app", "API_KEY", {"prod"});
     addSecret("my-app", "DB_URL");
     window();
-    model->setSidebarSelection(SidebarItem::project("my-app"));
+    model->selection().setSidebarSelection(SidebarItem::project("my-app"));
     window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), 20000));
     QTest::keyClick(&window(), Qt::Key_F, Qt::ControlModifier);
@@ -532,7 +534,7 @@ TEST_F(MainWindowTest, TabReachesEveryControlAndEachHasAName) {
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Up);
-    EXPECT_EQ(model->selectedSecretIDs(), std::set<std::string>{"my-app/API_KEY"});
+    EXPECT_EQ(model->selection().selectedSecretIDs(), std::set<std::string>{"my-app/API_KEY"});
     QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(window().detail()->placeholderTitle(), "2 Secrets Selected");
 }

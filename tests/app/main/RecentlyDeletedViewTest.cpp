@@ -9,6 +9,7 @@
 #include "app/main/TrashTexts.h"
 #include "app/main/TrashValue.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "core/store/Project.h"
 #include "kit/CopyButton.h"
 #include "kit/EmptyState.h"
@@ -30,7 +31,7 @@ class RecentlyDeletedViewTest : public MainWindowJourney {
   protected:
     RecentlyDeletedView& view() {
         window();
-        model->setSidebarSelection(SidebarItem::recentlyDeleted());
+        model->selection().setSidebarSelection(SidebarItem::recentlyDeleted());
         settle();
         RecentlyDeletedView* shown = window().recentlyDeleted();
         EXPECT_NE(shown, nullptr);

@@ -4,6 +4,7 @@
 #include "app/deleting/DeletionModel.h"
 #include "app/main/ProjectSidebar.h"
 #include "app/main/SidebarListModel.h"
+#include "app/selection/SelectionModel.h"
 #include "tests/app/editor/EditorFixture.h"
 
 #include <QAccessible>
@@ -39,7 +40,7 @@ TEST_P(SidebarAccessibleSelection, ToggleOnARowShowsItAndMovesTheCurrentRow) {
         QAccessibleActionInterface::toggleAction()));
     cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
 
-    EXPECT_TRUE(waitFor([&] { return model->sidebarSelection() == GetParam().item; }))
+    EXPECT_TRUE(waitFor([&] { return model->selection().sidebarSelection() == GetParam().item; }))
         << "the window still shows what it showed before";
     EXPECT_EQ(sidebar->list()->currentIndex().row(), row);
     EXPECT_TRUE(cell->state().selected);

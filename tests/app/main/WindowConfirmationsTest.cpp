@@ -10,6 +10,7 @@
 #include "app/main/UndoBanner.h"
 #include "app/main/WindowUndo.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "tests/app/main/MainWindowJourneys.h"
 
 #include <QComboBox>
@@ -114,7 +115,7 @@ TEST_F(WindowConfirmationsTest, CancelDeletesNothingAndTwoSecretsAreCountedInThe
 TEST_F(WindowConfirmationsTest, UnsavedEditsKeepTheDeleteQuestionBack) {
     addSecret("shared", "A");
     window();
-    model->setDetailHasUnsavedChanges(true);
+    model->selection().setDetailHasUnsavedChanges(true);
     model->deletionArea().setPendingDelete(std::vector<SecretSummary>{summary("shared/A")});
     EXPECT_EQ(dialog(), nullptr);
 }
@@ -178,7 +179,7 @@ TEST_F(WindowConfirmationsTest, MovingOntoATakenNameAsksAndSkipLeavesItWhereItWa
     addSecret("shared", "API_KEY");
     addSecret("web", "API_KEY");
     window();
-    model->setSidebarSelection(SidebarItem::project("web"));
+    model->selection().setSidebarSelection(SidebarItem::project("web"));
     settle();
     selectRows({0});
     moveSelectionTo("shared");
@@ -205,7 +206,7 @@ TEST_F(WindowConfirmationsTest, SkipTheseMovesOnlyTheSecretsThatDoNotClash) {
     addSecret("shared", "A");
     addSecret("shared", "B");
     window();
-    model->setSidebarSelection(SidebarItem::project("web"));
+    model->selection().setSidebarSelection(SidebarItem::project("web"));
     settle();
     selectRows({0, 1, 2});
     moveSelectionTo("shared");
@@ -226,7 +227,7 @@ TEST_F(WindowConfirmationsTest, OneClashAmongTwoIsSkippedByName) {
     addSecret("web", "B");
     addSecret("shared", "B");
     window();
-    model->setSidebarSelection(SidebarItem::project("web"));
+    model->selection().setSidebarSelection(SidebarItem::project("web"));
     settle();
     selectRows({0, 1});
     moveSelectionTo("shared");
@@ -311,21 +312,21 @@ TEST_F(WindowConfirmationsTest, DiscardAsksBeforeLeavingUnsavedEditsAndKeepEditi
     addSecret("shared", "A");
     addProject("web");
     window();
-    model->setSelectedSecretIDs({"shared/A"});
-    model->setDetailHasUnsavedChanges(true);
-    model->setPendingNavigation(Navigation::sidebar(SidebarItem::project("web")));
+    model->selection().setSelectedSecretIDs({"shared/A"});
+    model->selection().setDetailHasUnsavedChanges(true);
+    model->selection().setPendingNavigation(Navigation::sidebar(SidebarItem::project("web")));
     QMessageBox* box = dialog();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), "Discard unsaved changes to A?");
     EXPECT_EQ(box->informativeText(), "Your edits have not been saved.");
     answer(box, "Keep Editing");
-    EXPECT_FALSE(model->pendingNavigation());
-    EXPECT_EQ(model->selectedProject(), std::optional<std::string>("shared"));
+    EXPECT_FALSE(model->selection().pendingNavigation());
+    EXPECT_EQ(model->selection().selectedProject(), std::optional<std::string>("shared"));
 
-    model->setPendingNavigation(Navigation::sidebar(SidebarItem::project("web")));
+    model->selection().setPendingNavigation(Navigation::sidebar(SidebarItem::project("web")));
     answer(dialog(), "Discard");
-    EXPECT_EQ(model->selectedProject(), std::optional<std::string>("web"));
-    EXPECT_FALSE(model->detailHasUnsavedChanges());
+    EXPECT_EQ(model->selection().selectedProject(), std::optional<std::string>("web"));
+    EXPECT_FALSE(model->selection().detailHasUnsavedChanges());
 }
 
 } // namespace
@@ -339,8 +340,8 @@ TEST_F(WindowConfirmationsTest, TheEditorsProjectPickerMovesAndFollowsOrAsksAbou
     addSecret("shared", "A");
     addProject("api");
     window();
-    model->setSidebarSelection(SidebarItem::project("web"));
-    model->setSelectedSecretIDs({"web/A"});
+    model->selection().setSidebarSelection(SidebarItem::project("web"));
+    model->selection().setSelectedSecretIDs({"web/A"});
     settle();
     auto picker = [this] {
         auto* detail = window().detail()->findChild<SecretDetail*>();
@@ -366,8 +367,8 @@ TEST_F(WindowConfirmationsTest, TheEditorsProjectPickerMovesAndFollowsOrAsksAbou
     choose("api");
     EXPECT_TRUE(memory->secret("api", "A"));
     EXPECT_FALSE(memory->secret("web", "A"));
-    EXPECT_EQ(model->selectedProject(), std::optional<std::string>("api"));
-    EXPECT_EQ(model->selectedSecretIDs(), std::set<std::string>{"api/A"});
+    EXPECT_EQ(model->selection().selectedProject(), std::optional<std::string>("api"));
+    EXPECT_EQ(model->selection().selectedSecretIDs(), std::set<std::string>{"api/A"});
     EXPECT_EQ(picker()->currentText(), "api");
 }
 

@@ -1,5 +1,6 @@
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "tests/app/support/ModelFixture.h"
 
 #include "app/deleting/DeletionModel.h"
@@ -18,8 +19,8 @@ class AppModelConstruction : public ModelFixture {};
 TEST_F(AppModelConstruction, AFreshModelShowsSharedWithNothingLoaded) {
     auto& model = makeModel();
     EXPECT_EQ(model.library().projects(), std::vector<std::string>{"shared"});
-    EXPECT_EQ(model.selectedProject(), "shared");
-    EXPECT_EQ(model.sidebarSelection(), SidebarItem::project("shared"));
+    EXPECT_EQ(model.selection().selectedProject(), "shared");
+    EXPECT_EQ(model.selection().sidebarSelection(), SidebarItem::project("shared"));
     EXPECT_TRUE(model.library().allSummaries().empty());
     EXPECT_TRUE(model.library().allTags().empty());
     EXPECT_TRUE(model.library().trashEntries().empty());
@@ -111,14 +112,17 @@ TEST_F(AppModelConstruction, TheLoginShellRunnerIsAbsentOnlyInTheTestNamespace) 
 TEST_F(AppModelConstruction, EqualValuesAreStoredWithoutNotice) {
     auto& model = makeModel();
     FieldRecorder changes(model);
-    model.setSearch("");
-    model.setSelectedProject(std::string("shared"));
-    model.setShowsRecentlyDeleted(false);
+    int searches = 0;
+    QObject::connect(&model.selection(), &SelectionModel::searchChanged,
+                     [&searches] { ++searches; });
+    model.selection().setSearch("");
+    model.selection().setSelectedProject(std::string("shared"));
+    model.selection().setShowsRecentlyDeleted(false);
     EXPECT_TRUE(changes.none());
 
-    model.setSearch("api");
-    model.setSearch("api");
-    EXPECT_EQ(changes.count(Field::search), 1);
+    model.selection().setSearch("api");
+    model.selection().setSearch("api");
+    EXPECT_EQ(searches, 1);
 }
 
 TEST_F(AppModelConstruction, AssigningTheSameSummariesStillRecomputesTheDerivedLists) {
@@ -142,9 +146,9 @@ TEST_F(AppModelConstruction, StartingAnEditDropsAPendingDeleteConfirmation) {
     addSecret("shared", "A");
     auto& model = loadedModel();
     model.deletionArea().setPendingDelete(model.library().allSummaries());
-    model.setDetailHasUnsavedChanges(false);
+    model.selection().setDetailHasUnsavedChanges(false);
     EXPECT_TRUE(model.deletionArea().pendingDelete());
-    model.setDetailHasUnsavedChanges(true);
+    model.selection().setDetailHasUnsavedChanges(true);
     EXPECT_FALSE(model.deletionArea().pendingDelete());
 }
 

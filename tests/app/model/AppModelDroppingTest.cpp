@@ -2,6 +2,7 @@
 
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "core/store/StoreError.h"
 
 namespace orrindel::testing {
@@ -26,12 +27,12 @@ class AppModelDropping : public ModelFixture {
         addAt("web", "C", 3000);
         memory->setProjectMetadata({.sort = SecretSort{SecretSort::Key::manual, true}}, "web");
         auto& model = loadedModel();
-        model.setSelectedProject("web");
+        model.selection().setSelectedProject("web");
         return model;
     }
     std::vector<std::string> visibleNames() {
         std::vector<std::string> names;
-        for (const auto& summary : model->visibleSummaries())
+        for (const auto& summary : model->selection().visibleSummaries())
             names.push_back(summary.name);
         return names;
     }
@@ -118,10 +119,10 @@ TEST_F(AppModelDropping, ASecretDroppedInTheListTakesItsNewPlaceInTheStore) {
 TEST_F(AppModelDropping, NoManualOrderWhileSortedFilteredOrPaused) {
     auto& model = manualWeb();
     const std::string payload = AppModel::secretDragPayload(summary("web/C"));
-    model.setSearch("A");
+    model.selection().setSearch("A");
     model.recordDrag(payload);
     EXPECT_FALSE(model.dropSecret({payload}, 0));
-    model.setSearch("");
+    model.selection().setSearch("");
     model.onboardingArea().setAwaitingSync(true);
     EXPECT_FALSE(model.dropSecret({payload}, 0));
     EXPECT_EQ(model.alert()->title, "Changes are paused");
@@ -131,7 +132,7 @@ TEST_F(AppModelDropping, NoManualOrderWhileSortedFilteredOrPaused) {
 TEST_F(AppModelDropping, AnUnreadableSecretLeavesTheOrderAsItWas) {
     auto& model = manualWeb();
     std::map<std::string, SecretSummary> byName;
-    for (const auto& summary : model.visibleSummaries())
+    for (const auto& summary : model.selection().visibleSummaries())
         byName.emplace(summary.name, summary);
     byName["C"].isReadOnly = true;
     byName["A"].isReadOnly = true;

@@ -2,6 +2,7 @@
 
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "core/store/StoreError.h"
 
 namespace orrindel::testing {
@@ -84,7 +85,7 @@ TEST_F(AppModelEditing, ANewValueWithoutARevealIsNotComparedAndTheOldOneIsKept) 
     ASSERT_EQ(model.library().trashEntries().size(), 1u)
         << "the replaced value is in Recently Deleted";
     EXPECT_EQ(model.library().trashEntries()[0].reason, TrashEntry::Reason::replaced);
-    EXPECT_EQ(model.selectedSecretIDs(), (std::set<std::string>{"shared/API_KEY"}));
+    EXPECT_EQ(model.selection().selectedSecretIDs(), (std::set<std::string>{"shared/API_KEY"}));
 }
 
 TEST_F(AppModelEditing, ASaveWithNothingEditedWritesNothing) {
@@ -188,7 +189,7 @@ TEST_F(AppModelEditing, RenamingMovesTheSecretAndSelectsIt) {
     EXPECT_FALSE(memory->secret("web", "OLD_NAME"));
     EXPECT_EQ(stored("web", "NEW_NAME").value, toBytes("v"));
     EXPECT_EQ(store->count(StoreOp::moveSecret), 1);
-    EXPECT_EQ(model.selectedSecretIDs(), (std::set<std::string>{"web/NEW_NAME"}));
+    EXPECT_EQ(model.selection().selectedSecretIDs(), (std::set<std::string>{"web/NEW_NAME"}));
 }
 
 TEST_F(AppModelEditing, RenamingOntoATakenNameFailsBeforeAnythingIsWritten) {
@@ -256,8 +257,8 @@ class AppModelOrphanedEdit : public AppModelEditing {
         storeSecret("web", "API_KEY", "v", {.note = "note", .position = 5000});
         storeSecret("web", "OTHER", "o", {.position = 1000});
         loadedModel();
-        model->setSelectedSecretIDs({"web/API_KEY"});
-        model->setDetailHasUnsavedChanges(true);
+        model->selection().setSelectedSecretIDs({"web/API_KEY"});
+        model->selection().setDetailHasUnsavedChanges(true);
         memory->deleteSecret("web", "API_KEY");
         model->reload();
         EXPECT_TRUE(model->library().orphanedSummary());
@@ -279,7 +280,7 @@ TEST_F(AppModelOrphanedEdit, IsSavedAsANewSecret) {
     EXPECT_EQ(saved.metadata.modified, clock->now());
     EXPECT_EQ(saved.metadata.position, 2000) << "after the project's other secrets";
     EXPECT_FALSE(model->library().orphanedSummary());
-    EXPECT_EQ(model->selectedSecretIDs(), (std::set<std::string>{"web/API_KEY"}));
+    EXPECT_EQ(model->selection().selectedSecretIDs(), (std::set<std::string>{"web/API_KEY"}));
 }
 
 TEST_F(AppModelOrphanedEdit, WithoutANewValueThereIsNothingToSave) {
@@ -326,7 +327,7 @@ TEST_F(AppModelEditing, AddingDatesPlacesAndSelectsTheNewSecret) {
     EXPECT_EQ(saved.metadata.modified, clock->now());
     EXPECT_EQ(saved.metadata.position, 4500);
     EXPECT_EQ(saved.metadata.note, "n");
-    EXPECT_EQ(model.selectedSecretIDs(), (std::set<std::string>{"web/SECOND"}));
+    EXPECT_EQ(model.selection().selectedSecretIDs(), (std::set<std::string>{"web/SECOND"}));
 
     EXPECT_TRUE(model.addSecret({"shared", "THIRD", toBytes("t"), {}}));
     EXPECT_FALSE(stored("shared", "THIRD").metadata.position) << "no positioned neighbour";
@@ -335,12 +336,12 @@ TEST_F(AppModelEditing, AddingDatesPlacesAndSelectsTheNewSecret) {
 TEST_F(AppModelEditing, AddingIsRefusedOverUnsavedChangesAndOnATakenName) {
     storeSecret("shared", "API_KEY", "v");
     auto& model = loadedModel();
-    model.setDetailHasUnsavedChanges(true);
+    model.selection().setDetailHasUnsavedChanges(true);
     EXPECT_FALSE(model.addSecret({"shared", "NEW", toBytes("n"), {}}));
     expectAlert("Unsaved changes", "Save or revert your changes first.");
     EXPECT_EQ(store->calls(), 0);
 
-    model.setDetailHasUnsavedChanges(false);
+    model.selection().setDetailHasUnsavedChanges(false);
     EXPECT_FALSE(model.addSecret({"shared", "API_KEY", toBytes("n"), {}}));
     expectAlert("Something went wrong", "API_KEY already exists in this project.");
     EXPECT_EQ(stored("shared", "API_KEY").value, toBytes("v"));

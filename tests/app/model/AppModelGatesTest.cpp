@@ -3,6 +3,7 @@
 #include "app/filechanges/FileChangesModel.h"
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "app/transfer/ImportModel.h"
 #include "core/store/StoreError.h"
 
@@ -28,7 +29,7 @@ TEST_F(AppModelGates, WhatStandsOverTheDetailClosesEveryGate) {
         std::function<void(AppModel&)> set;
     };
     const Case cases[] = {
-        {"unsaved changes", [](AppModel& m) { m.setDetailHasUnsavedChanges(true); }},
+        {"unsaved changes", [](AppModel& m) { m.selection().setDetailHasUnsavedChanges(true); }},
         {"a sheet over the detail",
          [](AppModel& m) { m.setSheetsOverDetail({QUuid::createUuid()}); }},
         {"Turn On Backups", [](AppModel& m) { m.setShowingTurnOnBackups(true); }},
@@ -68,12 +69,12 @@ TEST_F(AppModelGates, OpeningNewSecretTakesTheSelectedProject) {
     settings->setText("onboardingState", "notNeeded");
     addSecret("web", "A");
     auto& model = loadedModel();
-    model.setSelectedProject(std::string("web"));
+    model.selection().setSelectedProject(std::string("web"));
     model.setShowingAddSecret(true);
     EXPECT_EQ(model.addSecretProject(), "web");
     model.setShowingAddSecret(false);
 
-    model.setSidebarSelection(SidebarItem::recentlyDeleted());
+    model.selection().setSidebarSelection(SidebarItem::recentlyDeleted());
     model.importArea().setShowingImport(true);
     EXPECT_EQ(model.importArea().importProject(), "shared");
 }
@@ -81,7 +82,7 @@ TEST_F(AppModelGates, OpeningNewSecretTakesTheSelectedProject) {
 TEST_F(AppModelGates, ARefusedNewSecretSheetStaysClosedAndKeepsItsProject) {
     addSecret("web", "A");
     auto& model = loadedModel();
-    model.setSelectedProject(std::string("web"));
+    model.selection().setSelectedProject(std::string("web"));
     model.onboardingArea().setAwaitingSync(true);
     model.setShowingAddSecret(true);
     EXPECT_FALSE(model.showingAddSecret());
@@ -108,12 +109,12 @@ TEST_F(AppModelGates, DiscardUnsavedWorkClosesTheMainWindowsSheets) {
     auto& model = loadedModel();
     model.setShowingNewProject(true);
     model.setTypedInputSheets({QUuid::createUuid()});
-    model.setDetailHasUnsavedChanges(true);
+    model.selection().setDetailHasUnsavedChanges(true);
     model.importArea().setImportFile(std::filesystem::path("/tmp/x.env"));
-    const int generation = model.discardGeneration();
+    const int generation = model.selection().discardGeneration();
     model.discardUnsavedWork();
-    EXPECT_EQ(model.discardGeneration(), generation + 1);
-    EXPECT_FALSE(model.detailHasUnsavedChanges());
+    EXPECT_EQ(model.selection().discardGeneration(), generation + 1);
+    EXPECT_FALSE(model.selection().detailHasUnsavedChanges());
     EXPECT_FALSE(model.showingNewProject());
     EXPECT_FALSE(model.importArea().importFile());
     EXPECT_TRUE(model.typedInputSheets().empty());
@@ -122,52 +123,52 @@ TEST_F(AppModelGates, DiscardUnsavedWorkClosesTheMainWindowsSheets) {
 TEST_F(AppModelGates, NavigationWaitsForADiscardDecision) {
     addSecret("web", "A");
     auto& model = loadedModel();
-    model.setSelectedSecretIDs({"shared/X"});
-    model.setDetailHasUnsavedChanges(true);
+    model.selection().setSelectedSecretIDs({"shared/X"});
+    model.selection().setDetailHasUnsavedChanges(true);
 
-    model.requestNavigation(Navigation::sidebar(SidebarItem::project("shared")));
-    EXPECT_FALSE(model.pendingNavigation()) << "already shown";
+    model.selection().requestNavigation(Navigation::sidebar(SidebarItem::project("shared")));
+    EXPECT_FALSE(model.selection().pendingNavigation()) << "already shown";
 
     const auto away = Navigation::sidebar(SidebarItem::project("web"));
-    model.requestNavigation(away);
-    EXPECT_EQ(model.pendingNavigation(), away);
-    EXPECT_EQ(model.selectedProject(), "shared");
+    model.selection().requestNavigation(away);
+    EXPECT_EQ(model.selection().pendingNavigation(), away);
+    EXPECT_EQ(model.selection().selectedProject(), "shared");
 
-    model.discardChangesAndNavigate(away);
-    EXPECT_FALSE(model.pendingNavigation());
-    EXPECT_FALSE(model.detailHasUnsavedChanges());
-    EXPECT_EQ(model.selectedProject(), "web");
-    EXPECT_EQ(model.discardGeneration(), 1);
+    model.selection().discardChangesAndNavigate(away);
+    EXPECT_FALSE(model.selection().pendingNavigation());
+    EXPECT_FALSE(model.selection().detailHasUnsavedChanges());
+    EXPECT_EQ(model.selection().selectedProject(), "web");
+    EXPECT_EQ(model.selection().discardGeneration(), 1);
 }
 
 TEST_F(AppModelGates, WithoutUnsavedChangesANavigationToNothingApplies) {
     auto& model = loadedModel();
-    model.requestNavigation(Navigation::sidebar(std::nullopt));
-    EXPECT_FALSE(model.sidebarSelection());
+    model.selection().requestNavigation(Navigation::sidebar(std::nullopt));
+    EXPECT_FALSE(model.selection().sidebarSelection());
 }
 
 TEST_F(AppModelGates, TheDiscardPromptNamesOneSelectedSecret) {
     addSecret("shared", "A");
     addSecret("shared", "B");
     auto& model = loadedModel();
-    model.setSelectedSecretIDs({"shared/A"});
+    model.selection().setSelectedSecretIDs({"shared/A"});
     EXPECT_EQ(model.discardPromptTitle(), "Discard unsaved changes to A?");
-    model.setSelectedSecretIDs({"shared/A", "shared/B"});
+    model.selection().setSelectedSecretIDs({"shared/A", "shared/B"});
     EXPECT_EQ(model.discardPromptTitle(), "Discard unsaved changes to this secret?");
-    model.setSelectedSecretIDs({});
+    model.selection().setSelectedSecretIDs({});
     EXPECT_EQ(model.discardPromptTitle(), "Discard unsaved changes to this secret?");
 }
 
 TEST_F(AppModelGates, DiscardingAnOrphanedEditClearsIt) {
     auto& model = loadedModel();
     model.library().setOrphanedSummary(SecretSummary{"shared", "GONE"});
-    model.setSelectedSecretIDs({"shared/GONE"});
-    model.setDetailHasUnsavedChanges(true);
-    model.discardOrphanedEdit();
+    model.selection().setSelectedSecretIDs({"shared/GONE"});
+    model.selection().setDetailHasUnsavedChanges(true);
+    model.selection().discardOrphanedEdit();
     EXPECT_FALSE(model.library().orphanedSummary());
-    EXPECT_TRUE(model.selectedSecretIDs().empty());
-    EXPECT_FALSE(model.detailHasUnsavedChanges());
-    EXPECT_EQ(model.discardGeneration(), 1);
+    EXPECT_TRUE(model.selection().selectedSecretIDs().empty());
+    EXPECT_FALSE(model.selection().detailHasUnsavedChanges());
+    EXPECT_EQ(model.selection().discardGeneration(), 1);
 }
 
 TEST_F(AppModelGates, ProjectSheetCreatesAndCloses) {
@@ -175,7 +176,7 @@ TEST_F(AppModelGates, ProjectSheetCreatesAndCloses) {
     model.requestNewProject();
     EXPECT_EQ(model.createProjectFromSheet("  web\t"), std::nullopt);
     EXPECT_FALSE(model.showingNewProject());
-    EXPECT_EQ(model.selectedProject(), "web");
+    EXPECT_EQ(model.selection().selectedProject(), "web");
     EXPECT_TRUE(projectExists("web"));
 }
 

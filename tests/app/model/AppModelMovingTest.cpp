@@ -1,6 +1,7 @@
 #include "tests/app/support/ModelFixture.h"
 
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "core/store/StoreError.h"
 
 namespace orrindel::testing {
@@ -195,9 +196,9 @@ TEST_F(AppModelMoving, RefusalsBeforeAnythingMoves) {
     EXPECT_EQ(model.alert()->message, "api can hold only one A. Move them one at a time.");
     model.setAlert(std::nullopt);
 
-    model.setSelectedProject("web");
-    model.setSelectedSecretIDs({"web/A"});
-    model.setDetailHasUnsavedChanges(true);
+    model.selection().setSelectedProject("web");
+    model.selection().setSelectedSecretIDs({"web/A"});
+    model.selection().setDetailHasUnsavedChanges(true);
     model.requestMoveOrCopy(summaries({"web/A"}), "api", false, std::nullopt, std::nullopt, true);
     ASSERT_TRUE(model.alert());
     EXPECT_EQ(model.alert()->title, "Unsaved changes");
@@ -215,17 +216,17 @@ TEST_F(AppModelMoving, FollowingSelectsTheTargetAndTheMovedSecrets) {
     addAt("web", "B", 2);
     addProject("api");
     auto& model = loadedModel();
-    model.setSelectedProject("web");
-    model.setSelectedSecretIDs({"web/A", "web/B"});
+    model.selection().setSelectedProject("web");
+    model.selection().setSelectedSecretIDs({"web/A", "web/B"});
     model.requestMoveOrCopy(summaries({"web/A"}), "api", false, std::nullopt, std::nullopt, true);
-    EXPECT_EQ(model.selectedProject(), "api");
-    EXPECT_EQ(model.selectedSecretIDs(), (std::set<std::string>{"api/A"}));
+    EXPECT_EQ(model.selection().selectedProject(), "api");
+    EXPECT_EQ(model.selection().selectedSecretIDs(), (std::set<std::string>{"api/A"}));
 
-    model.setSelectedProject("web");
-    model.setSelectedSecretIDs({"web/B"});
+    model.selection().setSelectedProject("web");
+    model.selection().setSelectedSecretIDs({"web/B"});
     model.requestMoveOrCopy(summaries({"web/B"}), "api", false, std::nullopt, std::nullopt, false);
-    EXPECT_EQ(model.selectedProject(), "web");
-    EXPECT_TRUE(model.selectedSecretIDs().empty());
+    EXPECT_EQ(model.selection().selectedProject(), "web");
+    EXPECT_TRUE(model.selection().selectedSecretIDs().empty());
     EXPECT_TRUE(stored("api", "B"));
 }
 

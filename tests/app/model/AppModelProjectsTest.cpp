@@ -2,6 +2,7 @@
 
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "core/store/StoreError.h"
 
 namespace orrindel::testing {
@@ -31,7 +32,7 @@ TEST_F(AppModelProjects, ANewProjectIsTrimmedCreatedAndSelected) {
     auto& model = loadedModel();
     EXPECT_TRUE(model.createProject("  web\t"));
     EXPECT_TRUE(projectExists("web"));
-    EXPECT_EQ(model.selectedProject(), "web");
+    EXPECT_EQ(model.selection().selectedProject(), "web");
     EXPECT_EQ(model.library().projects(), (std::vector<std::string>{"shared", "web"}));
 }
 
@@ -51,13 +52,13 @@ TEST_F(AppModelProjects, RenamingKeepsTheSelectionOnTheRenamedProject) {
     addProject("web");
     addProject("api");
     auto& model = loadedModel();
-    model.setSelectedProject("web");
+    model.selection().setSelectedProject("web");
     model.renameProject("web", " site ");
-    EXPECT_EQ(model.selectedProject(), "site");
+    EXPECT_EQ(model.selection().selectedProject(), "site");
     EXPECT_EQ(model.library().projects(), (std::vector<std::string>{"shared", "api", "site"}));
 
     model.renameProject("api", "backend");
-    EXPECT_EQ(model.selectedProject(), "site");
+    EXPECT_EQ(model.selection().selectedProject(), "site");
     EXPECT_FALSE(model.alert());
 }
 
@@ -86,7 +87,7 @@ TEST_F(AppModelProjects, RenamingRefusals) {
 TEST_F(AppModelProjects, CreatingAndRenamingWaitForUnsavedChanges) {
     addProject("web");
     auto& model = loadedModel();
-    model.setDetailHasUnsavedChanges(true);
+    model.selection().setDetailHasUnsavedChanges(true);
     EXPECT_FALSE(model.createProject("api"));
     model.renameProject("web", "site");
     ASSERT_TRUE(model.alert());

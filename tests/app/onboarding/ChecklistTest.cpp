@@ -4,6 +4,7 @@
 #include "app/backups/BackupSettings.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "core/backup/BackupKeyRecord.h"
 #include "core/files/AgentInstructions.h"
 
@@ -213,14 +214,14 @@ TEST_F(OnboardingChecklist, OpenBackupSettingsChangesNothingInTheModel) {
 TEST_F(OnboardingChecklist, NoActionRunsWhileWorkIsOpen) {
     auto& model = finishedModel();
     model.onboardingArea().chooseSetupKind(SetupKind::additionalComputer);
-    model.setDetailHasUnsavedChanges(true);
+    model.selection().setDetailHasUnsavedChanges(true);
     store->resetCounts();
     model.onboardingArea().performChecklistAction(A::checkNow);
     model.onboardingArea().performChecklistAction(A::enterBackupPassword);
     EXPECT_EQ(store->count(StoreOp::listProjects), 0);
     EXPECT_FALSE(model.showingConfirmBackupPassword());
 
-    model.setDetailHasUnsavedChanges(false);
+    model.selection().setDetailHasUnsavedChanges(false);
     model.onboardingArea().performChecklistAction(A::checkNow);
     EXPECT_EQ(store->count(StoreOp::listProjects), 1);
 }

@@ -3,6 +3,7 @@
 #include "app/deleting/DeletionModel.h"
 
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "app/transfer/ImportModel.h"
 #include "core/store/StoreError.h"
 
@@ -152,10 +153,10 @@ TEST_F(OnboardingSetup, SetupInProgressStartsAgainOnTheWelcomePageWithoutAVanish
 TEST_F(OnboardingSetup, PresentingSetupClearsTheSecretSelection) {
     addSecret("shared", "TOKEN");
     auto& model = makeModel();
-    model.setSelectedSecretIDs({"shared/TOKEN"});
+    model.selection().setSelectedSecretIDs({"shared/TOKEN"});
     model.reload();
     ASSERT_TRUE(model.showsOnboarding());
-    EXPECT_TRUE(model.selectedSecretIDs().empty());
+    EXPECT_TRUE(model.selection().selectedSecretIDs().empty());
 }
 
 TEST_F(OnboardingSetup, StoredFlagsAreReadAtConstruction) {
@@ -317,7 +318,7 @@ TEST_F(OnboardingSetup, RestartShowsSetupAgainAndKeepsTheKindAndTheWait) {
     model.onboardingArea().chooseSetupKind(SetupKind::additionalComputer);
     model.onboardingArea().setOnboardingChecklistHidden(true);
     model.onboardingArea().setOnboardingProject("shared");
-    model.setSelectedSecretIDs({"shared/A"});
+    model.selection().setSelectedSecretIDs({"shared/A"});
 
     model.onboardingArea().restartOnboarding();
     EXPECT_EQ(stored("onboardingState"), "inProgress");
@@ -326,7 +327,7 @@ TEST_F(OnboardingSetup, RestartShowsSetupAgainAndKeepsTheKindAndTheWait) {
     EXPECT_TRUE(model.onboardingArea().onboardingAskedAgain());
     EXPECT_TRUE(model.showsOnboarding());
     EXPECT_EQ(model.onboardingArea().onboardingPage(), P::welcome);
-    EXPECT_TRUE(model.selectedSecretIDs().empty());
+    EXPECT_TRUE(model.selection().selectedSecretIDs().empty());
     EXPECT_EQ(model.onboardingArea().setupKind(), SetupKind::additionalComputer);
     EXPECT_TRUE(model.onboardingArea().awaitingSync());
 }
@@ -339,10 +340,10 @@ TEST_F(OnboardingSetup, RestartDoesNothingWhileSetupShowsOrWorkIsOpen) {
     EXPECT_EQ(model.onboardingArea().onboardingState(), OnboardingState::skipped);
 
     model.onboardingArea().setShowsOnboarding(false);
-    model.setDetailHasUnsavedChanges(true);
+    model.selection().setDetailHasUnsavedChanges(true);
     model.onboardingArea().restartOnboarding();
     EXPECT_EQ(model.onboardingArea().onboardingState(), OnboardingState::skipped);
-    model.setDetailHasUnsavedChanges(false);
+    model.selection().setDetailHasUnsavedChanges(false);
 
     model.setShowingTurnOnBackups(true);
     model.onboardingArea().restartOnboarding();
@@ -378,7 +379,7 @@ TEST_F(OnboardingSetup, CreatingTheOnboardingProjectSelectsAndRemembersIt) {
     EXPECT_TRUE(model.onboardingArea().createOnboardingProject());
     EXPECT_EQ(model.onboardingArea().onboardingProject(), "payments");
     EXPECT_EQ(stored("onboardingProject"), "payments");
-    EXPECT_EQ(model.selectedProject(), "payments");
+    EXPECT_EQ(model.selection().selectedProject(), "payments");
     EXPECT_EQ(model.onboardingArea().validOnboardingProject(), "payments");
 
     // A failure keeps the project chosen before.
@@ -403,7 +404,7 @@ TEST_F(OnboardingSetup, OnboardingSheetsOpenForAValidProjectOnly) {
     model.onboardingArea().setOnboardingProject("web");
     model.onboardingArea().addSecretFromOnboarding();
     EXPECT_TRUE(model.showingAddSecret());
-    EXPECT_EQ(model.selectedProject(), "web");
+    EXPECT_EQ(model.selection().selectedProject(), "web");
     EXPECT_EQ(model.addSecretProject(), "web");
 
     // An open sheet is open work.
@@ -464,7 +465,7 @@ TEST_F(OnboardingSetup, PendingDecisions) {
     model.deletionArea().setPendingDelete(std::vector<SecretSummary>{});
     EXPECT_TRUE(model.hasPendingDecision());
     model.deletionArea().setPendingDelete(std::nullopt);
-    model.setPendingNavigation(Navigation{});
+    model.selection().setPendingNavigation(Navigation{});
     EXPECT_TRUE(model.hasPendingDecision());
 }
 

@@ -7,6 +7,7 @@
 #include "app/application/AppModel.h"
 #include "app/loading/LibraryModel.h"
 #include "app/model/SettingsStore.h"
+#include "app/selection/SelectionModel.h"
 #include "core/store/InMemoryStore.h"
 #include "tests/app/support/FakeDeadlines.h"
 #include "tests/app/support/FakeServices.h"
@@ -23,14 +24,15 @@
 
 namespace orrindel::testing {
 
-// The `changed` notifications of one model, in order, and how many changes the loaded data
-// signalled.
+// The `changed` notifications of one model, in order, and how many changes the loaded data and
+// the selection signalled.
 class FieldRecorder {
   public:
     explicit FieldRecorder(AppModel& model) {
         QObject::connect(&model, &AppModel::changed,
                          [this](AppModel::Field field) { fields.push_back(field); });
         QObject::connect(&model.library(), &LibraryModel::changed, [this] { ++areaChanges; });
+        QObject::connect(&model.selection(), &SelectionModel::changed, [this] { ++areaChanges; });
     }
     int count(AppModel::Field field) const {
         return static_cast<int>(std::count(fields.begin(), fields.end(), field));

@@ -2,6 +2,7 @@
 
 #include "app/filechanges/FileChangesModel.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ExportTexts.h"
 #include "core/files/FreedesktopTrash.h"
@@ -327,7 +328,7 @@ TEST_F(ExportFlows, TheLinkIsCheckedInOrder) {
          [](AppModel& m) { m.onboardingArea().setShowsOnboarding(true); }, "Can't export now",
          "Finish or skip setup first, then run kelto export again."},
         {"unsaved", exportLink("my-app", path),
-         [](AppModel& m) { m.setDetailHasUnsavedChanges(true); }, "Can't export now",
+         [](AppModel& m) { m.selection().setDetailHasUnsavedChanges(true); }, "Can't export now",
          "Finish or close what's open in Orrindel, then run kelto export again."},
         // Last: the wait is stored, so it outlives this model.
         {"paused", exportLink("my-app", path),

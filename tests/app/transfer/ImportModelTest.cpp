@@ -2,6 +2,7 @@
 
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "app/transfer/ImportModel.h"
 #include "core/store/StoreError.h"
 #include "core/tool/HandOffRequest.h"
@@ -56,7 +57,7 @@ TEST_F(ImportFlows, ALinkOpensTheSheetOnItsProjectAndFileOverTheSelection) {
     addProject("web");
     addProject("api");
     auto& model = loadedModel();
-    model.setSelectedProject("web");
+    model.selection().setSelectedProject("web");
     imports().handleImportLink(importLink("api", "/home/me/code/api/.env"));
     EXPECT_TRUE(imports().showingImport());
     EXPECT_EQ(imports().importProject(), "api");
@@ -73,7 +74,7 @@ TEST_F(ImportFlows, ALinkOpensTheSheetOnItsProjectAndFileOverTheSelection) {
 TEST_F(ImportFlows, EachChangeIsSignalledByItsOwnSignalThenChanged) {
     addProject("web");
     auto& model = loadedModel();
-    model.setSelectedProject("web");
+    model.selection().setSelectedProject("web");
     ImportModel& imports = model.importArea();
     QSignalSpy showing(&imports, &ImportModel::showingImportChanged);
     QSignalSpy project(&imports, &ImportModel::importProjectChanged);
@@ -134,7 +135,7 @@ TEST_F(ImportFlows, ALinkThatCantOpenNowSaysWhy) {
     const Case cases[] = {
         {"onboarding", [](AppModel& m) { m.onboardingArea().setShowsOnboarding(true); },
          "Finish or skip setup first, then run kelto import again."},
-        {"unsaved changes", [](AppModel& m) { m.setDetailHasUnsavedChanges(true); },
+        {"unsaved changes", [](AppModel& m) { m.selection().setDetailHasUnsavedChanges(true); },
          "Finish or close what's open in Orrindel, then run kelto import again."},
         {"New Project sheet", [](AppModel& m) { m.setShowingNewProject(true); },
          "Finish or close what's open in Orrindel, then run kelto import again."},
@@ -158,7 +159,7 @@ TEST_F(ImportFlows, ImportingIntoAMissingProjectCreatesAndSelectsIt) {
     auto outcome = imports().importKeys(entries({{"A", "1"}}), "web", std::set<std::string>{});
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->imported, 1);
-    EXPECT_EQ(model.selectedProject(), "web");
+    EXPECT_EQ(model.selection().selectedProject(), "web");
     EXPECT_EQ(stored("web", "A")->value, toBytes("1"));
 }
 
@@ -287,12 +288,12 @@ TEST_F(ImportFlows, AStoreFailureStopsTheImportButKeepsWhatWasWritten) {
 TEST_F(ImportFlows, PausedChangesAndUnsavedEditsWriteNothingAndDontReload) {
     addProject("web");
     auto& model = loadedModel();
-    model.setDetailHasUnsavedChanges(true);
+    model.selection().setDetailHasUnsavedChanges(true);
     auto outcome = imports().importEntries(entries({{"A", "1"}}), "web", std::set<std::string>{});
     EXPECT_EQ(outcome, ImportOutcome{});
     expectAlert("Unsaved changes", "Save or revert your changes first.");
 
-    model.setDetailHasUnsavedChanges(false);
+    model.selection().setDetailHasUnsavedChanges(false);
     model.setAlert(std::nullopt);
     model.onboardingArea().setAwaitingSync(true);
     outcome = imports().importEntries(entries({{"A", "1"}}), "web", std::set<std::string>{});

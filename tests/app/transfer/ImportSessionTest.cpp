@@ -1,6 +1,7 @@
 #include "tests/app/support/ModelFixture.h"
 
 #include "app/model/DisplayPath.h"
+#include "app/selection/SelectionModel.h"
 #include "app/transfer/ImportModel.h"
 #include "app/transfer/ImportSession.h"
 
@@ -238,7 +239,7 @@ TEST_F(ImportSessionTest, AnImportRefusedByTheModelShowsItsMessageInTheSheet) {
     loadedModel();
     auto s = session("web");
     s->parseSource("A=1\n", "t");
-    model->setDetailHasUnsavedChanges(true);
+    model->selection().setDetailHasUnsavedChanges(true);
     s->runImport();
     EXPECT_EQ(s->failure(), "Save or revert your changes first.");
     EXPECT_FALSE(model->alert());

@@ -3,6 +3,7 @@
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/main/MainWindow.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "tests/app/onboarding/views/SetupFixture.h"
 #include "tests/app/support/PresentedSheets.h"
 
@@ -84,7 +85,7 @@ TEST_F(GetStartedSectionTest, UnsavedEditsDisableEveryButton) {
     endedSetup("skipped");
     loadedModel();
     section();
-    model->setDetailHasUnsavedChanges(true);
+    model->selection().setDetailHasUnsavedChanges(true);
     settle();
     for (const auto& row : section().rows())
         EXPECT_FALSE(row.control->isEnabled()) << row.title->text().toStdString();

@@ -11,6 +11,7 @@
 #include "app/main/SidebarListModel.h"
 #include "app/main/TrashListModel.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "app/shell/views/OrrindelCommands.h"
 #include "app/shell/views/PasswordAuthenticator.h"
 #include "app/shell/views/SceneWindow.h"
@@ -357,7 +358,7 @@ TEST(OrrindelApp, TheMenuBarsDeleteAsksAboutTheSelectedRecentlyDeletedRow) {
     AppModel& model = h.app->model();
     model.safe().deleteSecret("web", "TOKEN");
     model.reload();
-    model.setSidebarSelection(SidebarItem::recentlyDeleted());
+    model.selection().setSidebarSelection(SidebarItem::recentlyDeleted());
 
     auto* scene = qobject_cast<SceneWindow*>(h.app->windows().window("main"));
     ASSERT_TRUE(scene);

@@ -6,6 +6,7 @@
 #include "app/loading/LibraryModel.h"
 #include "app/main/WindowUndo.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/selection/SelectionModel.h"
 #include "app/shell/UpdateController.h"
 #include "app/shell/views/FocusedValue.h"
 #include "app/transfer/ImportModel.h"
@@ -40,7 +41,7 @@ class OrrindelCommandsTest : public testing::ModelFixture {
         file.kind = SecretKind::file;
         store->addSecret({"web", "CERT_PEM", {'p'}, file});
         loadedModel();
-        model->setSidebarSelection(SidebarItem::project("web"));
+        model->selection().setSidebarSelection(SidebarItem::project("web"));
 
         updates = std::make_unique<UpdateController>(std::nullopt, std::nullopt, false,
                                                      UpdateController::MakeUpdater());
@@ -107,7 +108,7 @@ class OrrindelCommandsTest : public testing::ModelFixture {
 
 TEST_F(OrrindelCommandsTest, WhileSetupShowsOnlyTheListedItemsStayEnabled) {
     publishEditor();
-    model->setSelectedSecretIDs({"web/API_KEY"});
+    model->selection().setSelectedSecretIDs({"web/API_KEY"});
     model->onboardingArea().setShowsOnboarding(true);
     for (Item on : {Item::contactSupport, Item::lock, Item::mainWindow, Item::installCommand,
                     Item::addToAgents, Item::copySetupPrompt})
@@ -151,20 +152,20 @@ TEST_F(OrrindelCommandsTest, WhilePausedSaveDeleteAndSortByAreDisabled) {
 }
 
 TEST_F(OrrindelCommandsTest, AFileSecretCanHaveItsNameCopiedButNotItsValue) {
-    model->setSelectedSecretIDs({"web/CERT_PEM"});
+    model->selection().setSelectedSecretIDs({"web/CERT_PEM"});
     EXPECT_TRUE(enabled(Item::copyName));
     EXPECT_FALSE(enabled(Item::copyValue));
-    model->setSelectedSecretIDs({"web/API_KEY"});
+    model->selection().setSelectedSecretIDs({"web/API_KEY"});
     EXPECT_TRUE(enabled(Item::copyValue));
-    model->setSelectedSecretIDs({"web/API_KEY", "web/CERT_PEM"});
+    model->selection().setSelectedSecretIDs({"web/API_KEY", "web/CERT_PEM"});
     EXPECT_FALSE(enabled(Item::copyName)) << "only one selected secret is copied";
-    model->setSelectedSecretIDs({"web/API_KEY"});
-    model->setDetailHasUnsavedChanges(true);
+    model->selection().setSelectedSecretIDs({"web/API_KEY"});
+    model->selection().setDetailHasUnsavedChanges(true);
     EXPECT_FALSE(enabled(Item::copyName));
 }
 
 TEST_F(OrrindelCommandsTest, CopyNameIsPlainTextAndCopyValueIsConcealed) {
-    model->setSelectedSecretIDs({"web/API_KEY"});
+    model->selection().setSelectedSecretIDs({"web/API_KEY"});
     ASSERT_TRUE(enabled(Item::copyName));
     item(Item::copyName)->trigger();
     EXPECT_EQ(clipboard->text(), "API_KEY");
@@ -250,17 +251,17 @@ TEST_F(OrrindelCommandsTest, SortByHoldsTheProjectsSortOnlyWhileTheListIsUnfilte
     EXPECT_EQ(*model->library().projectMetadata().at("web").sort,
               (SecretSort{SecretSort::Key::added, false}));
 
-    model->setSearch("API");
+    model->selection().setSearch("API");
     EXPECT_FALSE(enabled(Item::sortBy));
     EXPECT_TRUE(sortBy->isEmpty());
-    model->setSearch("");
-    model->setShowsRecentlyDeleted(true);
+    model->selection().setSearch("");
+    model->selection().setShowsRecentlyDeleted(true);
     EXPECT_FALSE(enabled(Item::sortBy));
 }
 
 TEST_F(OrrindelCommandsTest, NewSecretNeedsASelectedProject) {
     EXPECT_TRUE(enabled(Item::newSecret));
-    model->setSelectedProject(std::nullopt);
+    model->selection().setSelectedProject(std::nullopt);
     EXPECT_FALSE(enabled(Item::newSecret));
 }
 

@@ -6,6 +6,7 @@
 #include "app/common/SettingsForm.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/filechanges/FileChangesModel.h"
+#include "app/selection/SelectionModel.h"
 #include "app/shell/SettingsTab.h"
 #include "app/shell/UpdateController.h"
 #include "app/shell/views/GeneralSettingsView.h"
@@ -168,9 +169,9 @@ TEST_F(SettingsViewTest, ShowSetupAgainIsOfferedOnlyWhileNothingIsOpen) {
     EXPECT_EQ(general->setupRow()->subtitleLabel()->text(),
               "Finish or close what's open in the Orrindel window first.");
     model->setTypedInputSheets({});
-    model->setDetailHasUnsavedChanges(true);
+    model->selection().setDetailHasUnsavedChanges(true);
     EXPECT_FALSE(again->isEnabled());
-    model->setDetailHasUnsavedChanges(false);
+    model->selection().setDetailHasUnsavedChanges(false);
     model->deletionArea().setPendingRestoreConflicts({RestoreConflict{.id = QUuid::createUuid(),
                                                                       .entry = {},
                                                                       .suggestedName = "TOKEN 2",

@@ -3,6 +3,7 @@
 
 #include "app/transfer/views/ImportSheet.h"
 #include "app/main/MainWindow.h"
+#include "app/selection/SelectionModel.h"
 #include "app/transfer/ImportModel.h"
 #include "core/tool/HandOffRequest.h"
 #include "tests/app/support/ModelFixture.h"
@@ -93,7 +94,7 @@ TEST_F(ImportSheetTest, PickingAnotherProjectResortsThePreview) {
     addSecret("web", "API_KEY");
     addProject("api");
     window();
-    model->setSelectedProject("web");
+    model->selection().setSelectedProject("web");
     model->importArea().setShowingImport(true);
     ImportSheet* sheet = waitForSheet();
     ASSERT_TRUE(sheet);

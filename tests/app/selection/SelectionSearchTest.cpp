@@ -1,11 +1,12 @@
 #include "tests/app/support/ModelFixture.h"
 
 #include "app/loading/LibraryModel.h"
+#include "app/selection/SelectionModel.h"
 
 namespace orrindel::testing {
 namespace {
 
-class AppModelSearch : public ModelFixture {
+class SelectionSearch : public ModelFixture {
   protected:
     static std::vector<std::string> ids(const std::vector<SecretSummary>& summaries) {
         std::vector<std::string> result;
@@ -15,7 +16,7 @@ class AppModelSearch : public ModelFixture {
     }
 };
 
-TEST_F(AppModelSearch, ASearchMatchesNamesNotesAndTagsWithoutCase) {
+TEST_F(SelectionSearch, ASearchMatchesNamesNotesAndTagsWithoutCase) {
     addSecret("shared", "A");
     addSecret("web", "B", {"x"});
     addSecret("api", "C", {"x", "w"});
@@ -24,15 +25,15 @@ TEST_F(AppModelSearch, ASearchMatchesNamesNotesAndTagsWithoutCase) {
     addSecret("web", "TAGGED", {"rapid"});
     addSecret("web", "OTHER", {"apí"});
     auto& model = loadedModel();
-    model.setSearch(" api\t");
-    EXPECT_TRUE(model.isFiltering());
-    EXPECT_EQ(ids(model.visibleSummaries()),
+    model.selection().setSearch(" api\t");
+    EXPECT_TRUE(model.selection().isFiltering());
+    EXPECT_EQ(ids(model.selection().visibleSummaries()),
               (std::vector<std::string>{"web/NOTED", "web/OPENAI_API_KEY", "web/TAGGED"}))
         << "the project api plays no part, and accents count";
 }
 
 // Names that break the variable-name rule can still arrive from older versions or other tools.
-TEST_F(AppModelSearch, ResultsGoProjectByProjectThenByCodePoint) {
+TEST_F(SelectionSearch, ResultsGoProjectByProjectThenByCodePoint) {
     auto& model = makeModel();
     model.library().setProjects({"shared", "api", "web"});
     model.library().setAllSummaries({{"web", "a_key"},
@@ -41,23 +42,24 @@ TEST_F(AppModelSearch, ResultsGoProjectByProjectThenByCodePoint) {
                                      {"shared", "b_key"},
                                      {"api", "KEY"},
                                      {"shared", "B_KEY"}});
-    model.setSelectedTag(std::string("nothing"));
-    model.setSearch("key");
-    EXPECT_EQ(ids(model.visibleSummaries()),
+    model.selection().setSelectedTag(std::string("nothing"));
+    model.selection().setSearch("key");
+    EXPECT_EQ(ids(model.selection().visibleSummaries()),
               (std::vector<std::string>{"shared/B_KEY", "shared/b_key", "api/KEY", "web/B_KEY",
                                         "web/a_key", "gone/KEY"}));
 }
 
-TEST_F(AppModelSearch, ASelectedTagMatchesOnlyThatTagExactly) {
+TEST_F(SelectionSearch, ASelectedTagMatchesOnlyThatTagExactly) {
     addSecret("web", "A", {"api"});
     addSecret("shared", "B", {"api-test"});
     addSecret("api", "C", {"api"});
     auto& model = loadedModel();
-    model.setSidebarSelection(SidebarItem::tag("api"));
-    EXPECT_EQ(ids(model.visibleSummaries()), (std::vector<std::string>{"api/C", "web/A"}));
+    model.selection().setSidebarSelection(SidebarItem::tag("api"));
+    EXPECT_EQ(ids(model.selection().visibleSummaries()),
+              (std::vector<std::string>{"api/C", "web/A"}));
 }
 
-TEST_F(AppModelSearch, BlankSearchShowsTheProjectInItsOwnSort) {
+TEST_F(SelectionSearch, BlankSearchShowsTheProjectInItsOwnSort) {
     // Setup was done before: a first load of secrets does not pause changes.
     settings->setText("onboardingState", "notNeeded");
     memory->createProject("web");
@@ -66,45 +68,48 @@ TEST_F(AppModelSearch, BlankSearchShowsTheProjectInItsOwnSort) {
         {"web", "A", toBytes("a"), SecretMetadata{.tags = std::vector<std::string>{"t"}}});
     memory->addSecret({"web", "C", toBytes("c"), SecretMetadata{.position = 2}});
     auto& model = loadedModel();
-    model.setSelectedProject(std::string("web"));
-    model.setSearch(" \t");
-    EXPECT_FALSE(model.isFiltering());
-    EXPECT_EQ(ids(model.visibleSummaries()), (std::vector<std::string>{"web/A", "web/B", "web/C"}));
-    EXPECT_FALSE(model.canReorderSecrets());
+    model.selection().setSelectedProject(std::string("web"));
+    model.selection().setSearch(" \t");
+    EXPECT_FALSE(model.selection().isFiltering());
+    EXPECT_EQ(ids(model.selection().visibleSummaries()),
+              (std::vector<std::string>{"web/A", "web/B", "web/C"}));
+    EXPECT_FALSE(model.selection().canReorderSecrets());
 
     memory->setProjectMetadata({.sort = SecretSort{SecretSort::Key::manual, false}}, "web");
     model.reload();
-    EXPECT_EQ(ids(model.visibleSummaries()), (std::vector<std::string>{"web/B", "web/C", "web/A"}));
-    EXPECT_TRUE(model.canReorderSecrets());
-    model.setTagFilter(std::string("t"));
-    EXPECT_EQ(ids(model.visibleSummaries()), (std::vector<std::string>{"web/A"}));
-    EXPECT_FALSE(model.canReorderSecrets());
+    EXPECT_EQ(ids(model.selection().visibleSummaries()),
+              (std::vector<std::string>{"web/B", "web/C", "web/A"}));
+    EXPECT_TRUE(model.selection().canReorderSecrets());
+    model.selection().setTagFilter(std::string("t"));
+    EXPECT_EQ(ids(model.selection().visibleSummaries()), (std::vector<std::string>{"web/A"}));
+    EXPECT_FALSE(model.selection().canReorderSecrets());
 }
 
-TEST_F(AppModelSearch, NothingSelectedShowsNothing) {
+TEST_F(SelectionSearch, NothingSelectedShowsNothing) {
     addSecret("shared", "A");
     auto& model = loadedModel();
-    model.setSidebarSelection(SidebarItem::recentlyDeleted());
-    EXPECT_TRUE(model.visibleSummaries().empty());
+    model.selection().setSidebarSelection(SidebarItem::recentlyDeleted());
+    EXPECT_TRUE(model.selection().visibleSummaries().empty());
 }
 
-TEST_F(AppModelSearch, TrimmingTheSelectionNeedsSeveralSelected) {
+TEST_F(SelectionSearch, TrimmingTheSelectionNeedsSeveralSelected) {
     addSecret("web", "A");
     addSecret("web", "B");
     addSecret("api", "C");
     auto& model = loadedModel();
-    model.setSelectedProject(std::string("web"));
-    model.setSelectedSecretIDs({"web/A", "web/B", "api/C"});
-    EXPECT_EQ(ids(model.selectedSummaries()), (std::vector<std::string>{"web/A", "web/B"}));
-    model.trimSelectionToVisible();
-    EXPECT_EQ(model.selectedSecretIDs(), (std::set<std::string>{"web/A", "web/B"}));
+    model.selection().setSelectedProject(std::string("web"));
+    model.selection().setSelectedSecretIDs({"web/A", "web/B", "api/C"});
+    EXPECT_EQ(ids(model.selection().selectedSummaries()),
+              (std::vector<std::string>{"web/A", "web/B"}));
+    model.selection().trimSelectionToVisible();
+    EXPECT_EQ(model.selection().selectedSecretIDs(), (std::set<std::string>{"web/A", "web/B"}));
 
-    model.setSelectedSecretIDs({"api/C"});
-    model.trimSelectionToVisible();
-    EXPECT_EQ(model.selectedSecretIDs(), std::set<std::string>{"api/C"});
+    model.selection().setSelectedSecretIDs({"api/C"});
+    model.selection().trimSelectionToVisible();
+    EXPECT_EQ(model.selection().selectedSecretIDs(), std::set<std::string>{"api/C"});
 }
 
-TEST_F(AppModelSearch, TagsInAProjectAreEachListedOnceInOrder) {
+TEST_F(SelectionSearch, TagsInAProjectAreEachListedOnceInOrder) {
     addSecret("web", "A", {"z", "a"});
     addSecret("web", "B", {"a", "M"});
     addSecret("api", "C");

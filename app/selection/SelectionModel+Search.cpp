@@ -1,8 +1,10 @@
-#include "app/application/AppModel.h"
+#include "app/selection/SelectionModel.h"
 
 #include "app/loading/LibraryModel.h"
 #include "app/model/TextTrim.h"
+#include "app/selection/SelectionHost.h"
 #include "core/store/Ordering.h"
+#include "core/store/Project.h"
 #include "core/store/StringOrder.h"
 
 #include <QString>
@@ -59,46 +61,77 @@ void sortAcrossProjects(std::vector<SecretSummary>& summaries,
 
 } // namespace
 
-std::string AppModel::searchText() const {
+void SelectionModel::setSearch(std::string value) {
+    std::string previous = search_;
+    assign(search_, std::move(value), &SelectionModel::searchChanged);
+    const bool empty = searchText().empty();
+    if (showsRecentlyDeleted_) {
+        // Typing a search leaves Recently Deleted for the results across projects.
+        if (search_ != previous && !empty)
+            setShowsRecentlyDeleted(false);
+        return;
+    }
+    if (empty && !selectedProject_ && !selectedTag_)
+        returnToProjectAfterSearch();
+}
+
+void SelectionModel::returnToProjectAfterSearch() {
+    std::set<std::string> kept = selectedSecretIDs_;
+    std::string project(Project::shared);
+    const auto& summaries = library_.allSummaries();
+    const auto& projects = library_.projects();
+    auto selected = std::find_if(summaries.begin(), summaries.end(),
+                                 [&](const SecretSummary& s) { return kept.count(s.id()) > 0; });
+    if (selected != summaries.end())
+        project = selected->project;
+    else if (projectBeforeRecentlyDeleted_ &&
+             std::find(projects.begin(), projects.end(), *projectBeforeRecentlyDeleted_) !=
+                 projects.end())
+        project = *projectBeforeRecentlyDeleted_;
+    setSelectedProject(project);
+    setSelectedSecretIDs(std::move(kept));
+}
+
+std::string SelectionModel::searchText() const {
     return trimBlanks(search_);
 }
 
-bool AppModel::isFiltering() const {
+bool SelectionModel::isFiltering() const {
     return !searchText().empty() || selectedTag_.has_value();
 }
 
-std::vector<SecretSummary> AppModel::visibleSummaries() const {
+std::vector<SecretSummary> SelectionModel::visibleSummaries() const {
     std::vector<SecretSummary> visible;
     const std::string query = searchText();
     if (!query.empty()) {
         const QString q = QString::fromStdString(query);
-        for (const auto& summary : library_->allSummaries())
+        for (const auto& summary : library_.allSummaries())
             if (matches(summary, q))
                 visible.push_back(summary);
-        sortAcrossProjects(visible, library_->projects());
+        sortAcrossProjects(visible, library_.projects());
         return visible;
     }
     if (selectedTag_) {
-        for (const auto& summary : library_->allSummaries())
+        for (const auto& summary : library_.allSummaries())
             if (carries(summary, *selectedTag_))
                 visible.push_back(summary);
-        sortAcrossProjects(visible, library_->projects());
+        sortAcrossProjects(visible, library_.projects());
         return visible;
     }
     if (!selectedProject_)
         return visible;
-    for (const auto& summary : library_->allSummaries())
+    for (const auto& summary : library_.allSummaries())
         if (summary.project == *selectedProject_ && (!tagFilter_ || carries(summary, *tagFilter_)))
             visible.push_back(summary);
-    return Ordering::sortSummaries(std::move(visible), library_->sortOf(*selectedProject_));
+    return Ordering::sortSummaries(std::move(visible), library_.sortOf(*selectedProject_));
 }
 
-bool AppModel::canReorderSecrets() const {
-    return !changesArePaused() && !isFiltering() && !tagFilter_ && selectedProject_ &&
-           library_->sortOf(*selectedProject_).key == SecretSort::Key::manual;
+bool SelectionModel::canReorderSecrets() const {
+    return !host_.changesArePaused() && !isFiltering() && !tagFilter_ && selectedProject_ &&
+           library_.sortOf(*selectedProject_).key == SecretSort::Key::manual;
 }
 
-std::vector<SecretSummary> AppModel::selectedSummaries() const {
+std::vector<SecretSummary> SelectionModel::selectedSummaries() const {
     std::vector<SecretSummary> selected;
     for (auto& summary : visibleSummaries())
         if (selectedSecretIDs_.count(summary.id()))
@@ -106,7 +139,7 @@ std::vector<SecretSummary> AppModel::selectedSummaries() const {
     return selected;
 }
 
-void AppModel::trimSelectionToVisible() {
+void SelectionModel::trimSelectionToVisible() {
     if (selectedSecretIDs_.size() < 2)
         return;
     std::set<std::string> visibleIDs;
