@@ -3,6 +3,7 @@
 #include "app/backups/BackupController.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/filechanges/FileChangesModel.h"
+#include "app/moving/MovingModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
@@ -61,6 +62,8 @@ AppModel::AppModel(Setup setup, QObject* parent)
         .loginShell = std::move(setup.loginShell),
     });
     deletionArea_ = std::make_unique<DeletionModel>(*this, safe_);
+    movingArea_ = std::make_unique<MovingModel>(
+        MovingModel::Services{.host = *this, .safe = safe_, .clock = *clock_});
     importArea_ = std::make_unique<ImportModel>(ImportModel::Services{
         .host = *this,
         .panels = *panels_,
