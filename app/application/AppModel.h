@@ -133,8 +133,9 @@ class AppModel : public QObject,
     using TrashFile = EnvFileWriter::Trash;
     using Now = std::function<Date()>;
 
-    // What the application gives the model. The first four are required; the services below
-    // them default to the real ones, and tests hand in fakes.
+    // What the application gives the model. The first four, the clock and the scheduler are
+    // required (the shell hands in the system's, tests fakes); the other services have
+    // stand-ins that do nothing.
     struct Setup {
         std::shared_ptr<SecretStore> store;
         FileHistory history;
@@ -152,9 +153,8 @@ class AppModel : public QObject,
         ShellPath::Runner shellPathRunner;
         // The application's executable, which the command link leads to. Empty: none is known.
         std::optional<std::filesystem::path> executable;
-        // Empty: the system's clocks.
+        // Required: construction throws std::invalid_argument without them.
         std::shared_ptr<AppClock> clock;
-        // Empty: Qt timers.
         std::shared_ptr<Scheduler> scheduler;
         // Empty: every authentication is refused.
         std::shared_ptr<Authenticator> authenticator;
