@@ -10,6 +10,8 @@
 #include "app/main/SecretListModel.h"
 #include "app/model/SettingsStore.h"
 #include "app/selection/SelectionModel.h"
+#include "app/shell/SystemClock.h"
+#include "app/shell/TimerScheduler.h"
 #include "core/store/InMemoryStore.h"
 
 #include <QApplication>
@@ -79,6 +81,8 @@ int main(int argc, char** argv) {
     setup.defaults = &settings;
     setup.home = folder.path().toStdString();
     setup.testNamespace = true;
+    setup.clock = std::make_shared<SystemClock>();
+    setup.scheduler = std::make_shared<TimerScheduler>();
     AppModel model(setup);
     model.reload();
 

@@ -5,6 +5,7 @@
 #include "app/deleting/DeletionModel.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/loading/LibraryModel.h"
+#include "app/moving/MovingModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
 #include "app/transfer/ExportModel.h"
@@ -122,6 +123,7 @@ WindowPresentations::WindowPresentations(AppModel& model, bool isSetupWindow, QW
     connect(&model.fileChangesArea(), &FileChangesModel::changed, this,
             &WindowPresentations::scheduleSync);
     connect(&model.importArea(), &ImportModel::changed, this, &WindowPresentations::scheduleSync);
+    connect(&model.movingArea(), &MovingModel::changed, this, &WindowPresentations::scheduleSync);
     connect(&model.onboardingArea(), &OnboardingModel::changed, this,
             &WindowPresentations::scheduleSync);
 }
