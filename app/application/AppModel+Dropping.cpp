@@ -1,5 +1,6 @@
 #include "app/application/AppModel.h"
 
+#include "app/editing/EditingModel.h"
 #include "core/store/Ordering.h"
 #include "core/store/StoreError.h"
 #include "core/store/TagRule.h"
@@ -73,7 +74,7 @@ bool AppModel::dropProject(const std::vector<std::string>& dropped, int destinat
     if (index == 0 || destination == index || destination == index + 1 ||
         (index == 1 && destination == 0))
         return false;
-    moveProject(index, destination);
+    editingArea_->moveProject(index, destination);
     return true;
 }
 

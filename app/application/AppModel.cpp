@@ -2,6 +2,7 @@
 
 #include "app/backups/BackupController.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/editing/EditingModel.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
@@ -21,22 +22,6 @@ AppModel::AppModel(Setup setup, QObject* parent)
       announcer_(setup.announcer ? std::move(setup.announcer)
                                  : std::make_shared<SilentAnnouncer>()),
       panels_(setup.panels ? std::move(setup.panels) : std::make_shared<NoPanels>()) {
-    createEditingServices(std::move(setup.deadlineScheduler));
-    authenticateFresh_ = [authenticator = authenticator_](const std::string& reason,
-                                                          std::function<void(bool)> done) {
-        if (!authenticator) {
-            done(false);
-            return;
-        }
-        authenticator->authenticate(reason, std::move(done));
-    };
-    copySecretText_ = [this](const std::string& text) {
-        if (!clipboard_)
-            return;
-        concealedClipboard_->copyConcealed(QString::fromStdString(text),
-                                           ConcealedClipboard::clearDelay);
-        announcer_->announce("Copied");
-    };
     trashFile_ =
         setup.trashFile
             ? std::move(setup.trashFile)
@@ -61,6 +46,17 @@ AppModel::AppModel(Setup setup, QObject* parent)
         .loginShell = std::move(setup.loginShell),
     });
     deletionArea_ = std::make_unique<DeletionModel>(*this, safe_);
+    editingArea_ = std::make_unique<EditingModel>(EditingModel::Services{
+        .host = *this,
+        .safe = safe_,
+        .scheduler = *scheduler_,
+        .announcer = *announcer_,
+        .clock = clock_,
+        .deadlines = setup.deadlineScheduler ? std::move(setup.deadlineScheduler) : scheduler_,
+        .authenticator = authenticator_,
+        .clipboard = clipboard_,
+        .now = now_,
+    });
     importArea_ = std::make_unique<ImportModel>(ImportModel::Services{
         .host = *this,
         .panels = *panels_,
@@ -76,8 +72,8 @@ AppModel::AppModel(Setup setup, QObject* parent)
         .panels = *panels_,
         .home = home_,
         .now = now_,
-        .authenticateFresh = authenticateFresh_,
-        .copySecretText = copySecretText_,
+        .authenticateFresh = editingArea_->authenticateFresh(),
+        .copySecretText = editingArea_->copySecretText(),
         .trashFile = trashFile_,
         .gitRunner = gitRunner_,
         .linkNamespace = linkNamespace_,
@@ -100,6 +96,10 @@ AppModel::~AppModel() {
     // goes.
     exportArea_.reset();
     fileChangesArea_.reset();
+}
+
+bool AppModel::createProject(const std::string& name) {
+    return editingArea_->createProject(name);
 }
 
 void AppModel::reloadFileHistory() {

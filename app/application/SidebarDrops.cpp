@@ -1,6 +1,7 @@
 #include "app/application/SidebarDrops.h"
 
 #include "app/application/AppModel.h"
+#include "app/editing/EditingModel.h"
 #include "app/model/DragPayload.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ bool onProject(AppModel& model, const std::vector<std::string>& dropped, const s
     // Dragged downwards it lands after the row, upwards before it.
     if (i < j)
         j += 1;
-    model.moveProject(i, j);
+    model.editingArea().moveProject(i, j);
     return true;
 }
 

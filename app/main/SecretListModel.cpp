@@ -1,5 +1,6 @@
 #include "app/main/SecretListModel.h"
 
+#include "app/editing/EditingModel.h"
 #include "app/model/DragPayload.h"
 
 #include <QMimeData>
@@ -167,10 +168,10 @@ QVariant SecretListModel::data(const QModelIndex& index, int role) const {
     case showsProjectRole:
         return model_.isFiltering();
     case justCopiedRole:
-        return model_.copiedNameID() == id;
+        return model_.editingArea().copiedNameID() == id;
     case copyShownRole: {
         const auto& selected = model_.selectedSecretIDs();
-        return index.row() == hovered_ || model_.copiedNameID() == id ||
+        return index.row() == hovered_ || model_.editingArea().copiedNameID() == id ||
                (selected.size() == 1 && *selected.begin() == id);
     }
     default:
