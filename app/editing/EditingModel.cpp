@@ -3,7 +3,6 @@
 #include "app/editing/EditingHost.h"
 #include "app/model/Announcer.h"
 #include "app/model/Authenticator.h"
-#include "app/model/Clipboard.h"
 #include "app/model/Refusal.h"
 #include "core/store/NameRule.h"
 #include "core/store/SafeStore.h"
