@@ -4,20 +4,33 @@
 #include "app/deleting/DeletionModel.h"
 #include "app/editing/EditingModel.h"
 #include "app/filechanges/FileChangesModel.h"
+#include "app/moving/MovingModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "core/files/FreedesktopTrash.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace orrindel {
+
+namespace {
+
+template <class Service>
+std::shared_ptr<Service> required(std::shared_ptr<Service> service, const char* name) {
+    if (!service)
+        throw std::invalid_argument(std::string("The application model needs a ") + name + ".");
+    return service;
+}
+
+} // namespace
 
 AppModel::AppModel(Setup setup, QObject* parent)
     : QObject(parent), store_(std::move(setup.store)), history_(std::move(setup.history)),
       defaults_(setup.defaults), home_(std::move(setup.home)),
-      clock_(setup.clock ? std::move(setup.clock) : std::make_shared<SystemClock>()),
-      scheduler_(setup.scheduler ? std::move(setup.scheduler) : std::make_shared<TimerScheduler>()),
+      clock_(required(std::move(setup.clock), "clock")),
+      scheduler_(required(std::move(setup.scheduler), "scheduler")),
       authenticator_(std::move(setup.authenticator)), clipboard_(std::move(setup.clipboard)),
       announcer_(setup.announcer ? std::move(setup.announcer)
                                  : std::make_shared<SilentAnnouncer>()),
@@ -57,6 +70,8 @@ AppModel::AppModel(Setup setup, QObject* parent)
         .clipboard = clipboard_,
         .now = now_,
     });
+    movingArea_ = std::make_unique<MovingModel>(
+        MovingModel::Services{.host = *this, .safe = safe_, .clock = *clock_});
     importArea_ = std::make_unique<ImportModel>(ImportModel::Services{
         .host = *this,
         .panels = *panels_,

@@ -11,15 +11,14 @@
 #include "app/model/AppClock.h"
 #include "app/model/Authenticator.h"
 #include "app/model/Clipboard.h"
-#include "app/model/DragRecorder.h"
 #include "app/model/LoadResult.h"
 #include "app/model/Navigation.h"
 #include "app/model/Panels.h"
-#include "app/model/PendingMove.h"
 #include "app/model/Scheduler.h"
 #include "app/model/SettingsStore.h"
 #include "app/model/SidebarItem.h"
 #include "app/model/TagCount.h"
+#include "app/moving/MovingHost.h"
 #include "app/onboarding/OnboardingHost.h"
 #include "app/transfer/ExportHost.h"
 #include "app/transfer/ImportHost.h"
@@ -55,6 +54,7 @@ class EditingModel;
 class ExportModel;
 class FileChangesModel;
 class ImportModel;
+class MovingModel;
 class OnboardingModel;
 
 // The one object that holds the state of the application's windows and performs every user
@@ -67,7 +67,8 @@ class OnboardingModel;
 // Operations live in extension files named by concern: AppModel+Loading.cpp,
 // AppModel+Frame.cpp, AppModel+Selection.cpp, AppModel+Gates.cpp, AppModel+Search.cpp,
 // and the files of the other concerns; areas with their own model hang off it (exportArea(),
-// importArea(), onboardingArea(), fileChangesArea(), deletionArea(), editingArea()).
+// importArea(), onboardingArea(), fileChangesArea(), deletionArea(),
+// movingArea(), editingArea()).
 class AppModel : public QObject,
                  public BackupRestoreTarget,
                  public ExportHost,
@@ -75,6 +76,7 @@ class AppModel : public QObject,
                  public OnboardingHost,
                  public FileChangesHost,
                  public DeletionHost,
+                 public MovingHost,
                  public EditingHost {
     Q_OBJECT
 
@@ -109,8 +111,6 @@ class AppModel : public QObject,
         windowCloseGeneration,
         // Alerts, confirmations and undo.
         alert,
-        // Moving.
-        pendingMove,
         // Sheets and typed input.
         showingNewProject,
         showingAddSecret,
@@ -128,8 +128,9 @@ class AppModel : public QObject,
     using TrashFile = EnvFileWriter::Trash;
     using Now = std::function<Date()>;
 
-    // What the application gives the model. The first four are required; the services below
-    // them default to the real ones, and tests hand in fakes.
+    // What the application gives the model. The first four, the clock and the scheduler are
+    // required (the shell hands in the system's, tests fakes); the other services have
+    // stand-ins that do nothing.
     struct Setup {
         std::shared_ptr<SecretStore> store;
         FileHistory history;
@@ -147,9 +148,8 @@ class AppModel : public QObject,
         ShellPath::Runner shellPathRunner;
         // The application's executable, which the command link leads to. Empty: none is known.
         std::optional<std::filesystem::path> executable;
-        // Empty: the system's clocks.
+        // Required: construction throws std::invalid_argument without them.
         std::shared_ptr<AppClock> clock;
-        // Empty: Qt timers.
         std::shared_ptr<Scheduler> scheduler;
         // Empty: every authentication is refused.
         std::shared_ptr<Authenticator> authenticator;
@@ -403,7 +403,7 @@ class AppModel : public QObject,
     bool hasPendingDecision() const;
 
     // === Deleting, undo, Recently Deleted and moving =====================================
-    // app/deleting, AppModel+BackupRestore.cpp, AppModel+Moving.cpp.
+    // app/deleting, app/moving, AppModel+BackupRestore.cpp, AppModel+Moving.cpp.
 
     // Deleting secrets and projects, undo, and Recently Deleted.
     DeletionModel& deletionArea() const { return *deletionArea_; }
@@ -415,41 +415,8 @@ class AppModel : public QObject,
                            std::set<std::string> selection,
                            Done<BackupRestore::Outcome> done) override;
 
-    // Moving and copying.
-    const std::optional<PendingMove>& pendingMove() const { return pendingMove_; }
-    void setPendingMove(std::optional<PendingMove> value) {
-        assign(Field::pendingMove, pendingMove_, std::move(value));
-    }
-    // The entry of every move or copy. Without clashIDs and skipClashes it first asks about the
-    // names the target already holds (pendingMove); with them, skipClashes false replaces the
-    // clashing secrets and true leaves them where they are.
-    void requestMoveOrCopy(const std::vector<SecretSummary>& summaries, const std::string& target,
-                           bool copy, std::optional<std::set<std::string>> clashIDs,
-                           std::optional<bool> skipClashes, bool follow);
-    void moveOrCopy(const std::vector<SecretSummary>& summaries, const std::string& target,
-                    bool copy, const std::optional<std::set<std::string>>& clashIDs,
-                    std::optional<bool> skipClashes, bool follow);
-    // The secret as written to the target; none when the target has the name and replace is
-    // false (also when it got the name meanwhile).
-    std::optional<Secret> transferSecret(const SecretSummary& summary, const std::string& target,
-                                         bool copy, bool replace, std::optional<double> position);
-
-    // Drags and drops inside the windows: only drags this application started, at most a
-    // minute before on the boot clock, are accepted, and each once.
-    static std::string secretDragPayload(const SecretSummary& summary);
-    static std::string projectDragPayload(const std::string& project);
-    DragRecorder& dragRecorder() { return dragRecorder_; }
-    void recordDrag(std::string payload);
-    bool takeRecentDrag(const std::string& payload);
-    // Manual order in the list; destination counts like an insertion point before the move.
-    bool dropSecret(const std::vector<std::string>& dropped, int destination);
-    // Project order in the sidebar, counted in projects; "shared" stays first.
-    bool dropProject(const std::vector<std::string>& dropped, int destination);
-    void addTag(const std::string& tag, const std::vector<SecretSummary>& summaries);
-    void reorderSecret(int from, int destination);
-    void applyManualOrder(const std::string& project,
-                          const std::map<std::string, double>& positions,
-                          const std::map<std::string, SecretSummary>& summaries);
+    // Moving and copying between projects, drags and drops, the manual order.
+    MovingModel& movingArea() const { return *movingArea_; }
 
     // === End of deleting, undo, Recently Deleted and moving ==============================
 
@@ -576,16 +543,15 @@ class AppModel : public QObject,
     std::unique_ptr<OnboardingModel> onboardingArea_;
 
     // Deleting, undo, Recently Deleted and moving.
-    // What one move or copy did so far.
-    struct MoveRun {
-        std::vector<SecretSummary> moved;
-        std::vector<SecretSummary> declined;
-        bool failed = false;
-    };
-    void finishMoveOrCopy(const MoveRun& run, const std::string& target, bool copy, bool follow);
     std::unique_ptr<DeletionModel> deletionArea_;
-    std::optional<PendingMove> pendingMove_;
-    DragRecorder dragRecorder_;
+    std::unique_ptr<MovingModel> movingArea_;
+    // What moving asks of the application (AppModel+Moving.cpp).
+    std::set<std::string> chosenSecretIDs() const override { return selectedSecretIDs_; }
+    void chooseSecrets(std::set<std::string> ids) override;
+    void showMovedSecrets(const std::string& project, std::set<std::string> ids) override;
+    std::vector<SecretSummary> listedSecrets() const override;
+    bool listTakesManualOrder() const override;
+    void reorderProjects(int index, int destination) override;
 };
 
 } // namespace orrindel

@@ -5,6 +5,7 @@
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/DetailTexts.h"
 #include "app/editor/ValueFile.h"
+#include "app/moving/MovingModel.h"
 #include "core/store/TagRule.h"
 #include "kit/AlertIcon.h"
 
@@ -247,7 +248,8 @@ void SecretDetail::moveToProject(const QString& project) {
     QTimer::singleShot(
         0, &model_, [model = QPointer<AppModel>(&model_), moved, target = project.toStdString()] {
             if (model)
-                model->requestMoveOrCopy({moved}, target, false, std::nullopt, std::nullopt, true);
+                model->movingArea().requestMoveOrCopy({moved}, target, false, std::nullopt,
+                                                      std::nullopt, true);
         });
 }
 

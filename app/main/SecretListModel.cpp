@@ -1,7 +1,8 @@
 #include "app/main/SecretListModel.h"
 
 #include "app/editing/EditingModel.h"
-#include "app/model/DragPayload.h"
+#include "app/moving/DragPayload.h"
+#include "app/moving/MovingModel.h"
 
 #include <QMimeData>
 #include <QStringList>
@@ -56,7 +57,7 @@ QMimeData* SecretListModel::mimeData(const QModelIndexList& indexes) const {
     for (int row : rows)
         ids.push_back(summaries_[static_cast<std::size_t>(row)].id());
     const std::string payload = DragPayload::forSecrets(ids);
-    model_.recordDrag(payload);
+    model_.movingArea().recordDrag(payload);
     return DragPayload::toMimeData(payload);
 }
 
@@ -78,7 +79,8 @@ bool SecretListModel::dropMimeData(const QMimeData* data, Qt::DropAction action,
                                    int column, const QModelIndex& parent) {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;
-    return model_.dropSecret({*DragPayload::fromMimeData(data)}, row < 0 ? rowCount() : row);
+    return model_.movingArea().dropSecret({*DragPayload::fromMimeData(data)},
+                                          row < 0 ? rowCount() : row);
 }
 
 int SecretListModel::rowOf(const std::string& id) const {
