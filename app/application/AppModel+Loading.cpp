@@ -23,6 +23,18 @@ const std::vector<TrashEntry>& AppModel::trashEntries() const {
     return library_->trashEntries();
 }
 
+const std::map<std::string, ProjectMetadata>& AppModel::projectMetadata() const {
+    return library_->projectMetadata();
+}
+
+const std::optional<SecretSummary>& AppModel::orphanedSummary() const {
+    return library_->orphanedSummary();
+}
+
+void AppModel::setOrphanedSummary(std::optional<SecretSummary> value) {
+    library_->setOrphanedSummary(std::move(value));
+}
+
 std::optional<double> AppModel::nextPosition(const std::string& project) const {
     return library_->nextPosition(project);
 }
@@ -73,6 +85,10 @@ const std::optional<std::string>& AppModel::selectedProject() const {
 
 void AppModel::setSelectedProject(std::optional<std::string> value) {
     selection_->setSelectedProject(std::move(value));
+}
+
+void AppModel::setSelectedSecretIDs(std::set<std::string> value) {
+    selection_->setSelectedSecretIDs(std::move(value));
 }
 
 std::optional<SecretSummary> AppModel::selectedSummary() const {

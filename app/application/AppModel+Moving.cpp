@@ -1,5 +1,6 @@
 #include "app/application/AppModel.h"
 
+#include "app/editing/EditingModel.h"
 #include "app/moving/MovingModel.h"
 #include "app/selection/SelectionModel.h"
 
@@ -27,7 +28,7 @@ bool AppModel::listTakesManualOrder() const {
 }
 
 void AppModel::reorderProjects(int index, int destination) {
-    moveProject(index, destination);
+    editingArea_->moveProject(index, destination);
 }
 
 } // namespace orrindel

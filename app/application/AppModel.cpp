@@ -2,6 +2,7 @@
 
 #include "app/backups/BackupController.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/editing/EditingModel.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/loading/LibraryModel.h"
 #include "app/moving/MovingModel.h"
@@ -36,22 +37,6 @@ AppModel::AppModel(Setup setup, QObject* parent)
       announcer_(setup.announcer ? std::move(setup.announcer)
                                  : std::make_shared<SilentAnnouncer>()),
       panels_(setup.panels ? std::move(setup.panels) : std::make_shared<NoPanels>()) {
-    createEditingServices(std::move(setup.deadlineScheduler));
-    authenticateFresh_ = [authenticator = authenticator_](const std::string& reason,
-                                                          std::function<void(bool)> done) {
-        if (!authenticator) {
-            done(false);
-            return;
-        }
-        authenticator->authenticate(reason, std::move(done));
-    };
-    copySecretText_ = [this](const std::string& text) {
-        if (!clipboard_)
-            return;
-        concealedClipboard_->copyConcealed(QString::fromStdString(text),
-                                           ConcealedClipboard::clearDelay);
-        announcer_->announce("Copied");
-    };
     trashFile_ =
         setup.trashFile
             ? std::move(setup.trashFile)
@@ -78,6 +63,17 @@ AppModel::AppModel(Setup setup, QObject* parent)
         .loginShell = std::move(setup.loginShell),
     });
     deletionArea_ = std::make_unique<DeletionModel>(*this, safe_);
+    editingArea_ = std::make_unique<EditingModel>(EditingModel::Services{
+        .host = *this,
+        .safe = safe_,
+        .scheduler = *scheduler_,
+        .announcer = *announcer_,
+        .clock = clock_,
+        .deadlines = setup.deadlineScheduler ? std::move(setup.deadlineScheduler) : scheduler_,
+        .authenticator = authenticator_,
+        .clipboard = clipboard_,
+        .now = now_,
+    });
     movingArea_ = std::make_unique<MovingModel>(
         MovingModel::Services{.host = *this, .safe = safe_, .clock = *clock_});
     importArea_ = std::make_unique<ImportModel>(ImportModel::Services{
@@ -95,8 +91,8 @@ AppModel::AppModel(Setup setup, QObject* parent)
         .panels = *panels_,
         .home = home_,
         .now = now_,
-        .authenticateFresh = authenticateFresh_,
-        .copySecretText = copySecretText_,
+        .authenticateFresh = editingArea_->authenticateFresh(),
+        .copySecretText = editingArea_->copySecretText(),
         .trashFile = trashFile_,
         .gitRunner = gitRunner_,
         .linkNamespace = linkNamespace_,
@@ -119,6 +115,10 @@ AppModel::~AppModel() {
     // goes.
     exportArea_.reset();
     fileChangesArea_.reset();
+}
+
+bool AppModel::createProject(const std::string& name) {
+    return editingArea_->createProject(name);
 }
 
 void AppModel::reloadFileHistory() {

@@ -3,6 +3,7 @@
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupRestoreTarget.h"
 #include "app/deleting/DeletionHost.h"
+#include "app/editing/EditingHost.h"
 #include "app/filechanges/FileChangesHost.h"
 #include "app/filechanges/PendingFileEdit.h"
 #include "app/loading/LibraryHost.h"
@@ -11,13 +12,10 @@
 #include "app/model/AppClock.h"
 #include "app/model/Authenticator.h"
 #include "app/model/Clipboard.h"
-#include "app/model/ConcealedClipboard.h"
 #include "app/model/LoadResult.h"
 #include "app/model/Panels.h"
 #include "app/model/Scheduler.h"
-#include "app/model/SecretEdit.h"
 #include "app/model/SettingsStore.h"
-#include "app/model/Unlocker.h"
 #include "app/moving/MovingHost.h"
 #include "app/onboarding/OnboardingHost.h"
 #include "app/selection/SelectionHost.h"
@@ -50,6 +48,7 @@
 namespace orrindel {
 
 class DeletionModel;
+class EditingModel;
 class ExportModel;
 class FileChangesModel;
 class ImportModel;
@@ -68,7 +67,7 @@ class SelectionModel;
 // Operations live in extension files named by concern: AppModel+Frame.cpp, AppModel+Gates.cpp
 // and the files of the other concerns; areas with their own model hang off it (library(),
 // selection(), exportArea(), importArea(), onboardingArea(), fileChangesArea(), deletionArea(),
-// movingArea()).
+// movingArea(), editingArea()).
 class AppModel : public QObject,
                  public BackupRestoreTarget,
                  public ExportHost,
@@ -78,7 +77,8 @@ class AppModel : public QObject,
                  public DeletionHost,
                  public LibraryHost,
                  public SelectionHost,
-                 public MovingHost {
+                 public MovingHost,
+                 public EditingHost {
     Q_OBJECT
 
   public:
@@ -86,8 +86,6 @@ class AppModel : public QObject,
     enum class Field {
         // Services.
         backups,
-        // Copying.
-        copiedNameID,
         // Alerts, confirmations and undo.
         alert,
         // Sheets and typed input.
@@ -102,10 +100,6 @@ class AppModel : public QObject,
     };
     Q_ENUM(Field)
 
-    // Asynchronous: calls its second argument once, on the main thread, with the answer.
-    using AuthenticateFresh =
-        std::function<void(const std::string& reason, std::function<void(bool)> done)>;
-    using CopySecretText = std::function<void(const std::string& text)>;
     // Moves a file to the Trash, recorded as coming from the second path when that is given,
     // and gives where it went; throws when it could not.
     using TrashFile = EnvFileWriter::Trash;
@@ -172,8 +166,6 @@ class AppModel : public QObject,
     void setBackups(BackupController* controller);
 
     // --- Functions made from the services at construction ---------------------------------
-    const AuthenticateFresh& authenticateFresh() const { return authenticateFresh_; }
-    const CopySecretText& copySecretText() const { return copySecretText_; }
     const TrashFile& trashFile() const { return trashFile_; }
     const GitRunner& gitRunner() const { return gitRunner_; }
     const Now& now() const { return now_; }
@@ -185,11 +177,6 @@ class AppModel : public QObject,
 
     // --- Selection, navigation and search (app/selection/SelectionModel.h) ----------------
     SelectionModel& selection() const { return *selection_; }
-
-    const std::optional<std::string>& copiedNameID() const { return copiedNameID_; }
-    void setCopiedNameID(std::optional<std::string> value) {
-        assign(Field::copiedNameID, copiedNameID_, std::move(value));
-    }
 
     // --- Alerts, confirmations and undo (AppModel+Frame.cpp) -----------------------------
     const std::optional<AppAlert>& alert() const override { return alert_; }
@@ -253,38 +240,10 @@ class AppModel : public QObject,
     // The message the New Project sheet shows, or none when the project was created.
     std::optional<std::string> createProjectFromSheet(const std::string& name);
 
-    // --- Projects (AppModel+Projects.cpp) ------------------------------------------------
-    // Creates and selects the project; true when it is now the selected project.
+    // --- Adding and editing secrets, projects and copying (app/editing/EditingModel.h) --
+    EditingModel& editingArea() const { return *editingArea_; }
+    // Creates and selects the project through the editing model.
     bool createProject(const std::string& name) override;
-
-    // --- Editing, projects and copying (AppModel+Editing.cpp, AppModel+Projects.cpp,
-    //     AppModel+Copying.cpp) --------------------------------------------------------------
-    // The gate in front of every reveal and copy of a value; the Lock command locks it.
-    Unlocker& unlocker() const { return *unlocker_; }
-    // Copies of values, cleared after a minute; the application clears what is left at quit.
-    ConcealedClipboard& concealedClipboard() const { return *concealedClipboard_; }
-
-    // Adds a new secret, dated now and placed after the project's positioned secrets; selects
-    // it. True when it was added.
-    bool addSecret(Secret secret);
-    // Saves the editor's changes to the secret; an edit that outlived its secret is added as
-    // a new secret. True when saved.
-    bool saveEdits(const SecretSummary& summary, const SecretEdit& edit);
-    // The stored value; none when the secret is gone or the store failed (shown as an alert).
-    std::optional<Bytes> secretValue(const SecretSummary& summary);
-
-    void renameProject(const std::string& current, const std::string& newName);
-    // Moves the project at `index` of `projects` to the offset `destination`; "shared" stays.
-    void moveProject(int index, int destination);
-    void setSort(const SecretSort& sort, const std::string& project);
-
-    // Copies the names as plain text, one per line.
-    void copyNames(const std::vector<SecretSummary>& summaries);
-    // Shows the copied mark on the secret for 1.5 seconds and announces the copy.
-    void markNameCopied(const SecretSummary& summary);
-    // After the owner's authentication, copies the value concealed; done gets true when it was
-    // copied. A file's value is never copied.
-    void copyValue(const SecretSummary& summary, std::function<void(bool)> done);
 
     // --- File changes, File History and the PATH check (app/filechanges/FileChangesModel.h)
     FileChangesModel& fileChangesArea() const { return *fileChangesArea_; }
@@ -377,6 +336,9 @@ class AppModel : public QObject,
     const std::vector<std::string>& projects() const override;
     const std::vector<SecretSummary>& allSummaries() const override;
     const std::vector<TrashEntry>& trashEntries() const override;
+    const std::map<std::string, ProjectMetadata>& projectMetadata() const override;
+    const std::optional<SecretSummary>& orphanedSummary() const override;
+    void setOrphanedSummary(std::optional<SecretSummary> value) override;
     std::optional<double> nextPosition(const std::string& project) const override;
     std::optional<SecretSummary> unsavedEdit() const override;
     void keepSelectionValid(const std::optional<SecretSummary>& editing) override;
@@ -388,6 +350,7 @@ class AppModel : public QObject,
     // (AppModel+Loading.cpp).
     const std::optional<std::string>& selectedProject() const override;
     void setSelectedProject(std::optional<std::string> value) override;
+    void setSelectedSecretIDs(std::set<std::string> value) override;
     std::optional<SecretSummary> selectedSummary() const override;
     bool detailHasUnsavedChanges() const override;
     void unsavedChangesBegan() override;
@@ -395,19 +358,10 @@ class AppModel : public QObject,
     // Gates.
     bool sheetGateOpen() const;
 
-    // Editing and copying.
-    void createEditingServices(std::shared_ptr<Scheduler> deadlines);
-    void saveEditBody(const SecretSummary& summary, const SecretEdit& edit);
-    void saveOrphanedEditBody(const SecretSummary& summary, const SecretEdit& edit);
-    std::unique_ptr<Unlocker> unlocker_;
-    std::unique_ptr<ConcealedClipboard> concealedClipboard_;
-
     // Services.
     std::shared_ptr<SecretStore> store_;
     // The namespace the tool's links must name: "test" in the test namespace, else "default".
     std::string linkNamespace_;
-    // The task that clears the copied mark; cancelled by dropping it.
-    std::unique_ptr<ScheduledWake> copiedNameReset_;
     SafeStore safe_;
     FileHistory history_;
     SettingsStore* defaults_;
@@ -421,8 +375,6 @@ class AppModel : public QObject,
     QPointer<BackupController> backups_;
 
     // Replaceable functions.
-    AuthenticateFresh authenticateFresh_;
-    CopySecretText copySecretText_;
     TrashFile trashFile_;
     GitRunner gitRunner_;
     Now now_;
@@ -432,7 +384,6 @@ class AppModel : public QObject,
 
     // Selection, navigation and search.
     std::unique_ptr<SelectionModel> selection_;
-    std::optional<std::string> copiedNameID_;
 
     // Alerts, confirmations and undo.
     std::optional<AppAlert> alert_;
@@ -446,6 +397,9 @@ class AppModel : public QObject,
     std::set<QUuid> typedInputSheets_;
     std::set<QUuid> settingsTypedInputSheets_;
     std::set<QUuid> sheetsOverDetail_;
+
+    // Adding and editing secrets, projects and copying.
+    std::unique_ptr<EditingModel> editingArea_;
 
     // Import, export and file changes.
     std::unique_ptr<ImportModel> importArea_;

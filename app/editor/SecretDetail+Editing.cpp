@@ -1,6 +1,7 @@
 #include "app/editor/SecretDetail.h"
 
 #include "app/deleting/DeletionModel.h"
+#include "app/editing/EditingModel.h"
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/DetailTexts.h"
 #include "app/editor/ValueFile.h"
@@ -165,7 +166,7 @@ SecretDetail::SaveOutcome SecretDetail::save() {
     edit.note = draft_.note;
 
     // The model refuses while paused and takes the orphaned case itself.
-    if (!model_.saveEdits(summary_, edit))
+    if (!model_.editingArea().saveEdits(summary_, edit))
         return SaveOutcome::notSaved;
     forgetReveal();
     newText_.clear();

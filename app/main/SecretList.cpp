@@ -1,6 +1,7 @@
 #include "app/main/SecretList.h"
 
 #include "app/deleting/DeletionModel.h"
+#include "app/editing/EditingModel.h"
 #include "app/loading/LibraryModel.h"
 #include "app/main/CenteredHolder.h"
 #include "app/main/ListHeader.h"
@@ -100,10 +101,6 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
     layout->addWidget(headerDivider_);
     layout->addWidget(stack_, 1);
 
-    connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
-        if (field == AppModel::Field::copiedNameID)
-            rows_->repaint();
-    });
     const SelectionModel& selection = model_.selection();
     for (auto signal :
          {&SelectionModel::selectedProjectChanged, &SelectionModel::selectedTagChanged,
@@ -122,6 +119,8 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
         connect(&model_.library(), signal, this, [this] { refreshRows(); });
     connect(&model_.onboardingArea(), &OnboardingModel::setupStateChanged, this,
             [this] { refreshTexts(); });
+    connect(&model_.editingArea(), &EditingModel::copiedNameIDChanged, this,
+            [this] { rows_->repaint(); });
     updateSymbols();
     refreshRows();
 }
@@ -261,13 +260,13 @@ void SecretList::selectionEdited() {
 }
 
 void SecretList::copyName(const SecretSummary& summary) {
-    model_.copyNames({summary});
+    model_.editingArea().copyNames({summary});
 }
 
 void SecretList::copySelectedNames() {
     if (model_.selection().detailHasUnsavedChanges())
         return;
-    model_.copyNames(model_.selection().selectedSummaries());
+    model_.editingArea().copyNames(model_.selection().selectedSummaries());
 }
 
 bool SecretList::canDeleteSelection() const {

@@ -1,5 +1,6 @@
 #include "app/main/SecretListModel.h"
 
+#include "app/editing/EditingModel.h"
 #include "app/loading/LibraryModel.h"
 #include "app/moving/DragPayload.h"
 #include "app/moving/MovingModel.h"
@@ -171,10 +172,10 @@ QVariant SecretListModel::data(const QModelIndex& index, int role) const {
     case showsProjectRole:
         return model_.selection().isFiltering();
     case justCopiedRole:
-        return model_.copiedNameID() == id;
+        return model_.editingArea().copiedNameID() == id;
     case copyShownRole: {
         const auto& selected = model_.selection().selectedSecretIDs();
-        return index.row() == hovered_ || model_.copiedNameID() == id ||
+        return index.row() == hovered_ || model_.editingArea().copiedNameID() == id ||
                (selected.size() == 1 && *selected.begin() == id);
     }
     default:

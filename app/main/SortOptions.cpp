@@ -1,5 +1,6 @@
 #include "app/main/SortOptions.h"
 
+#include "app/editing/EditingModel.h"
 #include "app/loading/LibraryModel.h"
 
 #include <QActionGroup>
@@ -70,7 +71,7 @@ void SortOptions::fill(QMenu& menu, AppModel& model, const std::string& project)
             QObject::connect(action, &QAction::triggered, &menu,
                              [target, project, sort = choice.sort] {
                                  if (target)
-                                     target->setSort(sort, project);
+                                     target->editingArea().setSort(sort, project);
                              });
         }
     };

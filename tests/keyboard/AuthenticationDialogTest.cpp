@@ -1,4 +1,5 @@
 #include "app/shell/views/AuthenticationDialog.h"
+#include "app/editing/EditingModel.h"
 #include "app/loading/LibraryModel.h"
 #include "app/shell/views/PasswordAuthenticator.h"
 #include "app/shell/views/SystemClipboard.h"
@@ -256,7 +257,7 @@ TEST_F(CopyValueThroughTheDialog, TheValueArrivesConcealedAfterTheOwnerConfirms)
     const SecretSummary summary = model->library().allSummaries().front();
 
     std::optional<bool> copied;
-    model->copyValue(summary, [&](bool ok) { copied = ok; });
+    model->editingArea().copyValue(summary, [&](bool ok) { copied = ok; });
     ASSERT_TRUE(dialog);
     EXPECT_EQ(labelText(*dialog, "reason"), QStringLiteral("Orrindel is trying to copy API_KEY."));
     EXPECT_FALSE(copied);
@@ -283,7 +284,8 @@ TEST_F(CopyValueThroughTheDialog, ACancelledDialogLeavesTheClipboardAsItWas) {
     QApplication::clipboard()->setText(QStringLiteral("theirs"));
 
     std::optional<bool> copied;
-    model->copyValue(model->library().allSummaries().front(), [&](bool ok) { copied = ok; });
+    model->editingArea().copyValue(model->library().allSummaries().front(),
+                                   [&](bool ok) { copied = ok; });
     ASSERT_TRUE(dialog);
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(copied, false);

@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
+#include "app/editing/EditingModel.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/shell/Activation.h"
@@ -57,14 +58,14 @@ OrrindelApp::OrrindelApp(Setup setup)
         if (quit)
             endApplication();
     };
-    delegate_ =
-        new AppDelegate(AppDelegate::Setup{
-                            .confirmQuit = [this](ShellModel&) { return confirmQuit(*model_); },
-                            .reply = setup.reply ? std::move(setup.reply) : std::move(reply),
-                            .clearConcealedCopyAtQuit =
-                                [this] { model_->concealedClipboard().clearConcealedCopyAtQuit(); },
-                        },
-                        this);
+    delegate_ = new AppDelegate(
+        AppDelegate::Setup{
+            .confirmQuit = [this](ShellModel&) { return confirmQuit(*model_); },
+            .reply = setup.reply ? std::move(setup.reply) : std::move(reply),
+            .clearConcealedCopyAtQuit =
+                [this] { model_->editingArea().concealedClipboard().clearConcealedCopyAtQuit(); },
+        },
+        this);
     store_ = setup.store ? std::move(setup.store)
                          : std::shared_ptr<SecretStore>(
                                KeychainStore::make(environment_, KeychainPrompts{.allowed = true}));
