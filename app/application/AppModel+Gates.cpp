@@ -2,6 +2,7 @@
 
 #include "app/filechanges/FileChangesModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "app/transfer/TransferTexts.h"
@@ -17,8 +18,8 @@ bool AppModel::hasFileReviewOpen() const {
 
 bool AppModel::canPresentOverDetail() const {
     return !selection_->detailHasUnsavedChanges() && !hasFileReviewOpen() &&
-           sheetsOverDetail_.empty() && !showingTurnOnBackups_ && !showingConfirmBackupPassword_ &&
-           !exportArea_->pendingExport();
+           sheets_->sheetsOverDetail().empty() && !sheets_->showingTurnOnBackups() &&
+           !sheets_->showingConfirmBackupPassword() && !exportArea_->pendingExport();
 }
 
 bool AppModel::sheetGateOpen() const {
@@ -26,20 +27,20 @@ bool AppModel::sheetGateOpen() const {
 }
 
 bool AppModel::canShowNewProjectSheet() const {
-    return sheetGateOpen() && !showingAddSecret_ && !importArea_->showingImport();
+    return sheetGateOpen() && !sheets_->showingAddSecret() && !importArea_->showingImport();
 }
 
 bool AppModel::canShowAddSecretSheet() const {
-    return sheetGateOpen() && !importArea_->showingImport() && !showingNewProject_;
+    return sheetGateOpen() && !importArea_->showingImport() && !sheets_->showingNewProject();
 }
 
 bool AppModel::canShowImportSheet() const {
-    return sheetGateOpen() && !showingAddSecret_ && !showingNewProject_;
+    return sheetGateOpen() && !sheets_->showingAddSecret() && !sheets_->showingNewProject();
 }
 
 bool AppModel::canStartExport() const {
-    return !showsOnboarding() && sheetGateOpen() && !showingAddSecret_ &&
-           !importArea_->showingImport() && !showingNewProject_;
+    return !showsOnboarding() && sheetGateOpen() && !sheets_->showingAddSecret() &&
+           !importArea_->showingImport() && !sheets_->showingNewProject();
 }
 
 std::string AppModel::pausedExportMessage(const std::string& action) const {
@@ -58,38 +59,22 @@ bool AppModel::refuseStoreChanges() {
 }
 
 bool AppModel::hasUnsavedInput() const {
-    return selection_->detailHasUnsavedChanges() || !typedInputSheets_.empty() ||
-           !settingsTypedInputSheets_.empty();
+    return selection_->detailHasUnsavedChanges() || sheets_->hasTypedInput();
 }
 
-void AppModel::setShowingAddSecret(bool value) {
-    const bool opening = value && !showingAddSecret_;
-    assign(Field::showingAddSecret, showingAddSecret_, value);
-    if (!opening)
-        return;
-    if (!canShowAddSecretSheet()) {
-        setShowingAddSecret(false);
-        return;
-    }
-    setAddSecretProject(selection_->selectedProject().value_or("shared"));
-}
-
-void AppModel::setShowingNewProject(bool value) {
-    const bool opening = value && !showingNewProject_;
-    assign(Field::showingNewProject, showingNewProject_, value);
-    if (opening && !canShowNewProjectSheet())
-        setShowingNewProject(false);
+std::string AppModel::addSecretProjectDefault() const {
+    return selection_->selectedProject().value_or("shared");
 }
 
 void AppModel::discardUnsavedWork() {
     selection_->setDiscardGeneration(selection_->discardGeneration() + 1);
     selection_->setDetailHasUnsavedChanges(false);
-    setShowingAddSecret(false);
+    sheets_->setShowingAddSecret(false);
     importArea_->setShowingImport(false);
-    setShowingNewProject(false);
-    setShowingTurnOnBackups(false);
-    setShowingConfirmBackupPassword(false);
-    setTypedInputSheets({});
+    sheets_->setShowingNewProject(false);
+    sheets_->setShowingTurnOnBackups(false);
+    sheets_->setShowingConfirmBackupPassword(false);
+    sheets_->setTypedInputSheets({});
 }
 
 std::string AppModel::discardPromptTitle() const {
@@ -99,14 +84,14 @@ std::string AppModel::discardPromptTitle() const {
 }
 
 void AppModel::requestNewProject() {
-    setShowingNewProject(true);
+    sheets_->setShowingNewProject(true);
 }
 
 std::optional<std::string> AppModel::createProjectFromSheet(const std::string& name) {
     // Only an alert this call raised belongs in the sheet; an older one stays where it is.
     const std::optional<QUuid> before = alert_ ? std::optional<QUuid>(alert_->id) : std::nullopt;
     if (createProject(name)) {
-        setShowingNewProject(false);
+        sheets_->setShowingNewProject(false);
         return std::nullopt;
     }
     if (alert_ && alert_->id != before) {

@@ -30,19 +30,18 @@ bool AppModel::refuseWhilePaused() {
 }
 
 bool AppModel::hasSheetOpen() const {
-    return showingAddSecret_ || importArea_->showingImport() || showingNewProject_ ||
-           showingTurnOnBackups_ || showingConfirmBackupPassword_ || hasFileReviewOpen() ||
-           !sheetsOverDetail_.empty() || exportArea_->pendingExport().has_value();
+    return sheets_->hasSheetUp() || importArea_->showingImport() || hasFileReviewOpen() ||
+           exportArea_->pendingExport().has_value();
 }
 
 bool AppModel::hasOpenWork() const {
     return selection_->detailHasUnsavedChanges() || library_->orphanedSummary() ||
-           !typedInputSheets_.empty() || hasSheetOpen();
+           !sheets_->typedInputSheets().empty() || hasSheetOpen();
 }
 
 // Pending moves, exports and restore conflicts join this test as those flows arrive.
 bool AppModel::hasPendingDecision() const {
-    return showingNewProject_ || deletionArea_->pendingDelete() ||
+    return sheets_->showingNewProject() || deletionArea_->pendingDelete() ||
            selection_->pendingNavigation() || exportArea_->pendingExport() ||
            exportArea_->pendingExampleReplace();
 }
@@ -68,7 +67,7 @@ std::string AppModel::waitingForSyncMessage() const {
 }
 
 void AppModel::openAddSecretSheet() {
-    setShowingAddSecret(true);
+    sheets_->setShowingAddSecret(true);
 }
 
 void AppModel::openImportSheet() {
@@ -76,11 +75,11 @@ void AppModel::openImportSheet() {
 }
 
 void AppModel::openTurnOnBackupsSheet() {
-    setShowingTurnOnBackups(true);
+    sheets_->setShowingTurnOnBackups(true);
 }
 
 void AppModel::openBackupPasswordSheet() {
-    setShowingConfirmBackupPassword(true);
+    sheets_->setShowingConfirmBackupPassword(true);
 }
 
 void AppModel::installKelto(std::optional<std::string> loginShell) {

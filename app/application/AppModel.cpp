@@ -8,6 +8,7 @@
 #include "app/moving/MovingModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "core/files/FreedesktopTrash.h"
@@ -54,6 +55,7 @@ AppModel::AppModel(Setup setup, QObject* parent)
     safe_ = SafeStore{store_, [clock = clock_] { return clock->now(); }};
     library_ = std::make_unique<LibraryModel>(*this, *store_, safe_);
     selection_ = std::make_unique<SelectionModel>(*this, *library_);
+    sheets_ = std::make_unique<SheetsModel>(*this);
 
     onboardingArea_ = std::make_unique<OnboardingModel>(OnboardingModel::Services{
         .host = *this,

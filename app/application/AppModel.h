@@ -19,6 +19,7 @@
 #include "app/moving/MovingHost.h"
 #include "app/onboarding/OnboardingHost.h"
 #include "app/selection/SelectionHost.h"
+#include "app/sheets/SheetsHost.h"
 #include "app/transfer/ExportHost.h"
 #include "app/transfer/ImportHost.h"
 #include "core/files/EnvFileWriter.h"
@@ -56,6 +57,7 @@ class LibraryModel;
 class MovingModel;
 class OnboardingModel;
 class SelectionModel;
+class SheetsModel;
 
 // The one object that holds the state of the application's windows and performs every user
 // operation on secrets and projects. It lives on the main thread. Views read its members and
@@ -66,8 +68,8 @@ class SelectionModel;
 //
 // Operations live in extension files named by concern: AppModel+Frame.cpp, AppModel+Gates.cpp
 // and the files of the other concerns; areas with their own model hang off it (library(),
-// selection(), exportArea(), importArea(), onboardingArea(), fileChangesArea(), deletionArea(),
-// movingArea(), editingArea()).
+// selection(), sheets(), exportArea(), importArea(), onboardingArea(), fileChangesArea(),
+// deletionArea(), movingArea(), editingArea()).
 class AppModel : public QObject,
                  public BackupRestoreTarget,
                  public ExportHost,
@@ -77,6 +79,7 @@ class AppModel : public QObject,
                  public DeletionHost,
                  public LibraryHost,
                  public SelectionHost,
+                 public SheetsHost,
                  public MovingHost,
                  public EditingHost {
     Q_OBJECT
@@ -88,15 +91,6 @@ class AppModel : public QObject,
         backups,
         // Alerts, confirmations and undo.
         alert,
-        // Sheets and typed input.
-        showingNewProject,
-        showingAddSecret,
-        showingTurnOnBackups,
-        showingConfirmBackupPassword,
-        addSecretProject,
-        typedInputSheets,
-        settingsTypedInputSheets,
-        sheetsOverDetail,
     };
     Q_ENUM(Field)
 
@@ -198,39 +192,11 @@ class AppModel : public QObject,
     void
     showUnsavedChangesAlert(std::string message = "Save or revert your changes first.") override;
 
-    // --- Sheets and typed input (AppModel+Gates.cpp) -------------------------------------
-    bool showingNewProject() const { return showingNewProject_; }
-    void setShowingNewProject(bool value);
-    bool showingAddSecret() const { return showingAddSecret_; }
-    void setShowingAddSecret(bool value);
-    bool showingTurnOnBackups() const { return showingTurnOnBackups_; }
-    void setShowingTurnOnBackups(bool value) {
-        assign(Field::showingTurnOnBackups, showingTurnOnBackups_, value);
-    }
-    bool showingConfirmBackupPassword() const { return showingConfirmBackupPassword_; }
-    void setShowingConfirmBackupPassword(bool value) {
-        assign(Field::showingConfirmBackupPassword, showingConfirmBackupPassword_, value);
-    }
-    const std::string& addSecretProject() const { return addSecretProject_; }
-    void setAddSecretProject(std::string value) {
-        assign(Field::addSecretProject, addSecretProject_, std::move(value));
-    }
-    const std::set<QUuid>& typedInputSheets() const { return typedInputSheets_; }
-    void setTypedInputSheets(std::set<QUuid> value) {
-        assign(Field::typedInputSheets, typedInputSheets_, std::move(value));
-    }
-    const std::set<QUuid>& settingsTypedInputSheets() const { return settingsTypedInputSheets_; }
-    void setSettingsTypedInputSheets(std::set<QUuid> value) {
-        assign(Field::settingsTypedInputSheets, settingsTypedInputSheets_, std::move(value));
-    }
-    const std::set<QUuid>& sheetsOverDetail() const { return sheetsOverDetail_; }
-    void setSheetsOverDetail(std::set<QUuid> value) {
-        assign(Field::sheetsOverDetail, sheetsOverDetail_, std::move(value));
-    }
-
+    // --- Sheets and typed input (app/sheets/SheetsModel.h; gates in AppModel+Gates.cpp) ---
+    SheetsModel& sheets() const { return *sheets_; }
     bool canPresentOverDetail() const;
-    bool canShowNewProjectSheet() const;
-    bool canShowAddSecretSheet() const;
+    bool canShowNewProjectSheet() const override;
+    bool canShowAddSecretSheet() const override;
     bool canShowImportSheet() const override;
     bool canStartExport() const override;
     bool hasUnsavedInput() const;
@@ -357,6 +323,7 @@ class AppModel : public QObject,
 
     // Gates.
     bool sheetGateOpen() const;
+    std::string addSecretProjectDefault() const override;
 
     // Services.
     std::shared_ptr<SecretStore> store_;
@@ -389,14 +356,7 @@ class AppModel : public QObject,
     std::optional<AppAlert> alert_;
 
     // Sheets and typed input.
-    bool showingNewProject_ = false;
-    bool showingAddSecret_ = false;
-    bool showingTurnOnBackups_ = false;
-    bool showingConfirmBackupPassword_ = false;
-    std::string addSecretProject_{"shared"};
-    std::set<QUuid> typedInputSheets_;
-    std::set<QUuid> settingsTypedInputSheets_;
-    std::set<QUuid> sheetsOverDetail_;
+    std::unique_ptr<SheetsModel> sheets_;
 
     // Adding and editing secrets, projects and copying.
     std::unique_ptr<EditingModel> editingArea_;

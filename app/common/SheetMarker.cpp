@@ -2,8 +2,8 @@
 
 namespace orrindel {
 
-SheetMarker::SheetMarker(AppModel& model, Kind kind, QObject* sheet)
-    : QObject(sheet), model_(&model), kind_(kind) {
+SheetMarker::SheetMarker(SheetsModel& sheets, Kind kind, QObject* sheet)
+    : QObject(sheet), model_(&sheets), kind_(kind) {
     setPresent(kind == Kind::overDetail);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/application/AppModel.h"
+#include "app/sheets/SheetsModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,7 +18,7 @@ class SheetMarker : public QObject {
   public:
     enum class Kind { overDetail, typedInput, settingsTypedInput };
 
-    SheetMarker(AppModel& model, Kind kind, QObject* sheet);
+    SheetMarker(SheetsModel& sheets, Kind kind, QObject* sheet);
     ~SheetMarker() override;
 
     const QUuid& id() const { return id_; }
@@ -28,7 +28,7 @@ class SheetMarker : public QObject {
     std::set<QUuid> current() const;
     void store(std::set<QUuid> ids);
 
-    QPointer<AppModel> model_;
+    QPointer<SheetsModel> model_;
     Kind kind_;
     QUuid id_ = QUuid::createUuid();
     bool present_ = false;

@@ -8,6 +8,7 @@
 #include "app/moving/MovingModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 
@@ -92,7 +93,8 @@ WindowPresentations::WindowPresentations(AppModel& model, bool isSetupWindow, QW
     : QObject(window), model_(model), isSetupWindow_(isSetupWindow), window_(window) {
     // In this order: the sheets, then the model's alert, then the export notice.
     if (sheets.addSecret)
-        add(flagPresentation(&AppModel::showingAddSecret, &AppModel::setShowingAddSecret,
+        add(flagPresentation([](const AppModel& m) { return m.sheets().showingAddSecret(); },
+                             [](AppModel& m, bool value) { m.sheets().setShowingAddSecret(value); },
                              std::move(sheets.addSecret)));
     if (sheets.importFile)
         add(flagPresentation(
@@ -100,12 +102,15 @@ WindowPresentations::WindowPresentations(AppModel& model, bool isSetupWindow, QW
             [](AppModel& m, bool value) { m.importArea().setShowingImport(value); },
             std::move(sheets.importFile)));
     if (sheets.turnOnBackups)
-        add(flagPresentation(&AppModel::showingTurnOnBackups, &AppModel::setShowingTurnOnBackups,
-                             std::move(sheets.turnOnBackups)));
+        add(flagPresentation(
+            [](const AppModel& m) { return m.sheets().showingTurnOnBackups(); },
+            [](AppModel& m, bool value) { m.sheets().setShowingTurnOnBackups(value); },
+            std::move(sheets.turnOnBackups)));
     if (sheets.confirmBackupPassword)
-        add(flagPresentation(&AppModel::showingConfirmBackupPassword,
-                             &AppModel::setShowingConfirmBackupPassword,
-                             std::move(sheets.confirmBackupPassword)));
+        add(flagPresentation(
+            [](const AppModel& m) { return m.sheets().showingConfirmBackupPassword(); },
+            [](AppModel& m, bool value) { m.sheets().setShowingConfirmBackupPassword(value); },
+            std::move(sheets.confirmBackupPassword)));
     add(alertPresentation([](const AppModel& m) { return m.alert(); },
                           [](AppModel& m) { m.setAlert(std::nullopt); }));
     alert_ = presentations_.back().get();
@@ -123,6 +128,7 @@ WindowPresentations::WindowPresentations(AppModel& model, bool isSetupWindow, QW
     connect(&model.fileChangesArea(), &FileChangesModel::changed, this,
             &WindowPresentations::scheduleSync);
     connect(&model.importArea(), &ImportModel::changed, this, &WindowPresentations::scheduleSync);
+    connect(&model.sheets(), &SheetsModel::changed, this, &WindowPresentations::scheduleSync);
     connect(&model.movingArea(), &MovingModel::changed, this, &WindowPresentations::scheduleSync);
     connect(&model.onboardingArea(), &OnboardingModel::changed, this,
             &WindowPresentations::scheduleSync);
@@ -186,7 +192,7 @@ void WindowPresentations::show(Open& open, const QString& identity) {
     open.identity = identity;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (open.presentation.overDetail)
-        new SheetMarker(model_, SheetMarker::Kind::overDetail, dialog);
+        new SheetMarker(model_.sheets(), SheetMarker::Kind::overDetail, dialog);
     connect(dialog, &QDialog::finished, this, [this, &open, dialog] { userClosed(open, dialog); });
     dialog->open();
 }

@@ -8,6 +8,7 @@
 #include "app/editor/EditorText.h"
 #include "app/editor/ValueFile.h"
 #include "app/loading/LibraryModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "core/store/NameRule.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/Environment.h"
@@ -89,7 +90,7 @@ AddSecretSheet::AddSecretSheet(AppModel& model, std::string project, QWidget* pa
       fileKind_(nullptr), valueStack_(new QStackedWidget), text_(nullptr), dropZone_(nullptr),
       dropLabel_(new QLabel), chooseFile_(nullptr), note_(new QPlainTextEdit),
       failureLabel_(new DangerLabel), cancel_(nullptr), addButton_(nullptr),
-      typedInput_(new SheetMarker(model, SheetMarker::Kind::typedInput, this)) {
+      typedInput_(new SheetMarker(model.sheets(), SheetMarker::Kind::typedInput, this)) {
     setWindowTitle(QStringLiteral("New Secret"));
     setAcceptDrops(true);
     setFixedWidth(480);
@@ -359,7 +360,7 @@ void AddSecretSheet::dropEvent(QDropEvent* event) {
 }
 
 QDialog* makeAddSecretSheet(AppModel& model, QWidget* window) {
-    return new AddSecretSheet(model, model.addSecretProject(), window);
+    return new AddSecretSheet(model, model.sheets().addSecretProject(), window);
 }
 
 } // namespace orrindel

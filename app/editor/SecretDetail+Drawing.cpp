@@ -13,6 +13,7 @@
 #include "app/editor/TagField.h"
 #include "app/loading/LibraryModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "core/store/NameRule.h"
 #include "kit/Chip.h"
 #include "kit/CopyButton.h"
@@ -80,7 +81,7 @@ bool SecretDetail::revealedValueUntouched() const {
 }
 
 bool SecretDetail::isCovered() const {
-    return !model_.sheetsOverDetail().empty() || pickingFile_ || confirmCancel_ ||
+    return !model_.sheets().sheetsOverDetail().empty() || pickingFile_ || confirmCancel_ ||
            confirmDiscardOrphan_;
 }
 

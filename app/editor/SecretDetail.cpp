@@ -16,6 +16,7 @@
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "core/store/NameRule.h"
 #include "kit/Chip.h"
 #include "kit/CopyButton.h"
@@ -516,11 +517,7 @@ QWidget* SecretDetail::buildDeleteRow() {
 }
 
 void SecretDetail::connectModel() {
-    connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
-        using F = AppModel::Field;
-        if (field == F::sheetsOverDetail)
-            refresh();
-    });
+    connect(&model_.sheets(), &SheetsModel::sheetsOverDetailChanged, this, [this] { refresh(); });
     connect(&model_.selection(), &SelectionModel::discardGenerationChanged, this,
             [this] { discardEdits(); });
     connect(&model_.selection(), &SelectionModel::windowCloseGenerationChanged, this, [this] {

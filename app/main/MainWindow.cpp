@@ -17,6 +17,7 @@
 #include "app/onboarding/views/GetStartedSection.h"
 #include "app/onboarding/views/SyncWaitBar.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "kit/SemanticColor.h"
 #include "kit/SidebarFooter.h"
 #include "kit/Symbol.h"
@@ -119,13 +120,13 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
 
     connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
         using F = AppModel::Field;
-        // The sheet comes up once the model has finished deciding whether it may; its marker
-        // would otherwise count against its own opening.
-        if (field == F::showingNewProject)
-            QTimer::singleShot(0, this, [this] { followNewProject(); });
-        else if (field == F::backups)
+        if (field == F::backups)
             backupBar_->follow(model_.backups());
     });
+    // The sheet comes up once the model has finished deciding whether it may; its marker would
+    // otherwise count against its own opening.
+    connect(&model_.sheets(), &SheetsModel::showingNewProjectChanged, this,
+            [this] { QTimer::singleShot(0, this, [this] { followNewProject(); }); });
     connect(&model_.selection(), &SelectionModel::showsRecentlyDeletedChanged, this,
             &MainWindow::followRecentlyDeleted);
     connect(&model_.selection(), &SelectionModel::searchChanged, this, [this] {
@@ -262,7 +263,7 @@ SyncWaitBar* MainWindow::madeSyncBar() {
 }
 
 void MainWindow::followNewProject() {
-    if (!model_.showingNewProject()) {
+    if (!model_.sheets().showingNewProject()) {
         if (newProject_)
             newProject_->close();
         return;
@@ -281,13 +282,13 @@ void MainWindow::followNewProject() {
         this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
-    auto* typed = new SheetMarker(model_, SheetMarker::Kind::typedInput, sheet);
-    new SheetMarker(model_, SheetMarker::Kind::overDetail, sheet);
+    auto* typed = new SheetMarker(model_.sheets(), SheetMarker::Kind::typedInput, sheet);
+    new SheetMarker(model_.sheets(), SheetMarker::Kind::overDetail, sheet);
     connect(sheet->field(), &QLineEdit::textChanged, typed,
             [typed](const QString& text) { typed->setPresent(!text.isEmpty()); });
     connect(sheet, &QDialog::finished, this, [this] {
-        if (model_.showingNewProject())
-            model_.setShowingNewProject(false);
+        if (model_.sheets().showingNewProject())
+            model_.sheets().setShowingNewProject(false);
     });
     newProject_ = sheet;
     sheet->open();

@@ -12,6 +12,7 @@
 #include "app/main/SidebarRowDelegate.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "app/transfer/ImportModel.h"
 #include "kit/AlertIcon.h"
 #include "kit/CorvoButtonStyle.h"
@@ -74,18 +75,11 @@ ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
             list_->selectionModel()->setCurrentIndex(selected.front(),
                                                      QItemSelectionModel::NoUpdate);
     });
-    connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
-        using F = AppModel::Field;
-        switch (field) {
-        case F::showingNewProject:
-        case F::sheetsOverDetail:
-        case F::showingAddSecret:
-            updateFooter();
-            break;
-        default:
-            break;
-        }
-    });
+    const SheetsModel& sheets = model_.sheets();
+    for (auto signal :
+         {&SheetsModel::showingNewProjectChanged, &SheetsModel::sheetsOverDetailChanged,
+          &SheetsModel::showingAddSecretChanged})
+        connect(&sheets, signal, this, [this] { updateFooter(); });
     const SelectionModel& selection = model_.selection();
     for (auto signal :
          {&SelectionModel::selectedProjectChanged, &SelectionModel::selectedTagChanged,
@@ -163,7 +157,7 @@ void ProjectSidebar::rename(const std::string& project) {
         [this](const QString& text) { return submitRename(text); }, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
-    new SheetMarker(model_, SheetMarker::Kind::overDetail, sheet);
+    new SheetMarker(model_.sheets(), SheetMarker::Kind::overDetail, sheet);
     connect(sheet, &QDialog::finished, this, [this] { renaming_.reset(); });
     renameSheet_ = sheet;
     sheet->open();

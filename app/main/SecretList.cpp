@@ -11,6 +11,7 @@
 #include "app/main/SortOptions.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/EmptyState.h"
 #include "kit/Symbol.h"
@@ -52,7 +53,8 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
     connect(sort_->menu(), &QMenu::aboutToShow, this, [this] { fillSortMenu(); });
     addSecret_->setAccessibleName(QStringLiteral("Add Secret"));
     addSecret_->setFlat(true);
-    connect(addSecret_, &QPushButton::clicked, this, [this] { model_.setShowingAddSecret(true); });
+    connect(addSecret_, &QPushButton::clicked, this,
+            [this] { model_.sheets().setShowingAddSecret(true); });
 
     auto* heading = new QVBoxLayout;
     heading->setSpacing(0);
@@ -220,7 +222,7 @@ void SecretList::updateEmptyState() {
                                    : QStringLiteral("magnifyingglass");
         if (withButton) {
             empty_ = new kit::EmptyState(title, symbol, std::nullopt, QStringLiteral("New Secret"),
-                                         [this] { model_.setShowingAddSecret(true); });
+                                         [this] { model_.sheets().setShowingAddSecret(true); });
         } else {
             empty_ = new kit::EmptyState(title, symbol);
         }

@@ -4,6 +4,7 @@
 #include "app/common/WindowPresentations.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "app/transfer/ExportModel.h"
 #include "tests/app/support/ModelFixture.h"
 
@@ -91,7 +92,7 @@ TEST_F(CloseGuardTest, UnsavedEditsAskInASheetAndReturnKeepsEditing) {
 }
 
 TEST_F(CloseGuardTest, DiscardAndCloseThrowsTheInputAwayAndCloses) {
-    model->setTypedInputSheets({QUuid::createUuid()});
+    model->sheets().setTypedInputSheets({QUuid::createUuid()});
     int discards = model->selection().discardGeneration();
     window.close();
     ASSERT_TRUE(settles([&] { return sheetOn(&window) != nullptr; }));
@@ -100,12 +101,12 @@ TEST_F(CloseGuardTest, DiscardAndCloseThrowsTheInputAwayAndCloses) {
     EXPECT_EQ(sheet->informativeText(), "The open sheet has input that has not been saved.");
     buttonTitled(sheet, "Discard and Close")->click();
     ASSERT_TRUE(settles([&] { return !window.isVisible(); }));
-    EXPECT_TRUE(model->typedInputSheets().empty());
+    EXPECT_TRUE(model->sheets().typedInputSheets().empty());
     EXPECT_EQ(model->selection().discardGeneration(), discards + 1);
 }
 
 TEST_F(CloseGuardTest, InputOnlyInTheSettingsWindowDoesNotStopTheClose) {
-    model->setSettingsTypedInputSheets({QUuid::createUuid()});
+    model->sheets().setSettingsTypedInputSheets({QUuid::createUuid()});
     window.close();
     EXPECT_FALSE(window.isVisible());
 }
@@ -198,16 +199,16 @@ TEST_F(PresentationsTest, ASheetFollowsItsRequestAndCoversTheDetailWhileItIsUp) 
         WindowPresentations::Sheets{
             .addSecret = [](AppModel&, QWidget* window) { return new QDialog(window); },
         });
-    model->setShowingAddSecret(true);
-    ASSERT_TRUE(settles([&] { return !model->sheetsOverDetail().empty(); }));
+    model->sheets().setShowingAddSecret(true);
+    ASSERT_TRUE(settles([&] { return !model->sheets().sheetsOverDetail().empty(); }));
     QDialog* sheet = nullptr;
     for (QDialog* dialog : main.findChildren<QDialog*>())
         if (dialog->isVisible())
             sheet = dialog;
     ASSERT_TRUE(sheet);
     sheet->reject();
-    EXPECT_FALSE(model->showingAddSecret());
-    ASSERT_TRUE(settles([&] { return model->sheetsOverDetail().empty(); }));
+    EXPECT_FALSE(model->sheets().showingAddSecret());
+    ASSERT_TRUE(settles([&] { return model->sheets().sheetsOverDetail().empty(); }));
     delete shows;
 }
 

@@ -4,6 +4,7 @@
 #include "app/application/AppModel.h"
 #include "app/editing/EditingModel.h"
 #include "app/loading/LibraryModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "app/shell/EndApplication.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/views/SystemClipboard.h"
@@ -79,7 +80,7 @@ class Quit : public ::testing::Test {
         ASSERT_TRUE(spinUntil([&] { return copied.has_value(); }));
         ASSERT_TRUE(*copied);
         ASSERT_EQ(QApplication::clipboard()->text(), QStringLiteral("s3"));
-        h.app->model().setTypedInputSheets({QUuid::createUuid()});
+        h.app->model().sheets().setTypedInputSheets({QUuid::createUuid()});
     }
     void TearDown() override { QApplication::clipboard()->clear(); }
 
@@ -130,7 +131,7 @@ TEST_P(QuitFromModal, CtrlQAsksAndDiscardAndQuitEndsTheApplication) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window, 30'000));
     QWidget* top = window;
     if (GetParam().sheet) {
-        h.app->model().setShowingAddSecret(true);
+        h.app->model().sheets().setShowingAddSecret(true);
         ASSERT_TRUE(spinUntil([&] { return activeDialogOver(window) != nullptr; }));
         top = activeDialogOver(window);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("HALF_TYPED"));

@@ -13,6 +13,7 @@
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "kit/CorvoButtonStyle.h"
@@ -163,6 +164,7 @@ BackupRestoreSheet::BackupRestoreSheet(AppModel& model, BackupController& backup
     connect(session_, &BackupRestoreSession::changed, this, &BackupRestoreSheet::refresh);
     connect(&backups_, &BackupController::changed, this, &BackupRestoreSheet::refresh);
     connect(&model_, &AppModel::changed, this, &BackupRestoreSheet::refresh);
+    connect(&model_.sheets(), &SheetsModel::changed, this, &BackupRestoreSheet::refresh);
     connect(&model_.selection(), &SelectionModel::changed, this, &BackupRestoreSheet::refresh);
     connect(&model_.library(), &LibraryModel::changed, this, &BackupRestoreSheet::refresh);
     connect(&model_.exportArea(), &ExportModel::changed, this, &BackupRestoreSheet::refresh);

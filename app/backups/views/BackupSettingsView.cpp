@@ -19,6 +19,7 @@
 #include "app/model/RelativeDate.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "core/backup/BackupFiles.h"
@@ -86,6 +87,7 @@ BackupSettingsView::BackupSettingsView(AppModel& model, BackupController& backup
     buildOn();
     connect(&backups_, &BackupController::changed, this, &BackupSettingsView::refresh);
     connect(&model_, &AppModel::changed, this, &BackupSettingsView::refresh);
+    connect(&model_.sheets(), &SheetsModel::changed, this, &BackupSettingsView::refresh);
     connect(&model_.selection(), &SelectionModel::changed, this, &BackupSettingsView::refresh);
     connect(&model_.library(), &LibraryModel::changed, this, &BackupSettingsView::refresh);
     connect(&model_.exportArea(), &ExportModel::changed, this, &BackupSettingsView::refresh);

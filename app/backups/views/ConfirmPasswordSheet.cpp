@@ -13,7 +13,7 @@ ConfirmPasswordSheet::ConfirmPasswordSheet(AppModel& model, BackupController& ba
     : PasswordSheet(model, backups, QStringLiteral("Enter Backup Password"),
                     QStringLiteral("Confirm"), parent),
       onConfirmed_(std::move(onConfirmed)),
-      typedInput_(new SheetMarker(model, SheetMarker::Kind::typedInput, this)) {
+      typedInput_(new SheetMarker(model.sheets(), SheetMarker::Kind::typedInput, this)) {
     addText(QStringLiteral("Backups are on from your other computer. Enter your backup password "
                            "once on this computer."));
     password_ = addPasswordField(QStringLiteral("Backup password"));

@@ -10,6 +10,7 @@
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "kit/CorvoButtonStyle.h"
@@ -75,6 +76,7 @@ PasswordSheet::PasswordSheet(AppModel& model, BackupController& backups, const Q
     });
     connect(&backups_, &BackupController::changed, this, &PasswordSheet::refresh);
     connect(&model_, &AppModel::changed, this, &PasswordSheet::refresh);
+    connect(&model_.sheets(), &SheetsModel::changed, this, &PasswordSheet::refresh);
     connect(&model_.selection(), &SelectionModel::changed, this, &PasswordSheet::refresh);
     connect(&model_.library(), &LibraryModel::changed, this, &PasswordSheet::refresh);
     connect(&model_.exportArea(), &ExportModel::changed, this, &PasswordSheet::refresh);

@@ -25,7 +25,7 @@ TurnOnSheet::TurnOnSheet(AppModel& model, BackupController& backups, TypedInputS
     : PasswordSheet(model, backups, QStringLiteral("Turn On Backups"), QStringLiteral("Turn On"),
                     parent),
       onTurnedOn_(std::move(onTurnedOn)),
-      typedInput_(new SheetMarker(model,
+      typedInput_(new SheetMarker(model.sheets(),
                                   scope == TypedInputScope::settings
                                       ? SheetMarker::Kind::settingsTypedInput
                                       : SheetMarker::Kind::typedInput,

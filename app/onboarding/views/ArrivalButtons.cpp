@@ -8,6 +8,7 @@
 #include "app/onboarding/ArrivalTexts.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "kit/CorvoButtonStyle.h"
@@ -107,6 +108,7 @@ EverythingsHereButton::EverythingsHereButton(AppModel& model, QWidget* parent)
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, &EverythingsHereButton::confirmArrivals);
     connect(&model_, &AppModel::changed, this, &EverythingsHereButton::follow);
+    connect(&model_.sheets(), &SheetsModel::changed, this, &EverythingsHereButton::follow);
     connect(&model_.selection(), &SelectionModel::changed, this, &EverythingsHereButton::follow);
     connect(&model_.library(), &LibraryModel::changed, this, &EverythingsHereButton::follow);
     connect(&model_.exportArea(), &ExportModel::changed, this, &EverythingsHereButton::follow);
@@ -127,7 +129,7 @@ void EverythingsHereButton::confirmArrivals() {
     auto* sheet = new EverythingsHereConfirmation(model_, window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
-    new SheetMarker(model_, SheetMarker::Kind::overDetail, sheet);
+    new SheetMarker(model_.sheets(), SheetMarker::Kind::overDetail, sheet);
     confirmation_ = sheet;
     sheet->open();
 }

@@ -8,6 +8,7 @@
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/PageText.h"
 #include "app/onboarding/views/StepStatusLine.h"
+#include "app/sheets/SheetsModel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -109,13 +110,13 @@ BackupsPage::BackupsPage(const OnboardingContext& context, QWidget* parent)
 void BackupsPage::turnOnBackups() {
     if (model().hasOpenWork() || model().refuseWhilePaused())
         return;
-    model().setShowingTurnOnBackups(true);
+    model().sheets().setShowingTurnOnBackups(true);
 }
 
 void BackupsPage::enterBackupPassword() {
     if (model().hasOpenWork())
         return;
-    model().setShowingConfirmBackupPassword(true);
+    model().sheets().setShowingConfirmBackupPassword(true);
 }
 
 void BackupsPage::refresh() {

@@ -7,6 +7,7 @@
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/SemanticColor.h"
 #include "kit/SymbolView.h"
@@ -121,6 +122,7 @@ GetStartedSection::GetStartedSection(AppModel& model, std::function<void()> open
             followBackups();
         followSheets();
     });
+    connect(&model_.sheets(), &SheetsModel::changed, this, followSheets);
     connect(&model_.library(), &LibraryModel::changed, this, followSheets);
     connect(&model_.selection(), &SelectionModel::changed, this, followSheets);
     connect(&model_.onboardingArea(), &OnboardingModel::changed, this,

@@ -7,6 +7,7 @@
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/OnboardingStep.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/StartingFocus.h"
 #include "kit/TextTone.h"
@@ -120,6 +121,7 @@ OnboardingPageLayout::OnboardingPageLayout(const OnboardingContext& context, con
             followBackups();
         scheduleRefresh();
     });
+    connect(&model().sheets(), &SheetsModel::changed, this, &OnboardingPageLayout::scheduleRefresh);
     connect(&model().library(), &LibraryModel::changed, this,
             &OnboardingPageLayout::scheduleRefresh);
     connect(&model().selection(), &SelectionModel::changed, this,

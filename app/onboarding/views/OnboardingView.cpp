@@ -12,6 +12,7 @@
 #include "app/onboarding/views/WaitPage.h"
 #include "app/onboarding/views/WelcomePage.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "kit/ContentWash.h"
 
 #include <QVBoxLayout>
@@ -34,6 +35,7 @@ OnboardingView::OnboardingView(OnboardingContext context, QWidget* parent)
         sheetWasOpen_ = open;
     };
     connect(&context_.model, &AppModel::changed, this, followSheets);
+    connect(&context_.model.sheets(), &SheetsModel::changed, this, followSheets);
     connect(&context_.model.selection(), &SelectionModel::changed, this, followSheets);
     connect(&context_.model.library(), &LibraryModel::changed, this, followSheets);
     connect(&context_.model.fileChangesArea(), &FileChangesModel::changed, this, followSheets);

@@ -8,6 +8,7 @@
 #include "app/onboarding/views/ArrivalButtons.h"
 #include "app/onboarding/views/ArrivalList.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/SemanticColor.h"
 #include "kit/Symbol.h"
@@ -81,6 +82,7 @@ SyncWaitBar::SyncWaitBar(AppModel& model, QWidget* parent)
             followBackups();
         scheduleUpdate();
     });
+    connect(&model_.sheets(), &SheetsModel::changed, this, &SyncWaitBar::scheduleUpdate);
     connect(&model_.library(), &LibraryModel::changed, this, &SyncWaitBar::scheduleUpdate);
     connect(&model_.selection(), &SelectionModel::changed, this, &SyncWaitBar::scheduleUpdate);
     connect(&model_.onboardingArea(), &OnboardingModel::changed, this,

@@ -26,7 +26,7 @@ void openBackupRestoreSheet(AppModel& model, QWidget* window) {
         return;
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
-    new SheetMarker(model, SheetMarker::Kind::overDetail, sheet);
+    new SheetMarker(model.sheets(), SheetMarker::Kind::overDetail, sheet);
     sheet->open();
 }
 

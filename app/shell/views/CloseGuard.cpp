@@ -3,6 +3,7 @@
 #include "app/application/AppModel.h"
 #include "app/common/WindowPresentations.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "kit/AlertIcon.h"
 #include "kit/CorvoButtonStyle.h"
 
@@ -65,7 +66,8 @@ bool CloseGuard::letClose() {
         return false;
     if (!model_)
         return true;
-    if (!model_->selection().detailHasUnsavedChanges() && model_->typedInputSheets().empty())
+    if (!model_->selection().detailHasUnsavedChanges() &&
+        model_->sheets().typedInputSheets().empty())
         return true;
     QPointer<QWidget> window = window_;
     QPointer<AppModel> model = model_;

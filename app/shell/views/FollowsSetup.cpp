@@ -5,6 +5,7 @@
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 
@@ -28,6 +29,7 @@ FollowsSetup::FollowsSetup(AppModel& model, bool isSetupWindow, QWidget* window,
         follow();
     };
     connect(&model, &AppModel::changed, this, followChange);
+    connect(&model.sheets(), &SheetsModel::changed, this, followChange);
     connect(&model.selection(), &SelectionModel::changed, this, followChange);
     connect(&model.library(), &LibraryModel::changed, this, followChange);
     connect(&model.exportArea(), &ExportModel::changed, this, followChange);

@@ -8,6 +8,7 @@
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "app/shell/BuildInfo.h"
 #include "app/shell/SetupAgain.h"
 #include "app/shell/UpdateController.h"
@@ -72,6 +73,7 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, SettingsStore& setting
     connect(showSetupAgain_, &QPushButton::clicked, this,
             [this] { showSetupAgain(model_, openWindow_); });
     connect(&model, &AppModel::changed, this, &GeneralSettingsView::refreshSetupRow);
+    connect(&model.sheets(), &SheetsModel::changed, this, &GeneralSettingsView::refreshSetupRow);
     connect(&model.selection(), &SelectionModel::changed, this,
             &GeneralSettingsView::refreshSetupRow);
     connect(&model.library(), &LibraryModel::changed, this, &GeneralSettingsView::refreshSetupRow);

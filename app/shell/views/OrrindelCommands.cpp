@@ -8,6 +8,7 @@
 #include "app/main/SortOptions.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "app/shell/BuildInfo.h"
 #include "app/shell/SetupAgain.h"
 #include "app/shell/SupportMail.h"
@@ -47,7 +48,7 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
 
     QMenu* file = menuBar_->addMenu(QStringLiteral("&File"));
     add(file, Item::newSecret, QStringLiteral("New Secret…"), QKeySequence(Qt::CTRL | Qt::Key_N),
-        [&model] { model.setShowingAddSecret(true); });
+        [&model] { model.sheets().setShowingAddSecret(true); });
     add(file, Item::importEnv, QStringLiteral("Import .env…"),
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
         [&model] { model.importArea().setShowingImport(true); });
@@ -156,6 +157,7 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
     for (QMenu* menu : menuBar_->findChildren<QMenu*>())
         connect(menu, &QMenu::aboutToShow, this, &OrrindelCommands::refresh);
     connect(&model, &AppModel::changed, this, &OrrindelCommands::scheduleRefresh);
+    connect(&model.sheets(), &SheetsModel::changed, this, &OrrindelCommands::scheduleRefresh);
     connect(&model.selection(), &SelectionModel::changed, this, &OrrindelCommands::scheduleRefresh);
     connect(&model.library(), &LibraryModel::changed, this, &OrrindelCommands::scheduleRefresh);
     connect(&model.exportArea(), &ExportModel::changed, this, &OrrindelCommands::scheduleRefresh);

@@ -13,7 +13,7 @@ QDialog* makeImportSheet(AppModel& model, QWidget* window) {
     auto* sheet = new ImportSheet(imports, imports.importProject(), imports.importFile(), window);
     for (auto signal : {&LibraryModel::allSummariesChanged, &LibraryModel::projectsChanged})
         QObject::connect(&model.library(), signal, sheet, [sheet] { sheet->refresh(); });
-    auto* typed = new SheetMarker(model, SheetMarker::Kind::typedInput, sheet);
+    auto* typed = new SheetMarker(model.sheets(), SheetMarker::Kind::typedInput, sheet);
     QObject::connect(&sheet->session(), &ImportSession::changed, typed,
                      [typed, sheet] { typed->setPresent(sheet->session().holdsInput()); });
     return sheet;

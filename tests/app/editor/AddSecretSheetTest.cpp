@@ -6,6 +6,7 @@
 #include "app/main/SidebarListModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "core/store/StoreError.h"
 #include "tests/app/editor/EditorFixture.h"
 
@@ -54,15 +55,15 @@ TEST_F(AddSecretSheetTest, AddsATypedSecretAndSelectsIt) {
     QTest::keyClicks(sheet->nameField(), "api_key");
     EXPECT_EQ(sheet->nameField()->text(), "API_KEY");
     EXPECT_FALSE(sheet->addButton()->isEnabled());
-    EXPECT_EQ(model->typedInputSheets().size(), 1u);
+    EXPECT_EQ(model->sheets().typedInputSheets().size(), 1u);
     QTest::keyClicks(sheet->valueEditor(), "sk-123");
     EXPECT_TRUE(sheet->addButton()->isEnabled());
     sheet->addButton()->click();
 
     ASSERT_TRUE(waitFor([&] { return !window().findChild<AddSecretSheet*>(); }));
-    EXPECT_FALSE(model->showingAddSecret());
-    EXPECT_TRUE(model->typedInputSheets().empty());
-    EXPECT_TRUE(model->sheetsOverDetail().empty());
+    EXPECT_FALSE(model->sheets().showingAddSecret());
+    EXPECT_TRUE(model->sheets().typedInputSheets().empty());
+    EXPECT_TRUE(model->sheets().sheetsOverDetail().empty());
     EXPECT_EQ(model->selection().selectedSecretIDs(), std::set<std::string>{"my-app/API_KEY"});
     EXPECT_EQ(window().secretList()->subtitleLabel()->text(), "1 secret");
     auto* rows = window().sidebar()->rows();
@@ -253,8 +254,8 @@ TEST_F(AddSecretSheetTest, CancelStoresNothingAndANewSheetStartsEmpty) {
     QTest::keyClicks(sheet->nameField(), "X");
     QTest::keyClick(sheet->nameField(), Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return !window().findChild<AddSecretSheet*>(); }));
-    EXPECT_FALSE(model->showingAddSecret());
-    EXPECT_TRUE(model->typedInputSheets().empty());
+    EXPECT_FALSE(model->sheets().showingAddSecret());
+    EXPECT_TRUE(model->sheets().typedInputSheets().empty());
     sheet = openAddSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->nameField()->text().isEmpty());

@@ -11,6 +11,7 @@
 #include "app/main/SidebarListModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "kit/Chip.h"
 #include "kit/CopyButton.h"
 #include "tests/app/editor/EditorFixture.h"
@@ -454,8 +455,8 @@ TEST_F(SecretDetailTest, DeleteAsksTheWindowAndIsRefusedWhilePaused) {
 TEST_F(SecretDetailTest, ASheetOverTheDetailWithdrawsTheCommands) {
     SecretDetail* detail = showApiKey();
     ASSERT_NE(detail, nullptr);
-    model->setShowingAddSecret(true);
-    ASSERT_TRUE(waitFor([&] { return !model->sheetsOverDetail().empty(); }));
+    model->sheets().setShowingAddSecret(true);
+    ASSERT_TRUE(waitFor([&] { return !model->sheets().sheetsOverDetail().empty(); }));
     EXPECT_TRUE(detail->isCovered());
     EXPECT_FALSE(detail->publishesEdit());
     EXPECT_FALSE(detail->publishesReveal());

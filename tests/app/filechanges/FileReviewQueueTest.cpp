@@ -1,5 +1,6 @@
 #include "app/filechanges/FileEditVerb.h"
 #include "app/filechanges/FileReviewRequest.h"
+#include "app/sheets/SheetsModel.h"
 #include "core/files/AgentInstructions.h"
 #include "core/files/FileEdit.h"
 #include "tests/app/filechanges/FileChangesFixture.h"
@@ -164,7 +165,7 @@ TEST_F(FileReviewQueue, RefusalNotesJoinTheOpenReview) {
 
 TEST_F(FileReviewQueue, AnotherSheetRefusesWithAnAlert) {
     makeModel();
-    model->setShowingTurnOnBackups(true);
+    model->sheets().setShowingTurnOnBackups(true);
     EXPECT_TRUE(area().refuseWhileFileChangeOpen("Install kelto Command"));
     EXPECT_EQ(model->alert()->title, "Install kelto Command wasn't started");
     EXPECT_EQ(model->alert()->message, "Another change was still open. Finish or close it, then "

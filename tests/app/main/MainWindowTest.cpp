@@ -17,6 +17,7 @@
 #include "app/onboarding/views/ArrivalList.h"
 #include "app/onboarding/views/SyncWaitBar.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "kit/EmptyState.h"
 #include "kit/SidebarFooter.h"
 #include "tests/app/support/ModelFixture.h"
@@ -130,38 +131,38 @@ TEST_F(MainWindowTest, ChoosingSidebarRowsNavigatesTheModel) {
 
 TEST_F(MainWindowTest, NewProjectSheetCreatesShowsFailuresAndStartsEmpty) {
     QTest::mouseClick(window().sidebar()->newProjectButton(), Qt::LeftButton);
-    ASSERT_TRUE(model->showingNewProject());
+    ASSERT_TRUE(model->sheets().showingNewProject());
     QTRY_VERIFY_WITH_TIMEOUT(window().newProjectSheet() != nullptr, 20000);
     NameSheet* sheet = window().newProjectSheet();
-    EXPECT_EQ(model->sheetsOverDetail().size(), 1u);
+    EXPECT_EQ(model->sheets().sheetsOverDetail().size(), 1u);
     EXPECT_TRUE(sheet->actionButton()->isEnabled());
 
     QTest::keyClicks(sheet->field(), "list");
-    EXPECT_EQ(model->typedInputSheets().size(), 1u);
+    EXPECT_EQ(model->sheets().typedInputSheets().size(), 1u);
     QTest::keyClick(sheet->field(), Qt::Key_Return);
-    EXPECT_TRUE(model->showingNewProject());
+    EXPECT_TRUE(model->sheets().showingNewProject());
     ASSERT_EQ(window().newProjectSheet(), sheet);
     EXPECT_FALSE(sheet->failure().isEmpty());
     EXPECT_FALSE(projectExists("list"));
 
     sheet->field()->clear();
-    EXPECT_TRUE(model->typedInputSheets().empty());
+    EXPECT_TRUE(model->sheets().typedInputSheets().empty());
     QTest::keyClicks(sheet->field(), "my-app");
     QTest::keyClick(sheet->field(), Qt::Key_Return);
-    EXPECT_FALSE(model->showingNewProject());
+    EXPECT_FALSE(model->sheets().showingNewProject());
     EXPECT_TRUE(projectExists("my-app"));
     EXPECT_TRUE(sidebarTexts().contains("my-app"));
     EXPECT_EQ(model->selection().selectedProject(), std::optional<std::string>("my-app"));
     QTRY_VERIFY_WITH_TIMEOUT(window().newProjectSheet() == nullptr, 20000);
-    EXPECT_TRUE(model->sheetsOverDetail().empty());
-    EXPECT_TRUE(model->typedInputSheets().empty());
+    EXPECT_TRUE(model->sheets().sheetsOverDetail().empty());
+    EXPECT_TRUE(model->sheets().typedInputSheets().empty());
 
     model->requestNewProject();
     QTRY_VERIFY_WITH_TIMEOUT(window().newProjectSheet() != nullptr, 20000);
     EXPECT_EQ(window().newProjectSheet()->field()->text(), "");
     EXPECT_TRUE(window().newProjectSheet()->failure().isEmpty());
     QTest::keyClick(window().newProjectSheet(), Qt::Key_Escape);
-    EXPECT_FALSE(model->showingNewProject());
+    EXPECT_FALSE(model->sheets().showingNewProject());
 }
 
 TEST_F(MainWindowTest, SearchTitlesRowsAndHidesSort) {
@@ -440,15 +441,15 @@ TEST_F(MainWindowTest, ProjectMenuRenamesAndAsksBeforeDeleting) {
     EXPECT_EQ(sheet->windowTitle(), "Rename Project");
     EXPECT_EQ(sheet->actionButton()->text(), "Rename");
     EXPECT_EQ(sheet->field()->text(), "my-app");
-    EXPECT_EQ(model->sheetsOverDetail().size(), 1u);
-    EXPECT_TRUE(model->typedInputSheets().empty());
+    EXPECT_EQ(model->sheets().sheetsOverDetail().size(), 1u);
+    EXPECT_TRUE(model->sheets().typedInputSheets().empty());
     sheet->field()->selectAll();
     QTest::keyClicks(sheet->field(), "web");
     QTest::keyClick(sheet->field(), Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(projectExists("web"), 20000);
     EXPECT_FALSE(projectExists("my-app"));
     QTRY_VERIFY_WITH_TIMEOUT(sidebar->renameSheet() == nullptr, 20000);
-    EXPECT_TRUE(model->sheetsOverDetail().empty());
+    EXPECT_TRUE(model->sheets().sheetsOverDetail().empty());
 }
 
 TEST_F(MainWindowTest, ProjectMenuWaitsWhilePausedOrDirty) {

@@ -5,6 +5,7 @@
 
 #include "app/deleting/DeletionModel.h"
 #include "app/filechanges/FileChangesModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "app/transfer/ImportModel.h"
 
 #include <QFile>
@@ -29,7 +30,7 @@ TEST_F(AppModelConstruction, AFreshModelShowsSharedWithNothingLoaded) {
     EXPECT_FALSE(model.library().lastLoadResult());
     EXPECT_FALSE(model.alert());
     EXPECT_EQ(model.backups(), nullptr);
-    EXPECT_EQ(model.addSecretProject(), "shared");
+    EXPECT_EQ(model.sheets().addSecretProject(), "shared");
     EXPECT_EQ(model.importArea().importProject(), "shared");
     EXPECT_EQ(store->calls(), 0) << "nothing is read from the store at construction";
 }

@@ -4,6 +4,7 @@
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "app/transfer/ImportModel.h"
 #include "core/store/StoreError.h"
 
@@ -31,9 +32,10 @@ TEST_F(AppModelGates, WhatStandsOverTheDetailClosesEveryGate) {
     const Case cases[] = {
         {"unsaved changes", [](AppModel& m) { m.selection().setDetailHasUnsavedChanges(true); }},
         {"a sheet over the detail",
-         [](AppModel& m) { m.setSheetsOverDetail({QUuid::createUuid()}); }},
-        {"Turn On Backups", [](AppModel& m) { m.setShowingTurnOnBackups(true); }},
-        {"Confirm Backup Password", [](AppModel& m) { m.setShowingConfirmBackupPassword(true); }},
+         [](AppModel& m) { m.sheets().setSheetsOverDetail({QUuid::createUuid()}); }},
+        {"Turn On Backups", [](AppModel& m) { m.sheets().setShowingTurnOnBackups(true); }},
+        {"Confirm Backup Password",
+         [](AppModel& m) { m.sheets().setShowingConfirmBackupPassword(true); }},
         {"a file change summary",
          [](AppModel& m) { m.fileChangesArea().setFileEditSummary(AppAlert::make("a", "b")); }},
         {"the PATH check", [](AppModel& m) { m.fileChangesArea().setCheckingShellPath(true); }},
@@ -51,15 +53,15 @@ TEST_F(AppModelGates, WhatStandsOverTheDetailClosesEveryGate) {
 
 TEST_F(AppModelGates, AnOpenSheetBlocksTheOtherTwoButNotItself) {
     auto& model = loadedModel();
-    model.setShowingNewProject(true);
-    EXPECT_TRUE(model.showingNewProject());
+    model.sheets().setShowingNewProject(true);
+    EXPECT_TRUE(model.sheets().showingNewProject());
     EXPECT_TRUE(model.canShowNewProjectSheet());
     EXPECT_FALSE(model.canShowAddSecretSheet());
     EXPECT_FALSE(model.canShowImportSheet());
     EXPECT_FALSE(model.canStartExport());
 
-    model.setShowingAddSecret(true);
-    EXPECT_FALSE(model.showingAddSecret());
+    model.sheets().setShowingAddSecret(true);
+    EXPECT_FALSE(model.sheets().showingAddSecret());
     model.importArea().setShowingImport(true);
     EXPECT_FALSE(model.importArea().showingImport());
 }
@@ -70,9 +72,9 @@ TEST_F(AppModelGates, OpeningNewSecretTakesTheSelectedProject) {
     addSecret("web", "A");
     auto& model = loadedModel();
     model.selection().setSelectedProject(std::string("web"));
-    model.setShowingAddSecret(true);
-    EXPECT_EQ(model.addSecretProject(), "web");
-    model.setShowingAddSecret(false);
+    model.sheets().setShowingAddSecret(true);
+    EXPECT_EQ(model.sheets().addSecretProject(), "web");
+    model.sheets().setShowingAddSecret(false);
 
     model.selection().setSidebarSelection(SidebarItem::recentlyDeleted());
     model.importArea().setShowingImport(true);
@@ -84,22 +86,22 @@ TEST_F(AppModelGates, ARefusedNewSecretSheetStaysClosedAndKeepsItsProject) {
     auto& model = loadedModel();
     model.selection().setSelectedProject(std::string("web"));
     model.onboardingArea().setAwaitingSync(true);
-    model.setShowingAddSecret(true);
-    EXPECT_FALSE(model.showingAddSecret());
-    EXPECT_EQ(model.addSecretProject(), "shared");
+    model.sheets().setShowingAddSecret(true);
+    EXPECT_FALSE(model.sheets().showingAddSecret());
+    EXPECT_EQ(model.sheets().addSecretProject(), "shared");
 }
 
 TEST_F(AppModelGates, RequestNewProjectWhileImportIsUpDoesNothing) {
     auto& model = loadedModel();
     model.importArea().setShowingImport(true);
     model.requestNewProject();
-    EXPECT_FALSE(model.showingNewProject());
+    EXPECT_FALSE(model.sheets().showingNewProject());
 }
 
 TEST_F(AppModelGates, UnsavedInputCountsTheSettingsWindowToo) {
     auto& model = loadedModel();
     EXPECT_FALSE(model.hasUnsavedInput());
-    model.setSettingsTypedInputSheets({QUuid::createUuid()});
+    model.sheets().setSettingsTypedInputSheets({QUuid::createUuid()});
     EXPECT_TRUE(model.hasUnsavedInput());
     model.discardUnsavedWork();
     EXPECT_TRUE(model.hasUnsavedInput());
@@ -107,17 +109,17 @@ TEST_F(AppModelGates, UnsavedInputCountsTheSettingsWindowToo) {
 
 TEST_F(AppModelGates, DiscardUnsavedWorkClosesTheMainWindowsSheets) {
     auto& model = loadedModel();
-    model.setShowingNewProject(true);
-    model.setTypedInputSheets({QUuid::createUuid()});
+    model.sheets().setShowingNewProject(true);
+    model.sheets().setTypedInputSheets({QUuid::createUuid()});
     model.selection().setDetailHasUnsavedChanges(true);
     model.importArea().setImportFile(std::filesystem::path("/tmp/x.env"));
     const int generation = model.selection().discardGeneration();
     model.discardUnsavedWork();
     EXPECT_EQ(model.selection().discardGeneration(), generation + 1);
     EXPECT_FALSE(model.selection().detailHasUnsavedChanges());
-    EXPECT_FALSE(model.showingNewProject());
+    EXPECT_FALSE(model.sheets().showingNewProject());
     EXPECT_FALSE(model.importArea().importFile());
-    EXPECT_TRUE(model.typedInputSheets().empty());
+    EXPECT_TRUE(model.sheets().typedInputSheets().empty());
 }
 
 TEST_F(AppModelGates, NavigationWaitsForADiscardDecision) {
@@ -175,7 +177,7 @@ TEST_F(AppModelGates, ProjectSheetCreatesAndCloses) {
     auto& model = loadedModel();
     model.requestNewProject();
     EXPECT_EQ(model.createProjectFromSheet("  web\t"), std::nullopt);
-    EXPECT_FALSE(model.showingNewProject());
+    EXPECT_FALSE(model.sheets().showingNewProject());
     EXPECT_EQ(model.selection().selectedProject(), "web");
     EXPECT_TRUE(projectExists("web"));
 }
@@ -185,7 +187,7 @@ TEST_F(AppModelGates, ProjectSheetShowsTheFailureItCausedAndClearsOnlyThatAlert)
     model.requestNewProject();
     EXPECT_EQ(model.createProjectFromSheet("shared"), "A project named shared already exists.");
     EXPECT_FALSE(model.alert());
-    EXPECT_TRUE(model.showingNewProject());
+    EXPECT_TRUE(model.sheets().showingNewProject());
 }
 
 // An alert that was up before the attempt is not the attempt's failure: it stays where it is.

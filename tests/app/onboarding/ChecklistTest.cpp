@@ -5,6 +5,7 @@
 #include "app/filechanges/FileChangesModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "core/backup/BackupKeyRecord.h"
 #include "core/files/AgentInstructions.h"
 
@@ -109,7 +110,7 @@ TEST_F(OnboardingChecklist, AnAdditionalComputerWaitsThenIsAskedForTheOtherCompu
     EXPECT_EQ(model.onboardingArea().onboardingProgress().backupsStepProblem(), std::nullopt);
 
     model.onboardingArea().performChecklistAction(A::enterBackupPassword);
-    EXPECT_TRUE(model.showingConfirmBackupPassword());
+    EXPECT_TRUE(model.sheets().showingConfirmBackupPassword());
 }
 
 TEST_F(OnboardingChecklist, AFirstComputerWithAnUnconfirmedKeyIsSentToSettings) {
@@ -173,14 +174,14 @@ TEST_F(OnboardingChecklist, AddSecretWhilePausedRefusesWithoutLookingAgain) {
     model.onboardingArea().performChecklistAction(A::addSecret);
     ASSERT_TRUE(model.alert());
     EXPECT_EQ(model.alert()->title, "Changes are paused");
-    EXPECT_FALSE(model.showingAddSecret());
+    EXPECT_FALSE(model.sheets().showingAddSecret());
     EXPECT_EQ(model.onboardingArea().onboardingSnapshot().kelto, CommandLinkStatus::notInstalled);
 
     // Turning on backups refuses too, but still looks again.
     model.setAlert(std::nullopt);
     model.onboardingArea().performChecklistAction(A::turnOnBackups);
     EXPECT_TRUE(model.alert());
-    EXPECT_FALSE(model.showingTurnOnBackups());
+    EXPECT_FALSE(model.sheets().showingTurnOnBackups());
     EXPECT_EQ(model.onboardingArea().onboardingSnapshot().kelto, CommandLinkStatus::occupied);
 }
 
@@ -188,11 +189,11 @@ TEST_F(OnboardingChecklist, AddSecretAndTurnOnBackupsOpenTheirSheets) {
     auto& model = finishedModel();
     occupyLink();
     model.onboardingArea().performChecklistAction(A::addSecret);
-    EXPECT_TRUE(model.showingAddSecret());
+    EXPECT_TRUE(model.sheets().showingAddSecret());
     EXPECT_EQ(model.onboardingArea().onboardingSnapshot().kelto, CommandLinkStatus::occupied);
-    model.setShowingAddSecret(false);
+    model.sheets().setShowingAddSecret(false);
     model.onboardingArea().performChecklistAction(A::turnOnBackups);
-    EXPECT_TRUE(model.showingTurnOnBackups());
+    EXPECT_TRUE(model.sheets().showingTurnOnBackups());
 }
 
 TEST_F(OnboardingChecklist, OpenBackupSettingsChangesNothingInTheModel) {
@@ -219,7 +220,7 @@ TEST_F(OnboardingChecklist, NoActionRunsWhileWorkIsOpen) {
     model.onboardingArea().performChecklistAction(A::checkNow);
     model.onboardingArea().performChecklistAction(A::enterBackupPassword);
     EXPECT_EQ(store->count(StoreOp::listProjects), 0);
-    EXPECT_FALSE(model.showingConfirmBackupPassword());
+    EXPECT_FALSE(model.sheets().showingConfirmBackupPassword());
 
     model.selection().setDetailHasUnsavedChanges(false);
     model.onboardingArea().performChecklistAction(A::checkNow);

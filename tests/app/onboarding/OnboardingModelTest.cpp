@@ -4,6 +4,7 @@
 
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "app/transfer/ImportModel.h"
 #include "core/store/StoreError.h"
 
@@ -102,12 +103,12 @@ TEST_F(OnboardingSetup, AFailedLoadDecidesNothingAndTheNextCompleteLoadDecides) 
 
 TEST_F(OnboardingSetup, TheDecisionWaitsWhileWorkIsOpenAndIsMadeOnce) {
     auto& model = makeModel();
-    model.setShowingNewProject(true);
+    model.sheets().setShowingNewProject(true);
     ASSERT_TRUE(model.hasOpenWork());
     model.reload();
     EXPECT_FALSE(model.onboardingArea().onboardingState());
 
-    model.setShowingNewProject(false);
+    model.sheets().setShowingNewProject(false);
     model.reload();
     EXPECT_EQ(model.onboardingArea().onboardingState(), OnboardingState::inProgress);
 
@@ -345,7 +346,7 @@ TEST_F(OnboardingSetup, RestartDoesNothingWhileSetupShowsOrWorkIsOpen) {
     EXPECT_EQ(model.onboardingArea().onboardingState(), OnboardingState::skipped);
     model.selection().setDetailHasUnsavedChanges(false);
 
-    model.setShowingTurnOnBackups(true);
+    model.sheets().setShowingTurnOnBackups(true);
     model.onboardingArea().restartOnboarding();
     EXPECT_EQ(model.onboardingArea().onboardingState(), OnboardingState::skipped);
     EXPECT_FALSE(model.showsOnboarding());
@@ -394,7 +395,7 @@ TEST_F(OnboardingSetup, OnboardingSheetsOpenForAValidProjectOnly) {
     model.onboardingArea().chooseSetupKind(SetupKind::firstComputer);
 
     model.onboardingArea().addSecretFromOnboarding();
-    EXPECT_FALSE(model.showingAddSecret());
+    EXPECT_FALSE(model.sheets().showingAddSecret());
     EXPECT_FALSE(model.alert());
 
     model.onboardingArea().setOnboardingProject("gone");
@@ -403,14 +404,14 @@ TEST_F(OnboardingSetup, OnboardingSheetsOpenForAValidProjectOnly) {
 
     model.onboardingArea().setOnboardingProject("web");
     model.onboardingArea().addSecretFromOnboarding();
-    EXPECT_TRUE(model.showingAddSecret());
+    EXPECT_TRUE(model.sheets().showingAddSecret());
     EXPECT_EQ(model.selection().selectedProject(), "web");
-    EXPECT_EQ(model.addSecretProject(), "web");
+    EXPECT_EQ(model.sheets().addSecretProject(), "web");
 
     // An open sheet is open work.
     model.onboardingArea().importFromOnboarding();
     EXPECT_FALSE(model.importArea().showingImport());
-    model.setShowingAddSecret(false);
+    model.sheets().setShowingAddSecret(false);
     model.onboardingArea().importFromOnboarding();
     EXPECT_TRUE(model.importArea().showingImport());
     EXPECT_EQ(model.importArea().importProject(), "web");
@@ -423,7 +424,7 @@ TEST_F(OnboardingSetup, OnboardingSheetsRefuseWhileChangesArePaused) {
     model.onboardingArea().addSecretFromOnboarding();
     ASSERT_TRUE(model.alert());
     EXPECT_EQ(model.alert()->title, "Changes are paused");
-    EXPECT_FALSE(model.showingAddSecret());
+    EXPECT_FALSE(model.sheets().showingAddSecret());
 }
 
 TEST_F(OnboardingSetup, ListCommandNamesTheFirstProjectThatHoldsASecret) {

@@ -3,6 +3,7 @@
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "app/transfer/ImportModel.h"
 #include "core/store/StoreError.h"
 #include "core/tool/HandOffRequest.h"
@@ -137,7 +138,7 @@ TEST_F(ImportFlows, ALinkThatCantOpenNowSaysWhy) {
          "Finish or skip setup first, then run kelto import again."},
         {"unsaved changes", [](AppModel& m) { m.selection().setDetailHasUnsavedChanges(true); },
          "Finish or close what's open in Orrindel, then run kelto import again."},
-        {"New Project sheet", [](AppModel& m) { m.setShowingNewProject(true); },
+        {"New Project sheet", [](AppModel& m) { m.sheets().setShowingNewProject(true); },
          "Finish or close what's open in Orrindel, then run kelto import again."},
         // Last: the wait is stored, so it outlives this model.
         {"paused", [](AppModel& m) { m.onboardingArea().setAwaitingSync(true); },

@@ -6,6 +6,7 @@
 #include "app/backups/views/TurnOnSheet.h"
 #include "app/backups/views/VerifySheet.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "tests/app/backups/BackupModelFixture.h"
 
 #include <QLineEdit>
@@ -40,7 +41,7 @@ TEST_F(PasswordSheetsTest, TurnOnReportsTooShortBeforeMismatchThenTurnsBackupsOn
     EXPECT_FALSE(sheet.confirmButton()->isEnabled());
     type(sheet.againField(), "hgfedcba");
     // The typed input keeps the settings window from closing without asking.
-    EXPECT_EQ(model->settingsTypedInputSheets().size(), 1u);
+    EXPECT_EQ(model->sheets().settingsTypedInputSheets().size(), 1u);
     ASSERT_TRUE(sheet.confirmButton()->isEnabled());
     QTest::mouseClick(sheet.confirmButton(), Qt::LeftButton);
     EXPECT_EQ(sheet.errorText(), tooShort);
@@ -55,7 +56,7 @@ TEST_F(PasswordSheetsTest, TurnOnReportsTooShortBeforeMismatchThenTurnsBackupsOn
     EXPECT_FALSE(sheet.confirmButton()->isEnabled());
     ASSERT_TRUE(waitFor([&] { return closed.count() == 1; })) << sheet.errorText().toStdString();
     EXPECT_TRUE(controller->isOn());
-    EXPECT_TRUE(model->settingsTypedInputSheets().empty());
+    EXPECT_TRUE(model->sheets().settingsTypedInputSheets().empty());
     EXPECT_EQ(sheet.passwordField()->text(), "");
     const auto files = backupFiles();
     ASSERT_EQ(files.size(), 1u);
@@ -69,7 +70,7 @@ TEST_F(PasswordSheetsTest, TurnOnWaitsWhileChangesArePausedAndNotesAnEmptyStore)
     EXPECT_TRUE(sheet.showsAnotherComputerNote());
     type(sheet.passwordField(), password);
     type(sheet.againField(), password);
-    EXPECT_EQ(model->typedInputSheets().size(), 1u);
+    EXPECT_EQ(model->sheets().typedInputSheets().size(), 1u);
     EXPECT_TRUE(sheet.confirmButton()->isEnabled());
     model->onboardingArea().setAwaitingSync(true);
     EXPECT_FALSE(sheet.confirmButton()->isEnabled());

@@ -8,6 +8,7 @@
 #include "app/onboarding/views/KeltoPage.h"
 #include "app/onboarding/views/SecretsPage.h"
 #include "app/onboarding/views/StepStatusLine.h"
+#include "app/sheets/SheetsModel.h"
 #include "core/backup/BackupCrypto.h"
 #include "core/files/AgentInstructions.h"
 #include "tests/app/onboarding/views/SetupFixture.h"
@@ -114,7 +115,7 @@ TEST_F(FirstComputerJourney, EachPageDoesItsWorkInTheHomeFolder) {
     EXPECT_EQ(step(), "Step 4 of 4");
     EXPECT_EQ(primaryText(), "Turn On Backups");
     clickPrimary();
-    ASSERT_TRUE(model->showingTurnOnBackups());
+    ASSERT_TRUE(model->sheets().showingTurnOnBackups());
     std::optional<Result<void>> turnedOn;
     backups->turnOn("a long enough password", "a long enough password", home() / "Backups",
                     [&](Result<void> result) { turnedOn.emplace(std::move(result)); });
@@ -127,7 +128,7 @@ TEST_F(FirstComputerJourney, EachPageDoesItsWorkInTheHomeFolder) {
         }
         return std::string();
     }();
-    model->setShowingTurnOnBackups(false);
+    model->sheets().setShowingTurnOnBackups(false);
     ASSERT_TRUE(waitFor([&] { return primaryText() == "Continue"; }));
     EXPECT_TRUE(backups->isOn());
     clickPrimary();

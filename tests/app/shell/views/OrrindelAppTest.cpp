@@ -13,6 +13,7 @@
 #include "app/main/TrashListModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "app/shell/views/OrrindelCommands.h"
 #include "app/shell/views/PasswordAuthenticator.h"
 #include "app/shell/views/SceneWindow.h"
@@ -178,7 +179,7 @@ TEST(OrrindelApp, QuitWithUnsavedInputAsksFirst) {
     AppHarness h;
     h.app->start();
     ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
-    h.app->model().setTypedInputSheets({QUuid::createUuid()});
+    h.app->model().sheets().setTypedInputSheets({QUuid::createUuid()});
 
     answerAlertWith("Keep Editing");
     h.app->delegate().requestQuit();
@@ -224,7 +225,7 @@ TEST(OrrindelApp, ClosingTheMainWindowWithTypedInputAsksInASheet) {
     h.app->start();
     ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
     QWidget* main = h.app->windows().window("main");
-    h.app->model().setTypedInputSheets({QUuid::createUuid()});
+    h.app->model().sheets().setTypedInputSheets({QUuid::createUuid()});
     main->close();
     ASSERT_TRUE(spinUntil([&] { return visibleSheetOn(main) != nullptr; }));
     EXPECT_TRUE(main->isVisible());

@@ -8,6 +8,7 @@
 #include "app/main/WindowUndo.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "app/shell/UpdateController.h"
 #include "app/shell/views/FocusedValue.h"
 #include "app/transfer/ImportModel.h"
@@ -124,10 +125,10 @@ TEST_F(OrrindelCommandsTest, WhileSetupShowsOnlyTheListedItemsStayEnabled) {
 }
 
 TEST_F(OrrindelCommandsTest, TheFirstSetupItemsWaitWhileASheetIsOpen) {
-    model->setShowingNewProject(true);
+    model->sheets().setShowingNewProject(true);
     EXPECT_FALSE(enabled(Item::installCommand));
     EXPECT_FALSE(enabled(Item::copySetupPrompt));
-    model->setShowingNewProject(false);
+    model->sheets().setShowingNewProject(false);
     EXPECT_TRUE(enabled(Item::installCommand));
     EXPECT_TRUE(enabled(Item::addToAgents));
     item(Item::installCommand)->trigger();
@@ -200,15 +201,15 @@ TEST_F(OrrindelCommandsTest, EachShortcutTriggersItsItem) {
     EXPECT_EQ(deletes, 1);
 
     press(Qt::CTRL | Qt::Key_N);
-    EXPECT_TRUE(model->showingAddSecret());
-    EXPECT_EQ(model->addSecretProject(), "web");
-    model->setShowingAddSecret(false);
+    EXPECT_TRUE(model->sheets().showingAddSecret());
+    EXPECT_EQ(model->sheets().addSecretProject(), "web");
+    model->sheets().setShowingAddSecret(false);
     press(Qt::CTRL | Qt::SHIFT | Qt::Key_I);
     EXPECT_TRUE(model->importArea().showingImport());
     model->importArea().setShowingImport(false);
     press(Qt::CTRL | Qt::SHIFT | Qt::Key_N);
-    EXPECT_TRUE(model->showingNewProject());
-    model->setShowingNewProject(false);
+    EXPECT_TRUE(model->sheets().showingNewProject());
+    model->sheets().setShowingNewProject(false);
 
     authenticator->answer = true;
     model->editingArea().unlocker().authenticate("reveal API_KEY", [](bool) {});

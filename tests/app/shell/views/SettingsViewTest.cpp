@@ -7,6 +7,7 @@
 #include "app/deleting/DeletionModel.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "app/shell/SettingsTab.h"
 #include "app/shell/UpdateController.h"
 #include "app/shell/views/GeneralSettingsView.h"
@@ -164,11 +165,11 @@ TEST_F(SettingsViewTest, ShowSetupAgainIsOfferedOnlyWhileNothingIsOpen) {
     EXPECT_EQ(general->setupRow()->subtitleLabel()->text(),
               "Walk through kelto, agents, secrets and backups again.");
 
-    model->setTypedInputSheets({QUuid::createUuid()});
+    model->sheets().setTypedInputSheets({QUuid::createUuid()});
     EXPECT_FALSE(again->isEnabled());
     EXPECT_EQ(general->setupRow()->subtitleLabel()->text(),
               "Finish or close what's open in the Orrindel window first.");
-    model->setTypedInputSheets({});
+    model->sheets().setTypedInputSheets({});
     model->selection().setDetailHasUnsavedChanges(true);
     EXPECT_FALSE(again->isEnabled());
     model->selection().setDetailHasUnsavedChanges(false);

@@ -5,6 +5,7 @@
 #include "app/transfer/views/ExportSheet.h"
 
 #include "app/common/WindowPresentations.h"
+#include "app/sheets/SheetsModel.h"
 #include "app/shell/views/AuthenticationDialog.h"
 #include "app/shell/views/PasswordAuthenticator.h"
 #include "app/transfer/ExportModel.h"
@@ -135,7 +136,7 @@ TEST_F(ExportSheetTest, CancelClosesTheExportWithoutWriting) {
     EXPECT_FALSE(model->exportArea().exportGitCheck());
     EXPECT_TRUE(authenticator->reasons.empty());
     EXPECT_FALSE(fs::exists(envFile()));
-    ASSERT_TRUE(waitFor([&] { return model->sheetsOverDetail().empty(); }));
+    ASSERT_TRUE(waitFor([&] { return model->sheets().sheetsOverDetail().empty(); }));
 }
 
 TEST_F(ExportSheetTest, AnExistingFileTurnsExportIntoReplace) {

@@ -4,6 +4,7 @@
 #include "app/transfer/views/ImportSheet.h"
 #include "app/main/MainWindow.h"
 #include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
 #include "app/transfer/ImportModel.h"
 #include "core/tool/HandOffRequest.h"
 #include "tests/app/support/ModelFixture.h"
@@ -75,8 +76,8 @@ TEST_F(ImportSheetTest, TheLinkOpensThePreviewAndImportClosesItWithTheAlert) {
                            "Defined more than once, last value used", "A"}));
     EXPECT_EQ(sheet->projectPicker()->currentText(), "shared");
     // Typed input is reported while a preview waits.
-    EXPECT_FALSE(model->typedInputSheets().empty());
-    EXPECT_FALSE(model->sheetsOverDetail().empty());
+    EXPECT_FALSE(model->sheets().typedInputSheets().empty());
+    EXPECT_FALSE(model->sheets().sheetsOverDetail().empty());
     ASSERT_TRUE(sheet->importButton()->isEnabled());
 
     QTest::mouseClick(sheet->importButton(), Qt::LeftButton);
@@ -86,8 +87,8 @@ TEST_F(ImportSheetTest, TheLinkOpensThePreviewAndImportClosesItWithTheAlert) {
     ASSERT_TRUE(model->alert());
     EXPECT_EQ(model->alert()->title, "Imported 2 secrets into shared");
     EXPECT_EQ(memory->secret("shared", "A")->value, toBytes("3"));
-    EXPECT_TRUE(model->typedInputSheets().empty());
-    EXPECT_TRUE(model->sheetsOverDetail().empty());
+    EXPECT_TRUE(model->sheets().typedInputSheets().empty());
+    EXPECT_TRUE(model->sheets().sheetsOverDetail().empty());
 }
 
 TEST_F(ImportSheetTest, PickingAnotherProjectResortsThePreview) {
