@@ -110,6 +110,7 @@ ProjectSidebar::~ProjectSidebar() {
     // half-destroyed sidebar.
     disconnect(&model_, nullptr, this, nullptr);
     disconnect(&model_.deletionArea(), nullptr, this, nullptr);
+    disconnect(&model_.sheets(), nullptr, this, nullptr);
     delete renameSheet_.data();
     delete deleteConfirmation_.data();
 }

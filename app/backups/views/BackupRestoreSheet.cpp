@@ -180,6 +180,7 @@ BackupRestoreSheet::BackupRestoreSheet(AppModel& model, BackupController& backup
 BackupRestoreSheet::~BackupRestoreSheet() {
     QObject::disconnect(&model_, nullptr, this, nullptr);
     QObject::disconnect(&model_.deletionArea(), nullptr, this, nullptr);
+    QObject::disconnect(&model_.sheets(), nullptr, this, nullptr);
     QObject::disconnect(&backups_, nullptr, this, nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "app/backups/views/ConfirmPasswordSheet.h"
 
+#include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/common/SheetMarker.h"
 #include "kit/StartingFocus.h"

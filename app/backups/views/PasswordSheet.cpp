@@ -91,6 +91,7 @@ PasswordSheet::~PasswordSheet() {
     // parts are gone: the sheet must not hear of that change.
     QObject::disconnect(&model_, nullptr, this, nullptr);
     QObject::disconnect(&model_.deletionArea(), nullptr, this, nullptr);
+    QObject::disconnect(&model_.sheets(), nullptr, this, nullptr);
     QObject::disconnect(&backups_, nullptr, this, nullptr);
 }
 
