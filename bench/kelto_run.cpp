@@ -91,7 +91,7 @@ int main() {
     std::printf("  lean sd-bus reader                   %7.2f ms\n", lean);
     std::printf("  libsecret, one lookup per variable   %7.2f ms\n", perVariable);
     std::printf("  secret-tool search --all             %7.2f ms\n", secretTool);
-    verdict("kelto / (lean reader + true)", kelto / (lean + spawn), 1.5);
+    verdict("kelto / (lean reader + true)", kelto / (lean + spawn), 1.2);
     verdict("kelto / libsecret one lookup per variable", kelto / perVariable, 0.2);
     verdict("kelto / secret-tool search --all", kelto / secretTool, 0.4);
     return 0;
