@@ -7,6 +7,8 @@
 
 #include "app/application/AppModel.h"
 #include "app/shell/AppEnvironment.h"
+#include "app/shell/SystemClock.h"
+#include "app/shell/TimerScheduler.h"
 #include "core/platform/PrivateFolder.h"
 #include "core/platform/SecretServiceKeychain.h"
 #include "core/store/KeychainStore.h"
@@ -68,6 +70,8 @@ Measurement measure(int perProject, int run, bool dated) {
     setup.defaults = &settings;
     setup.home = folder.path().toStdString();
     setup.testNamespace = true;
+    setup.clock = std::make_shared<SystemClock>();
+    setup.scheduler = std::make_shared<TimerScheduler>();
     AppModel model(setup);
 
     Measurement m{projectCount * perProject, dated, 0, 0};

@@ -9,6 +9,8 @@
 #include "app/main/SecretList.h"
 #include "app/main/SecretListModel.h"
 #include "app/model/SettingsStore.h"
+#include "app/shell/SystemClock.h"
+#include "app/shell/TimerScheduler.h"
 #include "core/store/InMemoryStore.h"
 
 #include <QApplication>
@@ -78,6 +80,8 @@ int main(int argc, char** argv) {
     setup.defaults = &settings;
     setup.home = folder.path().toStdString();
     setup.testNamespace = true;
+    setup.clock = std::make_shared<SystemClock>();
+    setup.scheduler = std::make_shared<TimerScheduler>();
     AppModel model(setup);
     model.reload();
 

@@ -2,41 +2,39 @@
 
 #include "app/backups/BackupController.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/editing/EditingModel.h"
 #include "app/filechanges/FileChangesModel.h"
+#include "app/moving/MovingModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "core/files/FreedesktopTrash.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace orrindel {
+
+namespace {
+
+template <class Service>
+std::shared_ptr<Service> required(std::shared_ptr<Service> service, const char* name) {
+    if (!service)
+        throw std::invalid_argument(std::string("The application model needs a ") + name + ".");
+    return service;
+}
+
+} // namespace
 
 AppModel::AppModel(Setup setup, QObject* parent)
     : QObject(parent), store_(std::move(setup.store)), history_(std::move(setup.history)),
       defaults_(setup.defaults), home_(std::move(setup.home)),
-      clock_(setup.clock ? std::move(setup.clock) : std::make_shared<SystemClock>()),
-      scheduler_(setup.scheduler ? std::move(setup.scheduler) : std::make_shared<TimerScheduler>()),
+      clock_(required(std::move(setup.clock), "clock")),
+      scheduler_(required(std::move(setup.scheduler), "scheduler")),
       authenticator_(std::move(setup.authenticator)), clipboard_(std::move(setup.clipboard)),
       announcer_(setup.announcer ? std::move(setup.announcer)
                                  : std::make_shared<SilentAnnouncer>()),
       panels_(setup.panels ? std::move(setup.panels) : std::make_shared<NoPanels>()) {
-    createEditingServices(std::move(setup.deadlineScheduler));
-    authenticateFresh_ = [authenticator = authenticator_](const std::string& reason,
-                                                          std::function<void(bool)> done) {
-        if (!authenticator) {
-            done(false);
-            return;
-        }
-        authenticator->authenticate(reason, std::move(done));
-    };
-    copySecretText_ = [this](const std::string& text) {
-        if (!clipboard_)
-            return;
-        concealedClipboard_->copyConcealed(QString::fromStdString(text),
-                                           ConcealedClipboard::clearDelay);
-        announcer_->announce("Copied");
-    };
     trashFile_ =
         setup.trashFile
             ? std::move(setup.trashFile)
@@ -61,6 +59,19 @@ AppModel::AppModel(Setup setup, QObject* parent)
         .loginShell = std::move(setup.loginShell),
     });
     deletionArea_ = std::make_unique<DeletionModel>(*this, safe_);
+    editingArea_ = std::make_unique<EditingModel>(EditingModel::Services{
+        .host = *this,
+        .safe = safe_,
+        .scheduler = *scheduler_,
+        .announcer = *announcer_,
+        .clock = clock_,
+        .deadlines = setup.deadlineScheduler ? std::move(setup.deadlineScheduler) : scheduler_,
+        .authenticator = authenticator_,
+        .clipboard = clipboard_,
+        .now = now_,
+    });
+    movingArea_ = std::make_unique<MovingModel>(
+        MovingModel::Services{.host = *this, .safe = safe_, .clock = *clock_});
     importArea_ = std::make_unique<ImportModel>(ImportModel::Services{
         .host = *this,
         .panels = *panels_,
@@ -76,8 +87,8 @@ AppModel::AppModel(Setup setup, QObject* parent)
         .panels = *panels_,
         .home = home_,
         .now = now_,
-        .authenticateFresh = authenticateFresh_,
-        .copySecretText = copySecretText_,
+        .authenticateFresh = editingArea_->authenticateFresh(),
+        .copySecretText = editingArea_->copySecretText(),
         .trashFile = trashFile_,
         .gitRunner = gitRunner_,
         .linkNamespace = linkNamespace_,
@@ -100,6 +111,10 @@ AppModel::~AppModel() {
     // goes.
     exportArea_.reset();
     fileChangesArea_.reset();
+}
+
+bool AppModel::createProject(const std::string& name) {
+    return editingArea_->createProject(name);
 }
 
 void AppModel::reloadFileHistory() {

@@ -3,6 +3,7 @@
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupRestoreTarget.h"
 #include "app/deleting/DeletionHost.h"
+#include "app/editing/EditingHost.h"
 #include "app/filechanges/FileChangesHost.h"
 #include "app/filechanges/PendingFileEdit.h"
 #include "app/model/Announcer.h"
@@ -10,18 +11,14 @@
 #include "app/model/AppClock.h"
 #include "app/model/Authenticator.h"
 #include "app/model/Clipboard.h"
-#include "app/model/ConcealedClipboard.h"
-#include "app/model/DragRecorder.h"
 #include "app/model/LoadResult.h"
 #include "app/model/Navigation.h"
 #include "app/model/Panels.h"
-#include "app/model/PendingMove.h"
 #include "app/model/Scheduler.h"
-#include "app/model/SecretEdit.h"
 #include "app/model/SettingsStore.h"
 #include "app/model/SidebarItem.h"
 #include "app/model/TagCount.h"
-#include "app/model/Unlocker.h"
+#include "app/moving/MovingHost.h"
 #include "app/onboarding/OnboardingHost.h"
 #include "app/transfer/ExportHost.h"
 #include "app/transfer/ImportHost.h"
@@ -53,9 +50,11 @@
 namespace orrindel {
 
 class DeletionModel;
+class EditingModel;
 class ExportModel;
 class FileChangesModel;
 class ImportModel;
+class MovingModel;
 class OnboardingModel;
 
 // The one object that holds the state of the application's windows and performs every user
@@ -68,14 +67,17 @@ class OnboardingModel;
 // Operations live in extension files named by concern: AppModel+Loading.cpp,
 // AppModel+Frame.cpp, AppModel+Selection.cpp, AppModel+Gates.cpp, AppModel+Search.cpp,
 // and the files of the other concerns; areas with their own model hang off it (exportArea(),
-// importArea(), onboardingArea(), fileChangesArea(), deletionArea()).
+// importArea(), onboardingArea(), fileChangesArea(), deletionArea(),
+// movingArea(), editingArea()).
 class AppModel : public QObject,
                  public BackupRestoreTarget,
                  public ExportHost,
                  public ImportHost,
                  public OnboardingHost,
                  public FileChangesHost,
-                 public DeletionHost {
+                 public DeletionHost,
+                 public MovingHost,
+                 public EditingHost {
     Q_OBJECT
 
   public:
@@ -107,11 +109,8 @@ class AppModel : public QObject,
         detailHasUnsavedChanges,
         discardGeneration,
         windowCloseGeneration,
-        copiedNameID,
         // Alerts, confirmations and undo.
         alert,
-        // Moving.
-        pendingMove,
         // Sheets and typed input.
         showingNewProject,
         showingAddSecret,
@@ -124,17 +123,14 @@ class AppModel : public QObject,
     };
     Q_ENUM(Field)
 
-    // Asynchronous: calls its second argument once, on the main thread, with the answer.
-    using AuthenticateFresh =
-        std::function<void(const std::string& reason, std::function<void(bool)> done)>;
-    using CopySecretText = std::function<void(const std::string& text)>;
     // Moves a file to the Trash, recorded as coming from the second path when that is given,
     // and gives where it went; throws when it could not.
     using TrashFile = EnvFileWriter::Trash;
     using Now = std::function<Date()>;
 
-    // What the application gives the model. The first four are required; the services below
-    // them default to the real ones, and tests hand in fakes.
+    // What the application gives the model. The first four, the clock and the scheduler are
+    // required (the shell hands in the system's, tests fakes); the other services have
+    // stand-ins that do nothing.
     struct Setup {
         std::shared_ptr<SecretStore> store;
         FileHistory history;
@@ -152,9 +148,8 @@ class AppModel : public QObject,
         ShellPath::Runner shellPathRunner;
         // The application's executable, which the command link leads to. Empty: none is known.
         std::optional<std::filesystem::path> executable;
-        // Empty: the system's clocks.
+        // Required: construction throws std::invalid_argument without them.
         std::shared_ptr<AppClock> clock;
-        // Empty: Qt timers.
         std::shared_ptr<Scheduler> scheduler;
         // Empty: every authentication is refused.
         std::shared_ptr<Authenticator> authenticator;
@@ -194,8 +189,6 @@ class AppModel : public QObject,
     void setBackups(BackupController* controller);
 
     // --- Functions made from the services at construction ---------------------------------
-    const AuthenticateFresh& authenticateFresh() const { return authenticateFresh_; }
-    const CopySecretText& copySecretText() const { return copySecretText_; }
     const TrashFile& trashFile() const { return trashFile_; }
     const GitRunner& gitRunner() const { return gitRunner_; }
     const Now& now() const { return now_; }
@@ -210,7 +203,7 @@ class AppModel : public QObject,
     const std::map<std::string, int>& countsByProject() const { return countsByProject_; }
     const std::set<std::string>& sharedNames() const { return sharedNames_; }
     const std::vector<TagCount>& allTags() const { return allTags_; }
-    const std::map<std::string, ProjectMetadata>& projectMetadata() const {
+    const std::map<std::string, ProjectMetadata>& projectMetadata() const override {
         return projectMetadata_;
     }
     void setProjectMetadata(std::map<std::string, ProjectMetadata> value) {
@@ -231,8 +224,10 @@ class AppModel : public QObject,
     void setLastLoadResult(std::optional<LoadResult> value) {
         assign(Field::lastLoadResult, lastLoadResult_, value);
     }
-    const std::optional<SecretSummary>& orphanedSummary() const { return orphanedSummary_; }
-    void setOrphanedSummary(std::optional<SecretSummary> value) {
+    const std::optional<SecretSummary>& orphanedSummary() const override {
+        return orphanedSummary_;
+    }
+    void setOrphanedSummary(std::optional<SecretSummary> value) override {
         assign(Field::orphanedSummary, orphanedSummary_, std::move(value));
     }
 
@@ -261,7 +256,7 @@ class AppModel : public QObject,
         assign(Field::showsRecentlyDeleted, showsRecentlyDeleted_, value);
     }
     const std::set<std::string>& selectedSecretIDs() const { return selectedSecretIDs_; }
-    void setSelectedSecretIDs(std::set<std::string> value) {
+    void setSelectedSecretIDs(std::set<std::string> value) override {
         assign(Field::selectedSecretIDs, selectedSecretIDs_, std::move(value));
     }
     const std::string& search() const { return search_; }
@@ -286,10 +281,6 @@ class AppModel : public QObject,
     int windowCloseGeneration() const { return windowCloseGeneration_; }
     void setWindowCloseGeneration(int value) {
         assign(Field::windowCloseGeneration, windowCloseGeneration_, value);
-    }
-    const std::optional<std::string>& copiedNameID() const { return copiedNameID_; }
-    void setCopiedNameID(std::optional<std::string> value) {
-        assign(Field::copiedNameID, copiedNameID_, std::move(value));
     }
 
     std::optional<SidebarItem> sidebarSelection() const;
@@ -362,38 +353,10 @@ class AppModel : public QObject,
     // The message the New Project sheet shows, or none when the project was created.
     std::optional<std::string> createProjectFromSheet(const std::string& name);
 
-    // --- Projects (AppModel+Projects.cpp) ------------------------------------------------
-    // Creates and selects the project; true when it is now the selected project.
+    // --- Adding and editing secrets, projects and copying (app/editing/EditingModel.h) --
+    EditingModel& editingArea() const { return *editingArea_; }
+    // Creates and selects the project through the editing model.
     bool createProject(const std::string& name) override;
-
-    // --- Editing, projects and copying (AppModel+Editing.cpp, AppModel+Projects.cpp,
-    //     AppModel+Copying.cpp) --------------------------------------------------------------
-    // The gate in front of every reveal and copy of a value; the Lock command locks it.
-    Unlocker& unlocker() const { return *unlocker_; }
-    // Copies of values, cleared after a minute; the application clears what is left at quit.
-    ConcealedClipboard& concealedClipboard() const { return *concealedClipboard_; }
-
-    // Adds a new secret, dated now and placed after the project's positioned secrets; selects
-    // it. True when it was added.
-    bool addSecret(Secret secret);
-    // Saves the editor's changes to the secret; an edit that outlived its secret is added as
-    // a new secret. True when saved.
-    bool saveEdits(const SecretSummary& summary, const SecretEdit& edit);
-    // The stored value; none when the secret is gone or the store failed (shown as an alert).
-    std::optional<Bytes> secretValue(const SecretSummary& summary);
-
-    void renameProject(const std::string& current, const std::string& newName);
-    // Moves the project at `index` of `projects` to the offset `destination`; "shared" stays.
-    void moveProject(int index, int destination);
-    void setSort(const SecretSort& sort, const std::string& project);
-
-    // Copies the names as plain text, one per line.
-    void copyNames(const std::vector<SecretSummary>& summaries);
-    // Shows the copied mark on the secret for 1.5 seconds and announces the copy.
-    void markNameCopied(const SecretSummary& summary);
-    // After the owner's authentication, copies the value concealed; done gets true when it was
-    // copied. A file's value is never copied.
-    void copyValue(const SecretSummary& summary, std::function<void(bool)> done);
 
     // --- File changes, File History and the PATH check (app/filechanges/FileChangesModel.h)
     FileChangesModel& fileChangesArea() const { return *fileChangesArea_; }
@@ -440,7 +403,7 @@ class AppModel : public QObject,
     bool hasPendingDecision() const;
 
     // === Deleting, undo, Recently Deleted and moving =====================================
-    // app/deleting, AppModel+BackupRestore.cpp, AppModel+Moving.cpp.
+    // app/deleting, app/moving, AppModel+BackupRestore.cpp, AppModel+Moving.cpp.
 
     // Deleting secrets and projects, undo, and Recently Deleted.
     DeletionModel& deletionArea() const { return *deletionArea_; }
@@ -452,41 +415,8 @@ class AppModel : public QObject,
                            std::set<std::string> selection,
                            Done<BackupRestore::Outcome> done) override;
 
-    // Moving and copying.
-    const std::optional<PendingMove>& pendingMove() const { return pendingMove_; }
-    void setPendingMove(std::optional<PendingMove> value) {
-        assign(Field::pendingMove, pendingMove_, std::move(value));
-    }
-    // The entry of every move or copy. Without clashIDs and skipClashes it first asks about the
-    // names the target already holds (pendingMove); with them, skipClashes false replaces the
-    // clashing secrets and true leaves them where they are.
-    void requestMoveOrCopy(const std::vector<SecretSummary>& summaries, const std::string& target,
-                           bool copy, std::optional<std::set<std::string>> clashIDs,
-                           std::optional<bool> skipClashes, bool follow);
-    void moveOrCopy(const std::vector<SecretSummary>& summaries, const std::string& target,
-                    bool copy, const std::optional<std::set<std::string>>& clashIDs,
-                    std::optional<bool> skipClashes, bool follow);
-    // The secret as written to the target; none when the target has the name and replace is
-    // false (also when it got the name meanwhile).
-    std::optional<Secret> transferSecret(const SecretSummary& summary, const std::string& target,
-                                         bool copy, bool replace, std::optional<double> position);
-
-    // Drags and drops inside the windows: only drags this application started, at most a
-    // minute before on the boot clock, are accepted, and each once.
-    static std::string secretDragPayload(const SecretSummary& summary);
-    static std::string projectDragPayload(const std::string& project);
-    DragRecorder& dragRecorder() { return dragRecorder_; }
-    void recordDrag(std::string payload);
-    bool takeRecentDrag(const std::string& payload);
-    // Manual order in the list; destination counts like an insertion point before the move.
-    bool dropSecret(const std::vector<std::string>& dropped, int destination);
-    // Project order in the sidebar, counted in projects; "shared" stays first.
-    bool dropProject(const std::vector<std::string>& dropped, int destination);
-    void addTag(const std::string& tag, const std::vector<SecretSummary>& summaries);
-    void reorderSecret(int from, int destination);
-    void applyManualOrder(const std::string& project,
-                          const std::map<std::string, double>& positions,
-                          const std::map<std::string, SecretSummary>& summaries);
+    // Moving and copying between projects, drags and drops, the manual order.
+    MovingModel& movingArea() const { return *movingArea_; }
 
     // === End of deleting, undo, Recently Deleted and moving ==============================
 
@@ -541,19 +471,10 @@ class AppModel : public QObject,
     // Gates.
     bool sheetGateOpen() const;
 
-    // Editing and copying.
-    void createEditingServices(std::shared_ptr<Scheduler> deadlines);
-    void saveEditBody(const SecretSummary& summary, const SecretEdit& edit);
-    void saveOrphanedEditBody(const SecretSummary& summary, const SecretEdit& edit);
-    std::unique_ptr<Unlocker> unlocker_;
-    std::unique_ptr<ConcealedClipboard> concealedClipboard_;
-
     // Services.
     std::shared_ptr<SecretStore> store_;
     // The namespace the tool's links must name: "test" in the test namespace, else "default".
     std::string linkNamespace_;
-    // The task that clears the copied mark; cancelled by dropping it.
-    std::unique_ptr<ScheduledWake> copiedNameReset_;
     SafeStore safe_;
     FileHistory history_;
     SettingsStore* defaults_;
@@ -567,8 +488,6 @@ class AppModel : public QObject,
     QPointer<BackupController> backups_;
 
     // Replaceable functions.
-    AuthenticateFresh authenticateFresh_;
-    CopySecretText copySecretText_;
     TrashFile trashFile_;
     GitRunner gitRunner_;
     Now now_;
@@ -598,7 +517,6 @@ class AppModel : public QObject,
     bool detailHasUnsavedChanges_ = false;
     int discardGeneration_ = 0;
     int windowCloseGeneration_ = 0;
-    std::optional<std::string> copiedNameID_;
 
     // Alerts, confirmations and undo.
     std::optional<AppAlert> alert_;
@@ -613,6 +531,9 @@ class AppModel : public QObject,
     std::set<QUuid> settingsTypedInputSheets_;
     std::set<QUuid> sheetsOverDetail_;
 
+    // Adding and editing secrets, projects and copying.
+    std::unique_ptr<EditingModel> editingArea_;
+
     // Import, export and file changes.
     std::unique_ptr<ImportModel> importArea_;
     std::unique_ptr<ExportModel> exportArea_;
@@ -622,16 +543,15 @@ class AppModel : public QObject,
     std::unique_ptr<OnboardingModel> onboardingArea_;
 
     // Deleting, undo, Recently Deleted and moving.
-    // What one move or copy did so far.
-    struct MoveRun {
-        std::vector<SecretSummary> moved;
-        std::vector<SecretSummary> declined;
-        bool failed = false;
-    };
-    void finishMoveOrCopy(const MoveRun& run, const std::string& target, bool copy, bool follow);
     std::unique_ptr<DeletionModel> deletionArea_;
-    std::optional<PendingMove> pendingMove_;
-    DragRecorder dragRecorder_;
+    std::unique_ptr<MovingModel> movingArea_;
+    // What moving asks of the application (AppModel+Moving.cpp).
+    std::set<std::string> chosenSecretIDs() const override { return selectedSecretIDs_; }
+    void chooseSecrets(std::set<std::string> ids) override;
+    void showMovedSecrets(const std::string& project, std::set<std::string> ids) override;
+    std::vector<SecretSummary> listedSecrets() const override;
+    bool listTakesManualOrder() const override;
+    void reorderProjects(int index, int destination) override;
 };
 
 } // namespace orrindel

@@ -6,6 +6,8 @@
 
 #include <QThread>
 
+#include <stdexcept>
+
 namespace orrindel {
 namespace {
 
@@ -19,8 +21,10 @@ std::shared_ptr<BackupOperations> operationsOr(std::shared_ptr<BackupOperations>
     return given ? std::move(given) : std::make_shared<CoreBackupOperations>();
 }
 
-std::shared_ptr<Scheduler> schedulerOr(std::shared_ptr<Scheduler> given) {
-    return given ? std::move(given) : std::make_shared<TimerScheduler>();
+std::shared_ptr<Scheduler> requiredScheduler(std::shared_ptr<Scheduler> given) {
+    if (!given)
+        throw std::invalid_argument("The backup controller needs a scheduler.");
+    return given;
 }
 
 } // namespace
@@ -36,7 +40,7 @@ BackupController::BackupController(Setup setup, QObject* parent)
                                        : UploadStatus(&uploadStateOf)),
       operations_(operationsOr(std::move(setup.operations))),
       runner_(runnerOr(std::move(setup.runner))),
-      scheduler_(schedulerOr(std::move(setup.scheduler))),
+      scheduler_(requiredScheduler(std::move(setup.scheduler))),
       appVersion_(setup.appVersion.empty() ? "?" : std::move(setup.appVersion)),
       mailbox_(std::make_shared<Mailbox>(this)) {
     lastHourlyCheck_ = now();

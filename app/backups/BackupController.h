@@ -63,7 +63,8 @@ class BackupController : public QObject, public ChangeRecorder {
         std::shared_ptr<BackupOperations> operations;
         // Empty: a private thread pool.
         std::shared_ptr<BackgroundRunner> runner;
-        // Empty: Qt timers.
+        // Required (the shell hands in Qt timers): construction throws std::invalid_argument
+        // without it.
         std::shared_ptr<Scheduler> scheduler;
         // Empty: uploadStateOf. Called from background work.
         UploadStatus uploadStatus;

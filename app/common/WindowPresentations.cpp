@@ -4,6 +4,7 @@
 #include "app/common/SheetMarker.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/filechanges/FileChangesModel.h"
+#include "app/moving/MovingModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
@@ -118,6 +119,7 @@ WindowPresentations::WindowPresentations(AppModel& model, bool isSetupWindow, QW
     connect(&model.fileChangesArea(), &FileChangesModel::changed, this,
             &WindowPresentations::scheduleSync);
     connect(&model.importArea(), &ImportModel::changed, this, &WindowPresentations::scheduleSync);
+    connect(&model.movingArea(), &MovingModel::changed, this, &WindowPresentations::scheduleSync);
     connect(&model.onboardingArea(), &OnboardingModel::changed, this,
             &WindowPresentations::scheduleSync);
 }

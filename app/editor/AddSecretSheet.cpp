@@ -1,6 +1,7 @@
 #include "app/editor/AddSecretSheet.h"
 
 #include "app/common/SheetMarker.h"
+#include "app/editing/EditingModel.h"
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/DangerLabel.h"
 #include "app/editor/DetailTexts.h"
@@ -128,7 +129,8 @@ AddSecretSheet::AddSecretSheet(AppModel& model, std::string project, QWidget* pa
     });
 
     text_ = new ConcealedTextEdit([this](const QString& text) {
-        model_.concealedClipboard().copyConcealed(text, ConcealedClipboard::clearDelay);
+        model_.editingArea().concealedClipboard().copyConcealed(text,
+                                                                ConcealedClipboard::clearDelay);
         model_.announcer().announce("Copied");
     });
     text_->setAccessibleName(QStringLiteral("Value"));
@@ -297,7 +299,7 @@ void AddSecretSheet::add() {
     }
     // Only an alert this call raised belongs in the sheet; one that was already up stays.
     const auto before = model_.alert() ? std::optional<QUuid>(model_.alert()->id) : std::nullopt;
-    if (model_.addSecret(std::move(secret))) {
+    if (model_.editingArea().addSecret(std::move(secret))) {
         added_ = true;
         typedInput_->setPresent(false);
         accept();

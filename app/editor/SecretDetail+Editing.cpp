@@ -1,9 +1,11 @@
 #include "app/editor/SecretDetail.h"
 
 #include "app/deleting/DeletionModel.h"
+#include "app/editing/EditingModel.h"
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/DetailTexts.h"
 #include "app/editor/ValueFile.h"
+#include "app/moving/MovingModel.h"
 #include "core/store/TagRule.h"
 #include "kit/AlertIcon.h"
 
@@ -163,7 +165,7 @@ SecretDetail::SaveOutcome SecretDetail::save() {
     edit.note = draft_.note;
 
     // The model refuses while paused and takes the orphaned case itself.
-    if (!model_.saveEdits(summary_, edit))
+    if (!model_.editingArea().saveEdits(summary_, edit))
         return SaveOutcome::notSaved;
     forgetReveal();
     newText_.clear();
@@ -246,7 +248,8 @@ void SecretDetail::moveToProject(const QString& project) {
     QTimer::singleShot(
         0, &model_, [model = QPointer<AppModel>(&model_), moved, target = project.toStdString()] {
             if (model)
-                model->requestMoveOrCopy({moved}, target, false, std::nullopt, std::nullopt, true);
+                model->movingArea().requestMoveOrCopy({moved}, target, false, std::nullopt,
+                                                      std::nullopt, true);
         });
 }
 

@@ -1,5 +1,7 @@
 #include "app/editor/SecretDetail.h"
 
+#include "app/editing/EditingModel.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -16,10 +18,11 @@ void SecretDetail::toggleReveal() {
         refresh();
         return;
     }
-    model_.unlocker().authenticate("reveal " + summary_.name, [this, alive = alive_](bool granted) {
+    model_.editingArea().unlocker().authenticate("reveal " + summary_.name, [this, alive = alive_](
+                                                                                bool granted) {
         if (!*alive || !granted)
             return;
-        std::optional<Bytes> value = model_.secretValue(summary_);
+        std::optional<Bytes> value = model_.editingArea().secretValue(summary_);
         if (!value)
             return;
         // Invalid UTF-8 becomes replacement characters, so revealing never fails; such a value
@@ -81,12 +84,12 @@ void SecretDetail::maskOnLock() {
 }
 
 void SecretDetail::copyConcealed(const QString& text) {
-    model_.concealedClipboard().copyConcealed(text, ConcealedClipboard::clearDelay);
+    model_.editingArea().concealedClipboard().copyConcealed(text, ConcealedClipboard::clearDelay);
     model_.announcer().announce("Copied");
 }
 
 void SecretDetail::copyValue(std::function<void(bool)> done) {
-    model_.copyValue(summary_, std::move(done));
+    model_.editingArea().copyValue(summary_, std::move(done));
 }
 
 } // namespace orrindel

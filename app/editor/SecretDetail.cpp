@@ -1,4 +1,6 @@
 #include "app/editor/SecretDetail.h"
+
+#include "app/editing/EditingModel.h"
 #include "app/editor/SecretDetailParts.h"
 
 #include "app/common/SchedulerDelay.h"
@@ -539,7 +541,8 @@ void SecretDetail::connectModel() {
     });
     connect(&model_.onboardingArea(), &OnboardingModel::setupStateChanged, this,
             [this] { refresh(); });
-    connect(&model_.unlocker(), &Unlocker::lockGenerationChanged, this, [this] { maskOnLock(); });
+    connect(&model_.editingArea().unlocker(), &Unlocker::lockGenerationChanged, this,
+            [this] { maskOnLock(); });
 }
 
 void SecretDetail::summaryReloaded() {

@@ -12,6 +12,7 @@
 #include "app/main/SecretList.h"
 #include "app/main/UndoBanner.h"
 #include "app/main/WindowUndo.h"
+#include "app/moving/MovingModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/GetStartedSection.h"
 #include "app/onboarding/views/SyncWaitBar.h"
@@ -199,7 +200,8 @@ void MainWindow::connectHooks() {
     list_->setMoveRequest(
         [later](const std::vector<SecretSummary>& secrets, const std::string& project) {
             later([secrets, project](AppModel& model) {
-                model.requestMoveOrCopy(secrets, project, false, std::nullopt, std::nullopt, false);
+                model.movingArea().requestMoveOrCopy(secrets, project, false, std::nullopt,
+                                                     std::nullopt, false);
             });
         });
 }

@@ -3,6 +3,7 @@
 #include "app/backups/BackupControllerError.h"
 #include "app/common/SheetMarker.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/editing/EditingModel.h"
 #include "app/main/ListTexts.h"
 #include "app/main/NameSheet.h"
 #include "app/main/RowMenuRequest.h"
@@ -178,7 +179,7 @@ std::optional<QString> ProjectSidebar::submitRename(const QString& text) {
         0, &model_,
         [model = QPointer<AppModel>(&model_), from = *renaming_, to = text.toStdString()] {
             if (model)
-                model->renameProject(from, to);
+                model->editingArea().renameProject(from, to);
         });
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "app/main/SecretList.h"
 
 #include "app/deleting/DeletionModel.h"
+#include "app/editing/EditingModel.h"
 #include "app/main/CenteredHolder.h"
 #include "app/main/ListHeader.h"
 #include "app/main/ListTexts.h"
@@ -116,9 +117,6 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
             showSelection();
             rows_->repaint();
             break;
-        case F::copiedNameID:
-            rows_->repaint();
-            break;
         case F::detailHasUnsavedChanges:
         case F::showsRecentlyDeleted:
             refreshTexts();
@@ -129,6 +127,8 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
     });
     connect(&model_.onboardingArea(), &OnboardingModel::setupStateChanged, this,
             [this] { refreshTexts(); });
+    connect(&model_.editingArea(), &EditingModel::copiedNameIDChanged, this,
+            [this] { rows_->repaint(); });
     updateSymbols();
     refreshRows();
 }
@@ -266,13 +266,13 @@ void SecretList::selectionEdited() {
 }
 
 void SecretList::copyName(const SecretSummary& summary) {
-    model_.copyNames({summary});
+    model_.editingArea().copyNames({summary});
 }
 
 void SecretList::copySelectedNames() {
     if (model_.detailHasUnsavedChanges())
         return;
-    model_.copyNames(model_.selectedSummaries());
+    model_.editingArea().copyNames(model_.selectedSummaries());
 }
 
 bool SecretList::canDeleteSelection() const {

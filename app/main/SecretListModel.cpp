@@ -1,6 +1,8 @@
 #include "app/main/SecretListModel.h"
 
-#include "app/model/DragPayload.h"
+#include "app/editing/EditingModel.h"
+#include "app/moving/DragPayload.h"
+#include "app/moving/MovingModel.h"
 
 #include <QMimeData>
 #include <QStringList>
@@ -55,7 +57,7 @@ QMimeData* SecretListModel::mimeData(const QModelIndexList& indexes) const {
     for (int row : rows)
         ids.push_back(summaries_[static_cast<std::size_t>(row)].id());
     const std::string payload = DragPayload::forSecrets(ids);
-    model_.recordDrag(payload);
+    model_.movingArea().recordDrag(payload);
     return DragPayload::toMimeData(payload);
 }
 
@@ -77,7 +79,8 @@ bool SecretListModel::dropMimeData(const QMimeData* data, Qt::DropAction action,
                                    int column, const QModelIndex& parent) {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;
-    return model_.dropSecret({*DragPayload::fromMimeData(data)}, row < 0 ? rowCount() : row);
+    return model_.movingArea().dropSecret({*DragPayload::fromMimeData(data)},
+                                          row < 0 ? rowCount() : row);
 }
 
 int SecretListModel::rowOf(const std::string& id) const {
@@ -167,10 +170,10 @@ QVariant SecretListModel::data(const QModelIndex& index, int role) const {
     case showsProjectRole:
         return model_.isFiltering();
     case justCopiedRole:
-        return model_.copiedNameID() == id;
+        return model_.editingArea().copiedNameID() == id;
     case copyShownRole: {
         const auto& selected = model_.selectedSecretIDs();
-        return index.row() == hovered_ || model_.copiedNameID() == id ||
+        return index.row() == hovered_ || model_.editingArea().copiedNameID() == id ||
                (selected.size() == 1 && *selected.begin() == id);
     }
     default:

@@ -1,5 +1,7 @@
 #include "app/main/SecretRowMenu.h"
 
+#include "app/editing/EditingModel.h"
+
 #include <QMenu>
 #include <QPointer>
 
@@ -32,7 +34,7 @@ QMenu* SecretRowMenu::build(AppModel& model, std::vector<SecretSummary> secrets,
     copyNames->setEnabled(!dirty);
     QObject::connect(copyNames, &QAction::triggered, menu, [target, secrets] {
         if (target)
-            target->copyNames(secrets);
+            target->editingArea().copyNames(secrets);
     });
 
     if (secrets.size() == 1) {
@@ -40,7 +42,7 @@ QMenu* SecretRowMenu::build(AppModel& model, std::vector<SecretSummary> secrets,
         copyValue->setEnabled(!dirty && secrets.front().metadata.kind == SecretKind::text);
         QObject::connect(copyValue, &QAction::triggered, menu, [target, secret = secrets.front()] {
             if (target)
-                target->copyValue(secret, [](bool) {});
+                target->editingArea().copyValue(secret, [](bool) {});
         });
     }
 

@@ -1,8 +1,9 @@
 #include "app/main/SidebarListModel.h"
 
-#include "app/application/SidebarDrops.h"
 #include "app/deleting/DeletionModel.h"
-#include "app/model/DragPayload.h"
+#include "app/moving/DragPayload.h"
+#include "app/moving/MovingModel.h"
+#include "app/moving/SidebarDrops.h"
 
 #include <QMimeData>
 
@@ -108,7 +109,7 @@ QMimeData* SidebarListModel::mimeData(const QModelIndexList& indexes) const {
         if (row.kind != RowKind::project || !(flags(index) & Qt::ItemIsDragEnabled))
             continue;
         const std::string payload = DragPayload::forProject(row.text.toStdString());
-        model_.recordDrag(payload);
+        model_.movingArea().recordDrag(payload);
         return DragPayload::toMimeData(payload);
     }
     return nullptr;
@@ -136,13 +137,14 @@ bool SidebarListModel::dropMimeData(const QMimeData* data, Qt::DropAction action
         const Row& target = rows_[static_cast<std::size_t>(parent.row())];
         const std::string name = target.text.toStdString();
         if (target.kind == RowKind::project)
-            return SidebarDrops::onProject(model_, dropped, name, action == Qt::CopyAction);
+            return SidebarDrops::onProject(model_.movingArea(), dropped, name,
+                                           action == Qt::CopyAction);
         if (target.kind == RowKind::tag)
-            return SidebarDrops::onTag(model_, dropped, name);
+            return SidebarDrops::onTag(model_.movingArea(), dropped, name);
         return false;
     }
     const auto offset = projectOffset(row);
-    return offset && SidebarDrops::betweenProjects(model_, dropped, *offset);
+    return offset && SidebarDrops::betweenProjects(model_.movingArea(), dropped, *offset);
 }
 
 std::optional<int> SidebarListModel::projectOffset(int row) const {

@@ -1,5 +1,7 @@
 #include "app/main/SortOptions.h"
 
+#include "app/editing/EditingModel.h"
+
 #include <QActionGroup>
 #include <QMenu>
 #include <QPointer>
@@ -68,7 +70,7 @@ void SortOptions::fill(QMenu& menu, AppModel& model, const std::string& project)
             QObject::connect(action, &QAction::triggered, &menu,
                              [target, project, sort = choice.sort] {
                                  if (target)
-                                     target->setSort(sort, project);
+                                     target->editingArea().setSort(sort, project);
                              });
         }
     };

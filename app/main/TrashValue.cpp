@@ -1,6 +1,7 @@
 #include "app/main/TrashValue.h"
 
 #include "app/common/SchedulerDelay.h"
+#include "app/editing/EditingModel.h"
 #include "app/editor/ConcealedTextEdit.h"
 #include "core/store/SecretMetadata.h"
 #include "kit/CopyButton.h"
@@ -50,7 +51,8 @@ TrashValue::TrashValue(AppModel& model, TrashEntry entry, QWidget* parent)
     value_->setFont(mono);
     value_->setAccessibleName(QStringLiteral("Hidden value"));
     revealedView_ = new ConcealedTextEdit([this](const QString& text) {
-        model_.concealedClipboard().copyConcealed(text, ConcealedClipboard::clearDelay);
+        model_.editingArea().concealedClipboard().copyConcealed(text,
+                                                                ConcealedClipboard::clearDelay);
         model_.announcer().announce("Copied");
     });
     revealedView_->setReadOnly(true);
@@ -74,7 +76,7 @@ TrashValue::TrashValue(AppModel& model, TrashEntry entry, QWidget* parent)
     layout->addSpacing(8);
     layout->addWidget(reveal_);
     layout->addWidget(copy_);
-    connect(&model_.unlocker(), &Unlocker::lockGenerationChanged, this, [this] {
+    connect(&model_.editingArea().unlocker(), &Unlocker::lockGenerationChanged, this, [this] {
         revealed_.reset();
         refresh();
     });
@@ -137,18 +139,19 @@ void TrashValue::toggleReveal() {
         refresh();
         return;
     }
-    model_.unlocker().authenticate("reveal " + entry_.name, [this, alive = alive_](bool granted) {
-        if (!*alive || !granted)
-            return;
-        if (auto text = readValue()) {
-            revealed_ = std::move(text);
-            refresh();
-        }
-    });
+    model_.editingArea().unlocker().authenticate("reveal " + entry_.name,
+                                                 [this, alive = alive_](bool granted) {
+                                                     if (!*alive || !granted)
+                                                         return;
+                                                     if (auto text = readValue()) {
+                                                         revealed_ = std::move(text);
+                                                         refresh();
+                                                     }
+                                                 });
 }
 
 void TrashValue::copy(std::function<void(bool)> done) {
-    model_.unlocker().authenticate(
+    model_.editingArea().unlocker().authenticate(
         "copy " + entry_.name, [this, alive = alive_, done = std::move(done)](bool granted) {
             if (!*alive || !granted) {
                 done(false);
@@ -159,7 +162,8 @@ void TrashValue::copy(std::function<void(bool)> done) {
                 done(false);
                 return;
             }
-            model_.concealedClipboard().copyConcealed(*text, ConcealedClipboard::clearDelay);
+            model_.editingArea().concealedClipboard().copyConcealed(*text,
+                                                                    ConcealedClipboard::clearDelay);
             model_.announcer().announce("Copied");
             done(true);
         });

@@ -2,6 +2,7 @@
 
 #include "app/common/WindowPresentations.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/moving/MovingModel.h"
 #include "kit/AlertIcon.h"
 #include "kit/CorvoButtonStyle.h"
 
@@ -94,14 +95,14 @@ bool waitsForAlert(const AppModel& model) {
 Presentation movePresentation() {
     return Presentation{
         .request = [](const AppModel& model) -> std::optional<QString> {
-            if (!model.pendingMove() || waitsForAlert(model))
+            if (!model.movingArea().pendingMove() || waitsForAlert(model))
                 return std::nullopt;
-            return model.pendingMove()->id.toString();
+            return model.movingArea().pendingMove()->id.toString();
         },
         .make = [](AppModel& model, QWidget* window) -> QDialog* {
-            return moveClash(model, *model.pendingMove(), window);
+            return moveClash(model, *model.movingArea().pendingMove(), window);
         },
-        .dismissed = [](AppModel& model) { model.setPendingMove(std::nullopt); },
+        .dismissed = [](AppModel& model) { model.movingArea().setPendingMove(std::nullopt); },
         .overDetail = false,
     };
 }
@@ -195,8 +196,8 @@ QMessageBox* moveClash(AppModel& model, const PendingMove& move, QWidget* window
     auto answer = [&model, move](bool skip) {
         return [&model, move, skip] {
             later(model, [move, skip](AppModel& m) {
-                m.requestMoveOrCopy(move.summaries, move.target, move.copy, idsOf(move.clashes),
-                                    skip, move.follow);
+                m.movingArea().requestMoveOrCopy(move.summaries, move.target, move.copy,
+                                                 idsOf(move.clashes), skip, move.follow);
             });
         };
     };

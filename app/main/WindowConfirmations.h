@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/model/RestoreConflict.h"
+#include "app/moving/PendingMove.h"
 
 #include <QString>
 #include <QStringList>

@@ -17,11 +17,4 @@ class AppClock {
     virtual double bootTime() const = 0;
 };
 
-// The system's clocks: the real-time clock and CLOCK_BOOTTIME.
-class SystemClock : public AppClock {
-  public:
-    Date now() const override;
-    double bootTime() const override;
-};
-
 } // namespace orrindel

@@ -20,10 +20,4 @@ class Scheduler {
     virtual std::unique_ptr<ScheduledWake> after(double seconds, std::function<void()> fire) = 0;
 };
 
-// Qt timers of the calling thread's event loop.
-class TimerScheduler : public Scheduler {
-  public:
-    std::unique_ptr<ScheduledWake> after(double seconds, std::function<void()> fire) override;
-};
-
 } // namespace orrindel

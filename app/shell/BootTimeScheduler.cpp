@@ -1,5 +1,7 @@
 #include "app/shell/BootTimeScheduler.h"
 
+#include "app/shell/TimerScheduler.h"
+
 #include <QSocketNotifier>
 
 #include <sys/timerfd.h>

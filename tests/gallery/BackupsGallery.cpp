@@ -12,6 +12,7 @@
 #include "app/backups/views/TurnOnSheet.h"
 #include "app/backups/views/VerifySheet.h"
 #include "app/model/SettingsStore.h"
+#include "app/shell/TimerScheduler.h"
 #include "core/backup/BackupCrypto.h"
 #include "core/store/InMemoryStore.h"
 #include "core/store/SafeStore.h"
@@ -79,6 +80,7 @@ class BackupScene : public QWidget {
         setup.home = home;
         setup.testNamespace = true;
         setup.clock = std::make_shared<fakes::FakeClock>(Date::now());
+        setup.scheduler = std::make_shared<TimerScheduler>();
         setup.panels = std::make_shared<NoPanels>();
         model_ = std::make_unique<AppModel>(setup);
         BackupController::Setup c;
@@ -88,6 +90,7 @@ class BackupScene : public QWidget {
         c.rounds = BackupCrypto::minRounds;
         c.computerName = "Studio";
         c.runner = runner;
+        c.scheduler = setup.scheduler;
         c.appVersion = "1.0";
         controller_ = std::make_unique<BackupController>(c);
         model_->setBackups(controller_.get());

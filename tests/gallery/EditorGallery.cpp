@@ -2,6 +2,7 @@
 // Secret sheet empty and with each of its messages.
 
 #include "app/application/AppModel.h"
+#include "app/editing/EditingModel.h"
 #include "app/editor/AddSecretSheet.h"
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/SecretDetail.h"
@@ -195,7 +196,7 @@ const gallery::Registrar scenes{{
              d.beginEditing();
              d.startReplacing();
              d.newValueEditor()->setPlainText("sk-new");
-             s.model().unlocker().lock();
+             s.model().editingArea().unlocker().lock();
          });
      }},
     {"secret-detail", "invalid-name",

@@ -8,6 +8,7 @@
 #include "app/filechanges/views/PathCheckSheet.h"
 #include "app/model/DisplayPath.h"
 #include "app/model/SettingsStore.h"
+#include "app/shell/TimerScheduler.h"
 #include "core/files/FileEdit.h"
 #include "core/files/ShellPath.h"
 #include "core/store/InMemoryStore.h"
@@ -55,6 +56,7 @@ class FileChangesStage : public QWidget {
         setup.home = home;
         setup.testNamespace = true;
         setup.clock = std::make_shared<fakes::FakeClock>(Date::now());
+        setup.scheduler = std::make_shared<TimerScheduler>();
         model_ = std::make_unique<AppModel>(setup);
         fill(*this);
         auto* layout = new QVBoxLayout(this);

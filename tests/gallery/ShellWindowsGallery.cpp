@@ -6,6 +6,7 @@
 #include "app/model/SettingsStore.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/shell/SettingsTab.h"
+#include "app/shell/TimerScheduler.h"
 #include "app/shell/UpdateController.h"
 #include "app/shell/views/CloseGuard.h"
 #include "app/shell/views/Scenes.h"
@@ -68,6 +69,7 @@ class ShellHost : public QWidget {
         c.rounds = BackupCrypto::minRounds;
         c.computerName = "Studio";
         c.appVersion = "1.0";
+        c.scheduler = std::make_shared<TimerScheduler>();
         backups_ = std::make_unique<BackupController>(c);
         model->setBackups(backups_.get());
     }

@@ -4,6 +4,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/model/SettingsStore.h"
+#include "app/shell/TimerScheduler.h"
 #include "app/shell/views/AuthenticationDialog.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ExportTexts.h"
@@ -39,6 +40,7 @@ class TransferScene : public QWidget {
         setup.home = home;
         setup.testNamespace = true;
         setup.clock = std::make_shared<fakes::FakeClock>(Date{787'000'000});
+        setup.scheduler = std::make_shared<TimerScheduler>();
         setup.clipboard = std::make_shared<fakes::FakeClipboard>();
         model_ = std::make_unique<AppModel>(setup);
 

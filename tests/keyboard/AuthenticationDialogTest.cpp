@@ -1,4 +1,5 @@
 #include "app/shell/views/AuthenticationDialog.h"
+#include "app/editing/EditingModel.h"
 #include "app/shell/views/PasswordAuthenticator.h"
 #include "app/shell/views/SystemClipboard.h"
 #include "tests/app/support/AccessibilityGaps.h"
@@ -255,7 +256,7 @@ TEST_F(CopyValueThroughTheDialog, TheValueArrivesConcealedAfterTheOwnerConfirms)
     const SecretSummary summary = model->allSummaries().front();
 
     std::optional<bool> copied;
-    model->copyValue(summary, [&](bool ok) { copied = ok; });
+    model->editingArea().copyValue(summary, [&](bool ok) { copied = ok; });
     ASSERT_TRUE(dialog);
     EXPECT_EQ(labelText(*dialog, "reason"), QStringLiteral("Orrindel is trying to copy API_KEY."));
     EXPECT_FALSE(copied);
@@ -282,7 +283,7 @@ TEST_F(CopyValueThroughTheDialog, ACancelledDialogLeavesTheClipboardAsItWas) {
     QApplication::clipboard()->setText(QStringLiteral("theirs"));
 
     std::optional<bool> copied;
-    model->copyValue(model->allSummaries().front(), [&](bool ok) { copied = ok; });
+    model->editingArea().copyValue(model->allSummaries().front(), [&](bool ok) { copied = ok; });
     ASSERT_TRUE(dialog);
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(copied, false);

@@ -2,6 +2,7 @@
 // unsaved input; on the way out our value leaves the clipboard.
 
 #include "app/application/AppModel.h"
+#include "app/editing/EditingModel.h"
 #include "app/shell/EndApplication.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/views/SystemClipboard.h"
@@ -73,7 +74,7 @@ class Quit : public ::testing::Test {
                                   [](const SecretSummary& s) { return s.name == "TOKEN"; });
         ASSERT_NE(token, all.end());
         std::optional<bool> copied;
-        h.app->model().copyValue(*token, [&](bool ok) { copied = ok; });
+        h.app->model().editingArea().copyValue(*token, [&](bool ok) { copied = ok; });
         ASSERT_TRUE(spinUntil([&] { return copied.has_value(); }));
         ASSERT_TRUE(*copied);
         ASSERT_EQ(QApplication::clipboard()->text(), QStringLiteral("s3"));

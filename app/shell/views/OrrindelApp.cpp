@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
+#include "app/editing/EditingModel.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/shell/Activation.h"
@@ -9,6 +10,8 @@
 #include "app/shell/BootTimeScheduler.h"
 #include "app/shell/EndApplication.h"
 #include "app/shell/LinkListener.h"
+#include "app/shell/SystemClock.h"
+#include "app/shell/TimerScheduler.h"
 #include "app/shell/UpdateController.h"
 #include "app/shell/UserShell.h"
 #include "app/shell/views/CloseGuard.h"
@@ -55,18 +58,19 @@ OrrindelApp::OrrindelApp(Setup setup)
         if (quit)
             endApplication();
     };
-    delegate_ =
-        new AppDelegate(AppDelegate::Setup{
-                            .confirmQuit = [this](ShellModel&) { return confirmQuit(*model_); },
-                            .reply = setup.reply ? std::move(setup.reply) : std::move(reply),
-                            .clearConcealedCopyAtQuit =
-                                [this] { model_->concealedClipboard().clearConcealedCopyAtQuit(); },
-                        },
-                        this);
+    delegate_ = new AppDelegate(
+        AppDelegate::Setup{
+            .confirmQuit = [this](ShellModel&) { return confirmQuit(*model_); },
+            .reply = setup.reply ? std::move(setup.reply) : std::move(reply),
+            .clearConcealedCopyAtQuit =
+                [this] { model_->editingArea().concealedClipboard().clearConcealedCopyAtQuit(); },
+        },
+        this);
     store_ = setup.store ? std::move(setup.store)
                          : std::shared_ptr<SecretStore>(
                                KeychainStore::make(environment_, KeychainPrompts{.allowed = true}));
     appEnvironment_ = AppEnvironment::make(environment_);
+    const auto timers = std::make_shared<TimerScheduler>();
     model_ = std::make_unique<AppModel>(AppModel::Setup{
         .store = store_,
         .history = appEnvironment_.history,
@@ -74,6 +78,8 @@ OrrindelApp::OrrindelApp(Setup setup)
         .home = appEnvironment_.home,
         .testNamespace = appEnvironment_.isTestNamespace,
         .executable = ownExecutable(),
+        .clock = std::make_shared<SystemClock>(),
+        .scheduler = timers,
         .authenticator = setup.authenticator ? std::move(setup.authenticator)
                                              : std::make_shared<PasswordAuthenticator>(
                                                    std::make_shared<PasswordChecker>(
@@ -89,6 +95,7 @@ OrrindelApp::OrrindelApp(Setup setup)
     backupSetup.store = store_;
     backupSetup.settings = &appEnvironment_.defaults->settings();
     backupSetup.defaultFolder = appEnvironment_.backupFolder;
+    backupSetup.scheduler = timers;
     backupSetup.keyItem = std::move(setup.backupKeyItem);
     backups_ = std::make_unique<BackupController>(std::move(backupSetup));
     model_->setBackups(backups_.get());

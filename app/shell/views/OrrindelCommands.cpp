@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/editing/EditingModel.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/main/SortOptions.h"
 #include "app/onboarding/OnboardingModel.h"
@@ -107,7 +108,8 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
         });
     secrets_->addSeparator();
     add(secrets_, Item::lock, QStringLiteral("Lock"),
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), [&model] { model.unlocker().lock(); });
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
+        [&model] { model.editingArea().unlocker().lock(); });
 
     QMenu* setupMenu = menuBar_->addMenu(QStringLiteral("Se&tup"));
     if (setup_.installCommand)
@@ -284,7 +286,7 @@ void OrrindelCommands::copyName() {
     if (!canCopySelected(false))
         return;
     // One name goes on the clipboard as ordinary text, marked as copied in the list.
-    setup_.model.copyNames({*setup_.model.selectedSummary()});
+    setup_.model.editingArea().copyNames({*setup_.model.selectedSummary()});
 }
 
 void OrrindelCommands::copyValue() {
@@ -294,7 +296,7 @@ void OrrindelCommands::copyValue() {
     QPointer<AppModel> model = &setup_.model;
     QTimer::singleShot(0, this, [model, summary] {
         if (model)
-            model->copyValue(summary, [](bool) {});
+            model->editingArea().copyValue(summary, [](bool) {});
     });
 }
 

@@ -1,6 +1,6 @@
 #include "app/model/BackgroundRunner.h"
-#include "app/model/Scheduler.h"
 #include "app/shell/AppEnvironment.h"
+#include "app/shell/TimerScheduler.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

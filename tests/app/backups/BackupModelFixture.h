@@ -6,6 +6,7 @@
 
 #include "app/backups/BackupController.h"
 #include "app/backups/CoreBackupOperations.h"
+#include "app/shell/TimerScheduler.h"
 #include "core/backup/BackupCrypto.h"
 #include "core/store/SafeStore.h"
 #include "tests/app/support/ModelFixture.h"
@@ -51,6 +52,7 @@ class BackupModelFixture : public ModelFixture {
         c.rounds = BackupCrypto::minRounds;
         c.computerName = "Test Computer";
         c.clock = [] { return Date::now(); };
+        c.scheduler = std::make_shared<TimerScheduler>();
         c.appVersion = "1.0";
         controller = std::make_unique<BackupController>(c);
         model->setBackups(controller.get());

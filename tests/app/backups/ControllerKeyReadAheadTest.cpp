@@ -1,4 +1,5 @@
 #include "app/backups/BackupController.h"
+#include "app/shell/TimerScheduler.h"
 #include "core/backup/BackupKeyRecord.h"
 #include "core/store/InMemoryStore.h"
 
@@ -20,6 +21,7 @@ BackupController::Setup setupIn(const QTemporaryDir& dir, QSettings& settings,
         .settings = &settings,
         .defaultFolder = std::filesystem::path(dir.filePath("Backups").toStdString()),
         .computerName = "computer",
+        .scheduler = std::make_shared<TimerScheduler>(),
         .keyItem = std::move(keyItem),
     };
 }

@@ -2,6 +2,7 @@
 // field, discarding, and replacing values, over the in-memory store and the fake services.
 
 #include "app/deleting/DeletionModel.h"
+#include "app/editing/EditingModel.h"
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/DangerLabel.h"
 #include "app/editor/TagField.h"
@@ -99,7 +100,7 @@ TEST_F(SecretDetailTest, RevealAsksTheOwnerAndALockHidesAgain) {
     EXPECT_EQ(detail->revealButton()->accessibleName(), "Hide");
     EXPECT_EQ(detail->revealAction()->text(), "Hide");
 
-    model->unlocker().lock();
+    model->editingArea().unlocker().lock();
     EXPECT_FALSE(detail->isRevealed());
     EXPECT_FALSE(detail->maskPending());
     EXPECT_TRUE(detail->hiddenValueLabel()->isVisible());
@@ -347,7 +348,7 @@ TEST_F(SecretDetailTest, ALockKeepsATypedValueHiddenAndDoneStoresIt) {
     EXPECT_FALSE(detail->revealButton()->isEnabled());
     EXPECT_EQ(detail->revealButton()->toolTip(), "Save or cancel your changes to the value first");
 
-    model->unlocker().lock();
+    model->editingArea().unlocker().lock();
     EXPECT_TRUE(detail->maskPending());
     EXPECT_TRUE(detail->maskedRow()->isVisible());
     EXPECT_FALSE(detail->isRevealed());
@@ -531,7 +532,7 @@ TEST_F(SecretDetailTest, AValueThatIsNotTextIsKeptByteForByteAndOnlyReplacedWhol
     detail = pane();
     detail->editButton()->click();
     reveal();
-    model->unlocker().lock();
+    model->editingArea().unlocker().lock();
     EXPECT_FALSE(detail->isRevealed());
     EXPECT_FALSE(detail->maskPending());
     EXPECT_FALSE(detail->hasChanges());

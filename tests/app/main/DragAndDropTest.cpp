@@ -3,7 +3,8 @@
 
 #include "app/main/ProjectSidebar.h"
 #include "app/main/SidebarListModel.h"
-#include "app/model/DragPayload.h"
+#include "app/moving/DragPayload.h"
+#include "app/moving/MovingModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "tests/app/main/MainWindowJourneys.h"
 
@@ -73,7 +74,7 @@ TEST_F(DragAndDropTest, RowsCarryTheirIdsInListOrderAndMoveOntoAProject) {
     EXPECT_EQ(payload(one.get()), "orrindel-secret:web/B");
     auto two = dragSecrets({2, 0});
     EXPECT_EQ(payload(two.get()), R"(orrindel-secrets:["web/A","web/C"])");
-    EXPECT_TRUE(model->dragRecorder().holdsDrag());
+    EXPECT_TRUE(model->movingArea().dragRecorder().holdsDrag());
 
     EXPECT_TRUE(dropOn(two.get(), "api"));
     EXPECT_EQ(names("api"), (std::vector<std::string>{"A", "C"}));
@@ -168,7 +169,8 @@ TEST_F(DragAndDropTest, NothingIsDraggedOrDroppedWhilePaused) {
     EXPECT_FALSE(sidebar()->flags(sidebarRow("web")) & Qt::ItemIsDragEnabled);
     EXPECT_FALSE(sidebar()->canDropMimeData(drag.get(), Qt::MoveAction, -1, -1, sidebarRow("api")));
     EXPECT_FALSE(dropOn(drag.get(), "api"));
-    EXPECT_TRUE(model->dragRecorder().holdsDrag()) << "a refused drop while paused uses nothing";
+    EXPECT_TRUE(model->movingArea().dragRecorder().holdsDrag())
+        << "a refused drop while paused uses nothing";
     EXPECT_FALSE(model->alert());
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/main/MainWindow.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/editing/EditingModel.h"
 #include "app/main/DetailColumn.h"
 #include "app/main/ListHeader.h"
 #include "app/main/ListTexts.h"
@@ -204,9 +205,9 @@ TEST_F(MainWindowTest, TwoSelectedRowsShowTheCountAndCopyTheirNames) {
     ASSERT_NE(window().detail()->pane(), nullptr);
     QTest::keyClick(window().secretList()->list(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(clipboard->text(), std::optional<QString>("C"));
-    EXPECT_EQ(model->copiedNameID(), std::optional<std::string>("shared/C"));
+    EXPECT_EQ(model->editingArea().copiedNameID(), std::optional<std::string>("shared/C"));
     scheduler->advance(2);
-    EXPECT_EQ(model->copiedNameID(), std::nullopt);
+    EXPECT_EQ(model->editingArea().copiedNameID(), std::nullopt);
 }
 
 TEST_F(MainWindowTest, DeleteKeyAsksToDeleteTheSelection) {

@@ -3,6 +3,7 @@
 
 #include "app/main/RecentlyDeletedView.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/editing/EditingModel.h"
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/main/TrashListModel.h"
 #include "app/main/TrashTexts.h"
@@ -350,7 +351,7 @@ TEST_F(RecentlyDeletedViewTest, AKeptValueIsRevealedAfterAskingAndHiddenOnLock) 
     ASSERT_FALSE(authenticator->reasons.empty());
     EXPECT_EQ(authenticator->reasons.back(), "reveal A");
 
-    model->unlocker().lock();
+    model->editingArea().unlocker().lock();
     EXPECT_FALSE(value->isRevealed());
     EXPECT_EQ(value->valueLabel()->text(), QString(12, QChar(0x2022)));
     EXPECT_TRUE(value->revealedView()->toPlainText().isEmpty());

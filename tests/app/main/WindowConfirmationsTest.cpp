@@ -8,6 +8,7 @@
 #include "app/main/SidebarListModel.h"
 #include "app/main/UndoBanner.h"
 #include "app/main/WindowUndo.h"
+#include "app/moving/MovingModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "tests/app/main/MainWindowJourneys.h"
 
@@ -188,7 +189,7 @@ TEST_F(WindowConfirmationsTest, MovingOntoATakenNameAsksAndSkipLeavesItWhereItWa
               "shared already has a secret named API_KEY. Replacing it overwrites its value.");
     EXPECT_EQ(buttonTexts(box), (QStringList{"Replace", "Skip"}));
     answer(box, "Skip");
-    EXPECT_FALSE(model->pendingMove());
+    EXPECT_FALSE(model->movingArea().pendingMove());
     EXPECT_EQ(namesIn("web"), std::vector<std::string>{"API_KEY"});
     EXPECT_EQ(memory->secret("shared", "API_KEY")->value, toBytes("value of API_KEY"));
 

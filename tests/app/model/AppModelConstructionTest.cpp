@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <stdexcept>
+
 namespace orrindel::testing {
 namespace {
 
@@ -28,6 +30,32 @@ TEST_F(AppModelConstruction, AFreshModelShowsSharedWithNothingLoaded) {
     EXPECT_EQ(model.addSecretProject(), "shared");
     EXPECT_EQ(model.importArea().importProject(), "shared");
     EXPECT_EQ(store->calls(), 0) << "nothing is read from the store at construction";
+}
+
+// The clock and the scheduler have no stand-in: a model made without one is refused.
+TEST_F(AppModelConstruction, AModelWithoutItsClockOrSchedulerIsRefused) {
+    struct Case {
+        bool clock;
+        bool scheduler;
+        const char* message;
+    };
+    const Case cases[] = {
+        {false, true, "The application model needs a clock."},
+        {true, false, "The application model needs a scheduler."},
+    };
+    for (const auto& c : cases) {
+        auto s = setup();
+        if (!c.clock)
+            s.clock.reset();
+        if (!c.scheduler)
+            s.scheduler.reset();
+        try {
+            AppModel refused(std::move(s));
+            ADD_FAILURE() << "made without " << c.message;
+        } catch (const std::invalid_argument& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
 }
 
 TEST_F(AppModelConstruction, AStoredWaitIsReadWithoutWritingOrPolling) {

@@ -1,5 +1,6 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/editing/EditingModel.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/transfer/ExportModel.h"
@@ -129,7 +130,7 @@ TEST_F(ExportFlows, ExportsTheProjectsOwnKeysAfterAFreshAuthentication) {
     EXPECT_FALSE(session.destination.existing);
 
     // The unlock of revealed values doesn't count: every export asks again.
-    m.unlocker().authenticate("reveal", [](bool) {});
+    m.editingArea().unlocker().authenticate("reveal", [](bool) {});
     authenticator->reasons.clear();
     EXPECT_EQ(approve(m), true);
     EXPECT_EQ(authenticator->reasons,

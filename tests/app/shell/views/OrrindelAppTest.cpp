@@ -1,5 +1,6 @@
 #include "app/shell/views/OrrindelApp.h"
 #include "app/application/AppModel.h"
+#include "app/editing/EditingModel.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/filechanges/views/FileChangesListModel.h"
 #include "app/filechanges/views/FileChangesView.h"
@@ -276,7 +277,7 @@ TEST(OrrindelApp, QuittingRemovesAValueWeCopiedButNotALaterCopyOfAnotherProgram)
                          [](const SecretSummary& s) { return s.name == "TOKEN"; });
         ASSERT_NE(summary, h.app->model().allSummaries().end());
         std::optional<bool> copied;
-        h.app->model().copyValue(*summary, [&](bool ok) { copied = ok; });
+        h.app->model().editingArea().copyValue(*summary, [&](bool ok) { copied = ok; });
         ASSERT_TRUE(spinUntil([&] { return copied.has_value(); }));
         ASSERT_TRUE(*copied);
         EXPECT_EQ(clipboard->text(), QString("s3"));

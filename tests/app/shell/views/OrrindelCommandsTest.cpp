@@ -3,6 +3,7 @@
 
 #include "app/shell/views/OrrindelCommands.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/editing/EditingModel.h"
 #include "app/main/WindowUndo.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/shell/UpdateController.h"
@@ -168,7 +169,7 @@ TEST_F(OrrindelCommandsTest, CopyNameIsPlainTextAndCopyValueIsConcealed) {
     item(Item::copyName)->trigger();
     EXPECT_EQ(clipboard->text(), "API_KEY");
     EXPECT_FALSE(clipboard->concealed());
-    EXPECT_EQ(model->copiedNameID(), "web/API_KEY");
+    EXPECT_EQ(model->editingArea().copiedNameID(), "web/API_KEY");
 
     press(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
     EXPECT_EQ(clipboard->text(), "v");
@@ -208,10 +209,10 @@ TEST_F(OrrindelCommandsTest, EachShortcutTriggersItsItem) {
     model->setShowingNewProject(false);
 
     authenticator->answer = true;
-    model->unlocker().authenticate("reveal API_KEY", [](bool) {});
-    ASSERT_TRUE(model->unlocker().isUnlocked());
+    model->editingArea().unlocker().authenticate("reveal API_KEY", [](bool) {});
+    ASSERT_TRUE(model->editingArea().unlocker().isUnlocked());
     press(Qt::CTRL | Qt::SHIFT | Qt::Key_L);
-    EXPECT_FALSE(model->unlocker().isUnlocked());
+    EXPECT_FALSE(model->editingArea().unlocker().isUnlocked());
 
     press(Qt::CTRL | Qt::Key_0);
     press(Qt::CTRL | Qt::Key_Comma);

@@ -1,4 +1,6 @@
 #include "app/backups/BackupController.h"
+#include "app/shell/SystemClock.h"
+#include "app/shell/TimerScheduler.h"
 #include "core/backup/BackupCrypto.h"
 #include "core/store/InMemoryStore.h"
 
@@ -6,6 +8,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -20,18 +24,23 @@ bool runUntil(const std::function<bool()>& condition) {
     return condition();
 }
 
-// The controller on its own thread pool, Qt timers and the system clock.
-TEST(ControllerDefaults, StartedLoopBacksUpAChangeLeftPending) {
+// The controller on its own thread pool, the shell's Qt timers and the system clock, as the
+// application makes it.
+TEST(ShellServices, TheBackupLoopOnTheShellsTimersBacksUpAChangeLeftPending) {
     QTemporaryDir dir;
     auto store = std::make_shared<InMemoryStore>();
     QSettings settings(dir.filePath("s.ini"), QSettings::IniFormat);
     const std::filesystem::path folder = dir.filePath("Backups").toStdString();
     std::filesystem::create_directory(folder);
 
-    BackupController controller(BackupController::Setup{.store = store,
-                                                        .settings = &settings,
-                                                        .defaultFolder = folder,
-                                                        .rounds = BackupCrypto::minRounds});
+    const SystemClock clock;
+    BackupController controller(
+        BackupController::Setup{.store = store,
+                                .settings = &settings,
+                                .defaultFolder = folder,
+                                .rounds = BackupCrypto::minRounds,
+                                .clock = [&clock] { return clock.now(); },
+                                .scheduler = std::make_shared<TimerScheduler>()});
     EXPECT_FALSE(controller.computerName().empty());
     EXPECT_EQ(controller.keyState(), BackupKeyState::absent);
 
@@ -65,6 +74,21 @@ TEST(ControllerDefaults, StartedLoopBacksUpAChangeLeftPending) {
     ASSERT_TRUE(opened->ok()) << errorMessage(opened->error());
     EXPECT_EQ(opened->get().snapshot.appVersion, "?");
     EXPECT_EQ(opened->get().snapshot.macName, controller.computerName());
+}
+
+// Without a scheduler the controller's timers could not run: it refuses to be made.
+TEST(ShellServices, AControllerWithoutASchedulerIsRefused) {
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("s.ini"), QSettings::IniFormat);
+    try {
+        BackupController controller(
+            BackupController::Setup{.store = std::make_shared<InMemoryStore>(),
+                                    .settings = &settings,
+                                    .defaultFolder = dir.filePath("Backups").toStdString()});
+        FAIL() << "made without a scheduler";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "The backup controller needs a scheduler.");
+    }
 }
 
 } // namespace

@@ -1,19 +1,20 @@
-#include "app/application/SidebarDrops.h"
+#include "app/moving/SidebarDrops.h"
 
-#include "app/application/AppModel.h"
-#include "app/model/DragPayload.h"
+#include "app/moving/DragPayload.h"
+#include "app/moving/MovingHost.h"
+#include "app/moving/MovingModel.h"
 
 #include <algorithm>
 
 namespace orrindel::SidebarDrops {
 
-std::optional<std::vector<SecretSummary>> secretsInPayload(const AppModel& model,
+std::optional<std::vector<SecretSummary>> secretsInPayload(const MovingModel& moving,
                                                            const std::string& text) {
     const auto ids = DragPayload::secretIDs(text);
     if (!ids)
         return std::nullopt;
     std::vector<SecretSummary> found;
-    const auto& all = model.allSummaries();
+    const auto& all = moving.host().allSummaries();
     for (const auto& id : *ids) {
         const auto match = std::find_if(all.begin(), all.end(),
                                         [&](const SecretSummary& s) { return s.id() == id; });
@@ -25,24 +26,24 @@ std::optional<std::vector<SecretSummary>> secretsInPayload(const AppModel& model
     return found;
 }
 
-bool onProject(AppModel& model, const std::vector<std::string>& dropped, const std::string& project,
-               bool copy) {
-    if (model.changesArePaused() || dropped.empty())
+bool onProject(MovingModel& moving, const std::vector<std::string>& dropped,
+               const std::string& project, bool copy) {
+    if (moving.host().changesArePaused() || dropped.empty())
         return false;
     const std::string& text = dropped.front();
-    if (!model.takeRecentDrag(text))
+    if (!moving.takeRecentDrag(text))
         return false;
-    if (const auto secrets = secretsInPayload(model, text)) {
+    if (const auto secrets = secretsInPayload(moving, text)) {
         if (std::all_of(secrets->begin(), secrets->end(),
                         [&](const SecretSummary& s) { return s.project == project; }))
             return false;
-        model.requestMoveOrCopy(*secrets, project, copy, std::nullopt, std::nullopt, false);
+        moving.requestMoveOrCopy(*secrets, project, copy, std::nullopt, std::nullopt, false);
         return true;
     }
     const auto dragged = DragPayload::project(text);
     if (!dragged)
         return false;
-    const auto& projects = model.projects();
+    const auto& projects = moving.host().projects();
     const auto from = std::find(projects.begin(), projects.end(), *dragged);
     const auto onto = std::find(projects.begin(), projects.end(), project);
     if (from == projects.end() || onto == projects.end() || from == onto)
@@ -52,26 +53,26 @@ bool onProject(AppModel& model, const std::vector<std::string>& dropped, const s
     // Dragged downwards it lands after the row, upwards before it.
     if (i < j)
         j += 1;
-    model.moveProject(i, j);
+    moving.host().reorderProjects(i, j);
     return true;
 }
 
-bool onTag(AppModel& model, const std::vector<std::string>& dropped, const std::string& tag) {
-    if (model.changesArePaused() || dropped.empty())
+bool onTag(MovingModel& moving, const std::vector<std::string>& dropped, const std::string& tag) {
+    if (moving.host().changesArePaused() || dropped.empty())
         return false;
-    if (!model.takeRecentDrag(dropped.front()))
+    if (!moving.takeRecentDrag(dropped.front()))
         return false;
-    const auto secrets = secretsInPayload(model, dropped.front());
+    const auto secrets = secretsInPayload(moving, dropped.front());
     if (!secrets)
         return false;
-    model.addTag(tag, *secrets);
+    moving.addTag(tag, *secrets);
     return true;
 }
 
-bool betweenProjects(AppModel& model, const std::vector<std::string>& dropped, int offset) {
-    if (model.changesArePaused())
+bool betweenProjects(MovingModel& moving, const std::vector<std::string>& dropped, int offset) {
+    if (moving.host().changesArePaused())
         return false;
-    return model.dropProject(dropped, offset);
+    return moving.dropProject(dropped, offset);
 }
 
 } // namespace orrindel::SidebarDrops

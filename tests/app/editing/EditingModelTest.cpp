@@ -1,5 +1,6 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/editing/EditingModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "core/store/StoreError.h"
 
@@ -8,9 +9,9 @@ namespace {
 
 using testsupport::StoreOp;
 
-class AppModelEditing : public ModelFixture {
+class EditingModelSecrets : public ModelFixture {
   public:
-    AppModelEditing() { setupDoneBefore(); }
+    EditingModelSecrets() { setupDoneBefore(); }
     // A text secret with both dates, as the New Secret sheet stores it.
     void storeSecret(const std::string& project, const std::string& name, const std::string& value,
                      SecretMetadata metadata = {}) {
@@ -38,25 +39,25 @@ class AppModelEditing : public ModelFixture {
     }
 };
 
-TEST_F(AppModelEditing, AValueReplacedElsewhereAfterItWasRevealedIsNotOverwritten) {
+TEST_F(EditingModelSecrets, AValueReplacedElsewhereAfterItWasRevealedIsNotOverwritten) {
     storeSecret("shared", "API_KEY", "old");
     auto& model = loadedModel();
     const auto listed = summary("shared/API_KEY");
-    ASSERT_EQ(model.secretValue(listed), toBytes("old"));
+    ASSERT_EQ(model.editingArea().secretValue(listed), toBytes("old"));
     memory->saveSecret(
         {"shared", "API_KEY", toBytes("other"), stored("shared", "API_KEY").metadata});
 
     SecretEdit edit = unchanged(listed);
     edit.revealedText = "old";
     edit.newValue = toBytes("mine");
-    EXPECT_FALSE(model.saveEdits(listed, edit));
+    EXPECT_FALSE(model.editingArea().saveEdits(listed, edit));
     expectAlert("Not saved", "API_KEY changed on another computer after you revealed it. Your "
                              "edit wasn't saved. Reveal it again to see the new value.");
     EXPECT_EQ(stored("shared", "API_KEY").value, toBytes("other"));
     EXPECT_TRUE(model.trashEntries().empty()) << "nothing was replaced";
 }
 
-TEST_F(AppModelEditing, AValueReplacedElsewhereWithWhatTheUserTypedIsSaved) {
+TEST_F(EditingModelSecrets, AValueReplacedElsewhereWithWhatTheUserTypedIsSaved) {
     storeSecret("shared", "API_KEY", "old");
     auto& model = loadedModel();
     const auto listed = summary("shared/API_KEY");
@@ -65,11 +66,11 @@ TEST_F(AppModelEditing, AValueReplacedElsewhereWithWhatTheUserTypedIsSaved) {
     SecretEdit edit = unchanged(listed);
     edit.revealedText = "old";
     edit.newValue = toBytes("mine");
-    EXPECT_TRUE(model.saveEdits(listed, edit));
+    EXPECT_TRUE(model.editingArea().saveEdits(listed, edit));
     EXPECT_FALSE(model.alert());
 }
 
-TEST_F(AppModelEditing, ANewValueWithoutARevealIsNotComparedAndTheOldOneIsKept) {
+TEST_F(EditingModelSecrets, ANewValueWithoutARevealIsNotComparedAndTheOldOneIsKept) {
     storeSecret("shared", "API_KEY", "old");
     auto& model = loadedModel();
     const auto listed = summary("shared/API_KEY");
@@ -77,7 +78,7 @@ TEST_F(AppModelEditing, ANewValueWithoutARevealIsNotComparedAndTheOldOneIsKept) 
         {"shared", "API_KEY", toBytes("other"), stored("shared", "API_KEY").metadata});
     SecretEdit edit = unchanged(listed);
     edit.newValue = toBytes("mine");
-    EXPECT_TRUE(model.saveEdits(listed, edit));
+    EXPECT_TRUE(model.editingArea().saveEdits(listed, edit));
     EXPECT_EQ(stored("shared", "API_KEY").value, toBytes("mine"));
     EXPECT_EQ(stored("shared", "API_KEY").metadata.modified, clock->now());
     ASSERT_EQ(model.trashEntries().size(), 1u) << "the replaced value is in Recently Deleted";
@@ -85,26 +86,26 @@ TEST_F(AppModelEditing, ANewValueWithoutARevealIsNotComparedAndTheOldOneIsKept) 
     EXPECT_EQ(model.selectedSecretIDs(), (std::set<std::string>{"shared/API_KEY"}));
 }
 
-TEST_F(AppModelEditing, ASaveWithNothingEditedWritesNothing) {
+TEST_F(EditingModelSecrets, ASaveWithNothingEditedWritesNothing) {
     storeSecret("shared", "API_KEY", "v", {.note = "n", .tags = std::vector<std::string>{"a"}});
     auto& model = loadedModel();
     const auto listed = summary("shared/API_KEY");
     SecretEdit edit = unchanged(listed);
     edit.tags = std::vector<std::string>{"a"};
     edit.hideInAgentOutput = listed.metadata.hideInAgentOutput;
-    EXPECT_TRUE(model.saveEdits(listed, edit));
+    EXPECT_TRUE(model.editingArea().saveEdits(listed, edit));
     EXPECT_EQ(store->writes(), 0);
     EXPECT_EQ(stored("shared", "API_KEY").metadata.modified, Date{200});
 }
 
-TEST_F(AppModelEditing, MissingStoredDatesAreWrittenFromTheSummaryOnce) {
+TEST_F(EditingModelSecrets, MissingStoredDatesAreWrittenFromTheSummaryOnce) {
     memory->addSecret({"shared", "API_KEY", toBytes("v"), {}});
     auto& model = loadedModel();
     // The keyring lists the item's own dates when the metadata has none.
     SecretSummary listed = summary("shared/API_KEY");
     listed.added = Date{10};
     listed.modified = Date{20};
-    EXPECT_TRUE(model.saveEdits(listed, unchanged(listed)));
+    EXPECT_TRUE(model.editingArea().saveEdits(listed, unchanged(listed)));
     EXPECT_EQ(store->count(StoreOp::updateMetadata), 1);
     EXPECT_EQ(store->count(StoreOp::saveSecret), 0);
     const auto metadata = stored("shared", "API_KEY").metadata;
@@ -112,7 +113,7 @@ TEST_F(AppModelEditing, MissingStoredDatesAreWrittenFromTheSummaryOnce) {
     EXPECT_EQ(metadata.modified, Date{20});
 }
 
-TEST_F(AppModelEditing, WhatMovesTheModificationDate) {
+TEST_F(EditingModelSecrets, WhatMovesTheModificationDate) {
     struct Case {
         const char* what;
         std::function<void(SecretEdit&)> change;
@@ -151,7 +152,7 @@ TEST_F(AppModelEditing, WhatMovesTheModificationDate) {
         const auto listed = summary("shared/API_KEY");
         SecretEdit edit = unchanged(listed);
         c.change(edit);
-        EXPECT_TRUE(model->saveEdits(listed, edit)) << c.what;
+        EXPECT_TRUE(model->editingArea().saveEdits(listed, edit)) << c.what;
         const auto metadata = stored("shared", "API_KEY").metadata;
         EXPECT_EQ(metadata.modified, c.moves ? clock->now() : Date{200}) << c.what;
         EXPECT_EQ(metadata.added, Date{100}) << c.what;
@@ -159,7 +160,7 @@ TEST_F(AppModelEditing, WhatMovesTheModificationDate) {
     }
 }
 
-TEST_F(AppModelEditing, AFileValueTakesTheFilesKindNameAndSize) {
+TEST_F(EditingModelSecrets, AFileValueTakesTheFilesKindNameAndSize) {
     storeSecret("shared", "CERT", "old", {.note = "kept"});
     auto& model = loadedModel();
     const auto listed = summary("shared/CERT");
@@ -167,7 +168,7 @@ TEST_F(AppModelEditing, AFileValueTakesTheFilesKindNameAndSize) {
     edit.newValue = toBytes("PEM");
     edit.fileMetadata = SecretMetadata{
         .kind = SecretKind::file, .filename = "cert.pem", .byteCount = 3, .note = "not taken"};
-    EXPECT_TRUE(model.saveEdits(listed, edit));
+    EXPECT_TRUE(model.editingArea().saveEdits(listed, edit));
     const auto saved = stored("shared", "CERT");
     EXPECT_EQ(saved.value, toBytes("PEM"));
     EXPECT_EQ(saved.metadata.kind, SecretKind::file);
@@ -176,20 +177,20 @@ TEST_F(AppModelEditing, AFileValueTakesTheFilesKindNameAndSize) {
     EXPECT_EQ(saved.metadata.note, "kept");
 }
 
-TEST_F(AppModelEditing, RenamingMovesTheSecretAndSelectsIt) {
+TEST_F(EditingModelSecrets, RenamingMovesTheSecretAndSelectsIt) {
     storeSecret("web", "OLD_NAME", "v");
     auto& model = loadedModel();
     const auto listed = summary("web/OLD_NAME");
     SecretEdit edit = unchanged(listed);
     edit.name = "NEW_NAME";
-    EXPECT_TRUE(model.saveEdits(listed, edit));
+    EXPECT_TRUE(model.editingArea().saveEdits(listed, edit));
     EXPECT_FALSE(memory->secret("web", "OLD_NAME"));
     EXPECT_EQ(stored("web", "NEW_NAME").value, toBytes("v"));
     EXPECT_EQ(store->count(StoreOp::moveSecret), 1);
     EXPECT_EQ(model.selectedSecretIDs(), (std::set<std::string>{"web/NEW_NAME"}));
 }
 
-TEST_F(AppModelEditing, RenamingOntoATakenNameFailsBeforeAnythingIsWritten) {
+TEST_F(EditingModelSecrets, RenamingOntoATakenNameFailsBeforeAnythingIsWritten) {
     storeSecret("web", "A", "a");
     storeSecret("web", "B", "b");
     auto& model = loadedModel();
@@ -197,13 +198,13 @@ TEST_F(AppModelEditing, RenamingOntoATakenNameFailsBeforeAnythingIsWritten) {
     SecretEdit edit = unchanged(listed);
     edit.name = "B";
     edit.newValue = toBytes("new a");
-    EXPECT_FALSE(model.saveEdits(listed, edit));
+    EXPECT_FALSE(model.editingArea().saveEdits(listed, edit));
     expectAlert("Something went wrong", "B already exists in this project.");
     EXPECT_EQ(store->writes(), 0);
     EXPECT_EQ(stored("web", "A").value, toBytes("a"));
 }
 
-TEST_F(AppModelEditing, RefusedSaves) {
+TEST_F(EditingModelSecrets, RefusedSaves) {
     storeSecret("shared", "API_KEY", "v");
     struct Case {
         const char* what;
@@ -226,7 +227,7 @@ TEST_F(AppModelEditing, RefusedSaves) {
         SecretEdit edit = unchanged(listed);
         edit.newValue = toBytes("new");
         c.arrange(listed, edit);
-        EXPECT_FALSE(model->saveEdits(listed, edit)) << c.what;
+        EXPECT_FALSE(model->editingArea().saveEdits(listed, edit)) << c.what;
         expectAlert("Something went wrong", c.message);
         EXPECT_EQ(store->writes(), 0) << c.what;
         if (!memory->secret("shared", "API_KEY"))
@@ -234,7 +235,7 @@ TEST_F(AppModelEditing, RefusedSaves) {
     }
 }
 
-TEST_F(AppModelEditing, NothingIsSavedWhileChangesArePaused) {
+TEST_F(EditingModelSecrets, NothingIsSavedWhileChangesArePaused) {
     storeSecret("shared", "API_KEY", "v");
     auto& model = loadedModel();
     model.onboardingArea().setAwaitingSync(true);
@@ -242,13 +243,13 @@ TEST_F(AppModelEditing, NothingIsSavedWhileChangesArePaused) {
     const auto listed = summary("shared/API_KEY");
     SecretEdit edit = unchanged(listed);
     edit.note = "new";
-    EXPECT_FALSE(model.saveEdits(listed, edit));
+    EXPECT_FALSE(model.editingArea().saveEdits(listed, edit));
     EXPECT_EQ(model.alert()->title, "Changes are paused");
     EXPECT_EQ(store->calls(), 0);
 }
 
 // The secret under an unsaved edit vanished elsewhere: the load keeps the edit as an orphan.
-class AppModelOrphanedEdit : public AppModelEditing {
+class EditingModelOrphanedEdit : public EditingModelSecrets {
   public:
     SecretSummary orphan() {
         storeSecret("web", "API_KEY", "v", {.note = "note", .position = 5000});
@@ -265,11 +266,11 @@ class AppModelOrphanedEdit : public AppModelEditing {
     }
 };
 
-TEST_F(AppModelOrphanedEdit, IsSavedAsANewSecret) {
+TEST_F(EditingModelOrphanedEdit, IsSavedAsANewSecret) {
     const auto listed = orphan();
     SecretEdit edit = unchanged(listed);
     edit.newValue = toBytes("kept");
-    EXPECT_TRUE(model->saveEdits(listed, edit));
+    EXPECT_TRUE(model->editingArea().saveEdits(listed, edit));
     const auto saved = stored("web", "API_KEY");
     EXPECT_EQ(saved.value, toBytes("kept"));
     EXPECT_EQ(saved.metadata.note, "note");
@@ -280,9 +281,9 @@ TEST_F(AppModelOrphanedEdit, IsSavedAsANewSecret) {
     EXPECT_EQ(model->selectedSecretIDs(), (std::set<std::string>{"web/API_KEY"}));
 }
 
-TEST_F(AppModelOrphanedEdit, WithoutANewValueThereIsNothingToSave) {
+TEST_F(EditingModelOrphanedEdit, WithoutANewValueThereIsNothingToSave) {
     const auto listed = orphan();
-    EXPECT_FALSE(model->saveEdits(listed, unchanged(listed)));
+    EXPECT_FALSE(model->editingArea().saveEdits(listed, unchanged(listed)));
     expectAlert("Not saved",
                 "API_KEY no longer exists and its value isn't part of your changes, so there is "
                 "nothing to save as a new secret. Copy anything you want to keep, then discard.");
@@ -290,35 +291,35 @@ TEST_F(AppModelOrphanedEdit, WithoutANewValueThereIsNothingToSave) {
     EXPECT_TRUE(model->orphanedSummary());
 }
 
-TEST_F(AppModelOrphanedEdit, ItsNameTakenAgainIsRefused) {
+TEST_F(EditingModelOrphanedEdit, ItsNameTakenAgainIsRefused) {
     const auto listed = orphan();
     SecretEdit edit = unchanged(listed);
     edit.newValue = toBytes("kept");
     store->beforeNext(StoreOp::addSecret, [](SecretStore& inner) {
         inner.addSecret({"web", "API_KEY", toBytes("arrived"), {}});
     });
-    EXPECT_FALSE(model->saveEdits(listed, edit));
+    EXPECT_FALSE(model->editingArea().saveEdits(listed, edit));
     expectAlert("Not saved",
                 "A secret named API_KEY exists again in web. Rename your draft to keep it, or "
                 "discard it.");
     EXPECT_EQ(stored("web", "API_KEY").value, toBytes("arrived"));
 }
 
-TEST_F(AppModelOrphanedEdit, ItsDeletedProjectIsCreatedAgain) {
+TEST_F(EditingModelOrphanedEdit, ItsDeletedProjectIsCreatedAgain) {
     const auto listed = orphan();
     memory->deleteSecret("web", "OTHER");
     memory->deleteRawItem(memory->service("web"), "__project__");
     ASSERT_FALSE(projectExists("web"));
     SecretEdit edit = unchanged(listed);
     edit.newValue = toBytes("kept");
-    EXPECT_TRUE(model->saveEdits(listed, edit));
+    EXPECT_TRUE(model->editingArea().saveEdits(listed, edit));
     EXPECT_EQ(stored("web", "API_KEY").value, toBytes("kept"));
 }
 
-TEST_F(AppModelEditing, AddingDatesPlacesAndSelectsTheNewSecret) {
+TEST_F(EditingModelSecrets, AddingDatesPlacesAndSelectsTheNewSecret) {
     storeSecret("web", "FIRST", "v", {.position = 3500});
     auto& model = loadedModel();
-    EXPECT_TRUE(model.addSecret({"web", "SECOND", toBytes("s"), {.note = "n"}}));
+    EXPECT_TRUE(model.editingArea().addSecret({"web", "SECOND", toBytes("s"), {.note = "n"}}));
     const auto saved = stored("web", "SECOND");
     EXPECT_EQ(saved.metadata.added, clock->now());
     EXPECT_EQ(saved.metadata.modified, clock->now());
@@ -326,38 +327,38 @@ TEST_F(AppModelEditing, AddingDatesPlacesAndSelectsTheNewSecret) {
     EXPECT_EQ(saved.metadata.note, "n");
     EXPECT_EQ(model.selectedSecretIDs(), (std::set<std::string>{"web/SECOND"}));
 
-    EXPECT_TRUE(model.addSecret({"shared", "THIRD", toBytes("t"), {}}));
+    EXPECT_TRUE(model.editingArea().addSecret({"shared", "THIRD", toBytes("t"), {}}));
     EXPECT_FALSE(stored("shared", "THIRD").metadata.position) << "no positioned neighbour";
 }
 
-TEST_F(AppModelEditing, AddingIsRefusedOverUnsavedChangesAndOnATakenName) {
+TEST_F(EditingModelSecrets, AddingIsRefusedOverUnsavedChangesAndOnATakenName) {
     storeSecret("shared", "API_KEY", "v");
     auto& model = loadedModel();
     model.setDetailHasUnsavedChanges(true);
-    EXPECT_FALSE(model.addSecret({"shared", "NEW", toBytes("n"), {}}));
+    EXPECT_FALSE(model.editingArea().addSecret({"shared", "NEW", toBytes("n"), {}}));
     expectAlert("Unsaved changes", "Save or revert your changes first.");
     EXPECT_EQ(store->calls(), 0);
 
     model.setDetailHasUnsavedChanges(false);
-    EXPECT_FALSE(model.addSecret({"shared", "API_KEY", toBytes("n"), {}}));
+    EXPECT_FALSE(model.editingArea().addSecret({"shared", "API_KEY", toBytes("n"), {}}));
     expectAlert("Something went wrong", "API_KEY already exists in this project.");
     EXPECT_EQ(stored("shared", "API_KEY").value, toBytes("v"));
 }
 
-TEST_F(AppModelEditing, ReadingAValue) {
+TEST_F(EditingModelSecrets, ReadingAValue) {
     storeSecret("shared", "API_KEY", "v");
     auto& model = loadedModel();
     const auto listed = summary("shared/API_KEY");
-    EXPECT_EQ(model.secretValue(listed), toBytes("v"));
+    EXPECT_EQ(model.editingArea().secretValue(listed), toBytes("v"));
 
     store->fail(StoreOp::secret,
                 std::make_exception_ptr(StoreError::unavailable("the service is locked")), 1);
-    EXPECT_FALSE(model.secretValue(listed));
+    EXPECT_FALSE(model.editingArea().secretValue(listed));
     expectAlert("Something went wrong", "The keyring isn't available (the service is locked).");
 
     model.setAlert(std::nullopt);
     memory->deleteSecret("shared", "API_KEY");
-    EXPECT_FALSE(model.secretValue(listed));
+    EXPECT_FALSE(model.editingArea().secretValue(listed));
     EXPECT_FALSE(model.alert()) << "a secret deleted meanwhile is no error";
     EXPECT_EQ(store->count(StoreOp::listProjects), 0) << "no reload";
 }

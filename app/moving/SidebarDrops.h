@@ -8,7 +8,7 @@
 
 namespace orrindel {
 
-class AppModel;
+class MovingModel;
 
 // What the sidebar does with a dropped text: secrets onto a project are moved there (copied
 // with the copy modifier held), onto a tag they are tagged, and a project dropped on another
@@ -17,14 +17,14 @@ class AppModel;
 namespace SidebarDrops {
 
 // The current secrets a payload names, in its order; ids that match none are skipped.
-std::optional<std::vector<SecretSummary>> secretsInPayload(const AppModel& model,
+std::optional<std::vector<SecretSummary>> secretsInPayload(const MovingModel& moving,
                                                            const std::string& text);
 
-bool onProject(AppModel& model, const std::vector<std::string>& dropped, const std::string& project,
-               bool copy);
-bool onTag(AppModel& model, const std::vector<std::string>& dropped, const std::string& tag);
+bool onProject(MovingModel& moving, const std::vector<std::string>& dropped,
+               const std::string& project, bool copy);
+bool onTag(MovingModel& moving, const std::vector<std::string>& dropped, const std::string& tag);
 // Between project rows, at an insertion offset counted in projects.
-bool betweenProjects(AppModel& model, const std::vector<std::string>& dropped, int offset);
+bool betweenProjects(MovingModel& moving, const std::vector<std::string>& dropped, int offset);
 
 } // namespace SidebarDrops
 

@@ -1,5 +1,6 @@
 #include "tests/app/support/ModelFixture.h"
 
+#include "app/editing/EditingModel.h"
 #include "core/store/StoreError.h"
 
 namespace orrindel::testing {
@@ -7,11 +8,11 @@ namespace {
 
 using testsupport::StoreOp;
 
-class AppModelCopying : public ModelFixture {
+class EditingModelCopying : public ModelFixture {
   public:
     std::optional<bool> copyValue(const SecretSummary& s) {
         std::optional<bool> copied;
-        model->copyValue(s, [&](bool ok) { copied = ok; });
+        model->editingArea().copyValue(s, [&](bool ok) { copied = ok; });
         return copied;
     }
     // Boot time passes; deadlines due by then run.
@@ -21,41 +22,46 @@ class AppModelCopying : public ModelFixture {
     }
 };
 
-TEST_F(AppModelCopying, SeveralNamesGoOnLinesWithoutAMark) {
+TEST_F(EditingModelCopying, SeveralNamesGoOnLinesWithoutAMark) {
     addSecret("shared", "B_KEY");
     addSecret("shared", "A_KEY");
     auto& model = loadedModel();
-    model.copyNames({summary("shared/B_KEY"), summary("shared/A_KEY")});
+    model.editingArea().copyNames({summary("shared/B_KEY"), summary("shared/A_KEY")});
     EXPECT_EQ(clipboard->text(), QStringLiteral("B_KEY\nA_KEY"));
     EXPECT_FALSE(clipboard->concealed());
     EXPECT_EQ(announcer->announcements, (std::vector<std::string>{"Copied"}));
-    EXPECT_FALSE(model.copiedNameID());
+    EXPECT_FALSE(model.editingArea().copiedNameID());
 
-    model.copyNames({});
+    model.editingArea().copyNames({});
     EXPECT_EQ(announcer->announcements.size(), 1u);
 }
 
-TEST_F(AppModelCopying, TheCopiedMarkFollowsTheLatestNameForOneAndAHalfSeconds) {
+TEST_F(EditingModelCopying, TheCopiedMarkFollowsTheLatestNameForOneAndAHalfSeconds) {
     addSecret("shared", "A_KEY");
     addSecret("shared", "B_KEY");
     auto& model = loadedModel();
-    model.copyNames({summary("shared/A_KEY")});
+    // The list repaints on each change of the mark: set, moved to B, cleared.
+    int markChanges = 0;
+    QObject::connect(&model.editingArea(), &EditingModel::copiedNameIDChanged,
+                     [&] { ++markChanges; });
+    model.editingArea().copyNames({summary("shared/A_KEY")});
     EXPECT_EQ(clipboard->text(), QStringLiteral("A_KEY"));
-    EXPECT_EQ(model.copiedNameID(), "shared/A_KEY");
+    EXPECT_EQ(model.editingArea().copiedNameID(), "shared/A_KEY");
     scheduler->advance(1);
-    model.copyNames({summary("shared/B_KEY")});
-    EXPECT_EQ(model.copiedNameID(), "shared/B_KEY");
+    model.editingArea().copyNames({summary("shared/B_KEY")});
+    EXPECT_EQ(model.editingArea().copiedNameID(), "shared/B_KEY");
     scheduler->advance(1.4);
-    EXPECT_EQ(model.copiedNameID(), "shared/B_KEY") << "restarted by the second copy";
+    EXPECT_EQ(model.editingArea().copiedNameID(), "shared/B_KEY") << "restarted by the second copy";
     scheduler->advance(0.1);
-    EXPECT_FALSE(model.copiedNameID());
+    EXPECT_FALSE(model.editingArea().copiedNameID());
+    EXPECT_EQ(markChanges, 3);
     EXPECT_EQ(announcer->announcements.size(), 2u);
     // Names stay on the clipboard.
     pass(3600);
     EXPECT_EQ(clipboard->text(), QStringLiteral("B_KEY"));
 }
 
-TEST_F(AppModelCopying, AValueIsCopiedConcealedAfterAuthenticationAndClearedAMinuteLater) {
+TEST_F(EditingModelCopying, AValueIsCopiedConcealedAfterAuthenticationAndClearedAMinuteLater) {
     addSecret("shared", "API_KEY");
     auto& model = loadedModel();
     EXPECT_EQ(copyValue(summary("shared/API_KEY")), true);
@@ -69,10 +75,10 @@ TEST_F(AppModelCopying, AValueIsCopiedConcealedAfterAuthenticationAndClearedAMin
     // Inside the unlocked window the owner is not asked again.
     EXPECT_EQ(copyValue(summary("shared/API_KEY")), true);
     EXPECT_EQ(authenticator->reasons.size(), 1u);
-    EXPECT_TRUE(model.unlocker().isUnlocked());
+    EXPECT_TRUE(model.editingArea().unlocker().isUnlocked());
 }
 
-TEST_F(AppModelCopying, ARefusedAuthenticationCopiesNothing) {
+TEST_F(EditingModelCopying, ARefusedAuthenticationCopiesNothing) {
     addSecret("shared", "API_KEY");
     loadedModel();
     clipboard->copyFromOtherProgram(QStringLiteral("theirs"));
@@ -85,7 +91,7 @@ TEST_F(AppModelCopying, ARefusedAuthenticationCopiesNothing) {
     EXPECT_EQ(store->calls(), 0) << "the value is not even read";
 }
 
-TEST_F(AppModelCopying, AFileIsNeverCopiedNorIsTheOwnerAsked) {
+TEST_F(EditingModelCopying, AFileIsNeverCopiedNorIsTheOwnerAsked) {
     memory->addSecret({"shared",
                        "CERT",
                        toBytes("PEM"),
@@ -96,7 +102,7 @@ TEST_F(AppModelCopying, AFileIsNeverCopiedNorIsTheOwnerAsked) {
     EXPECT_FALSE(clipboard->text());
 }
 
-TEST_F(AppModelCopying, AValueGoneOrUnreadableIsNotCopied) {
+TEST_F(EditingModelCopying, AValueGoneOrUnreadableIsNotCopied) {
     addSecret("shared", "API_KEY");
     auto& model = loadedModel();
     const auto listed = summary("shared/API_KEY");
@@ -112,40 +118,40 @@ TEST_F(AppModelCopying, AValueGoneOrUnreadableIsNotCopied) {
     EXPECT_FALSE(clipboard->text());
 }
 
-TEST_F(AppModelCopying, InvalidUtf8IsCopiedWithReplacementCharacters) {
+TEST_F(EditingModelCopying, InvalidUtf8IsCopiedWithReplacementCharacters) {
     memory->addSecret({"shared", "RAW", Bytes{'a', 0xff, 'b'}, {}});
     loadedModel();
     EXPECT_EQ(copyValue(summary("shared/RAW")), true);
     EXPECT_EQ(clipboard->text(), QStringLiteral("a\uFFFDb"));
 }
 
-TEST_F(AppModelCopying, ALockDuringThePromptCopiesNothing) {
+TEST_F(EditingModelCopying, ALockDuringThePromptCopiesNothing) {
     addSecret("shared", "API_KEY");
     auto& model = loadedModel();
     authenticator->holdAnswers = true;
     std::optional<bool> copied;
-    model.copyValue(summary("shared/API_KEY"), [&](bool ok) { copied = ok; });
-    model.unlocker().lock();
+    model.editingArea().copyValue(summary("shared/API_KEY"), [&](bool ok) { copied = ok; });
+    model.editingArea().unlocker().lock();
     authenticator->finish(true);
     EXPECT_EQ(copied, false);
     EXPECT_FALSE(clipboard->text());
 }
 
-TEST_F(AppModelCopying, TheReplaceableCopyConcealsAndClearsToo) {
+TEST_F(EditingModelCopying, TheReplaceableCopyConcealsAndClearsToo) {
     auto& model = loadedModel();
-    model.copySecretText()("s3cret");
+    model.editingArea().copySecretText()("s3cret");
     EXPECT_TRUE(clipboard->concealed());
     EXPECT_EQ(announcer->announcements, (std::vector<std::string>{"Copied"}));
     pass(60);
     EXPECT_FALSE(clipboard->text());
 }
 
-TEST_F(AppModelCopying, QuittingClearsACopyStillOnTheClipboard) {
+TEST_F(EditingModelCopying, QuittingClearsACopyStillOnTheClipboard) {
     addSecret("shared", "API_KEY");
     auto& model = loadedModel();
     copyValue(summary("shared/API_KEY"));
     pass(10);
-    model.concealedClipboard().clearConcealedCopyAtQuit();
+    model.editingArea().concealedClipboard().clearConcealedCopyAtQuit();
     EXPECT_FALSE(clipboard->text());
 }
 

@@ -9,7 +9,7 @@ class QMimeData;
 
 // The texts that drags inside the windows carry. They name what is dragged (secret ids, a
 // project) and never hold a value; a drop honours one only when this application recorded it
-// (AppModel::takeRecentDrag). They travel under the application's own MIME type only, so another
+// (MovingModel::takeRecentDrag). They travel under the application's own MIME type only, so another
 // program offered the drag finds nothing it takes (no plain text, no names).
 namespace orrindel::DragPayload {
 

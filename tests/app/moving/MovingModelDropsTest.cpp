@@ -1,16 +1,17 @@
-#include "tests/app/support/ModelFixture.h"
+#include "app/moving/MovingModel.h"
 
 #include "app/onboarding/OnboardingModel.h"
 #include "core/store/StoreError.h"
+#include "tests/app/support/ModelFixture.h"
 
 namespace orrindel::testing {
 namespace {
 
 using testsupport::StoreOp;
 
-class AppModelDropping : public ModelFixture {
+class MovingDrops : public ModelFixture {
   public:
-    AppModelDropping() { setupDoneBefore(); }
+    MovingDrops() { setupDoneBefore(); }
     void addAt(const std::string& project, const std::string& name, double position) {
         if (project != "shared" && !projectExists(project))
             memory->createProject(project);
@@ -39,7 +40,7 @@ class AppModelDropping : public ModelFixture {
     }
 };
 
-TEST_F(AppModelDropping, ADragIsTakenOnceAndOnlyWithinAMinuteOfBootTime) {
+TEST_F(MovingDrops, ADragIsTakenOnceAndOnlyWithinAMinuteOfBootTime) {
     struct Case {
         const char* name;
         double wallJump;
@@ -57,18 +58,18 @@ TEST_F(AppModelDropping, ADragIsTakenOnceAndOnlyWithinAMinuteOfBootTime) {
     auto& model = makeModel();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        model.recordDrag("orrindel-secret:web/A");
+        model.movingArea().recordDrag("orrindel-secret:web/A");
         clock->setNow(Date{clock->now().sinceReferenceDate + c.wallJump});
         clock->advance(c.sleep);
-        EXPECT_FALSE(model.takeRecentDrag("orrindel-secret:web/B"));
-        EXPECT_TRUE(model.dragRecorder().holdsDrag());
-        EXPECT_EQ(model.takeRecentDrag("orrindel-secret:web/A"), c.accepted);
-        EXPECT_FALSE(model.dragRecorder().holdsDrag());
-        EXPECT_FALSE(model.takeRecentDrag("orrindel-secret:web/A"));
+        EXPECT_FALSE(model.movingArea().takeRecentDrag("orrindel-secret:web/B"));
+        EXPECT_TRUE(model.movingArea().dragRecorder().holdsDrag());
+        EXPECT_EQ(model.movingArea().takeRecentDrag("orrindel-secret:web/A"), c.accepted);
+        EXPECT_FALSE(model.movingArea().dragRecorder().holdsDrag());
+        EXPECT_FALSE(model.movingArea().takeRecentDrag("orrindel-secret:web/A"));
     }
 }
 
-TEST_F(AppModelDropping, ProjectDropsKeepSharedFirst) {
+TEST_F(MovingDrops, ProjectDropsKeepSharedFirst) {
     for (auto project : {"a", "b", "c"})
         addProject(project);
     auto& model = loadedModel();
@@ -79,15 +80,16 @@ TEST_F(AppModelDropping, ProjectDropsKeepSharedFirst) {
     };
     for (const Case& c : {Case{"a", 0}, Case{"shared", 3}, Case{"b", 2}, Case{"b", 3}}) {
         SCOPED_TRACE(std::string(c.project) + " to " + std::to_string(c.destination));
-        model.recordDrag(AppModel::projectDragPayload(c.project));
-        EXPECT_FALSE(model.dropProject({AppModel::projectDragPayload(c.project)}, c.destination));
+        model.movingArea().recordDrag(MovingModel::projectDragPayload(c.project));
+        EXPECT_FALSE(model.movingArea().dropProject({MovingModel::projectDragPayload(c.project)},
+                                                    c.destination));
     }
     // Not this application's own drag.
-    EXPECT_FALSE(model.dropProject({AppModel::projectDragPayload("c")}, 1));
+    EXPECT_FALSE(model.movingArea().dropProject({MovingModel::projectDragPayload("c")}, 1));
     EXPECT_EQ(store->writes(), 0);
 
-    model.recordDrag(AppModel::projectDragPayload("c"));
-    EXPECT_TRUE(model.dropProject({AppModel::projectDragPayload("c")}, 1));
+    model.movingArea().recordDrag(MovingModel::projectDragPayload("c"));
+    EXPECT_TRUE(model.movingArea().dropProject({MovingModel::projectDragPayload("c")}, 1));
     EXPECT_EQ(model.projects(), (std::vector<std::string>{"shared", "c", "a", "b"}));
     const auto positionOf = [&](const char* project) {
         return memory->projectMetadata(project).position.value_or(1e300);
@@ -96,38 +98,38 @@ TEST_F(AppModelDropping, ProjectDropsKeepSharedFirst) {
     EXPECT_LT(positionOf("a"), positionOf("b"));
 }
 
-TEST_F(AppModelDropping, ASecretDroppedInTheListTakesItsNewPlaceInTheStore) {
+TEST_F(MovingDrops, ASecretDroppedInTheListTakesItsNewPlaceInTheStore) {
     auto& model = manualWeb();
-    const std::string payload = AppModel::secretDragPayload(summary("web/C"));
+    const std::string payload = MovingModel::secretDragPayload(summary("web/C"));
     for (int unchanged : {2, 3}) {
-        model.recordDrag(payload);
-        EXPECT_FALSE(model.dropSecret({payload}, unchanged));
+        model.movingArea().recordDrag(payload);
+        EXPECT_FALSE(model.movingArea().dropSecret({payload}, unchanged));
     }
-    EXPECT_FALSE(model.dropSecret({payload}, 0));
+    EXPECT_FALSE(model.movingArea().dropSecret({payload}, 0));
     EXPECT_EQ(store->writes(), 0);
 
-    model.recordDrag(payload);
-    EXPECT_TRUE(model.dropSecret({payload}, 0));
+    model.movingArea().recordDrag(payload);
+    EXPECT_TRUE(model.movingArea().dropSecret({payload}, 0));
     EXPECT_EQ(visibleNames(), (std::vector<std::string>{"C", "A", "B"}));
     EXPECT_LT(storedPosition("C"), storedPosition("A"));
     EXPECT_EQ(storedPosition("A"), 1000);
     EXPECT_EQ(storedPosition("B"), 2000);
 }
 
-TEST_F(AppModelDropping, NoManualOrderWhileSortedFilteredOrPaused) {
+TEST_F(MovingDrops, NoManualOrderWhileSortedFilteredOrPaused) {
     auto& model = manualWeb();
-    const std::string payload = AppModel::secretDragPayload(summary("web/C"));
+    const std::string payload = MovingModel::secretDragPayload(summary("web/C"));
     model.setSearch("A");
-    model.recordDrag(payload);
-    EXPECT_FALSE(model.dropSecret({payload}, 0));
+    model.movingArea().recordDrag(payload);
+    EXPECT_FALSE(model.movingArea().dropSecret({payload}, 0));
     model.setSearch("");
     model.onboardingArea().setAwaitingSync(true);
-    EXPECT_FALSE(model.dropSecret({payload}, 0));
+    EXPECT_FALSE(model.movingArea().dropSecret({payload}, 0));
     EXPECT_EQ(model.alert()->title, "Changes are paused");
     EXPECT_EQ(store->writes(), 0);
 }
 
-TEST_F(AppModelDropping, AnUnreadableSecretLeavesTheOrderAsItWas) {
+TEST_F(MovingDrops, AnUnreadableSecretLeavesTheOrderAsItWas) {
     auto& model = manualWeb();
     std::map<std::string, SecretSummary> byName;
     for (const auto& summary : model.visibleSummaries())
@@ -135,7 +137,7 @@ TEST_F(AppModelDropping, AnUnreadableSecretLeavesTheOrderAsItWas) {
     byName["C"].isReadOnly = true;
     byName["A"].isReadOnly = true;
     store->resetCounts();
-    model.applyManualOrder("web", {{"A", 1500}, {"C", 500}, {"B", 2500}}, byName);
+    model.movingArea().applyManualOrder("web", {{"A", 1500}, {"C", 500}, {"B", 2500}}, byName);
     ASSERT_TRUE(model.alert());
     EXPECT_EQ(model.alert()->title, "Couldn't be changed");
     EXPECT_EQ(model.alert()->message,
@@ -143,7 +145,7 @@ TEST_F(AppModelDropping, AnUnreadableSecretLeavesTheOrderAsItWas) {
     EXPECT_EQ(store->writes(), 0);
 }
 
-TEST_F(AppModelDropping, AddingATagWritesItOnceAndDatesTheChange) {
+TEST_F(MovingDrops, AddingATagWritesItOnceAndDatesTheChange) {
     addAt("web", "A", 1);
     addAt("web", "B", 2);
     SecretMetadata tagged;
@@ -152,7 +154,7 @@ TEST_F(AppModelDropping, AddingATagWritesItOnceAndDatesTheChange) {
     memory->updateMetadata("web", "B", tagged);
     auto& model = loadedModel();
     clock->advance(100);
-    model.addTag("prod", {summary("web/A"), summary("web/B")});
+    model.movingArea().addTag("prod", {summary("web/A"), summary("web/B")});
 
     const auto a = memory->secret("web", "A")->metadata;
     EXPECT_EQ(a.tags, (std::vector<std::string>{"prod"}));
@@ -160,7 +162,7 @@ TEST_F(AppModelDropping, AddingATagWritesItOnceAndDatesTheChange) {
     EXPECT_EQ(a.position, 1);
     EXPECT_EQ(memory->secret("web", "B")->metadata, tagged);
 
-    model.addTag("prod", {summary("web/A"), SecretSummary{"web", "GONE"}});
+    model.movingArea().addTag("prod", {summary("web/A"), SecretSummary{"web", "GONE"}});
     ASSERT_TRUE(model.alert());
     EXPECT_EQ(model.alert()->message, StoreError::secretNotFound("GONE").what());
 }

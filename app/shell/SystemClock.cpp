@@ -1,4 +1,4 @@
-#include "app/model/AppClock.h"
+#include "app/shell/SystemClock.h"
 
 #include <ctime>
 

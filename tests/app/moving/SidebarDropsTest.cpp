@@ -1,7 +1,9 @@
 // Drag payloads and what the sidebar does with a dropped text, on the model and its fakes.
 
-#include "app/application/SidebarDrops.h"
-#include "app/model/DragPayload.h"
+#include "app/moving/SidebarDrops.h"
+
+#include "app/moving/DragPayload.h"
+#include "app/moving/MovingModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "tests/app/support/ModelFixture.h"
 
@@ -51,7 +53,7 @@ class SidebarDropsTest : public ModelFixture {
     SidebarDropsTest() { setupDoneBefore(); }
     // Records the drag as the drag source does when the drag starts.
     std::vector<std::string> dragged(const std::string& payload) {
-        model->recordDrag(payload);
+        model->movingArea().recordDrag(payload);
         return {payload};
     }
     std::vector<std::string> names(const std::string& project) {
@@ -71,10 +73,11 @@ TEST_F(SidebarDropsTest, MalformedPayloadsAreRefusedWithoutTouchingTheStore) {
          {"orrindel-secrets:[]", "orrindel-secrets:not json", R"(orrindel-secrets:[3])",
           R"(orrindel-secrets:["web/A",1])", "Orrindel-secret:web/A", "orrindel-secret:web/NOPE"}) {
         store->resetCounts();
-        EXPECT_FALSE(SidebarDrops::onProject(m, dragged(text), "api", false)) << text;
-        EXPECT_FALSE(SidebarDrops::onTag(m, dragged(text), "prod")) << text;
+        EXPECT_FALSE(SidebarDrops::onProject(m.movingArea(), dragged(text), "api", false)) << text;
+        EXPECT_FALSE(SidebarDrops::onTag(m.movingArea(), dragged(text), "prod")) << text;
         EXPECT_EQ(store->writes(), 0) << text;
-        EXPECT_FALSE(m.dragRecorder().holdsDrag()) << "the record is used up: " << text;
+        EXPECT_FALSE(m.movingArea().dragRecorder().holdsDrag())
+            << "the record is used up: " << text;
     }
     EXPECT_EQ(names("web"), Ids{"A"});
 }
@@ -83,7 +86,8 @@ TEST_F(SidebarDropsTest, RepeatedIdsAreReadButTheMoveIsRefusedWithoutWriting) {
     addSecret("web", "A");
     addProject("api");
     auto& m = loadedModel();
-    SidebarDrops::onProject(m, dragged(R"(orrindel-secrets:["web/A","web/A"])"), "api", false);
+    SidebarDrops::onProject(m.movingArea(), dragged(R"(orrindel-secrets:["web/A","web/A"])"), "api",
+                            false);
     EXPECT_EQ(store->writes(), 0);
     ASSERT_TRUE(m.alert());
     EXPECT_EQ(m.alert()->title, "Two secrets named A");
@@ -94,7 +98,7 @@ TEST_F(SidebarDropsTest, TextFromAnotherProgramIsRefused) {
     addSecret("web", "A");
     addProject("api");
     auto& m = loadedModel();
-    EXPECT_FALSE(SidebarDrops::onProject(m, {"orrindel-secret:web/A"}, "api", false));
+    EXPECT_FALSE(SidebarDrops::onProject(m.movingArea(), {"orrindel-secret:web/A"}, "api", false));
     EXPECT_EQ(names("api"), Ids{});
 }
 
@@ -104,15 +108,16 @@ TEST_F(SidebarDropsTest, ADragIsGoodForSixtySecondsOnTheBootClock) {
     addProject("api");
     auto& m = loadedModel();
     const std::string a = DragPayload::forSecrets({"web/A"});
-    m.recordDrag(a);
+    m.movingArea().recordDrag(a);
     clock->advance(60.0);
-    EXPECT_TRUE(SidebarDrops::onProject(m, {a}, "api", false));
+    EXPECT_TRUE(SidebarDrops::onProject(m.movingArea(), {a}, "api", false));
 
     const std::string b = DragPayload::forSecrets({"web/B"});
-    m.recordDrag(b);
+    m.movingArea().recordDrag(b);
     clock->advance(60.5);
-    EXPECT_FALSE(SidebarDrops::onProject(m, {b}, "api", false));
-    EXPECT_FALSE(SidebarDrops::onProject(m, {b}, "api", false)) << "the record was used up";
+    EXPECT_FALSE(SidebarDrops::onProject(m.movingArea(), {b}, "api", false));
+    EXPECT_FALSE(SidebarDrops::onProject(m.movingArea(), {b}, "api", false))
+        << "the record was used up";
     EXPECT_EQ(names("api"), Ids{"A"});
 }
 
@@ -120,9 +125,11 @@ TEST_F(SidebarDropsTest, CopyingKeepsTheSourceAndDroppingOnTheOwnProjectIsRefuse
     addSecret("web", "A");
     addProject("api");
     auto& m = loadedModel();
-    EXPECT_FALSE(SidebarDrops::onProject(m, dragged("orrindel-secret:web/A"), "web", false));
-    EXPECT_FALSE(m.dragRecorder().holdsDrag());
-    EXPECT_TRUE(SidebarDrops::onProject(m, dragged("orrindel-secret:web/A"), "api", true));
+    EXPECT_FALSE(
+        SidebarDrops::onProject(m.movingArea(), dragged("orrindel-secret:web/A"), "web", false));
+    EXPECT_FALSE(m.movingArea().dragRecorder().holdsDrag());
+    EXPECT_TRUE(
+        SidebarDrops::onProject(m.movingArea(), dragged("orrindel-secret:web/A"), "api", true));
     EXPECT_EQ(names("api"), Ids{"A"});
     EXPECT_EQ(names("web"), Ids{"A"});
 }
@@ -131,19 +138,20 @@ TEST_F(SidebarDropsTest, AClashAsksBeforeMoving) {
     addSecret("web", "A");
     addSecret("shared", "A");
     auto& m = loadedModel();
-    EXPECT_TRUE(SidebarDrops::onProject(m, dragged("orrindel-secret:web/A"), "shared", false));
-    ASSERT_TRUE(m.pendingMove());
-    EXPECT_EQ(m.pendingMove()->clashes.size(), 1u);
+    EXPECT_TRUE(
+        SidebarDrops::onProject(m.movingArea(), dragged("orrindel-secret:web/A"), "shared", false));
+    ASSERT_TRUE(m.movingArea().pendingMove());
+    EXPECT_EQ(m.movingArea().pendingMove()->clashes.size(), 1u);
 }
 
 TEST_F(SidebarDropsTest, SecretsDroppedOnATagAreTagged) {
     addSecret("web", "A");
     addSecret("api", "B", {"prod"});
     auto& m = loadedModel();
-    EXPECT_TRUE(
-        SidebarDrops::onTag(m, dragged(DragPayload::forSecrets({"web/A", "api/B"})), "prod"));
+    EXPECT_TRUE(SidebarDrops::onTag(m.movingArea(),
+                                    dragged(DragPayload::forSecrets({"web/A", "api/B"})), "prod"));
     EXPECT_EQ(memory->secret("web", "A")->metadata.tags, (std::optional<Ids>(Ids{"prod"})));
-    EXPECT_FALSE(SidebarDrops::onTag(m, dragged("orrindel-project:web"), "prod"));
+    EXPECT_FALSE(SidebarDrops::onTag(m.movingArea(), dragged("orrindel-project:web"), "prod"));
 }
 
 TEST_F(SidebarDropsTest, AProjectDroppedOnAnotherTakesItsPlace) {
@@ -151,14 +159,17 @@ TEST_F(SidebarDropsTest, AProjectDroppedOnAnotherTakesItsPlace) {
         addProject(name);
     auto& m = loadedModel();
     ASSERT_EQ(m.projects(), (Ids{"shared", "a", "b", "c"}));
-    EXPECT_TRUE(SidebarDrops::onProject(m, dragged("orrindel-project:a"), "c", false));
+    EXPECT_TRUE(SidebarDrops::onProject(m.movingArea(), dragged("orrindel-project:a"), "c", false));
     EXPECT_EQ(m.projects(), (Ids{"shared", "b", "c", "a"}));
-    EXPECT_TRUE(SidebarDrops::onProject(m, dragged("orrindel-project:a"), "b", false));
+    EXPECT_TRUE(SidebarDrops::onProject(m.movingArea(), dragged("orrindel-project:a"), "b", false));
     EXPECT_EQ(m.projects(), (Ids{"shared", "a", "b", "c"}));
-    EXPECT_TRUE(SidebarDrops::onProject(m, dragged("orrindel-project:c"), "shared", false));
+    EXPECT_TRUE(
+        SidebarDrops::onProject(m.movingArea(), dragged("orrindel-project:c"), "shared", false));
     EXPECT_EQ(m.projects(), (Ids{"shared", "c", "a", "b"}));
-    EXPECT_FALSE(SidebarDrops::onProject(m, dragged("orrindel-project:c"), "c", false));
-    EXPECT_FALSE(SidebarDrops::onProject(m, dragged("orrindel-project:gone"), "a", false));
+    EXPECT_FALSE(
+        SidebarDrops::onProject(m.movingArea(), dragged("orrindel-project:c"), "c", false));
+    EXPECT_FALSE(
+        SidebarDrops::onProject(m.movingArea(), dragged("orrindel-project:gone"), "a", false));
 }
 
 TEST_F(SidebarDropsTest, WhilePausedNothingIsTakenAndTheRecordStays) {
@@ -166,11 +177,11 @@ TEST_F(SidebarDropsTest, WhilePausedNothingIsTakenAndTheRecordStays) {
     addProject("api");
     auto& m = loadedModel();
     m.onboardingArea().setAwaitingSync(true);
-    m.recordDrag("orrindel-secret:web/A");
-    EXPECT_FALSE(SidebarDrops::onProject(m, {"orrindel-secret:web/A"}, "api", false));
-    EXPECT_FALSE(SidebarDrops::onTag(m, {"orrindel-secret:web/A"}, "prod"));
-    EXPECT_FALSE(SidebarDrops::betweenProjects(m, {"orrindel-secret:web/A"}, 0));
-    EXPECT_TRUE(m.dragRecorder().holdsDrag());
+    m.movingArea().recordDrag("orrindel-secret:web/A");
+    EXPECT_FALSE(SidebarDrops::onProject(m.movingArea(), {"orrindel-secret:web/A"}, "api", false));
+    EXPECT_FALSE(SidebarDrops::onTag(m.movingArea(), {"orrindel-secret:web/A"}, "prod"));
+    EXPECT_FALSE(SidebarDrops::betweenProjects(m.movingArea(), {"orrindel-secret:web/A"}, 0));
+    EXPECT_TRUE(m.movingArea().dragRecorder().holdsDrag());
     EXPECT_FALSE(m.alert());
 }
 

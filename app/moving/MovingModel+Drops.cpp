@@ -1,6 +1,10 @@
-#include "app/application/AppModel.h"
+#include "app/moving/MovingModel.h"
 
+#include "app/model/AppClock.h"
+#include "app/moving/DragPayload.h"
+#include "app/moving/MovingHost.h"
 #include "core/store/Ordering.h"
+#include "core/store/SecretStore.h"
 #include "core/store/StoreError.h"
 #include "core/store/TagRule.h"
 
@@ -10,8 +14,6 @@ namespace orrindel {
 
 namespace {
 
-constexpr std::string_view secretPayload = "orrindel-secret:";
-constexpr std::string_view projectPayload = "orrindel-project:";
 // How long after its start a drag of this application may still be dropped.
 constexpr double dragLifetime = 60.0;
 
@@ -23,29 +25,29 @@ std::optional<std::string> payloadValue(const std::string& payload, std::string_
 
 } // namespace
 
-std::string AppModel::secretDragPayload(const SecretSummary& summary) {
-    return std::string(secretPayload) + summary.id();
+std::string MovingModel::secretDragPayload(const SecretSummary& summary) {
+    return DragPayload::forSecrets({summary.id()});
 }
 
-std::string AppModel::projectDragPayload(const std::string& project) {
-    return std::string(projectPayload) + project;
+std::string MovingModel::projectDragPayload(const std::string& project) {
+    return DragPayload::forProject(project);
 }
 
-void AppModel::recordDrag(std::string payload) {
-    dragRecorder_.record(std::move(payload), clock_->bootTime());
+void MovingModel::recordDrag(std::string payload) {
+    dragRecorder_.record(std::move(payload), clock_.bootTime());
 }
 
-bool AppModel::takeRecentDrag(const std::string& payload) {
+bool MovingModel::takeRecentDrag(const std::string& payload) {
     const auto started = dragRecorder_.take(payload);
     // A drag taken too late is used up all the same.
-    return started && clock_->bootTime() - *started <= dragLifetime;
+    return started && clock_.bootTime() - *started <= dragLifetime;
 }
 
-bool AppModel::dropSecret(const std::vector<std::string>& dropped, int destination) {
-    const auto visible = visibleSummaries();
-    if (refuseWhilePaused() || !canReorderSecrets() || dropped.empty())
+bool MovingModel::dropSecret(const std::vector<std::string>& dropped, int destination) {
+    const auto visible = host_.listedSecrets();
+    if (host_.refuseWhilePaused() || !host_.listTakesManualOrder() || dropped.empty())
         return false;
-    const auto id = payloadValue(dropped.front(), secretPayload);
+    const auto id = payloadValue(dropped.front(), DragPayload::secretPrefix);
     if (!id || !takeRecentDrag(dropped.front()))
         return false;
     const auto found = std::find_if(visible.begin(), visible.end(),
@@ -59,28 +61,30 @@ bool AppModel::dropSecret(const std::vector<std::string>& dropped, int destinati
     return true;
 }
 
-bool AppModel::dropProject(const std::vector<std::string>& dropped, int destination) {
-    if (refuseWhilePaused() || dropped.empty())
+bool MovingModel::dropProject(const std::vector<std::string>& dropped, int destination) {
+    if (host_.refuseWhilePaused() || dropped.empty())
         return false;
-    const auto name = payloadValue(dropped.front(), projectPayload);
+    const auto name = payloadValue(dropped.front(), DragPayload::projectPrefix);
     if (!name || !takeRecentDrag(dropped.front()))
         return false;
-    const auto found = std::find(projects_.begin(), projects_.end(), *name);
-    if (found == projects_.end())
+    const auto& projects = host_.projects();
+    const auto found = std::find(projects.begin(), projects.end(), *name);
+    if (found == projects.end())
         return false;
-    const int index = static_cast<int>(found - projects_.begin());
+    const int index = static_cast<int>(found - projects.begin());
     // "shared" stays first: neither it nor a project dropped above it moves.
     if (index == 0 || destination == index || destination == index + 1 ||
         (index == 1 && destination == 0))
         return false;
-    moveProject(index, destination);
+    host_.reorderProjects(index, destination);
     return true;
 }
 
-void AppModel::reorderSecret(int from, int destination) {
-    if (changesArePaused() || !canReorderSecrets() || !selectedProject_)
+void MovingModel::reorderSecret(int from, int destination) {
+    const auto& selected = host_.selectedProject();
+    if (host_.changesArePaused() || !host_.listTakesManualOrder() || !selected)
         return;
-    const auto visible = visibleSummaries();
+    const auto visible = host_.listedSecrets();
     if (from < 0 || static_cast<std::size_t>(from) >= visible.size() || destination < 0)
         return;
     std::vector<std::string> names;
@@ -95,14 +99,15 @@ void AppModel::reorderSecret(int from, int destination) {
     const auto moved =
         Ordering::moveManually(names, positions, static_cast<std::size_t>(from),
                                std::min(static_cast<std::size_t>(destination), names.size()));
-    const std::string project = *selectedProject_;
-    perform([&] { applyManualOrder(project, moved, byName); });
+    const std::string project = *selected;
+    host_.perform([&] { applyManualOrder(project, moved, byName); });
 }
 
-void AppModel::applyManualOrder(const std::string& project, const Ordering::PositionMap& positions,
-                                const std::map<std::string, SecretSummary>& summaries) {
+void MovingModel::applyManualOrder(const std::string& project,
+                                   const Ordering::PositionMap& positions,
+                                   const std::map<std::string, SecretSummary>& summaries) {
     std::map<std::string, bool> readOnly;
-    for (const auto& listed : store_->listSecrets(project))
+    for (const auto& listed : host_.store().listSecrets(project))
         readOnly[listed.name] = listed.isReadOnly;
     std::vector<std::string> blocked;
     for (const auto& [name, position] : positions) {
@@ -115,13 +120,13 @@ void AppModel::applyManualOrder(const std::string& project, const Ordering::Posi
         std::string names;
         for (const auto& name : blocked)
             names += (names.empty() ? "" : ", ") + name;
-        setAlert(
+        host_.setAlert(
             AppAlert::make("Couldn't be changed",
                            names + " couldn't be read, so Orrindel left the order as it was."));
         return;
     }
     for (const auto& [name, position] : positions) {
-        auto secret = store_->secret(project, name);
+        auto secret = host_.store().secret(project, name);
         if (!secret)
             continue;
         SecretMetadata metadata = secret->metadata;
@@ -132,16 +137,16 @@ void AppModel::applyManualOrder(const std::string& project, const Ordering::Posi
             if (!metadata.modified)
                 metadata.modified = summary->second.modified;
         }
-        store_->updateMetadata(project, name, metadata);
+        host_.store().updateMetadata(project, name, metadata);
     }
 }
 
-void AppModel::addTag(const std::string& tag, const std::vector<SecretSummary>& summaries) {
-    if (summaries.empty() || refuseWhilePaused())
+void MovingModel::addTag(const std::string& tag, const std::vector<SecretSummary>& summaries) {
+    if (summaries.empty() || host_.refuseWhilePaused())
         return;
-    perform([&] {
+    host_.perform([&] {
         for (const auto& summary : summaries) {
-            auto secret = store_->secret(summary.project, summary.name);
+            auto secret = host_.store().secret(summary.project, summary.name);
             if (!secret)
                 throw StoreError::secretNotFound(summary.name);
             auto tags = secret->metadata.tags.value_or(std::vector<std::string>{});
@@ -152,8 +157,8 @@ void AppModel::addTag(const std::string& tag, const std::vector<SecretSummary>& 
             metadata.tags = TagRule::normalizeTags(tags);
             if (!metadata.added)
                 metadata.added = summary.added;
-            metadata.modified = now_();
-            store_->updateMetadata(summary.project, summary.name, metadata);
+            metadata.modified = clock_.now();
+            host_.store().updateMetadata(summary.project, summary.name, metadata);
         }
     });
 }

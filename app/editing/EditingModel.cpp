@@ -1,7 +1,12 @@
-#include "app/application/AppModel.h"
+#include "app/editing/EditingModel.h"
 
+#include "app/editing/EditingHost.h"
+#include "app/model/Announcer.h"
+#include "app/model/Authenticator.h"
 #include "app/model/Refusal.h"
 #include "core/store/NameRule.h"
+#include "core/store/SafeStore.h"
+#include "core/store/SecretStore.h"
 #include "core/store/StoreError.h"
 #include "core/store/TagRule.h"
 
@@ -48,37 +53,63 @@ std::string decodedText(const Bytes& value) {
 
 } // namespace
 
-bool AppModel::addSecret(Secret secret) {
-    if (refuseWhilePaused())
+EditingModel::EditingModel(Services services, QObject* parent)
+    : QObject(parent), services_(std::move(services)), host_(services_.host) {
+    authenticateFresh_ = [authenticator = services_.authenticator](const std::string& reason,
+                                                                   std::function<void(bool)> done) {
+        if (!authenticator) {
+            done(false);
+            return;
+        }
+        authenticator->authenticate(reason, std::move(done));
+    };
+    unlocker_ =
+        std::make_unique<Unlocker>(authenticateFresh_, services_.clock, services_.deadlines);
+    concealedClipboard_ =
+        std::make_unique<ConcealedClipboard>(services_.clipboard, services_.deadlines);
+    copySecretText_ = [this](const std::string& text) {
+        if (!services_.clipboard)
+            return;
+        concealedClipboard_->copyConcealed(QString::fromStdString(text),
+                                           ConcealedClipboard::clearDelay);
+        services_.announcer.announce("Copied");
+    };
+}
+
+EditingModel::~EditingModel() = default;
+
+bool EditingModel::addSecret(Secret secret) {
+    if (host_.refuseWhilePaused())
         return false;
-    if (detailHasUnsavedChanges_) {
-        showUnsavedChangesAlert();
+    if (host_.detailHasUnsavedChanges()) {
+        host_.showUnsavedChangesAlert("Save or revert your changes first.");
         return false;
     }
-    const Date now = now_();
+    const Date now = services_.now();
     secret.metadata.added = now;
     secret.metadata.modified = now;
-    secret.metadata.position = nextPosition(secret.project);
-    return perform([&] {
-        store_->addSecret(secret);
-        setSelectedSecretIDs({secret.id()});
+    secret.metadata.position = host_.nextPosition(secret.project);
+    return host_.perform([&] {
+        host_.store().addSecret(secret);
+        host_.setSelectedSecretIDs({secret.id()});
     });
 }
 
-bool AppModel::saveEdits(const SecretSummary& summary, const SecretEdit& edit) {
-    if (refuseWhilePaused())
+bool EditingModel::saveEdits(const SecretSummary& summary, const SecretEdit& edit) {
+    if (host_.refuseWhilePaused())
         return false;
-    if (orphanedSummary_ && orphanedSummary_->id() == summary.id())
-        return perform([&] { saveOrphanedEditBody(summary, edit); });
-    return perform([&] { saveEditBody(summary, edit); });
+    const auto& orphaned = host_.orphanedSummary();
+    if (orphaned && orphaned->id() == summary.id())
+        return host_.perform([&] { saveOrphanedEditBody(summary, edit); });
+    return host_.perform([&] { saveEditBody(summary, edit); });
 }
 
-void AppModel::saveEditBody(const SecretSummary& summary, const SecretEdit& edit) {
+void EditingModel::saveEditBody(const SecretSummary& summary, const SecretEdit& edit) {
     if (!NameRule::isValidVariableName(edit.name))
         throw StoreError::invalidName(edit.name);
     if (summary.isReadOnly)
         throw StoreError::unreadableMetadata(summary.name);
-    const std::optional<Secret> stored = store_->secret(summary.project, summary.name);
+    const std::optional<Secret> stored = host_.store().secret(summary.project, summary.name);
     if (!stored)
         throw StoreError::secretNotFound(summary.name);
 
@@ -89,7 +120,7 @@ void AppModel::saveEditBody(const SecretSummary& summary, const SecretEdit& edit
                           " changed on another computer after you revealed it. Your edit wasn't "
                           "saved. Reveal it again to see the new value.");
 
-    if (edit.name != summary.name && store_->secret(summary.project, edit.name))
+    if (edit.name != summary.name && host_.store().secret(summary.project, edit.name))
         throw StoreError::secretExists(edit.name);
 
     Secret edited = *stored;
@@ -103,22 +134,22 @@ void AppModel::saveEditBody(const SecretSummary& summary, const SecretEdit& edit
         edited.metadata.modified =
             stored->metadata.modified ? stored->metadata.modified : summary.modified;
     else
-        edited.metadata.modified = now_();
+        edited.metadata.modified = services_.now();
 
     if (!edit.newValue && !edit.fileMetadata) {
         if (edited.metadata != stored->metadata)
-            store_->updateMetadata(summary.project, summary.name, edited.metadata);
+            host_.store().updateMetadata(summary.project, summary.name, edited.metadata);
     } else {
         Secret underOldName = edited;
         underOldName.name = summary.name;
-        safe_.saveSecret(underOldName);
+        services_.safe.saveSecret(underOldName);
     }
     if (edit.name != summary.name)
-        store_->moveSecret(summary.project, summary.name, summary.project, edit.name);
-    setSelectedSecretIDs({edited.id()});
+        host_.store().moveSecret(summary.project, summary.name, summary.project, edit.name);
+    host_.setSelectedSecretIDs({edited.id()});
 }
 
-void AppModel::saveOrphanedEditBody(const SecretSummary& summary, const SecretEdit& edit) {
+void EditingModel::saveOrphanedEditBody(const SecretSummary& summary, const SecretEdit& edit) {
     if (!NameRule::isValidVariableName(edit.name))
         throw StoreError::invalidName(edit.name);
     if (!edit.newValue)
@@ -129,16 +160,16 @@ void AppModel::saveOrphanedEditBody(const SecretSummary& summary, const SecretEd
                           "then discard.");
     Secret secret{summary.project, edit.name, *edit.newValue, summary.metadata};
     applyEdit(secret.metadata, edit);
-    const Date now = now_();
+    const Date now = services_.now();
     secret.metadata.added = now;
     secret.metadata.modified = now;
-    secret.metadata.position = nextPosition(summary.project);
+    secret.metadata.position = host_.nextPosition(summary.project);
 
-    const auto projects = store_->listProjects();
+    const auto projects = host_.store().listProjects();
     if (std::find(projects.begin(), projects.end(), summary.project) == projects.end())
-        store_->createProject(summary.project);
+        host_.store().createProject(summary.project);
     try {
-        store_->addSecret(secret);
+        host_.store().addSecret(secret);
     } catch (const StoreError& error) {
         if (error.kind() == StoreError::Case::secretExists && error.text() == summary.name)
             throw Refusal("Not saved", "A secret named " + summary.name + " exists again in " +
@@ -146,18 +177,18 @@ void AppModel::saveOrphanedEditBody(const SecretSummary& summary, const SecretEd
                                            ". Rename your draft to keep it, or discard it.");
         throw;
     }
-    setOrphanedSummary(std::nullopt);
-    setSelectedSecretIDs({secret.id()});
+    host_.setOrphanedSummary(std::nullopt);
+    host_.setSelectedSecretIDs({secret.id()});
 }
 
-std::optional<Bytes> AppModel::secretValue(const SecretSummary& summary) {
+std::optional<Bytes> EditingModel::secretValue(const SecretSummary& summary) {
     try {
-        auto secret = store_->secret(summary.project, summary.name);
+        auto secret = host_.store().secret(summary.project, summary.name);
         if (!secret)
             return std::nullopt;
         return std::move(secret->value);
     } catch (...) {
-        showError(std::current_exception());
+        host_.showError(std::current_exception());
         return std::nullopt;
     }
 }

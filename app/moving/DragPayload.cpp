@@ -1,4 +1,4 @@
-#include "app/model/DragPayload.h"
+#include "app/moving/DragPayload.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

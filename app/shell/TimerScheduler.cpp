@@ -1,4 +1,4 @@
-#include "app/model/Scheduler.h"
+#include "app/shell/TimerScheduler.h"
 
 #include <QTimer>
 

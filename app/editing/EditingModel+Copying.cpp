@@ -1,0 +1,77 @@
+#include "app/editing/EditingModel.h"
+
+#include "app/model/Announcer.h"
+#include "app/model/Clipboard.h"
+#include "app/model/Scheduler.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <openssl/crypto.h>
+
+namespace orrindel {
+namespace {
+
+constexpr double kCopiedMarkSeconds = 1.5;
+const char* const kCopied = "Copied";
+
+} // namespace
+
+void EditingModel::setCopiedNameID(std::optional<std::string> value) {
+    assignAndNotify(*this, copiedNameID_, std::move(value), &EditingModel::copiedNameIDChanged);
+}
+
+void EditingModel::copyNames(const std::vector<SecretSummary>& summaries) {
+    if (summaries.empty() || !services_.clipboard)
+        return;
+    if (summaries.size() == 1) {
+        services_.clipboard->setText(QString::fromStdString(summaries.front().name), false);
+        markNameCopied(summaries.front());
+        return;
+    }
+    std::string names;
+    for (const auto& summary : summaries) {
+        if (!names.empty())
+            names += '\n';
+        names += summary.name;
+    }
+    services_.clipboard->setText(QString::fromStdString(names), false);
+    services_.announcer.announce(kCopied);
+}
+
+void EditingModel::markNameCopied(const SecretSummary& summary) {
+    services_.announcer.announce(kCopied);
+    setCopiedNameID(summary.id());
+    copiedNameReset_ = services_.scheduler.after(kCopiedMarkSeconds, [this] {
+        setCopiedNameID(std::nullopt);
+        copiedNameReset_.reset();
+    });
+}
+
+void EditingModel::copyValue(const SecretSummary& summary, std::function<void(bool)> done) {
+    if (summary.metadata.kind == SecretKind::file || !services_.clipboard) {
+        done(false);
+        return;
+    }
+    unlocker_->authenticate("copy " + summary.name, [model = QPointer<EditingModel>(this), summary,
+                                                     done = std::move(done)](bool granted) {
+        if (!model || !granted) {
+            done(false);
+            return;
+        }
+        std::optional<Bytes> value = model->secretValue(summary);
+        if (!value) {
+            done(false);
+            return;
+        }
+        // Invalid UTF-8 becomes replacement characters.
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(value->data()),
+                                               static_cast<qsizetype>(value->size()));
+        OPENSSL_cleanse(value->data(), value->size());
+        model->concealedClipboard_->copyConcealed(text, ConcealedClipboard::clearDelay);
+        model->services_.announcer.announce(kCopied);
+        done(true);
+    });
+}
+
+} // namespace orrindel
