@@ -6,6 +6,7 @@
 #include "app/deleting/DeletionModel.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/loading/LibraryModel.h"
+#include "app/moving/MovingModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
@@ -40,9 +41,9 @@ bool AppModel::hasOpenWork() const {
            !sheets_->typedInputSheets().empty() || hasSheetOpen();
 }
 
-// Pending moves, exports and restore conflicts join this test as those flows arrive.
 bool AppModel::hasPendingDecision() const {
     return sheets_->showingNewProject() || deletionArea_->pendingDelete() ||
+           !deletionArea_->pendingRestoreConflicts().empty() || movingArea_->pendingMove() ||
            selection_->pendingNavigation() || exportArea_->pendingExport() ||
            exportArea_->pendingExampleReplace();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/application/AppModelSetup.h"
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupRestoreTarget.h"
 #include "app/deleting/DeletionHost.h"
@@ -7,15 +8,8 @@
 #include "app/filechanges/FileChangesHost.h"
 #include "app/filechanges/PendingFileEdit.h"
 #include "app/loading/LibraryHost.h"
-#include "app/model/Announcer.h"
 #include "app/model/AppAlert.h"
-#include "app/model/AppClock.h"
-#include "app/model/Authenticator.h"
-#include "app/model/Clipboard.h"
 #include "app/model/LoadResult.h"
-#include "app/model/Panels.h"
-#include "app/model/Scheduler.h"
-#include "app/model/SettingsStore.h"
 #include "app/moving/MovingHost.h"
 #include "app/onboarding/OnboardingHost.h"
 #include "app/selection/SelectionHost.h"
@@ -23,9 +17,6 @@
 #include "app/transfer/ExportHost.h"
 #include "app/transfer/ImportHost.h"
 #include "core/files/EnvFileWriter.h"
-#include "core/files/FileHistory.h"
-#include "core/files/GitRunner.h"
-#include "core/files/ShellPath.h"
 #include "core/store/Date.h"
 #include "core/store/SafeStore.h"
 #include "core/store/SecretStore.h"
@@ -99,43 +90,7 @@ class AppModel : public QObject,
     using TrashFile = EnvFileWriter::Trash;
     using Now = std::function<Date()>;
 
-    // What the application gives the model. The first four, the clock and the scheduler are
-    // required (the shell hands in the system's, tests fakes); the other services have
-    // stand-ins that do nothing.
-    struct Setup {
-        std::shared_ptr<SecretStore> store;
-        FileHistory history;
-        // The environment's settings; must outlive the model.
-        SettingsStore* defaults = nullptr;
-        std::filesystem::path home;
-        // The test namespace has no login-shell runner.
-        bool testNamespace = false;
-        // Empty: the freedesktop Trash of the user's data folder.
-        TrashFile trashFile;
-        // Empty: the git program.
-        GitRunner gitRunner;
-        // Runs the login shell for the PATH check, from background work. Empty: the login shell
-        // as a process, and none in the test namespace.
-        ShellPath::Runner shellPathRunner;
-        // The application's executable, which the command link leads to. Empty: none is known.
-        std::optional<std::filesystem::path> executable;
-        // Required: construction throws std::invalid_argument without them.
-        std::shared_ptr<AppClock> clock;
-        std::shared_ptr<Scheduler> scheduler;
-        // Empty: every authentication is refused.
-        std::shared_ptr<Authenticator> authenticator;
-        // Empty: nothing is copied.
-        std::shared_ptr<Clipboard> clipboard;
-        // Empty: nothing is announced.
-        std::shared_ptr<Announcer> announcer;
-        // Empty: every open and save panel is cancelled at once.
-        std::shared_ptr<Panels> panels;
-        // Deadlines of the idle lock and of clearing a copied value, on the boot-time clock
-        // that `clock` reads. Empty: `scheduler`.
-        std::shared_ptr<Scheduler> deadlineScheduler;
-        // The login shell of this process's user. Empty: none is known.
-        std::function<std::optional<std::string>()> loginShell;
-    };
+    using Setup = AppModelSetup;
 
     explicit AppModel(Setup setup, QObject* parent = nullptr);
     ~AppModel() override;

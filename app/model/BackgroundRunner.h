@@ -3,10 +3,14 @@
 #include "app/model/Mailbox.h"
 #include "app/model/Result.h"
 
-#include <QThreadPool>
-
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace orrindel {
 
@@ -23,17 +27,33 @@ class BackgroundRunner {
                      std::function<void()> work, std::function<void()> finish) = 0;
 };
 
-// A private thread pool; its destructor waits for the work it started.
+// A few threads of its own, started as work arrives; work the user asked for goes ahead of
+// utility work that has not started yet. The destructor waits for all the work it was given.
+// The work passes to its thread under this runner's own lock, so whatever the caller wrote
+// before run is seen by the work (also by the thread sanitizer, which cannot see Qt's locks).
 class ThreadPoolRunner : public BackgroundRunner {
   public:
-    ThreadPoolRunner();
+    // Backup actions run one at a time; a second thread lets a folder scan run beside one.
+    explicit ThreadPoolRunner(std::size_t maxThreads = 2);
     ~ThreadPoolRunner() override;
+    ThreadPoolRunner(const ThreadPoolRunner&) = delete;
+    ThreadPoolRunner& operator=(const ThreadPoolRunner&) = delete;
 
     void run(WorkPriority priority, std::shared_ptr<Mailbox> mailbox, std::function<void()> work,
              std::function<void()> finish) override;
 
   private:
-    QThreadPool pool_;
+    void serve();
+    bool hasWork() const { return !userInitiated_.empty() || !utility_.empty(); }
+
+    const std::size_t maxThreads_;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> userInitiated_;
+    std::deque<std::function<void()>> utility_;
+    std::size_t idle_ = 0;
+    bool ending_ = false;
+    std::vector<std::thread> threads_;
 };
 
 // Runs work in the background and calls done with its result through the mailbox.

@@ -104,9 +104,12 @@ class QueueingKeyring {
                 continue;
             // Everything that has arrived is taken: answer it all.
             mostHeld_ = std::max<std::size_t>(mostHeld_, held_.size());
-            for (auto& call : held_)
-                if (sd_bus_reply_method_return(call.get(), "v", "s", "answer") >= 0)
-                    ++answered_;
+            for (auto& call : held_) {
+                // Counted before it goes: the client may read the count as soon as it arrives.
+                ++answered_;
+                if (sd_bus_reply_method_return(call.get(), "v", "s", "answer") < 0)
+                    --answered_;
+            }
             held_.clear();
             sd_bus_wait(bus.get(), 50000);
         }

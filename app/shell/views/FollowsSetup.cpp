@@ -3,6 +3,7 @@
 #include "app/application/AppModel.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/loading/LibraryModel.h"
+#include "app/moving/MovingModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
@@ -34,6 +35,7 @@ FollowsSetup::FollowsSetup(AppModel& model, bool isSetupWindow, QWidget* window,
     connect(&model.library(), &LibraryModel::changed, this, followChange);
     connect(&model.exportArea(), &ExportModel::changed, this, followChange);
     connect(&model.deletionArea(), &DeletionModel::changed, this, followChange);
+    connect(&model.movingArea(), &MovingModel::changed, this, followChange);
     connect(&model.importArea(), &ImportModel::changed, this, followChange);
     connect(&model.onboardingArea(), &OnboardingModel::changed, this, followChange);
 }

@@ -8,7 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <set>
 #include <stdlib.h>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace orrindel {
 namespace {
@@ -69,6 +75,100 @@ TEST(BackgroundWork, ClosedMailboxDropsTheEnd) {
     }
     QCoreApplication::processEvents();
     EXPECT_FALSE(ended);
+}
+
+// Work that waits here until the test opens it; the test can wait until enough work waits.
+class Gate {
+  public:
+    void pass() {
+        std::unique_lock guard(lock_);
+        ++waiting_;
+        changed_.notify_all();
+        changed_.wait(guard, [this] { return open_; });
+        --waiting_;
+    }
+    bool waitUntilWaiting(int count) {
+        std::unique_lock guard(lock_);
+        return changed_.wait_for(guard, std::chrono::seconds(60),
+                                 [&] { return waiting_ >= count; });
+    }
+    void open() {
+        std::lock_guard guard(lock_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+  private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    int waiting_ = 0;
+    bool open_ = false;
+};
+
+// What the work saw, written from the runner's threads.
+struct WorkLog {
+    std::mutex lock;
+    std::vector<std::string> order;
+    std::set<std::thread::id> threads;
+
+    void note(const std::string& name) {
+        std::lock_guard guard(lock);
+        order.push_back(name);
+        threads.insert(std::this_thread::get_id());
+    }
+};
+
+TEST(BackgroundWork, WorkRunsSideBySideUpToTheLimitAndTheEndWaitsForAllOfIt) {
+    for (const std::size_t limit : {1u, 2u, 3u}) {
+        SCOPED_TRACE(limit);
+        QObject owner;
+        auto mailbox = std::make_shared<Mailbox>(&owner);
+        mailbox->close();
+        Gate gate;
+        WorkLog log;
+        {
+            ThreadPoolRunner runner(limit);
+            for (std::size_t k = 0; k < limit + 3; ++k)
+                runner.run(
+                    WorkPriority::utility, mailbox,
+                    [&, k] {
+                        gate.pass();
+                        log.note(std::to_string(k));
+                    },
+                    [] {});
+            // Given one after another, the first pieces do not wait for each other.
+            EXPECT_TRUE(gate.waitUntilWaiting(static_cast<int>(limit)));
+            gate.open();
+        }
+        EXPECT_EQ(log.order.size(), limit + 3);
+        EXPECT_EQ(log.threads.size(), limit);
+        EXPECT_EQ(log.threads.count(std::this_thread::get_id()), 0u);
+    }
+}
+
+TEST(BackgroundWork, UserWorkGoesAheadOfUtilityWorkNotStartedYet) {
+    QObject owner;
+    auto mailbox = std::make_shared<Mailbox>(&owner);
+    mailbox->close();
+    Gate gate;
+    WorkLog log;
+    {
+        ThreadPoolRunner runner(1);
+        runner.run(
+            WorkPriority::utility, mailbox, [&] { gate.pass(); }, [] {});
+        ASSERT_TRUE(gate.waitUntilWaiting(1));
+        const std::pair<WorkPriority, const char*> given[] = {
+            {WorkPriority::utility, "scan"},
+            {WorkPriority::userInitiated, "restore"},
+            {WorkPriority::utility, "check"},
+            {WorkPriority::userInitiated, "export"},
+        };
+        for (const auto& [priority, name] : given)
+            runner.run(
+                priority, mailbox, [&log, name = name] { log.note(name); }, [] {});
+        gate.open();
+    }
+    EXPECT_EQ(log.order, (std::vector<std::string>{"restore", "export", "scan", "check"}));
 }
 
 TEST(BackgroundWork, TimersFireOnceAndCancelWhenDropped) {

@@ -1,8 +1,7 @@
+#include "core/files/ProcessRunner.h"
 #include "core/files/ShellPath.h"
 #include "tests/app/filechanges/FileChangesFixture.h"
 #include "tests/app/support/ScriptedShell.h"
-
-#include <QProcess>
 
 #include <atomic>
 #include <condition_variable>
@@ -71,16 +70,13 @@ TEST_F(InstallCommand, ZshGetsThePathBlockThenCompletionAndARealShellFindsKelto)
     EXPECT_NE(zshrc.find("# orrindel:path:start"), std::string::npos);
     EXPECT_NE(zshrc.find("# orrindel:start"), std::string::npos);
 
-    QProcess zsh;
-    QProcessEnvironment environment;
-    environment.insert("HOME", QString::fromStdString(home().string()));
-    environment.insert("PATH", "/usr/bin:/bin");
-    environment.insert("TERM", "dumb");
-    zsh.setProcessEnvironment(environment);
-    zsh.start("zsh", {"-i", "-c", "command -v kelto"});
-    ASSERT_TRUE(zsh.waitForFinished(60'000));
-    EXPECT_EQ(zsh.readAllStandardOutput().trimmed().toStdString(), link())
-        << zsh.readAllStandardError().toStdString();
+    // Started the way the application starts a shell.
+    const auto found =
+        runCapturingOutput("/bin/zsh", {"-i", "-c", "command -v kelto"},
+                           {{"HOME", home().string()}, {"PATH", "/usr/bin:/bin"}, {"TERM", "dumb"}},
+                           ProcessLimits{.limit = std::chrono::seconds(60)});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, link() + "\n");
 }
 
 TEST_F(InstallCommand, APathWithTheFolderLeadsToTheCompletionEditOnly) {

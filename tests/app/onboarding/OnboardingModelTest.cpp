@@ -1,6 +1,7 @@
 #include "tests/app/support/ModelFixture.h"
 
 #include "app/deleting/DeletionModel.h"
+#include "app/moving/MovingModel.h"
 
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 
 #include <fstream>
+#include <functional>
+#include <utility>
 
 namespace orrindel::testing {
 namespace {
@@ -460,14 +463,38 @@ TEST_F(OnboardingSetup, EverythingsHereNeedsACompleteLoadAndSurvivesARestart) {
     EXPECT_FALSE(makeModel().onboardingArea().awaitingSync());
 }
 
+// Each question the main window may be asking keeps it open beside setup until it is answered.
 TEST_F(OnboardingSetup, PendingDecisions) {
     auto& model = loadedModel();
+    const std::vector<std::pair<const char*, std::function<void(bool)>>> questions = {
+        {"a delete",
+         [&](bool on) {
+             model.deletionArea().setPendingDelete(on ? std::optional(std::vector<SecretSummary>{})
+                                                      : std::nullopt);
+         }},
+        {"a navigation past unsaved changes",
+         [&](bool on) {
+             model.selection().setPendingNavigation(on ? std::optional(Navigation{})
+                                                       : std::nullopt);
+         }},
+        {"a move onto names the project has",
+         [&](bool on) {
+             model.movingArea().setPendingMove(on ? std::optional(PendingMove{}) : std::nullopt);
+         }},
+        {"a restore onto a name in use",
+         [&](bool on) {
+             model.deletionArea().setPendingRestoreConflicts(
+                 on ? std::vector<RestoreConflict>{RestoreConflict{}}
+                    : std::vector<RestoreConflict>{});
+         }},
+    };
     EXPECT_FALSE(model.hasPendingDecision());
-    model.deletionArea().setPendingDelete(std::vector<SecretSummary>{});
-    EXPECT_TRUE(model.hasPendingDecision());
-    model.deletionArea().setPendingDelete(std::nullopt);
-    model.selection().setPendingNavigation(Navigation{});
-    EXPECT_TRUE(model.hasPendingDecision());
+    for (const auto& [what, ask] : questions) {
+        ask(true);
+        EXPECT_TRUE(model.hasPendingDecision()) << what;
+        ask(false);
+        EXPECT_FALSE(model.hasPendingDecision()) << what;
+    }
 }
 
 } // namespace

@@ -7,11 +7,11 @@
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ExportTexts.h"
 #include "core/files/FreedesktopTrash.h"
+#include "core/files/GitRunner.h"
 #include "core/tool/HandOffRequest.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QProcess>
 
 #include <fstream>
 #include <sstream>
@@ -47,14 +47,11 @@ mode_t modeOf(const fs::path& file) {
     return status.st_mode & 07777;
 }
 
-void git(const fs::path& folder, const QStringList& arguments) {
-    QProcess process;
-    process.setProgram(QStringLiteral("git"));
-    process.setArguments(QStringList{QStringLiteral("-C"), QString::fromStdString(folder)} +
-                         arguments);
-    process.start();
-    ASSERT_TRUE(process.waitForFinished(60'000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+// Runs git the way the application does.
+void git(const fs::path& folder, const std::vector<std::string>& arguments) {
+    const auto ran = GitProcess::run(arguments, folder, std::nullopt, {}, 60.0);
+    ASSERT_TRUE(ran);
+    ASSERT_EQ(ran->status, 0) << ran->output;
 }
 
 std::string exportLink(const std::string& project, const std::string& path,
@@ -114,7 +111,7 @@ class ExportFlows : public ModelFixture {
 };
 
 TEST_F(ExportFlows, ExportsTheProjectsOwnKeysAfterAFreshAuthentication) {
-    git(folderOfApp(), {QStringLiteral("init"), QStringLiteral("-q")});
+    git(folderOfApp(), {"init", "-q"});
     auto& m = exportingModel();
     m.exportArea().startExport("my-app", envFile());
     ASSERT_TRUE(m.exportArea().pendingExport());
@@ -251,7 +248,7 @@ TEST_F(ExportFlows, NoKeysAndOneKeyAreCountedInWords) {
 }
 
 TEST_F(ExportFlows, AddingTheRuleAppendsItOnALineOfItsOwn) {
-    git(folderOfApp(), {QStringLiteral("init"), QStringLiteral("-q")});
+    git(folderOfApp(), {"init", "-q"});
     writeFile(folderOfApp() / ".gitignore", "node_modules");
     auto& m = exportingModel();
     openExport(m, envFile());
@@ -268,7 +265,7 @@ TEST_F(ExportFlows, AddingTheRuleAppendsItOnALineOfItsOwn) {
 }
 
 TEST_F(ExportFlows, ARuleThatAnotherRuleOverridesIsReported) {
-    git(folderOfApp(), {QStringLiteral("init"), QStringLiteral("-q")});
+    git(folderOfApp(), {"init", "-q"});
     const fs::path sub = folderOfApp() / "web";
     writeFile(sub / ".gitignore", "!.env\n");
     auto& m = exportingModel();
@@ -434,10 +431,10 @@ TEST_F(ExportFlows, AnExampleOverAnExistingFileAsksThenTrashesIt) {
 }
 
 TEST_F(ExportFlows, AnExampleGitStillTracksIsAskedAboutButNothingGoesToTheTrash) {
-    git(folderOfApp(), {QStringLiteral("init"), QStringLiteral("-q")});
+    git(folderOfApp(), {"init", "-q"});
     const fs::path example = folderOfApp() / ".env.example";
     writeFile(example, "A=\n");
-    git(folderOfApp(), {QStringLiteral("add"), QStringLiteral(".env.example")});
+    git(folderOfApp(), {"add", ".env.example"});
     fs::remove(example);
     auto& m = exportingModel();
     bool done = false;
