@@ -16,12 +16,6 @@ namespace orrindel {
 
 namespace {
 
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 DeletionUndo newRecord(std::string message, std::string actionName,
                        std::vector<std::string> entryIDs, std::optional<std::string> batch) {
     return {QUuid::createUuid(), std::move(message), std::move(actionName), std::move(entryIDs),
@@ -45,23 +39,6 @@ void DeletionModel::setLastDeletion(std::optional<DeletionUndo> value) {
 
 void DeletionModel::setUndoBannerHiddenID(std::optional<QUuid> value) {
     assign(undoBannerHiddenID_, value, &DeletionModel::undoBannerHiddenIDChanged);
-}
-
-PartialFailure
-DeletionModel::partialFailureText(const std::string& verb, const std::string& failurePhrase,
-                                  std::size_t index, const std::vector<SecretSummary>& summaries,
-                                  const SecretSummary& failed, const std::string& reason) {
-    PartialFailure text;
-    text.title =
-        verb + " " + std::to_string(index) + " of " + std::to_string(summaries.size()) + " secrets";
-    text.message = failed.name + " " + failurePhrase + ": " + reason;
-    std::vector<std::string> rest;
-    for (std::size_t i = index + 1; i < summaries.size(); ++i)
-        rest.push_back(summaries[i].name);
-    if (!rest.empty())
-        text.message += " " + conjunctionList(rest) +
-                        (rest.size() == 1 ? " wasn't " : " weren't ") + lowered(verb) + ".";
-    return text;
 }
 
 void DeletionModel::deleteSecret(const SecretSummary& summary) {

@@ -57,12 +57,6 @@ class DeletionModel : public QObject {
     void performDeletionUndo(const DeletionUndo& record);
     // Keeps lastDeletion in step after these entries were restored or removed for good.
     void pruneLastDeletion(const std::vector<TrashEntry>& removed);
-    // "Deleted 1 of 3 secrets": index secrets were handled before failed stopped the rest.
-    static PartialFailure partialFailureText(const std::string& verb,
-                                             const std::string& failurePhrase, std::size_t index,
-                                             const std::vector<SecretSummary>& summaries,
-                                             const SecretSummary& failed,
-                                             const std::string& reason);
 
     // --- Recently Deleted (DeletionModel+Trash.cpp) --------------------------------------
     // Rows rebuilt from the host's listed entries by `rebuildTrashRows`.

@@ -1,8 +1,8 @@
 #include "app/moving/MovingModel.h"
 
-#include "app/deleting/DeletionModel.h"
 #include "app/model/AppClock.h"
 #include "app/model/ListFormat.h"
+#include "app/model/PartialFailure.h"
 #include "app/model/Refusal.h"
 #include "app/moving/MovingHost.h"
 #include "core/store/Ordering.h"
@@ -165,9 +165,9 @@ void MovingModel::moveOrCopy(const std::vector<SecretSummary>& summaries, const 
             std::string reason = describe(std::current_exception());
             if (!run.declined.empty())
                 reason += " " + declinedSentence(target, run.declined);
-            const auto text = DeletionModel::partialFailureText(
-                copy ? "Copied" : "Moved", copy ? "couldn't be copied" : "couldn't be moved", i,
-                summaries, summary, reason);
+            const auto text = partialFailureText(copy ? "Copied" : "Moved",
+                                                 copy ? "couldn't be copied" : "couldn't be moved",
+                                                 i, summaries, summary, reason);
             throw Refusal(text.title, text.message);
         }
     }

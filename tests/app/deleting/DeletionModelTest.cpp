@@ -2,6 +2,7 @@
 
 #include "app/deleting/DeletionModel.h"
 #include "app/loading/LibraryModel.h"
+#include "app/model/PartialFailure.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
 #include "core/store/StoreError.h"
@@ -110,13 +111,13 @@ TEST_F(DeletionModelDeleting, PartialFailureTexts) {
         {3, "D couldn't be moved: why"},
     };
     for (const auto& c : cases) {
-        auto text = DeletionModel::partialFailureText("Moved", "couldn't be moved", c.index, list,
-                                                      list[c.index], "why");
+        auto text =
+            partialFailureText("Moved", "couldn't be moved", c.index, list, list[c.index], "why");
         EXPECT_EQ(text.title, "Moved " + std::to_string(c.index) + " of 4 secrets");
         EXPECT_EQ(text.message, c.message);
     }
     std::vector<SecretSummary> one{{"web", "A"}};
-    EXPECT_EQ(DeletionModel::partialFailureText("Deleted", "x", 0, one, one[0], "y").title,
+    EXPECT_EQ(partialFailureText("Deleted", "x", 0, one, one[0], "y").title,
               "Deleted 0 of 1 secrets");
 }
 
