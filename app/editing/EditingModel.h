@@ -4,6 +4,7 @@
 #include "app/model/ConcealedClipboard.h"
 #include "app/model/SecretEdit.h"
 #include "app/model/Unlocker.h"
+#include "app/model/ValueAccess.h"
 #include "core/store/Date.h"
 #include "core/store/SecretSort.h"
 #include "core/store/SecretSummary.h"
@@ -36,11 +37,6 @@ class EditingModel : public QObject {
     Q_OBJECT
 
   public:
-    // Asynchronous: calls its second argument once, on the main thread, with the answer.
-    using AuthenticateFresh =
-        std::function<void(const std::string& reason, std::function<void(bool)> done)>;
-    using CopySecretText = std::function<void(const std::string& text)>;
-
     // What the application hands the editing model; the references must outlive the model.
     struct Services {
         EditingHost& host;

@@ -2,6 +2,7 @@
 
 #include "app/model/AppAlert.h"
 #include "app/model/ChangeSignal.h"
+#include "app/model/ValueAccess.h"
 #include "app/transfer/ExportSession.h"
 #include "core/files/EnvFileWriter.h"
 #include "core/files/GitRunner.h"
@@ -32,11 +33,6 @@ class ExportModel : public QObject {
     Q_OBJECT
 
   public:
-    // Asynchronous: calls its second argument once, on the main thread, with the answer.
-    using AuthenticateFresh =
-        std::function<void(const std::string& reason, std::function<void(bool)> done)>;
-    using CopySecretText = std::function<void(const std::string& text)>;
-
     // What the application hands the export flows; the references must outlive the model.
     struct Services {
         ExportHost& host;
