@@ -7,8 +7,10 @@ PREFIX ?= $(HOME)/.local
 deps:
 	@scripts/install-deps.sh
 
+# The same options as the tests' build (scripts/run-tests.sh), so that `make test` reuses what
+# `make run` built instead of building everything again.
 configure: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX="$(PREFIX)"
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORRINDEL_WERROR=ON -DCMAKE_INSTALL_PREFIX="$(PREFIX)"
 
 # The executable, the tool's link and the libraries they load; nothing else.
 build: configure
