@@ -1,6 +1,7 @@
 #include "app/application/AppModel.h"
 
 #include "app/backups/BackupController.h"
+#include "app/backups/BackupControllerError.h"
 #include "app/model/Refusal.h"
 #include "core/backup/BackupRestore.h"
 
@@ -12,8 +13,9 @@ void AppModel::restoreFromBackup(BackupSnapshot snapshot, BackupComparison compa
                                  std::set<std::string> selection,
                                  Done<BackupRestore::Outcome> done) {
     if (restoresArePaused()) {
-        done(Result<BackupRestore::Outcome>::failure(
-            std::make_exception_ptr(Refusal("Changes are paused", waitingForSyncMessage()))));
+        done(Result<BackupRestore::Outcome>::failure(std::make_exception_ptr(Refusal(
+            "Changes are paused",
+            BackupControllerError::of(BackupControllerError::Case::waitingForSync).what()))));
         return;
     }
     if (backups_) {

@@ -1,5 +1,6 @@
 #include "app/application/AppModel.h"
 
+#include "app/backups/BackupControllerError.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
@@ -100,7 +101,7 @@ std::optional<std::string> AppModel::createProjectFromSheet(const std::string& n
         return message;
     }
     if (changesArePaused())
-        return waitingForSyncMessage();
+        return BackupControllerError::of(BackupControllerError::Case::waitingForSync).what();
     return trimBlanks(name) + " couldn't be created.";
 }
 

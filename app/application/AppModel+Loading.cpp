@@ -39,46 +39,6 @@ std::optional<double> AppModel::nextPosition(const std::string& project) const {
     return library_->nextPosition(project);
 }
 
-const std::vector<std::string>& AppModel::loadedProjects() const {
-    return library_->projects();
-}
-
-const std::map<std::string, int>& AppModel::loadedCounts() const {
-    return library_->countsByProject();
-}
-
-std::size_t AppModel::loadedSecretTotal() const {
-    return library_->allSummaries().size();
-}
-
-bool AppModel::loadedTrashIsEmpty() const {
-    return library_->trashEntries().empty();
-}
-
-std::optional<LoadResult> AppModel::loadOutcome() const {
-    return library_->lastLoadResult();
-}
-
-std::optional<SecretSummary> AppModel::unsavedEdit() const {
-    return selection_->unsavedEdit();
-}
-
-void AppModel::keepSelectionValid(const std::optional<SecretSummary>& editing) {
-    selection_->keepValidAfterLoad(editing);
-}
-
-void AppModel::trashEntriesInPlaceFound(std::set<std::string> ids) {
-    deletionArea_->setTrashEntriesInPlace(std::move(ids));
-}
-
-void AppModel::trashEntriesAssigned() {
-    deletionArea_->rebuildTrashRows();
-}
-
-void AppModel::loadFinished(LoadResult outcome) {
-    onboardingArea_->decideOnboarding(outcome == LoadResult::failed);
-}
-
 const std::optional<std::string>& AppModel::selectedProject() const {
     return selection_->selectedProject();
 }

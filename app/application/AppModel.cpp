@@ -1,5 +1,8 @@
 #include "app/application/AppModel.h"
 
+#include "app/application/LibraryLink.h"
+#include "app/application/MovingLink.h"
+#include "app/application/OnboardingLink.h"
 #include "app/backups/BackupController.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/editing/EditingModel.h"
@@ -53,12 +56,15 @@ AppModel::AppModel(Setup setup, QObject* parent)
         setup.shellPathRunner = ShellPath::processRunner();
 
     safe_ = SafeStore{store_, [clock = clock_] { return clock->now(); }};
-    library_ = std::make_unique<LibraryModel>(*this, *store_, safe_);
+    libraryLink_ = std::make_unique<LibraryLink>(*this);
+    movingLink_ = std::make_unique<MovingLink>(*this);
+    onboardingLink_ = std::make_unique<OnboardingLink>(*this);
+    library_ = std::make_unique<LibraryModel>(*libraryLink_, *store_, safe_);
     selection_ = std::make_unique<SelectionModel>(*this, *library_);
     sheets_ = std::make_unique<SheetsModel>(*this);
 
     onboardingArea_ = std::make_unique<OnboardingModel>(OnboardingModel::Services{
-        .host = *this,
+        .host = *onboardingLink_,
         .defaults = *defaults_,
         .scheduler = *scheduler_,
         .home = home_,
@@ -77,7 +83,7 @@ AppModel::AppModel(Setup setup, QObject* parent)
         .now = now_,
     });
     movingArea_ = std::make_unique<MovingModel>(
-        MovingModel::Services{.host = *this, .safe = safe_, .clock = *clock_});
+        MovingModel::Services{.host = *movingLink_, .safe = safe_, .clock = *clock_});
     importArea_ = std::make_unique<ImportModel>(ImportModel::Services{
         .host = *this,
         .panels = *panels_,

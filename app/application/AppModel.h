@@ -7,11 +7,8 @@
 #include "app/editing/EditingHost.h"
 #include "app/filechanges/FileChangesHost.h"
 #include "app/filechanges/PendingFileEdit.h"
-#include "app/loading/LibraryHost.h"
 #include "app/model/AppAlert.h"
 #include "app/model/LoadResult.h"
-#include "app/moving/MovingHost.h"
-#include "app/onboarding/OnboardingHost.h"
 #include "app/selection/SelectionHost.h"
 #include "app/sheets/SheetsHost.h"
 #include "app/transfer/ExportHost.h"
@@ -44,34 +41,27 @@ class EditingModel;
 class ExportModel;
 class FileChangesModel;
 class ImportModel;
+class LibraryLink;
 class LibraryModel;
+class MovingLink;
 class MovingModel;
+class OnboardingLink;
 class OnboardingModel;
 class SelectionModel;
 class SheetsModel;
 
-// The one object that holds the state of the application's windows and performs every user
-// operation on secrets and projects. It lives on the main thread. Views read its members and
-// redraw on `changed(field)`, which follows every assignment that changed an observed member
-// (members of function type always count as changed). A setter stores the value, notifies,
-// then runs the rules attached to its member, which run on every assignment, also of an equal
-// value. Construction sets values directly and runs no rule.
-//
-// Operations live in extension files named by concern: AppModel+Frame.cpp, AppModel+Gates.cpp
-// and the files of the other concerns; areas with their own model hang off it (library(),
-// selection(), sheets(), exportArea(), importArea(), onboardingArea(), fileChangesArea(),
-// deletionArea(), movingArea(), editingArea()).
+// The application model: it composes the area models (library(), selection(), sheets(),
+// editingArea(), deletionArea(), movingArea(), importArea(), exportArea(), fileChangesArea(),
+// onboardingArea()), owns the services and the alert they share, and answers what each area
+// asks of the others through its host interface. It lives on the main thread.
 class AppModel : public QObject,
                  public BackupRestoreTarget,
                  public ExportHost,
                  public ImportHost,
-                 public OnboardingHost,
                  public FileChangesHost,
                  public DeletionHost,
-                 public LibraryHost,
                  public SelectionHost,
                  public SheetsHost,
-                 public MovingHost,
                  public EditingHost {
     Q_OBJECT
 
@@ -194,12 +184,12 @@ class AppModel : public QObject,
     // A sheet, a file review or the PATH check is up.
     bool hasSheetOpen() const override;
     // Unsaved input or a sheet: setup must not start over it.
-    bool hasOpenWork() const override;
+    bool hasOpenWork() const;
     // A confirmation or choice waits in the main window.
     bool hasPendingDecision() const;
 
-    // === Deleting, undo, Recently Deleted and moving =====================================
-    // app/deleting, app/moving, AppModel+BackupRestore.cpp, AppModel+Moving.cpp.
+    // --- Deleting, Recently Deleted, restoring backups and moving ------------------------
+    // (app/deleting, app/moving; AppModel+BackupRestore.cpp)
 
     // Deleting secrets and projects, undo, and Recently Deleted.
     DeletionModel& deletionArea() const { return *deletionArea_; }
@@ -214,8 +204,6 @@ class AppModel : public QObject,
     // Moving and copying between projects, drags and drops, the manual order.
     MovingModel& movingArea() const { return *movingArea_; }
 
-    // === End of deleting, undo, Recently Deleted and moving ==============================
-
   signals:
     void changed(AppModel::Field field);
 
@@ -229,31 +217,7 @@ class AppModel : public QObject,
         emit changed(field);
     }
 
-    // What setup asks of the application (AppModel+Onboarding.cpp).
-    const std::vector<std::string>& loadedProjects() const override;
-    const std::map<std::string, int>& loadedCounts() const override;
-    std::size_t loadedSecretTotal() const override;
-    bool loadedTrashIsEmpty() const override;
-    std::optional<LoadResult> loadOutcome() const override;
-    void reloadStore() override;
-    std::optional<std::string> currentProject() const override { return selectedProject(); }
-    void selectProject(const std::string& name) override;
-    void clearSecretSelection() override;
-    bool createSetupProject(const std::string& name) override;
-    std::string waitingForSyncMessage() const override;
-    void openAddSecretSheet() override;
-    void openImportSheet() override;
-    void openTurnOnBackupsSheet() override;
-    void openBackupPasswordSheet() override;
-    void installKelto(std::optional<std::string> loginShell) override;
-    void addAgentInstructionsFromSetup() override;
-    void copySetupPromptFromSetup() override;
-    std::optional<BackupStatus> backupStatus() const override;
-    std::optional<bool> arrivedBackupKey() const override;
-    void applyBackupKeyItem() override;
-
-    // Loading: what the other areas read of the library, and what loading asks of them
-    // (AppModel+Loading.cpp).
+    // What the other areas read of the library and the selection (AppModel+Loading.cpp).
     const std::vector<std::string>& projects() const override;
     const std::vector<SecretSummary>& allSummaries() const override;
     const std::vector<TrashEntry>& trashEntries() const override;
@@ -261,14 +225,7 @@ class AppModel : public QObject,
     const std::optional<SecretSummary>& orphanedSummary() const override;
     void setOrphanedSummary(std::optional<SecretSummary> value) override;
     std::optional<double> nextPosition(const std::string& project) const override;
-    std::optional<SecretSummary> unsavedEdit() const override;
-    void keepSelectionValid(const std::optional<SecretSummary>& editing) override;
-    void trashEntriesInPlaceFound(std::set<std::string> ids) override;
-    void trashEntriesAssigned() override;
-    void loadFinished(LoadResult outcome) override;
 
-    // Selection: what the other areas read and change of it, and what it asks of them
-    // (AppModel+Loading.cpp).
     const std::optional<std::string>& selectedProject() const override;
     void setSelectedProject(std::optional<std::string> value) override;
     void setSelectedSecretIDs(std::set<std::string> value) override;
@@ -301,6 +258,11 @@ class AppModel : public QObject,
     GitRunner gitRunner_;
     Now now_;
 
+    // The host interfaces of loading, moving and setup, answered from this model's public face.
+    std::unique_ptr<LibraryLink> libraryLink_;
+    std::unique_ptr<MovingLink> movingLink_;
+    std::unique_ptr<OnboardingLink> onboardingLink_;
+
     // Loaded data.
     std::unique_ptr<LibraryModel> library_;
 
@@ -327,13 +289,6 @@ class AppModel : public QObject,
     // Deleting, undo, Recently Deleted and moving.
     std::unique_ptr<DeletionModel> deletionArea_;
     std::unique_ptr<MovingModel> movingArea_;
-    // What moving asks of the application (AppModel+Moving.cpp).
-    std::set<std::string> chosenSecretIDs() const override;
-    void chooseSecrets(std::set<std::string> ids) override;
-    void showMovedSecrets(const std::string& project, std::set<std::string> ids) override;
-    std::vector<SecretSummary> listedSecrets() const override;
-    bool listTakesManualOrder() const override;
-    void reorderProjects(int index, int destination) override;
 };
 
 } // namespace orrindel
