@@ -8,6 +8,7 @@
 #include "app/application/AppModel.h"
 #include "app/loading/LibraryModel.h"
 #include "app/shell/AppEnvironment.h"
+#include "app/shell/IniSettingsStore.h"
 #include "app/shell/SystemClock.h"
 #include "app/shell/TimerScheduler.h"
 #include "core/platform/PrivateFolder.h"
@@ -64,7 +65,7 @@ Measurement measure(int perProject, int run, bool dated) {
     }
 
     QTemporaryDir folder;
-    SettingsStore settings(folder.filePath("settings.ini"));
+    IniSettingsStore settings(folder.filePath("settings.ini"));
     AppModel::Setup setup;
     setup.store = store;
     setup.history = FileHistory::atRoot(folder.path().toStdString() + "/history");

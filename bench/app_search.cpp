@@ -8,8 +8,8 @@
 #include "app/main/MainWindow.h"
 #include "app/main/SecretList.h"
 #include "app/main/SecretListModel.h"
-#include "app/model/SettingsStore.h"
 #include "app/selection/SelectionModel.h"
+#include "app/shell/IniSettingsStore.h"
 #include "app/shell/SystemClock.h"
 #include "app/shell/TimerScheduler.h"
 #include "core/store/InMemoryStore.h"
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
                                 .tags = std::vector<std::string>{"tag" + std::to_string(i % 7)}}});
     }
     QTemporaryDir folder;
-    SettingsStore settings(folder.filePath("settings.ini"));
+    IniSettingsStore settings(folder.filePath("settings.ini"));
     settings.setText("onboardingState", "notNeeded");
     AppModel::Setup setup;
     setup.store = store;

@@ -1,5 +1,6 @@
 #include "app/shell/AppEnvironment.h"
 
+#include "app/shell/IniSettingsStore.h"
 #include "core/platform/PrivateFolder.h"
 
 #include <QDir>
@@ -62,7 +63,7 @@ AppEnvironment AppEnvironment::make(const Environment& environment) {
             throw AppEnvironmentError(
                 cannotStart("the settings suite " + file.string() + " couldn't be created"));
     }
-    made.defaults = std::make_shared<SettingsStore>(QString::fromStdString(file.string()));
+    made.defaults = std::make_shared<IniSettingsStore>(QString::fromStdString(file.string()));
 
     if (!made.isTestNamespace) {
         made.home = userHome(environment);

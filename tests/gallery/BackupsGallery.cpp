@@ -11,7 +11,7 @@
 #include "app/backups/views/ConfirmPasswordSheet.h"
 #include "app/backups/views/TurnOnSheet.h"
 #include "app/backups/views/VerifySheet.h"
-#include "app/model/SettingsStore.h"
+#include "app/shell/IniSettingsStore.h"
 #include "app/shell/TimerScheduler.h"
 #include "core/backup/BackupCrypto.h"
 #include "core/store/InMemoryStore.h"
@@ -71,7 +71,7 @@ class BackupScene : public QWidget {
     BackupScene() {
         home = std::filesystem::path(folder_.path().toStdString()) / "home";
         std::filesystem::create_directories(home);
-        settings_ = std::make_unique<SettingsStore>(folder_.filePath("settings.ini"));
+        settings_ = std::make_unique<IniSettingsStore>(folder_.filePath("settings.ini"));
         settings_->setText("onboardingState", "notNeeded");
         AppModel::Setup setup;
         setup.store = store;

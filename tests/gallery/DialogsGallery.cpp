@@ -8,8 +8,8 @@
 #include "app/main/TrashTexts.h"
 #include "app/main/TrashValue.h"
 #include "app/main/WindowConfirmations.h"
-#include "app/model/SettingsStore.h"
 #include "app/selection/SelectionModel.h"
+#include "app/shell/IniSettingsStore.h"
 #include "core/store/InMemoryStore.h"
 #include "core/store/Project.h"
 #include "tests/app/support/FakeServices.h"
@@ -32,7 +32,7 @@ using gallery::SceneContext;
 class Host : public QObject {
   public:
     Host() {
-        settings_ = std::make_unique<SettingsStore>(folder_.filePath("settings.ini"));
+        settings_ = std::make_unique<IniSettingsStore>(folder_.filePath("settings.ini"));
         settings_->setText("onboardingState", "notNeeded");
         const auto home = std::filesystem::path(folder_.path().toStdString()) / "home";
         AppModel::Setup setup;

@@ -9,8 +9,8 @@
 #include "app/editor/TagField.h"
 #include "app/main/DetailColumn.h"
 #include "app/main/MainWindow.h"
-#include "app/model/SettingsStore.h"
 #include "app/selection/SelectionModel.h"
+#include "app/shell/IniSettingsStore.h"
 #include "core/store/InMemoryStore.h"
 #include "tests/app/support/FakeServices.h"
 #include "tests/gallery/Gallery.h"
@@ -32,7 +32,7 @@ using gallery::SceneContext;
 class EditorScene : public QWidget {
   public:
     EditorScene() {
-        settings_ = std::make_unique<SettingsStore>(folder_.filePath("settings.ini"));
+        settings_ = std::make_unique<IniSettingsStore>(folder_.filePath("settings.ini"));
         // Setup ran before on this computer, so changes are not paused.
         settings_->setText("onboardingState", "notNeeded");
         AppModel::Setup setup;

@@ -7,7 +7,7 @@
 #include "app/filechanges/views/FilePreviewSheet.h"
 #include "app/filechanges/views/PathCheckSheet.h"
 #include "app/model/DisplayPath.h"
-#include "app/model/SettingsStore.h"
+#include "app/shell/IniSettingsStore.h"
 #include "app/shell/TimerScheduler.h"
 #include "core/files/FileEdit.h"
 #include "core/files/ShellPath.h"
@@ -48,7 +48,7 @@ class FileChangesStage : public QWidget {
     explicit FileChangesStage(const std::function<void(FileChangesStage&)>& fill) {
         home = std::filesystem::path(folder_.path().toStdString()) / "home";
         std::filesystem::create_directories(home);
-        settings_ = std::make_unique<SettingsStore>(folder_.filePath("settings.ini"));
+        settings_ = std::make_unique<IniSettingsStore>(folder_.filePath("settings.ini"));
         AppModel::Setup setup;
         setup.store = std::make_shared<InMemoryStore>();
         setup.history = FileHistory::atHome(home, std::nullopt);

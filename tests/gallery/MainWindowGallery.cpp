@@ -4,9 +4,9 @@
 #include "app/application/AppModel.h"
 #include "app/main/MainWindow.h"
 #include "app/main/SecretList.h"
-#include "app/model/SettingsStore.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/shell/IniSettingsStore.h"
 #include "core/store/InMemoryStore.h"
 #include "tests/app/support/FakeServices.h"
 #include "tests/gallery/Gallery.h"
@@ -28,7 +28,7 @@ using gallery::SceneContext;
 class ModelWindow : public QWidget {
   public:
     ModelWindow() {
-        settings_ = std::make_unique<SettingsStore>(folder_.filePath("settings.ini"));
+        settings_ = std::make_unique<IniSettingsStore>(folder_.filePath("settings.ini"));
         // Setup ran here before: changes are not paused.
         settings_->setText("onboardingState", "notNeeded");
         AppModel::Setup setup;

@@ -3,12 +3,12 @@
 
 #include "app/application/AppModel.h"
 #include "app/main/MainWindow.h"
-#include "app/model/SettingsStore.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/ArrivalButtons.h"
 #include "app/onboarding/views/GetStartedSection.h"
 #include "app/onboarding/views/OnboardingView.h"
 #include "app/onboarding/views/SyncWaitBar.h"
+#include "app/shell/IniSettingsStore.h"
 #include "app/shell/views/SetupWindow.h"
 #include "core/store/InMemoryStore.h"
 #include "tests/app/support/FakeServices.h"
@@ -30,7 +30,7 @@ class SetupHost : public QWidget {
     SetupHost() {
         home = std::filesystem::path(folder_.path().toStdString()) / "home";
         std::filesystem::create_directories(home);
-        settings = std::make_unique<SettingsStore>(folder_.filePath("settings.ini"));
+        settings = std::make_unique<IniSettingsStore>(folder_.filePath("settings.ini"));
         store = std::make_shared<InMemoryStore>();
         AppModel::Setup setup;
         setup.store = store;

@@ -3,9 +3,9 @@
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/common/WindowPresentations.h"
-#include "app/model/SettingsStore.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "app/shell/IniSettingsStore.h"
 #include "app/shell/SettingsTab.h"
 #include "app/shell/TimerScheduler.h"
 #include "app/shell/UpdateController.h"
@@ -34,7 +34,7 @@ class ShellHost : public QWidget {
   public:
     // `setupDone`: past the guided setup, which the first load would otherwise show.
     explicit ShellHost(bool setupDone = true) {
-        settings = std::make_unique<SettingsStore>(folder_.filePath("settings.ini"));
+        settings = std::make_unique<IniSettingsStore>(folder_.filePath("settings.ini"));
         if (setupDone)
             settings->setText(QStringLiteral("onboardingState"), QStringLiteral("finished"));
         AppModel::Setup setup;

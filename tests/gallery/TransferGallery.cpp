@@ -3,7 +3,7 @@
 // dialog for an export; and the Import sheet empty, with its preview and after a key appeared.
 
 #include "app/application/AppModel.h"
-#include "app/model/SettingsStore.h"
+#include "app/shell/IniSettingsStore.h"
 #include "app/shell/TimerScheduler.h"
 #include "app/shell/views/AuthenticationDialog.h"
 #include "app/transfer/ExportModel.h"
@@ -31,7 +31,7 @@ class TransferScene : public QWidget {
     TransferScene() {
         home = std::filesystem::path(folder_.path().toStdString()) / "home";
         std::filesystem::create_directories(home / "code" / "my-app");
-        settings_ = std::make_unique<SettingsStore>(folder_.filePath("settings.ini"));
+        settings_ = std::make_unique<IniSettingsStore>(folder_.filePath("settings.ini"));
         settings_->setText("onboardingState", "notNeeded");
         AppModel::Setup setup;
         setup.store = store_;

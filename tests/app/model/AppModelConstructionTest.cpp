@@ -6,6 +6,7 @@
 #include "app/deleting/DeletionModel.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/sheets/SheetsModel.h"
+#include "app/shell/IniSettingsStore.h"
 #include "app/transfer/ImportModel.h"
 
 #include <QFile>
@@ -100,7 +101,7 @@ TEST_F(AppModelConstruction, StoredWaitReadsBackFromTheSettingsFileText) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QByteArray("[General]\n") + c.line + "\n");
         file.close();
-        settings = std::make_unique<SettingsStore>(settingsFile());
+        settings = std::make_unique<IniSettingsStore>(settingsFile());
         EXPECT_EQ(makeModel().onboardingArea().awaitingSync(), c.expected) << c.line;
     }
 }

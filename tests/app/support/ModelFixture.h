@@ -6,8 +6,8 @@
 
 #include "app/application/AppModel.h"
 #include "app/loading/LibraryModel.h"
-#include "app/model/SettingsStore.h"
 #include "app/selection/SelectionModel.h"
+#include "app/shell/IniSettingsStore.h"
 #include "core/store/InMemoryStore.h"
 #include "tests/app/support/FakeDeadlines.h"
 #include "tests/app/support/FakeServices.h"
@@ -59,7 +59,7 @@ class ModelFixture : public ::testing::Test {
           announcer(std::make_shared<fakes::RecordingAnnouncer>()),
           panels(std::make_shared<fakes::ScriptedPanels>()),
           deadlines(std::make_shared<fakes::FakeDeadlines>(*clock)) {
-        settings = std::make_unique<SettingsStore>(settingsFile());
+        settings = std::make_unique<IniSettingsStore>(settingsFile());
     }
 
     // Setup ran on this computer before, so a first load neither shows it nor pauses changes.
@@ -113,7 +113,7 @@ class ModelFixture : public ::testing::Test {
     // a restart).
     void restartSettings() {
         model.reset();
-        settings = std::make_unique<SettingsStore>(settingsFile());
+        settings = std::make_unique<IniSettingsStore>(settingsFile());
     }
 
     // A backup controller on the same store and settings, its timers on the fake scheduler.

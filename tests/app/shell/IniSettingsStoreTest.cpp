@@ -1,4 +1,4 @@
-#include "app/model/SettingsStore.h"
+#include "app/shell/IniSettingsStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,7 +21,7 @@ class SettingsStoreFile : public ::testing::Test {
 
 TEST_F(SettingsStoreFile, BooleansReadBackFromTheirText) {
     writeFile("[General]\na=true\nb=\"true\"\nc=false\nd=TRUE\ne=1\nf=\n");
-    SettingsStore settings(file());
+    IniSettingsStore settings(file());
     EXPECT_TRUE(settings.boolean("a"));
     EXPECT_TRUE(settings.boolean("b"));
     EXPECT_FALSE(settings.boolean("c"));
@@ -32,7 +32,7 @@ TEST_F(SettingsStoreFile, BooleansReadBackFromTheirText) {
 }
 
 TEST_F(SettingsStoreFile, WritesReachTheFileAtOnceAndAreAnnounced) {
-    SettingsStore settings(file());
+    IniSettingsStore settings(file());
     std::vector<QString> keys;
     QObject::connect(&settings, &SettingsStore::changed,
                      [&](const QString& key) { keys.push_back(key); });
@@ -42,14 +42,14 @@ TEST_F(SettingsStoreFile, WritesReachTheFileAtOnceAndAreAnnounced) {
     settings.setOptionalText("kind", std::nullopt);
     EXPECT_EQ(keys, (std::vector<QString>{"flag", "kind", "flag", "kind"}));
 
-    SettingsStore other(file());
+    IniSettingsStore other(file());
     EXPECT_TRUE(other.boolean("flag"));
     EXPECT_FALSE(other.text("kind"));
 }
 
 TEST_F(SettingsStoreFile, TextIsOnlyStoredText) {
     writeFile("[General]\nname=web\nlist=a, b\n");
-    SettingsStore settings(file());
+    IniSettingsStore settings(file());
     EXPECT_EQ(settings.text("name"), "web");
     EXPECT_FALSE(settings.text("list")) << "a list is not one text";
     EXPECT_FALSE(settings.text("missing"));
