@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config git ccache
+    build-essential cmake pkg-config git ccache lld
     libicu-dev nlohmann-json3-dev libssl-dev openssl
     libgtest-dev libgmock-dev
     libsecret-1-dev libglib2.0-dev libsecret-tools libsystemd-dev
