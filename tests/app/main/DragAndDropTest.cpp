@@ -52,13 +52,6 @@ class DragAndDropTest : public MainWindowJourney {
         settle();
         return taken;
     }
-    std::vector<std::string> names(const std::string& project) {
-        std::vector<std::string> out;
-        for (const auto& s : memory->listSecrets(project))
-            out.push_back(s.name);
-        std::sort(out.begin(), out.end());
-        return out;
-    }
     void showProject(const std::string& project) {
         model->selection().setSidebarSelection(SidebarItem::project(project));
         settle();
@@ -79,8 +72,8 @@ TEST_F(DragAndDropTest, RowsCarryTheirIdsInListOrderAndMoveOntoAProject) {
     EXPECT_TRUE(model->movingArea().dragRecorder().holdsDrag());
 
     EXPECT_TRUE(dropOn(two.get(), "api"));
-    EXPECT_EQ(names("api"), (std::vector<std::string>{"A", "C"}));
-    EXPECT_EQ(names("web"), std::vector<std::string>{"B"});
+    EXPECT_EQ(storedNames("api"), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(storedNames("web"), std::vector<std::string>{"B"});
 }
 
 TEST_F(DragAndDropTest, TheCopyActionCopiesAndATagDropTags) {
@@ -91,8 +84,8 @@ TEST_F(DragAndDropTest, TheCopyActionCopiesAndATagDropTags) {
     showProject("web");
     auto drag = dragSecrets({0});
     EXPECT_TRUE(dropOn(drag.get(), "api", Qt::CopyAction));
-    EXPECT_EQ(names("api"), std::vector<std::string>{"A"});
-    EXPECT_EQ(names("web"), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(storedNames("api"), std::vector<std::string>{"A"});
+    EXPECT_EQ(storedNames("web"), (std::vector<std::string>{"A", "B"}));
 
     drag = dragSecrets({0});
     EXPECT_TRUE(dropOn(drag.get(), "prod"));
@@ -122,7 +115,7 @@ TEST_F(DragAndDropTest, OutsideTextIsRefusedWithoutTouchingTheStore) {
         sidebar()->canDropMimeData(plain.get(), Qt::MoveAction, -1, -1, sidebarRow("api")));
     EXPECT_FALSE(dropOn(plain.get(), "api"));
     EXPECT_EQ(store->writes(), 0);
-    EXPECT_EQ(names("web"), std::vector<std::string>{"A"});
+    EXPECT_EQ(storedNames("web"), std::vector<std::string>{"A"});
 }
 
 TEST_F(DragAndDropTest, ProjectsAreDraggedIntoTheirOrderAndSharedStaysFirst) {

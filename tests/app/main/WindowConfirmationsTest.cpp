@@ -53,13 +53,6 @@ class WindowConfirmationsTest : public MainWindowJourney {
         delete menu;
         settle();
     }
-    std::vector<std::string> namesIn(const std::string& project) {
-        std::vector<std::string> names;
-        for (const auto& s : memory->listSecrets(project))
-            names.push_back(s.name);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 };
 
 TEST_F(WindowConfirmationsTest, DeleteKeyAsksThenOffersUndoThatOutlivesTheBanner) {
@@ -75,7 +68,7 @@ TEST_F(WindowConfirmationsTest, DeleteKeyAsksThenOffersUndoThatOutlivesTheBanner
     EXPECT_EQ(buttonTexts(box), (QStringList{"Cancel", "Delete"}));
     answer(box, "Delete");
 
-    EXPECT_EQ(namesIn("shared"), std::vector<std::string>{"OTHER"});
+    EXPECT_EQ(storedNames("shared"), std::vector<std::string>{"OTHER"});
     UndoBanner* banner = window().undoBanner();
     ASSERT_TRUE(banner->isVisible());
     EXPECT_EQ(banner->messageLabel()->text(), "Deleted API_KEY.");
@@ -91,7 +84,7 @@ TEST_F(WindowConfirmationsTest, DeleteKeyAsksThenOffersUndoThatOutlivesTheBanner
     ASSERT_TRUE(undo->canUndo()) << "Edit > Undo still offers the deletion";
     undo->undo();
     settle();
-    EXPECT_EQ(namesIn("shared"), (std::vector<std::string>{"API_KEY", "OTHER"}));
+    EXPECT_EQ(storedNames("shared"), (std::vector<std::string>{"API_KEY", "OTHER"}));
     EXPECT_FALSE(undo->canUndo());
     EXPECT_EQ(recentlyDeletedBadge(), 0);
 }
@@ -109,7 +102,7 @@ TEST_F(WindowConfirmationsTest, CancelDeletesNothingAndTwoSecretsAreCountedInThe
     answer(box, "Cancel");
     EXPECT_FALSE(model->deletionArea().pendingDelete());
     EXPECT_EQ(dialog(), nullptr);
-    EXPECT_EQ(namesIn("shared"), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(storedNames("shared"), (std::vector<std::string>{"A", "B"}));
     EXPECT_FALSE(window().undoBanner()->isVisible());
 }
 
@@ -147,7 +140,7 @@ TEST_F(WindowConfirmationsTest, BannerFollowsTheLatestDeletionAndItsUndo) {
     settle();
     EXPECT_FALSE(banner->isVisible());
     EXPECT_FALSE(window().undo()->stack()->canUndo());
-    EXPECT_EQ(namesIn("shared"), std::vector<std::string>{"C"});
+    EXPECT_EQ(storedNames("shared"), std::vector<std::string>{"C"});
 }
 
 TEST_F(WindowConfirmationsTest, PauseDisablesTheBannerAndTheMenuUntilItEnds) {
@@ -192,13 +185,13 @@ TEST_F(WindowConfirmationsTest, MovingOntoATakenNameAsksAndSkipLeavesItWhereItWa
     EXPECT_EQ(buttonTexts(box), (QStringList{"Replace", "Skip"}));
     answer(box, "Skip");
     EXPECT_FALSE(model->movingArea().pendingMove());
-    EXPECT_EQ(namesIn("web"), std::vector<std::string>{"API_KEY"});
+    EXPECT_EQ(storedNames("web"), std::vector<std::string>{"API_KEY"});
     EXPECT_EQ(memory->secret("shared", "API_KEY")->value, toBytes("value of API_KEY"));
 
     moveSelectionTo("shared");
     answer(dialog(), "Replace");
-    EXPECT_TRUE(namesIn("web").empty());
-    EXPECT_EQ(namesIn("shared"), std::vector<std::string>{"API_KEY"});
+    EXPECT_TRUE(storedNames("web").empty());
+    EXPECT_EQ(storedNames("shared"), std::vector<std::string>{"API_KEY"});
 }
 
 TEST_F(WindowConfirmationsTest, SkipTheseMovesOnlyTheSecretsThatDoNotClash) {
@@ -219,8 +212,8 @@ TEST_F(WindowConfirmationsTest, SkipTheseMovesOnlyTheSecretsThatDoNotClash) {
                                           ". Replacing them overwrites their values.");
     EXPECT_EQ(buttonTexts(box), (QStringList{"Cancel", "Replace", "Skip These"}));
     answer(box, "Skip These");
-    EXPECT_EQ(namesIn("web"), (std::vector<std::string>{"A", "B"}));
-    EXPECT_EQ(namesIn("shared"), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(storedNames("web"), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(storedNames("shared"), (std::vector<std::string>{"A", "B", "C"}));
 }
 
 TEST_F(WindowConfirmationsTest, OneClashAmongTwoIsSkippedByName) {
@@ -236,7 +229,7 @@ TEST_F(WindowConfirmationsTest, OneClashAmongTwoIsSkippedByName) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(buttonTexts(box), (QStringList{"Cancel", "Replace", "Skip B"}));
     answer(box, "Cancel");
-    EXPECT_EQ(namesIn("web"), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(storedNames("web"), (std::vector<std::string>{"A", "B"}));
 }
 
 TEST_F(WindowConfirmationsTest, DeletingAProjectFromItsMenuMovesItToRecentlyDeleted) {

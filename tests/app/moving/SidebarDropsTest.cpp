@@ -57,13 +57,6 @@ class SidebarDropsTest : public ModelFixture {
         model->movingArea().recordDrag(payload);
         return {payload};
     }
-    std::vector<std::string> names(const std::string& project) {
-        std::vector<std::string> out;
-        for (const auto& s : memory->listSecrets(project))
-            out.push_back(s.name);
-        std::sort(out.begin(), out.end());
-        return out;
-    }
 };
 
 TEST_F(SidebarDropsTest, MalformedPayloadsAreRefusedWithoutTouchingTheStore) {
@@ -80,7 +73,7 @@ TEST_F(SidebarDropsTest, MalformedPayloadsAreRefusedWithoutTouchingTheStore) {
         EXPECT_FALSE(m.movingArea().dragRecorder().holdsDrag())
             << "the record is used up: " << text;
     }
-    EXPECT_EQ(names("web"), Ids{"A"});
+    EXPECT_EQ(storedNames("web"), Ids{"A"});
 }
 
 TEST_F(SidebarDropsTest, RepeatedIdsAreReadButTheMoveIsRefusedWithoutWriting) {
@@ -92,7 +85,7 @@ TEST_F(SidebarDropsTest, RepeatedIdsAreReadButTheMoveIsRefusedWithoutWriting) {
     EXPECT_EQ(store->writes(), 0);
     ASSERT_TRUE(m.alert());
     EXPECT_EQ(m.alert()->title, "Two secrets named A");
-    EXPECT_EQ(names("web"), Ids{"A"});
+    EXPECT_EQ(storedNames("web"), Ids{"A"});
 }
 
 TEST_F(SidebarDropsTest, TextFromAnotherProgramIsRefused) {
@@ -100,7 +93,7 @@ TEST_F(SidebarDropsTest, TextFromAnotherProgramIsRefused) {
     addProject("api");
     auto& m = loadedModel();
     EXPECT_FALSE(SidebarDrops::onProject(m.movingArea(), {"orrindel-secret:web/A"}, "api", false));
-    EXPECT_EQ(names("api"), Ids{});
+    EXPECT_EQ(storedNames("api"), Ids{});
 }
 
 TEST_F(SidebarDropsTest, ADragIsGoodForSixtySecondsOnTheBootClock) {
@@ -119,7 +112,7 @@ TEST_F(SidebarDropsTest, ADragIsGoodForSixtySecondsOnTheBootClock) {
     EXPECT_FALSE(SidebarDrops::onProject(m.movingArea(), {b}, "api", false));
     EXPECT_FALSE(SidebarDrops::onProject(m.movingArea(), {b}, "api", false))
         << "the record was used up";
-    EXPECT_EQ(names("api"), Ids{"A"});
+    EXPECT_EQ(storedNames("api"), Ids{"A"});
 }
 
 TEST_F(SidebarDropsTest, CopyingKeepsTheSourceAndDroppingOnTheOwnProjectIsRefused) {
@@ -131,8 +124,8 @@ TEST_F(SidebarDropsTest, CopyingKeepsTheSourceAndDroppingOnTheOwnProjectIsRefuse
     EXPECT_FALSE(m.movingArea().dragRecorder().holdsDrag());
     EXPECT_TRUE(
         SidebarDrops::onProject(m.movingArea(), dragged("orrindel-secret:web/A"), "api", true));
-    EXPECT_EQ(names("api"), Ids{"A"});
-    EXPECT_EQ(names("web"), Ids{"A"});
+    EXPECT_EQ(storedNames("api"), Ids{"A"});
+    EXPECT_EQ(storedNames("web"), Ids{"A"});
 }
 
 TEST_F(SidebarDropsTest, AClashAsksBeforeMoving) {

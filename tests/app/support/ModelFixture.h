@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -144,6 +145,14 @@ class ModelFixture : public ::testing::Test {
                 return s;
         ADD_FAILURE() << "no summary " << id;
         return {};
+    }
+    // The names of the project's stored secrets, sorted.
+    std::vector<std::string> storedNames(const std::string& project) const {
+        std::vector<std::string> names;
+        for (const auto& s : memory->listSecrets(project))
+            names.push_back(s.name);
+        std::sort(names.begin(), names.end());
+        return names;
     }
     bool projectExists(const std::string& project) {
         auto projects = memory->listProjects();
