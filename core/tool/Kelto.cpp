@@ -81,6 +81,9 @@ Kelto::Failure Kelto::storeFailure(const StoreError& error) const {
     case StoreError::Case::unavailable:
         return keyringUnavailable(error.text());
     case StoreError::Case::projectNotFound: {
+        // The list only names the projects: a duplicate item in one of them is not this
+        // mistake's concern, so it is not told here.
+        store.setDuplicateNotice({});
         std::string list;
         try {
             for (const auto& project : store.listProjects())

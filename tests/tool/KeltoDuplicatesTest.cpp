@@ -64,4 +64,15 @@ TEST_F(KeltoDuplicates, AListingNamesTheSecretOnceWithoutOverridingShared) {
     EXPECT_EQ(p.err(), notice());
 }
 
+// A mistyped project name is answered with the list of projects alone; the duplicate in another
+// project is told when that project is used.
+TEST_F(KeltoDuplicates, AMistypedProjectIsNotAnsweredWithAnotherProjectsDuplicates) {
+    KeltoProcess p;
+    EXPECT_EQ(p.run({project + "-typo", "true"}), 2);
+    EXPECT_TRUE(p.err().starts_with("kelto: no project \"" + project + "-typo\". Projects: "))
+        << p.err();
+    EXPECT_NE(p.err().find(project), std::string::npos) << p.err();
+    EXPECT_EQ(p.err().find("more than one"), std::string::npos) << p.err();
+}
+
 } // namespace
