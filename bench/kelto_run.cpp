@@ -1,7 +1,8 @@
 // `kelto <project> true` with 20 secrets from the keyring, side by side in one run with: `true`;
 // the lean reader on sd-bus (bench/readers, the lower bound for reading the same items);
 // a libsecret reader that looks each variable up on its own, as typical tools of this kind
-// do; and `secret-tool search --all` over the same items.
+// do; `secret-tool search --all` over the same items; and the lean reader on the C++ runtime
+// running `true` after it, the least any tool on that runtime can take for the same run.
 #include "BenchProcess.h"
 
 #include "core/store/KeychainStore.h"
@@ -76,12 +77,13 @@ int main() {
                     {"true"},
                     {LEAN_READER, ORRINDEL_ACCESS_GROUP},
                     lookup,
-                    {"secret-tool", "search", "--all", "accessGroup", ORRINDEL_ACCESS_GROUP}},
+                    {"secret-tool", "search", "--all", "accessGroup", ORRINDEL_ACCESS_GROUP},
+                    {LEAN_READER_CXX_RUNTIME, ORRINDEL_ACCESS_GROUP, "true"}},
                    rounds);
     if (!runtime.empty())
         std::filesystem::remove_all(runtime);
     double kelto = medians[0], spawn = medians[1], lean = medians[2], perVariable = medians[3],
-           secretTool = medians[4];
+           secretTool = medians[4], cxxFloor = medians[5];
     std::printf("kelto bench-run true with %d secrets (4 of them files), median of %d runs each, "
                 "side by side\n",
                 secretCount, rounds);
@@ -91,7 +93,10 @@ int main() {
     std::printf("  lean sd-bus reader                   %7.2f ms\n", lean);
     std::printf("  libsecret, one lookup per variable   %7.2f ms\n", perVariable);
     std::printf("  secret-tool search --all             %7.2f ms\n", secretTool);
+    std::printf("  lean reader on the C++ runtime, then true, in one process %7.2f ms\n", cxxFloor);
     verdict("kelto / (lean reader + true)", kelto / (lean + spawn), 1.2);
+    std::printf("  %-52s %5.2f (the least a tool on the C++ runtime takes)\n",
+                "C++ runtime floor / (lean reader + true)", cxxFloor / (lean + spawn));
     verdict("kelto / libsecret one lookup per variable", kelto / perVariable, 0.2);
     verdict("kelto / secret-tool search --all", kelto / secretTool, 0.4);
     return 0;

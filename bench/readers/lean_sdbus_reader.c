@@ -3,12 +3,18 @@
  * the calls in flight together, and every value in one GetSecrets. Prints how many values it
  * read. It skips the wait for the keyring to admit a new connection that the store makes before
  * its first session, so it is the floor for reading these items.
- * Usage: lean_sdbus_reader ACCESS_GROUP */
+ * Given a command after the access group, it then runs the command and waits for it, as the tool
+ * does; built on the C++ runtime as well, that is the floor for a tool written in C++.
+ * Usage: lean_sdbus_reader ACCESS_GROUP [COMMAND ARGUMENT...] */
 #include <errno.h>
+#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
 #include <systemd/sd-bus.h>
+
+extern char** environ;
 
 #define SERVICE "org.freedesktop.secrets"
 
@@ -74,5 +80,14 @@ int main(int argc, char** argv) {
     while (sd_bus_message_skip(reply, "{o(oayays)}") > 0)
         ++values;
     printf("%zu\n", values);
-    return values == count ? 0 : 1;
+    if (values != count)
+        return 1;
+    if (argc < 3)
+        return 0;
+    pid_t child;
+    int status;
+    if (posix_spawnp(&child, argv[2], NULL, NULL, argv + 2, environ) != 0 ||
+        waitpid(child, &status, 0) != child)
+        return 1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
