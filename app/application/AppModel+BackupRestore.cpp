@@ -13,9 +13,8 @@ void AppModel::restoreFromBackup(BackupSnapshot snapshot, BackupComparison compa
                                  std::set<std::string> selection,
                                  Done<BackupRestore::Outcome> done) {
     if (restoresArePaused()) {
-        done(Result<BackupRestore::Outcome>::failure(std::make_exception_ptr(Refusal(
-            "Changes are paused",
-            BackupControllerError::of(BackupControllerError::Case::waitingForSync).what()))));
+        done(Result<BackupRestore::Outcome>::failure(
+            std::make_exception_ptr(Refusal("Changes are paused", waitingForSyncMessage()))));
         return;
     }
     if (backups_) {

@@ -101,7 +101,7 @@ std::optional<std::string> AppModel::createProjectFromSheet(const std::string& n
         return message;
     }
     if (changesArePaused())
-        return BackupControllerError::of(BackupControllerError::Case::waitingForSync).what();
+        return waitingForSyncMessage();
     return trimBlanks(name) + " couldn't be created.";
 }
 

@@ -66,7 +66,7 @@ void OnboardingLink::showError(const std::exception& error) {
 }
 
 std::string OnboardingLink::waitingForSyncMessage() const {
-    return BackupControllerError::of(BackupControllerError::Case::waitingForSync).what();
+    return orrindel::waitingForSyncMessage();
 }
 
 bool OnboardingLink::hasSheetOpen() const {

@@ -68,4 +68,9 @@ class BackupControllerError : public std::exception {
     std::string message_;
 };
 
+// The sentence for a change refused while changes wait for the backups of another computer.
+inline std::string waitingForSyncMessage() {
+    return BackupControllerError::of(BackupControllerError::Case::waitingForSync).message();
+}
+
 } // namespace orrindel

@@ -166,8 +166,7 @@ void ProjectSidebar::rename(const std::string& project) {
 
 std::optional<QString> ProjectSidebar::submitRename(const QString& text) {
     if (model_.changesArePaused()) {
-        return QString::fromStdString(
-            BackupControllerError::of(BackupControllerError::Case::waitingForSync).message());
+        return QString::fromStdString(waitingForSyncMessage());
     }
     if (!renaming_)
         return std::nullopt;
