@@ -1,13 +1,10 @@
 #include "app/common/WindowPresentations.h"
 
 #include "app/application/AppModel.h"
+#include "app/common/FollowModel.h"
 #include "app/common/SheetMarker.h"
-#include "app/deleting/DeletionModel.h"
 #include "app/filechanges/FileChangesModel.h"
-#include "app/loading/LibraryModel.h"
 #include "app/moving/MovingModel.h"
-#include "app/onboarding/OnboardingModel.h"
-#include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
@@ -119,19 +116,10 @@ WindowPresentations::WindowPresentations(AppModel& model, bool isSetupWindow, QW
     notice_ = presentations_.back().get();
 
     window->installEventFilter(this);
-    connect(&model, &AppModel::changed, this, &WindowPresentations::scheduleSync);
-    connect(&model.selection(), &SelectionModel::changed, this, &WindowPresentations::scheduleSync);
-    connect(&model.library(), &LibraryModel::changed, this, &WindowPresentations::scheduleSync);
-    connect(&model.exportArea(), &ExportModel::changed, this, &WindowPresentations::scheduleSync);
-    connect(&model.deletionArea(), &DeletionModel::changed, this,
-            &WindowPresentations::scheduleSync);
+    followModel(model, this, [this] { scheduleSync(); });
     connect(&model.fileChangesArea(), &FileChangesModel::changed, this,
             &WindowPresentations::scheduleSync);
-    connect(&model.importArea(), &ImportModel::changed, this, &WindowPresentations::scheduleSync);
-    connect(&model.sheets(), &SheetsModel::changed, this, &WindowPresentations::scheduleSync);
     connect(&model.movingArea(), &MovingModel::changed, this, &WindowPresentations::scheduleSync);
-    connect(&model.onboardingArea(), &OnboardingModel::changed, this,
-            &WindowPresentations::scheduleSync);
 }
 
 WindowPresentations::~WindowPresentations() {

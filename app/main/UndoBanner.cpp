@@ -1,12 +1,7 @@
 #include "app/main/UndoBanner.h"
 
+#include "app/common/FollowModel.h"
 #include "app/deleting/DeletionModel.h"
-#include "app/loading/LibraryModel.h"
-#include "app/onboarding/OnboardingModel.h"
-#include "app/selection/SelectionModel.h"
-#include "app/sheets/SheetsModel.h"
-#include "app/transfer/ExportModel.h"
-#include "app/transfer/ImportModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/SemanticColor.h"
 
@@ -52,14 +47,7 @@ UndoBanner::UndoBanner(AppModel& model, QWidget* column)
 
     connect(undo_, &QPushButton::clicked, this,
             [this] { model_.deletionArea().undoLastDeletion(); });
-    connect(&model_, &AppModel::changed, this, [this](AppModel::Field) { follow(); });
-    connect(&model_.sheets(), &SheetsModel::changed, this, [this] { follow(); });
-    connect(&model_.selection(), &SelectionModel::changed, this, [this]() { follow(); });
-    connect(&model_.library(), &LibraryModel::changed, this, [this]() { follow(); });
-    connect(&model_.exportArea(), &ExportModel::changed, this, [this] { follow(); });
-    connect(&model_.deletionArea(), &DeletionModel::changed, this, [this] { follow(); });
-    connect(&model_.importArea(), &ImportModel::changed, this, [this] { follow(); });
-    connect(&model_.onboardingArea(), &OnboardingModel::changed, this, [this] { follow(); });
+    followModel(model_, this, [this] { follow(); });
     column_->installEventFilter(this);
     follow();
 }

@@ -6,16 +6,13 @@
 #include "app/backups/views/RestoreChecklist.h"
 #include "app/backups/views/RestoreSheetMaker.h"
 #include "app/common/BusyIndicator.h"
+#include "app/common/FollowModel.h"
 #include "app/common/SecondaryButtons.h"
 #include "app/common/SheetTitle.h"
 #include "app/common/StatusLabel.h"
 #include "app/deleting/DeletionModel.h"
-#include "app/loading/LibraryModel.h"
-#include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
-#include "app/transfer/ExportModel.h"
-#include "app/transfer/ImportModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"
 #include "kit/SemanticColor.h"
@@ -163,15 +160,7 @@ BackupRestoreSheet::BackupRestoreSheet(AppModel& model, BackupController& backup
     });
     connect(session_, &BackupRestoreSession::changed, this, &BackupRestoreSheet::refresh);
     connect(&backups_, &BackupController::changed, this, &BackupRestoreSheet::refresh);
-    connect(&model_, &AppModel::changed, this, &BackupRestoreSheet::refresh);
-    connect(&model_.sheets(), &SheetsModel::changed, this, &BackupRestoreSheet::refresh);
-    connect(&model_.selection(), &SelectionModel::changed, this, &BackupRestoreSheet::refresh);
-    connect(&model_.library(), &LibraryModel::changed, this, &BackupRestoreSheet::refresh);
-    connect(&model_.exportArea(), &ExportModel::changed, this, &BackupRestoreSheet::refresh);
-    connect(&model_.deletionArea(), &DeletionModel::changed, this, &BackupRestoreSheet::refresh);
-    connect(&model_.importArea(), &ImportModel::changed, this, &BackupRestoreSheet::refresh);
-    connect(&model_.onboardingArea(), &OnboardingModel::changed, this,
-            &BackupRestoreSheet::refresh);
+    followModel(model_, this, [this] { refresh(); });
     styleButtonsAsSecondary(this);
     kit::startingFocus(password_);
     refresh();

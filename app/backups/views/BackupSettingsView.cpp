@@ -10,18 +10,12 @@
 #include "app/backups/views/VerifySheet.h"
 #include "app/common/BusyIndicator.h"
 #include "app/common/FileManager.h"
+#include "app/common/FollowModel.h"
 #include "app/common/SettingsForm.h"
 #include "app/common/StatusLabel.h"
 #include "app/common/WindowPresentations.h"
-#include "app/deleting/DeletionModel.h"
-#include "app/loading/LibraryModel.h"
 #include "app/model/DisplayPath.h"
 #include "app/model/RelativeDate.h"
-#include "app/onboarding/OnboardingModel.h"
-#include "app/selection/SelectionModel.h"
-#include "app/sheets/SheetsModel.h"
-#include "app/transfer/ExportModel.h"
-#include "app/transfer/ImportModel.h"
 #include "core/backup/BackupFiles.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/CorvoRow.h"
@@ -86,15 +80,7 @@ BackupSettingsView::BackupSettingsView(AppModel& model, BackupController& backup
     buildOff();
     buildOn();
     connect(&backups_, &BackupController::changed, this, &BackupSettingsView::refresh);
-    connect(&model_, &AppModel::changed, this, &BackupSettingsView::refresh);
-    connect(&model_.sheets(), &SheetsModel::changed, this, &BackupSettingsView::refresh);
-    connect(&model_.selection(), &SelectionModel::changed, this, &BackupSettingsView::refresh);
-    connect(&model_.library(), &LibraryModel::changed, this, &BackupSettingsView::refresh);
-    connect(&model_.exportArea(), &ExportModel::changed, this, &BackupSettingsView::refresh);
-    connect(&model_.deletionArea(), &DeletionModel::changed, this, &BackupSettingsView::refresh);
-    connect(&model_.importArea(), &ImportModel::changed, this, &BackupSettingsView::refresh);
-    connect(&model_.onboardingArea(), &OnboardingModel::changed, this,
-            &BackupSettingsView::refresh);
+    followModel(model_, this, [this] { refresh(); });
     refresh();
 }
 

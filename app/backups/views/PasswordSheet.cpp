@@ -3,16 +3,12 @@
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/common/BusyIndicator.h"
+#include "app/common/FollowModel.h"
 #include "app/common/SecondaryButtons.h"
 #include "app/common/SheetTitle.h"
 #include "app/common/StatusLabel.h"
 #include "app/deleting/DeletionModel.h"
-#include "app/loading/LibraryModel.h"
-#include "app/onboarding/OnboardingModel.h"
-#include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
-#include "app/transfer/ExportModel.h"
-#include "app/transfer/ImportModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/TextTone.h"
 
@@ -75,14 +71,7 @@ PasswordSheet::PasswordSheet(AppModel& model, BackupController& backups, const Q
             submit();
     });
     connect(&backups_, &BackupController::changed, this, &PasswordSheet::refresh);
-    connect(&model_, &AppModel::changed, this, &PasswordSheet::refresh);
-    connect(&model_.sheets(), &SheetsModel::changed, this, &PasswordSheet::refresh);
-    connect(&model_.selection(), &SelectionModel::changed, this, &PasswordSheet::refresh);
-    connect(&model_.library(), &LibraryModel::changed, this, &PasswordSheet::refresh);
-    connect(&model_.exportArea(), &ExportModel::changed, this, &PasswordSheet::refresh);
-    connect(&model_.deletionArea(), &DeletionModel::changed, this, &PasswordSheet::refresh);
-    connect(&model_.importArea(), &ImportModel::changed, this, &PasswordSheet::refresh);
-    connect(&model_.onboardingArea(), &OnboardingModel::changed, this, &PasswordSheet::refresh);
+    followModel(model_, this, [this] { refresh(); });
     styleButtonsAsSecondary(this);
 }
 

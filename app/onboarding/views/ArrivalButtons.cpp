@@ -1,16 +1,12 @@
 #include "app/onboarding/views/ArrivalButtons.h"
 
 #include "app/application/AppModel.h"
+#include "app/common/FollowModel.h"
 #include "app/common/SheetMarker.h"
 #include "app/common/SheetTitle.h"
-#include "app/deleting/DeletionModel.h"
-#include "app/loading/LibraryModel.h"
 #include "app/onboarding/ArrivalTexts.h"
 #include "app/onboarding/OnboardingModel.h"
-#include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
-#include "app/transfer/ExportModel.h"
-#include "app/transfer/ImportModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/TextTone.h"
 
@@ -107,15 +103,7 @@ EverythingsHereButton::EverythingsHereButton(AppModel& model, QWidget* parent)
     kit::CorvoButtonStyle::apply(this, Role::secondary);
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, &EverythingsHereButton::confirmArrivals);
-    connect(&model_, &AppModel::changed, this, &EverythingsHereButton::follow);
-    connect(&model_.sheets(), &SheetsModel::changed, this, &EverythingsHereButton::follow);
-    connect(&model_.selection(), &SelectionModel::changed, this, &EverythingsHereButton::follow);
-    connect(&model_.library(), &LibraryModel::changed, this, &EverythingsHereButton::follow);
-    connect(&model_.exportArea(), &ExportModel::changed, this, &EverythingsHereButton::follow);
-    connect(&model_.deletionArea(), &DeletionModel::changed, this, &EverythingsHereButton::follow);
-    connect(&model_.importArea(), &ImportModel::changed, this, &EverythingsHereButton::follow);
-    connect(&model_.onboardingArea(), &OnboardingModel::changed, this,
-            &EverythingsHereButton::follow);
+    followModel(model_, this, [this] { follow(); });
     follow();
 }
 

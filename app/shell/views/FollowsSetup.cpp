@@ -1,14 +1,8 @@
 #include "app/shell/views/FollowsSetup.h"
 
 #include "app/application/AppModel.h"
-#include "app/deleting/DeletionModel.h"
-#include "app/loading/LibraryModel.h"
+#include "app/common/FollowModel.h"
 #include "app/moving/MovingModel.h"
-#include "app/onboarding/OnboardingModel.h"
-#include "app/selection/SelectionModel.h"
-#include "app/sheets/SheetsModel.h"
-#include "app/transfer/ExportModel.h"
-#include "app/transfer/ImportModel.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -29,15 +23,8 @@ FollowsSetup::FollowsSetup(AppModel& model, bool isSetupWindow, QWidget* window,
         last_ = now;
         follow();
     };
-    connect(&model, &AppModel::changed, this, followChange);
-    connect(&model.sheets(), &SheetsModel::changed, this, followChange);
-    connect(&model.selection(), &SelectionModel::changed, this, followChange);
-    connect(&model.library(), &LibraryModel::changed, this, followChange);
-    connect(&model.exportArea(), &ExportModel::changed, this, followChange);
-    connect(&model.deletionArea(), &DeletionModel::changed, this, followChange);
+    followModel(model, this, followChange);
     connect(&model.movingArea(), &MovingModel::changed, this, followChange);
-    connect(&model.importArea(), &ImportModel::changed, this, followChange);
-    connect(&model.onboardingArea(), &OnboardingModel::changed, this, followChange);
 }
 
 std::pair<bool, bool> FollowsSetup::watched() const {

@@ -2,18 +2,12 @@
 
 #include "app/application/AppModel.h"
 #include "app/common/AppIconPicker.h"
+#include "app/common/FollowModel.h"
 #include "app/common/SettingsForm.h"
-#include "app/deleting/DeletionModel.h"
 #include "app/filechanges/FileChangesModel.h"
-#include "app/loading/LibraryModel.h"
-#include "app/onboarding/OnboardingModel.h"
-#include "app/selection/SelectionModel.h"
-#include "app/sheets/SheetsModel.h"
 #include "app/shell/BuildInfo.h"
 #include "app/shell/SetupAgain.h"
 #include "app/shell/UpdateController.h"
-#include "app/transfer/ExportModel.h"
-#include "app/transfer/ImportModel.h"
 #include "kit/AccentPicker.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/CorvoRow.h"
@@ -72,20 +66,8 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, SettingsStore& setting
     setup->addRow(setupRow_);
     connect(showSetupAgain_, &QPushButton::clicked, this,
             [this] { showSetupAgain(model_, openWindow_); });
-    connect(&model, &AppModel::changed, this, &GeneralSettingsView::refreshSetupRow);
-    connect(&model.sheets(), &SheetsModel::changed, this, &GeneralSettingsView::refreshSetupRow);
-    connect(&model.selection(), &SelectionModel::changed, this,
-            &GeneralSettingsView::refreshSetupRow);
-    connect(&model.library(), &LibraryModel::changed, this, &GeneralSettingsView::refreshSetupRow);
-    connect(&model.exportArea(), &ExportModel::changed, this,
-            &GeneralSettingsView::refreshSetupRow);
-    connect(&model.deletionArea(), &DeletionModel::changed, this,
-            &GeneralSettingsView::refreshSetupRow);
+    followModel(model, this, [this] { refreshSetupRow(); });
     connect(&model.fileChangesArea(), &FileChangesModel::changed, this,
-            &GeneralSettingsView::refreshSetupRow);
-    connect(&model.importArea(), &ImportModel::changed, this,
-            &GeneralSettingsView::refreshSetupRow);
-    connect(&model.onboardingArea(), &OnboardingModel::changed, this,
             &GeneralSettingsView::refreshSetupRow);
     refreshSetupRow();
 }

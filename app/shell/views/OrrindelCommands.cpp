@@ -1,10 +1,9 @@
 #include "app/shell/views/OrrindelCommands.h"
 
 #include "app/application/AppModel.h"
-#include "app/deleting/DeletionModel.h"
+#include "app/common/FollowModel.h"
 #include "app/editing/EditingModel.h"
 #include "app/filechanges/FileChangesModel.h"
-#include "app/loading/LibraryModel.h"
 #include "app/main/SortOptions.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
@@ -16,7 +15,6 @@
 #include "app/shell/UserShell.h"
 #include "app/shell/views/FocusedValue.h"
 #include "app/shell/views/QuitReachesModals.h"
-#include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 
 #include <QApplication>
@@ -156,17 +154,8 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
 
     for (QMenu* menu : menuBar_->findChildren<QMenu*>())
         connect(menu, &QMenu::aboutToShow, this, &OrrindelCommands::refresh);
-    connect(&model, &AppModel::changed, this, &OrrindelCommands::scheduleRefresh);
-    connect(&model.sheets(), &SheetsModel::changed, this, &OrrindelCommands::scheduleRefresh);
-    connect(&model.selection(), &SelectionModel::changed, this, &OrrindelCommands::scheduleRefresh);
-    connect(&model.library(), &LibraryModel::changed, this, &OrrindelCommands::scheduleRefresh);
-    connect(&model.exportArea(), &ExportModel::changed, this, &OrrindelCommands::scheduleRefresh);
-    connect(&model.deletionArea(), &DeletionModel::changed, this,
-            &OrrindelCommands::scheduleRefresh);
+    followModel(model, this, [this] { scheduleRefresh(); });
     connect(&model.fileChangesArea(), &FileChangesModel::changed, this,
-            &OrrindelCommands::scheduleRefresh);
-    connect(&model.importArea(), &ImportModel::changed, this, &OrrindelCommands::scheduleRefresh);
-    connect(&model.onboardingArea(), &OnboardingModel::changed, this,
             &OrrindelCommands::scheduleRefresh);
     connect(qApp, &QApplication::focusChanged, this, &OrrindelCommands::scheduleRefresh);
     // A key press looks for its shortcut after this event: the rules are brought up to date
