@@ -1,4 +1,5 @@
 #include "tests/app/support/ModelFixture.h"
+#include "tests/app/support/SignalNames.h"
 
 #include "app/loading/LibraryModel.h"
 #include "app/selection/SelectionModel.h"
@@ -59,8 +60,7 @@ TEST_F(LibraryLoading, ALoadSignalsWhatItChangedAndARepeatSignalsNothing) {
         {"lastLoadResult", &LibraryModel::lastLoadResultChanged},
         {"changed", &LibraryModel::changed},
     };
-    for (const auto& [name, signal] : watched)
-        QObject::connect(&library, signal, [&signalled, name] { signalled.push_back(name); });
+    recordSignalNames(library, watched, signalled);
 
     model.reload();
     // Each member's own signal comes right before `changed`; Recently Deleted stays empty.

@@ -1,4 +1,5 @@
 #include "tests/app/support/ModelFixture.h"
+#include "tests/app/support/SignalNames.h"
 
 #include "app/selection/SelectionModel.h"
 
@@ -31,8 +32,7 @@ TEST_F(Selection, ARuleSignalsEachMemberItChangesEachFollowedByChanged) {
         {"projectBeforeRecentlyDeleted", &SelectionModel::projectBeforeRecentlyDeletedChanged},
         {"changed", &SelectionModel::changed},
     };
-    for (const auto& [name, signal] : watched)
-        QObject::connect(&selection, signal, [&signalled, name] { signalled.push_back(name); });
+    recordSignalNames(selection, watched, signalled);
 
     selection.setSidebarSelection(SidebarItem::recentlyDeleted());
     EXPECT_EQ(signalled, (std::vector<std::string>{"projectBeforeRecentlyDeleted", "changed",

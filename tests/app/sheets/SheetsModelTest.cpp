@@ -1,5 +1,6 @@
 #include "app/sheets/SheetsModel.h"
 #include "app/sheets/SheetsHost.h"
+#include "tests/app/support/SignalNames.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +24,15 @@ class FakeSheetsHost : public SheetsHost {
 class Sheets : public ::testing::Test {
   protected:
     void watch() {
-        const std::vector<std::pair<std::string, void (SheetsModel::*)()>> watched{
-            {"showingNewProject", &SheetsModel::showingNewProjectChanged},
-            {"showingAddSecret", &SheetsModel::showingAddSecretChanged},
-            {"addSecretProject", &SheetsModel::addSecretProjectChanged},
-            {"typedInputSheets", &SheetsModel::typedInputSheetsChanged},
-            {"changed", &SheetsModel::changed},
-        };
-        for (const auto& [name, signal] : watched)
-            QObject::connect(&sheets, signal, [this, name] { signalled.push_back(name); });
+        recordSignalNames(sheets,
+                          {
+                              {"showingNewProject", &SheetsModel::showingNewProjectChanged},
+                              {"showingAddSecret", &SheetsModel::showingAddSecretChanged},
+                              {"addSecretProject", &SheetsModel::addSecretProjectChanged},
+                              {"typedInputSheets", &SheetsModel::typedInputSheetsChanged},
+                              {"changed", &SheetsModel::changed},
+                          },
+                          signalled);
     }
 
     FakeSheetsHost host;
