@@ -79,6 +79,10 @@ void ArrivalList::fill(const std::vector<ArrivalSummary::Project>& projects) {
         kit::setTone(count, kit::Tone::secondary);
         gridLayout_->addWidget(name, row, 0);
         gridLayout_->addWidget(count, row, 1);
+        // Added to a list already on screen, a label would wait for the next turn of the event
+        // loop to show, and count for nothing in the height worked out below.
+        name->show();
+        count->show();
         rows_.emplace_back(name->text(), count->text());
         ++row;
     }
