@@ -2,10 +2,17 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace orrindel::kit {
 
-ElidedLabel::ElidedLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
+ElidedLabel::ElidedLabel(QString text, QWidget* parent)
+    : ElidedLabel(std::move(text), Qt::ElideMiddle, parent) {}
+
+ElidedLabel::ElidedLabel(QString text, Qt::TextElideMode mode, QWidget* parent)
+    : QLabel(parent), full_(std::move(text)), mode_(mode) {
     setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     elide();
@@ -15,6 +22,55 @@ void ElidedLabel::setFullText(const QString& text) {
     full_ = text;
     updateGeometry();
     elide();
+}
+
+void ElidedLabel::setMaximumLineCount(int count) {
+    maximumLines_ = std::max(1, count);
+    QSizePolicy policy(QSizePolicy::Ignored,
+                       maximumLines_ > 1 ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    policy.setHeightForWidth(maximumLines_ > 1);
+    setSizePolicy(policy);
+    updateGeometry();
+    elide();
+}
+
+bool ElidedLabel::hasHeightForWidth() const {
+    return maximumLines_ > 1;
+}
+
+int ElidedLabel::heightForWidth(int width) const {
+    const QFontMetrics metrics(font());
+    const auto lines = static_cast<int>(shownIn(width).lines.size());
+    return metrics.height() + (lines - 1) * metrics.lineSpacing();
+}
+
+ElidedLabel::Shown ElidedLabel::shownIn(int width) const {
+    const QFontMetrics metrics(font());
+    if (maximumLines_ <= 1) {
+        const QString shown = metrics.elidedText(full_, mode_, width);
+        return {{shown}, shown != full_};
+    }
+    QString text = full_;
+    text.replace(QChar(u'\n'), QChar(u' '));
+    QTextLayout layout(text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    Shown shown;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
+        if (static_cast<int>(shown.lines.size()) == maximumLines_ - 1) {
+            // The last line holds what is left, shortened at its end.
+            const QString rest = text.mid(line.textStart());
+            shown.lines << metrics.elidedText(rest, Qt::ElideRight, width);
+            shown.shortened = shown.lines.back() != rest;
+            break;
+        }
+        shown.lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return shown;
 }
 
 QSize ElidedLabel::sizeHint() const {
@@ -39,10 +95,11 @@ void ElidedLabel::changeEvent(QEvent* event) {
 }
 
 void ElidedLabel::elide() {
-    const QString shown = QFontMetrics(font()).elidedText(full_, Qt::ElideMiddle, width());
-    if (shown != text())
-        setText(shown);
-    setToolTip(shown == full_ ? QString() : full_);
+    const Shown shown = shownIn(width());
+    const QString lines = shown.lines.join(QChar(u'\n'));
+    if (lines != text())
+        setText(lines);
+    setToolTip(shown.shortened ? full_ : QString());
     // A screen reader reads the whole text, not its shortened form.
     setAccessibleName(full_);
 }

@@ -4,18 +4,25 @@
 
 namespace orrindel::kit {
 
-// A one-line label that shortens its text in the middle when it is too narrow; the whole text
-// stays in the tooltip. Selectable when asked to, so a path can still be copied.
+// A one-line label that shortens its text when it is too narrow (in the middle unless told
+// otherwise); the whole text stays in the tooltip and the accessible name. Selectable when asked
+// to, so a path can still be copied.
 class ElidedLabel : public QLabel {
     Q_OBJECT
   public:
     explicit ElidedLabel(QString text, QWidget* parent = nullptr);
+    ElidedLabel(QString text, Qt::TextElideMode mode, QWidget* parent = nullptr);
 
     QString fullText() const { return full_; }
     void setFullText(const QString& text);
+    // Lets the text wrap onto up to `count` lines (breaking a word too long for a line); the
+    // last line is the one shortened. One line unless told.
+    void setMaximumLineCount(int count);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -23,8 +30,16 @@ class ElidedLabel : public QLabel {
 
   private:
     void elide();
+    struct Shown {
+        QStringList lines;
+        bool shortened = false;
+    };
+    // The text as shown in `width`, one string per line.
+    Shown shownIn(int width) const;
 
     QString full_;
+    Qt::TextElideMode mode_ = Qt::ElideMiddle;
+    int maximumLines_ = 1;
 };
 
 } // namespace orrindel::kit

@@ -18,6 +18,7 @@
 #include "kit/Chip.h"
 #include "kit/CopyButton.h"
 #include "kit/CorvoButtonStyle.h"
+#include "kit/ElidedLabel.h"
 #include "kit/FieldBox.h"
 #include "kit/RoundedShape.h"
 #include "kit/SemanticColor.h"
@@ -124,7 +125,7 @@ void SecretDetail::refresh() {
     done_->setEnabled(!((changes || isOrphaned()) && !canSave()));
 
     nameLabel_->setVisible(!isEditing_);
-    nameLabel_->setText(QString::fromStdString(summary_.name));
+    nameLabel_->setFullText(QString::fromStdString(summary_.name));
     nameBox_->setVisible(isEditing_);
     nameField_->setEnabled(!isPaused);
     if (nameField_->text().toStdString() != draft_.name)
@@ -241,7 +242,7 @@ void SecretDetail::refreshValueRows() {
             name = QString::fromStdString(replacement_->filename);
         else if (summary_.metadata.filename)
             name = QString::fromStdString(*summary_.metadata.filename);
-        fileName_->setText(name);
+        fileName_->setFullText(name);
         QStringList detail;
         if (!sizeText.isEmpty())
             detail << sizeText;

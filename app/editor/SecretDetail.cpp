@@ -21,6 +21,7 @@
 #include "kit/Chip.h"
 #include "kit/CopyButton.h"
 #include "kit/CorvoButtonStyle.h"
+#include "kit/ElidedLabel.h"
 #include "kit/FieldBox.h"
 #include "kit/RoundedShape.h"
 #include "kit/SemanticColor.h"
@@ -218,11 +219,11 @@ QWidget* SecretDetail::buildHeader() {
                       Qt::AlignHCenter);
 
     const QFont nameFont = monospaced(font(), font().pointSize() + 4, QFont::DemiBold);
-    nameLabel_ = new QLabel(QString::fromStdString(summary_.name));
+    // A name has no length limit: a long one is shortened to the pane's width.
+    nameLabel_ = new kit::ElidedLabel(QString::fromStdString(summary_.name), Qt::ElideRight);
     nameLabel_->setFont(nameFont);
     nameLabel_->setAlignment(Qt::AlignCenter);
     nameLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    nameLabel_->setWordWrap(true);
     layout->addWidget(nameLabel_);
 
     nameField_ = new QLineEdit(QString::fromStdString(draft_.name));
@@ -352,8 +353,7 @@ QWidget* SecretDetail::buildValueGroup() {
     auto* fileLabelsLayout = new QVBoxLayout(fileLabels);
     fileLabelsLayout->setContentsMargins(0, 0, 0, 0);
     fileLabelsLayout->setSpacing(2);
-    fileName_ = new QLabel;
-    fileName_->setTextFormat(Qt::PlainText);
+    fileName_ = new kit::ElidedLabel(QString());
     fileDetail_ = secondaryCaption(QString());
     fileLabelsLayout->addWidget(fileName_);
     fileLabelsLayout->addWidget(fileDetail_);

@@ -9,6 +9,7 @@
 #include "app/editor/FilePicker.h"
 #include "app/editor/SecretDraft.h"
 #include "core/store/Bytes.h"
+#include "kit/ElidedLabel.h"
 
 #include <filesystem>
 #include <functional>
@@ -212,7 +213,7 @@ class SecretDetail : public QWidget {
     QPushButton* cancel_ = nullptr;
     QPushButton* done_ = nullptr;
     kit::SymbolView* kindSymbol_ = nullptr;
-    QLabel* nameLabel_ = nullptr;
+    kit::ElidedLabel* nameLabel_ = nullptr;
     QWidget* nameBox_ = nullptr;
     QLineEdit* nameField_ = nullptr;
     DangerLabel* nameHint_ = nullptr;
@@ -230,7 +231,7 @@ class SecretDetail : public QWidget {
     QLabel* newValueCaption_ = nullptr;
     ConcealedTextEdit* newValueEditor_ = nullptr;
     QWidget* fileRow_ = nullptr;
-    QLabel* fileName_ = nullptr;
+    kit::ElidedLabel* fileName_ = nullptr;
     QLabel* fileDetail_ = nullptr;
     QLabel* fileSize_ = nullptr;
     QPushButton* replaceFile_ = nullptr;

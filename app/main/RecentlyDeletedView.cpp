@@ -12,6 +12,7 @@
 #include "app/onboarding/OnboardingModel.h"
 #include "kit/AlertIcon.h"
 #include "kit/CorvoButtonStyle.h"
+#include "kit/ElidedLabel.h"
 #include "kit/EmptyState.h"
 #include "kit/TextTone.h"
 
@@ -283,14 +284,13 @@ void RecentlyDeletedView::refreshDetails() {
     }
     if (row) {
         // The row's own heading, so the value below is never without its name.
-        auto* title = new QLabel(QString::fromStdString(row->title()));
-        title->setTextFormat(Qt::PlainText);
-        title->setWordWrap(true);
+        // Names have no length limit: long ones are shortened to the column's width.
+        auto* title = new kit::ElidedLabel(QString::fromStdString(row->title()), Qt::ElideRight);
         kit::setTextStyle(title, kit::TextStyle::title, QFont::Bold);
         detailsLayout_->addWidget(title);
-        auto* dateLine =
-            new QLabel(TrashTexts::dateLine(*row, model_.now() ? model_.now()() : Date::now()));
-        dateLine->setTextFormat(Qt::PlainText);
+        auto* dateLine = new kit::ElidedLabel(
+            TrashTexts::dateLine(*row, model_.now() ? model_.now()() : Date::now()),
+            Qt::ElideRight);
         kit::setTextStyle(dateLine, kit::TextStyle::caption);
         kit::setTone(dateLine, kit::Tone::secondary);
         detailsLayout_->addWidget(dateLine);
@@ -299,6 +299,8 @@ void RecentlyDeletedView::refreshDetails() {
             note->setTextFormat(Qt::PlainText);
             note->setWordWrap(true);
             note->setObjectName(QStringLiteral("inPlaceNote"));
+            // A project name too long for a line is cut rather than widen the column.
+            note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             kit::setTone(note, kit::Tone::secondary);
             detailsLayout_->addWidget(note);
         }
@@ -336,15 +338,17 @@ QWidget* RecentlyDeletedView::secretsGroup(const TrashRow& row) {
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     for (const TrashEntry& entry : row.secretEntries()) {
         auto* line = new QHBoxLayout;
-        auto* name = new QLabel(QString::fromStdString(entry.name));
-        name->setTextFormat(Qt::PlainText);
+        auto* name = new kit::ElidedLabel(QString::fromStdString(entry.name), Qt::ElideRight);
         name->setFont(mono);
+        // As wide as the name when there is room, shortened when there is not.
+        name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         line->addWidget(name);
         if (row.inPlace.contains(entry.id) && !row.stillInPlace()) {
-            auto* still =
-                new QLabel(QStringLiteral("Still in ") + QString::fromStdString(entry.project));
-            still->setTextFormat(Qt::PlainText);
+            auto* still = new kit::ElidedLabel(QStringLiteral("Still in ") +
+                                                   QString::fromStdString(entry.project),
+                                               Qt::ElideRight);
             kit::setTone(still, kit::Tone::secondary);
+            still->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
             line->addWidget(still);
         }
         line->addStretch(1);

@@ -13,6 +13,7 @@
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
 #include "kit/CorvoButtonStyle.h"
+#include "kit/ElidedLabel.h"
 #include "kit/EmptyState.h"
 #include "kit/Symbol.h"
 #include "kit/TextTone.h"
@@ -35,10 +36,10 @@ namespace orrindel {
 
 SecretList::SecretList(AppModel& model, QWidget* parent)
     : QWidget(parent), model_(model), rows_(new SecretListModel(model, this)),
-      title_(new QLabel(this)), subtitle_(new QLabel(this)), sort_(new QToolButton(this)),
-      addSecret_(new QPushButton(this)), header_(new ListHeader(model, this)),
-      headerDivider_(new QFrame(this)), stack_(new QStackedWidget(this)),
-      list_(new QListView(this)) {
+      title_(new kit::ElidedLabel(QString(), Qt::ElideRight, this)), subtitle_(new QLabel(this)),
+      sort_(new QToolButton(this)), addSecret_(new QPushButton(this)),
+      header_(new ListHeader(model, this)), headerDivider_(new QFrame(this)),
+      stack_(new QStackedWidget(this)), list_(new QListView(this)) {
     setMinimumWidth(280);
     kit::setTextStyle(title_, kit::TextStyle::title, QFont::Bold);
     kit::setTone(subtitle_, kit::Tone::secondary);
@@ -164,7 +165,7 @@ void SecretList::refreshRows() {
 }
 
 void SecretList::refreshTexts() {
-    title_->setText(ListTexts::title(model_));
+    title_->setFullText(ListTexts::title(model_));
     subtitle_->setText(ListTexts::secretCount(rows_->rowCount()));
 
     const auto& project = model_.selection().selectedProject();

@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/main/SecretRowMenu.h"
+#include "kit/ElidedLabel.h"
 
 #include <QWidget>
 
@@ -16,7 +17,7 @@ namespace orrindel {
 
 namespace kit {
 class EmptyState;
-}
+} // namespace kit
 
 class ListHeader;
 class SecretListModel;
@@ -73,7 +74,7 @@ class SecretList : public QWidget {
 
     AppModel& model_;
     SecretListModel* rows_;
-    QLabel* title_;
+    kit::ElidedLabel* title_;
     QLabel* subtitle_;
     QToolButton* sort_;
     QPushButton* addSecret_;

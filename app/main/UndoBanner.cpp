@@ -8,7 +8,6 @@
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -24,15 +23,14 @@ constexpr int kBottomMargin = 16;
 } // namespace
 
 UndoBanner::UndoBanner(AppModel& model, QWidget* column)
-    : QWidget(column), model_(model), column_(column), message_(new QLabel),
+    : QWidget(column), model_(model), column_(column),
+      message_(new kit::ElidedLabel(QString(), Qt::ElideRight)),
       undo_(kit::CorvoButtonStyle::make(QStringLiteral("Undo"),
                                         kit::CorvoButtonStyle::Role::secondary)) {
     setAccessibleName(QStringLiteral("Undo deletion"));
-    message_->setTextFormat(Qt::PlainText);
-    message_->setWordWrap(true);
     message_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // Two lines at most; the rest is cut.
-    message_->setMaximumHeight(2 * message_->fontMetrics().lineSpacing());
+    // Two lines at most, the second shortened when more is left: a name may be of any length.
+    message_->setMaximumLineCount(2);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(12);
@@ -68,7 +66,7 @@ void UndoBanner::follow() {
         hide();
         return;
     }
-    message_->setText(QString::fromStdString(record->message));
+    message_->setFullText(QString::fromStdString(record->message));
     if (shown_ != record->id) {
         // Each deletion gets its full time, counted from when it is shown.
         shown_ = record->id;

@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/model/DeletionUndo.h"
+#include "kit/ElidedLabel.h"
 
 #include <QUuid>
 #include <QWidget>
@@ -9,7 +10,6 @@
 #include <memory>
 #include <optional>
 
-class QLabel;
 class QPushButton;
 
 namespace orrindel {
@@ -39,7 +39,7 @@ class UndoBanner : public QWidget {
 
     AppModel& model_;
     QWidget* column_;
-    QLabel* message_;
+    kit::ElidedLabel* message_;
     QPushButton* undo_;
     std::optional<QUuid> shown_;
     std::unique_ptr<ScheduledWake> hide_;
