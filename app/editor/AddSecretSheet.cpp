@@ -1,5 +1,6 @@
 #include "app/editor/AddSecretSheet.h"
 
+#include "app/common/GrowToContent.h"
 #include "app/common/SheetMarker.h"
 #include "app/editing/EditingModel.h"
 #include "app/editor/ConcealedTextEdit.h"
@@ -326,6 +327,8 @@ void AddSecretSheet::refresh() {
     failureLabel_->show(failure_.value_or(QString()));
     addButton_->setEnabled(canAdd());
     typedInput_->setPresent(hasInput());
+    // The name's problem and the failure come and go as lines of their own.
+    growToContent(this);
 }
 
 void AddSecretSheet::setDropTargeted(bool targeted) {

@@ -1,5 +1,7 @@
 #include "app/main/NameSheet.h"
 
+#include "app/common/GrowToContent.h"
+
 #include "kit/CorvoButtonStyle.h"
 #include "kit/Symbol.h"
 #include "kit/TextTone.h"
@@ -75,8 +77,11 @@ void NameSheet::submit() {
     const std::optional<QString> message = onSubmit_(field_->text());
     failureText_->setText(message.value_or(QString()));
     failureText_->parentWidget()->setVisible(message.has_value());
-    if (!message)
+    if (!message) {
         accept();
+        return;
+    }
+    growToContent(this);
 }
 
 } // namespace orrindel

@@ -15,6 +15,7 @@
 #include "tests/gallery/Gallery.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <fstream>
@@ -182,6 +183,19 @@ const gallery::Registrar scenes{{
               host.secret("web", "DATABASE_URL");
               host.secret("shared", "OPENAI_API_KEY");
           })},
+    {"setup-page", "additional-wait-arrived-on-screen",
+     [](SceneContext& context) {
+         auto scene = page(additional, Page::waitForSecrets)(context);
+         auto* host = static_cast<SetupHost*>(scene.get());
+         // The secrets come in once the page is on screen.
+         QTimer::singleShot(0, host, [host] {
+             host->secret("web", "API_KEY");
+             host->secret("web", "DATABASE_URL");
+             host->secret("billing", "STRIPE_KEY");
+             host->model->onboardingArea().checkForArrivals();
+         });
+         return scene;
+     }},
     {"setup-page", "additional-backups-waiting", page(additional, Page::backups)},
     {"setup-page", "additional-done-waiting", page(additional, Page::done)},
     {"setup-page", "additional-backups-after-wait",

@@ -1,5 +1,7 @@
 #include "app/shell/views/AuthenticationDialog.h"
 
+#include "app/common/GrowToContent.h"
+
 #include "kit/CorvoButtonStyle.h"
 #include "kit/StatusColor.h"
 #include "kit/Symbol.h"
@@ -152,6 +154,7 @@ void AuthenticationDialog::showProblem(const QString& text) {
     setBusy(false);
     problem_->setText(text);
     problem_->show();
+    growToContent(this);
     password_->setFocus();
 }
 

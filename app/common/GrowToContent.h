@@ -1,0 +1,12 @@
+#pragma once
+
+class QWidget;
+
+namespace orrindel {
+
+// Makes a window taller when its content now needs more height at its width than it has (an
+// error line appeared, a message wrapped onto more lines), so its fields keep their height and
+// nothing is cut off. A window with room to spare keeps its size.
+void growToContent(QWidget* window);
+
+} // namespace orrindel
