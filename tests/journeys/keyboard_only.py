@@ -12,9 +12,21 @@ FILE_NAME = "SERVICE_ACCOUNT"
 FILE_BYTES = b'{"type": "service_account", "key": "\\u00e9t\\u00e9"}\n'
 
 
-def skip_setup(s, shared):
+def return_presses_the_focused_button(s, shared):
     app = s.start_app()
     shared["app"] = app
+    app.find(contains="Welcome to Orrindel")
+    app.wait_focused("push button", "This Is My First Computer")
+    j.keys("Return")
+    app.find(contains="Install kelto")
+    # Return on Back goes back; it never presses the page's main button (installing kelto).
+    app.tab_to("push button", "Back")
+    j.keys("Return")
+    app.find(contains="Welcome to Orrindel")
+
+
+def skip_setup(s, shared):
+    app = shared["app"]
     app.find(contains="Welcome to Orrindel")
     app.tab_to("push button", "Skip Setup")
     j.keys("space")
@@ -90,6 +102,8 @@ def kelto_reads_both(s, shared):
 
 
 STEPS = [
+    ("Return on the first page's main button, then Tab to Back and Return goes back",
+     return_presses_the_focused_button),
     ("Tab to Skip Setup, Space", skip_setup),
     ("Ctrl+Shift+N, a name, Return creates the project", create_project),
     ("Ctrl+N, name, Tab, value, Tab to Add, Space adds a text secret", add_text_secret),

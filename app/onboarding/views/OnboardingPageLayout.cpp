@@ -12,6 +12,7 @@
 #include "kit/StartingFocus.h"
 #include "kit/TextTone.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -179,8 +180,20 @@ void OnboardingPageLayout::scheduleRefresh() {
 
 void OnboardingPageLayout::refreshNow() {
     refreshScheduled_ = false;
+    QWidget* focused = QApplication::focusWidget();
+    const QPointer<QWidget> before = focused && isAncestorOf(focused) ? focused : nullptr;
     updateHeader();
     refresh();
+    // A control that went away with the focus (the project name field once the project is
+    // made) hands it to the page's main button, not to whatever comes next in the chain.
+    if (before && !before->isVisible())
+        focusPrimary();
+}
+
+void OnboardingPageLayout::focusPrimary() {
+    QPushButton* primary = footer_->primaryButton();
+    if (footer_->config().primary && primary->isVisibleTo(this) && primary->isEnabled())
+        primary->setFocus(Qt::OtherFocusReason);
 }
 
 void OnboardingPageLayout::updateHeader() {

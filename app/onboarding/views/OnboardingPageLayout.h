@@ -53,6 +53,7 @@ class OnboardingPageLayout : public QWidget {
   private:
     void scheduleRefresh();
     void updateHeader();
+    void focusPrimary();
     void followBackups();
 
     OnboardingContext context_;

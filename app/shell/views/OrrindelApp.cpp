@@ -28,6 +28,7 @@
 #include "core/store/KeychainStore.h"
 #include "kit/AccentStore.h"
 #include "kit/CorvoTheme.h"
+#include "kit/ReturnPressesButton.h"
 
 #include <QAction>
 #include <QApplication>
@@ -102,6 +103,8 @@ OrrindelApp::OrrindelApp(Setup setup)
 
     accentStore_ = std::make_unique<kit::AccentStore>(appEnvironment_.defaults->settings());
     theme_ = std::make_unique<kit::CorvoTheme>(*accentStore_, kit::Accent::starlight());
+    // Return presses the focused button in every window, as on this desktop's own programs.
+    new kit::ReturnPressesButton(this);
     updates_ = UpdateController::make(appEnvironment_.isTestNamespace);
     windows_ = new WindowManager(this);
     declareWindows();
