@@ -53,9 +53,6 @@ SyncWaitBar::SyncWaitBar(AppModel& model, QWidget* parent)
 
     show_->setLayoutDirection(Qt::RightToLeft);
     show_->setAutoDefault(false);
-    for (QPushButton* button :
-         {show_, static_cast<QPushButton*>(checkNow_), static_cast<QPushButton*>(everythingsHere_)})
-        button->setFocusPolicy(Qt::NoFocus);
     connect(show_, &QPushButton::clicked, this, [this] { setExpanded(!expanded_); });
 
     auto* top = new QHBoxLayout;
