@@ -47,7 +47,7 @@ TEST_F(SyncWaitBarTest, ShowsWhatHasArrivedAndListsItOnRequest) {
     for (QWidget* button :
          {static_cast<QWidget*>(bar().showButton()), static_cast<QWidget*>(bar().checkNowButton()),
           static_cast<QWidget*>(bar().everythingsHereButton())})
-        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(button->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
 
     bar().showButton()->click();
     EXPECT_TRUE(bar().arrivalList()->isVisible());
