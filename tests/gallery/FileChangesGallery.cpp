@@ -3,6 +3,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/filechanges/FileChangesModel.h"
+#include "app/filechanges/views/FileChangesListView.h"
 #include "app/filechanges/views/FileChangesView.h"
 #include "app/filechanges/views/FilePreviewSheet.h"
 #include "app/filechanges/views/PathCheckSheet.h"
@@ -16,6 +17,7 @@
 #include "tests/gallery/Gallery.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <fstream>
@@ -115,6 +117,24 @@ const gallery::Registrar scenes{{
                           std::nullopt, "<!-- orrindel:start -->\n", 2 * 86400);
              stage.record(".bashrc", "Found after writing", "partial", "whole", 9 * 86400);
          });
+     }},
+    {"file-changes", "keyboard-on-a-row-button",
+     [](SceneContext&) {
+         auto stage = std::make_unique<FileChangesStage>([](FileChangesStage& stage) {
+             stage.write(".zshrc", "export EDITOR=vim\n");
+             stage.record(".zshrc", ShellPath::historyAction, "export EDITOR=vim\n",
+                          "export EDITOR=vim\n# orrindel\n", 3 * 3600);
+             stage.record(".bashrc", ShellPath::historyAction, "alias ll='ls -l'\n",
+                          "alias ll='ls -l'\n# orrindel\n", 2 * 86400);
+         });
+         // Once on screen, the keyboard is on the second row's Show in File Manager.
+         QWidget* shown = stage.get();
+         QTimer::singleShot(0, shown, [shown] {
+             shown->activateWindow();
+             if (auto* list = shown->findChild<FileChangesListView*>())
+                 list->focusButton(1, FileChangesListView::Button::show);
+         });
+         return stage;
      }},
     {"file-changes", "old-copies",
      [](SceneContext&) {

@@ -1,6 +1,7 @@
 #include "app/filechanges/views/FileChangeRowDelegate.h"
 
 #include "app/filechanges/views/FileChangesListModel.h"
+#include "app/filechanges/views/FileChangesListView.h"
 #include "kit/SemanticColor.h"
 
 #include <QAbstractItemView>
@@ -80,8 +81,8 @@ QSize FileChangeRowDelegate::sizeHint(const QStyleOptionViewItem& option,
 }
 
 void FileChangeRowDelegate::paintButton(QPainter* painter, const QStyleOptionViewItem& option,
-                                        const QRect& rect, const QString& text,
-                                        bool enabled) const {
+                                        const QRect& rect, const QString& text, bool enabled,
+                                        bool focused) const {
     QStyleOptionButton button;
     button.rect = rect;
     button.text = text;
@@ -92,6 +93,8 @@ void FileChangeRowDelegate::paintButton(QPainter* painter, const QStyleOptionVie
         button.state |= QStyle::State_Enabled;
     else
         button.palette.setCurrentColorGroup(QPalette::Disabled);
+    if (focused)
+        button.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
     const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_PushButton, &button, painter, option.widget);
 }
@@ -116,10 +119,18 @@ void FileChangeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
                       index.data(FileChangesListModel::subtitleRole).toString());
 
     const bool canUndo = !undoEnabled_ || undoEnabled_();
+    // The list's keyboard focus is on one of its rows' buttons.
+    const auto* list = qobject_cast<const FileChangesListView*>(option.widget);
+    const auto focus = list ? list->focusedButton() : std::nullopt;
+    const auto focused = [&](FileChangesListView::Button button) {
+        return focus && focus->row == index.row() && focus->button == button;
+    };
     paintButton(painter, option, undoRect(option, index),
-                index.data(FileChangesListModel::actionTitleRole).toString(), canUndo);
+                index.data(FileChangesListModel::actionTitleRole).toString(), canUndo,
+                focused(FileChangesListView::Button::undo));
     paintButton(painter, option, showRect(option, index), showTitle,
-                index.data(FileChangesListModel::hasSavedCopyRole).toBool());
+                index.data(FileChangesListModel::hasSavedCopyRole).toBool(),
+                focused(FileChangesListView::Button::show));
 
     painter->setPen(kit::SemanticColor::separator(option.palette));
     painter->drawLine(option.rect.bottomLeft() + QPoint(kPadX, 0), option.rect.bottomRight());

@@ -36,7 +36,7 @@ class FileChangeRowDelegate : public QStyledItemDelegate {
     QSize buttonSize(const QStyleOptionViewItem& option, const QString& text) const;
     int textWidth(const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paintButton(QPainter* painter, const QStyleOptionViewItem& option, const QRect& rect,
-                     const QString& text, bool enabled) const;
+                     const QString& text, bool enabled, bool focused) const;
 
     std::function<bool()> undoEnabled_;
 };

@@ -4,6 +4,7 @@
 #include "app/filechanges/FileChangesModel.h"
 #include "app/filechanges/views/FileChangeRowDelegate.h"
 #include "app/filechanges/views/FileChangesListModel.h"
+#include "app/filechanges/views/FileChangesListView.h"
 #include "app/filechanges/views/FileReviewPresenter.h"
 #include "kit/CorvoSection.h"
 #include "kit/EmptyState.h"
@@ -42,7 +43,8 @@ FileChangesView::FileChangesView(FileChangesModel& model, ShowFile showFile, QWi
       })),
       rows_(new FileChangesListModel([&model] { return model.now()(); }, this)),
       delegate_(new FileChangeRowDelegate([&model] { return !model.hasFileReviewOpen(); }, this)),
-      list_(new QListView), listLegacy_(makeLegacyNote()), emptyLegacy_(makeLegacyNote()),
+      list_(new FileChangesListView([&model] { return !model.hasFileReviewOpen(); })),
+      listLegacy_(makeLegacyNote()), emptyLegacy_(makeLegacyNote()),
       empty_(new kit::EmptyState(QStringLiteral("No File Changes"), QStringLiteral("doc"),
                                  QStringLiteral("Orrindel hasn't changed any of your files."))),
       pages_(new QStackedLayout), listPage_(new QWidget), emptyPage_(new QWidget),
@@ -50,7 +52,6 @@ FileChangesView::FileChangesView(FileChangesModel& model, ShowFile showFile, QWi
     list_->setModel(rows_);
     list_->setItemDelegate(delegate_);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setFocusPolicy(Qt::NoFocus);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setUniformItemSizes(false);
     list_->setFrameShape(QFrame::StyledPanel);
@@ -83,6 +84,8 @@ FileChangesView::FileChangesView(FileChangesModel& model, ShowFile showFile, QWi
 
     connect(delegate_, &FileChangeRowDelegate::undoClicked, this, &FileChangesView::undo);
     connect(delegate_, &FileChangeRowDelegate::showClicked, this, &FileChangesView::showSavedCopy);
+    connect(list_, &FileChangesListView::undoPressed, this, &FileChangesView::undo);
+    connect(list_, &FileChangesListView::showPressed, this, &FileChangesView::showSavedCopy);
     using M = FileChangesModel;
     for (auto signal : {&M::fileHistoryChanged, &M::hasLegacyBackupsChanged})
         connect(&model, signal, this, &FileChangesView::refresh);
@@ -139,22 +142,12 @@ void FileChangesView::presentAlert() {
     box->open();
 }
 
-QStyleOptionViewItem FileChangesView::rowOption(int row) const {
-    QStyleOptionViewItem option;
-    option.initFrom(list_->viewport());
-    option.rect = list_->visualRect(rows_->index(row));
-    option.font = list_->font();
-    option.fontMetrics = QFontMetrics(option.font);
-    option.widget = list_;
-    return option;
-}
-
 QRect FileChangesView::undoButtonRect(int row) const {
-    return delegate_->undoRect(rowOption(row), rows_->index(row));
+    return list_->buttonRect(row, FileChangesListView::Button::undo);
 }
 
 QRect FileChangesView::showButtonRect(int row) const {
-    return delegate_->showRect(rowOption(row), rows_->index(row));
+    return list_->buttonRect(row, FileChangesListView::Button::show);
 }
 
 void FileChangesView::undo(int row) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QStyleOptionViewItem>
+#include "app/filechanges/views/FileChangesListView.h"
+
 #include <QWidget>
 
 #include <filesystem>
@@ -8,7 +9,6 @@
 #include <memory>
 
 class QLabel;
-class QListView;
 class QMessageBox;
 class QStackedLayout;
 
@@ -36,7 +36,7 @@ class FileChangesView : public QWidget {
                              QWidget* parent = nullptr);
     ~FileChangesView() override;
 
-    QListView* list() const { return list_; }
+    FileChangesListView* list() const { return list_; }
     FileChangesListModel* rows() const { return rows_; }
     FileChangeRowDelegate* delegate() const { return delegate_; }
     kit::EmptyState* emptyState() const { return empty_; }
@@ -55,8 +55,6 @@ class FileChangesView : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
-    // How the delegate lays out the row, as the list draws it.
-    QStyleOptionViewItem rowOption(int row) const;
     void refresh();
     void presentAlert();
     void undo(int row);
@@ -66,7 +64,7 @@ class FileChangesView : public QWidget {
     ShowFile showFile_;
     FileChangesListModel* rows_;
     FileChangeRowDelegate* delegate_;
-    QListView* list_;
+    FileChangesListView* list_;
     QLabel* listLegacy_;
     QLabel* emptyLegacy_;
     kit::EmptyState* empty_;
