@@ -12,6 +12,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
@@ -34,6 +35,9 @@ Bytes utf8Bytes(const QString& text) {
 void SecretDetail::beginEditing() {
     isEditing_ = true;
     refresh();
+    // The keyboard goes on in the form, not in the list or on the button that went away.
+    if (nameField_->isVisible() && nameField_->isEnabled())
+        nameField_->setFocus(Qt::OtherFocusReason);
 }
 
 void SecretDetail::cancelEditing() {

@@ -182,6 +182,9 @@ void MainWindow::followRecentlyDeleted() {
     if (!recentlyDeleted_) {
         recentlyDeleted_ = new RecentlyDeletedView(model_);
         middle_->addWidget(recentlyDeleted_);
+        // The sidebar, where Recently Deleted is chosen.
+        connect(recentlyDeleted_, &RecentlyDeletedView::emptiedWithFocus, sidebar_->list(),
+                [this] { sidebar_->list()->setFocus(Qt::OtherFocusReason); });
         detail_->followRecentlyDeleted(recentlyDeleted_);
         if (recentlyDeletedMade_)
             recentlyDeletedMade_(recentlyDeleted_);

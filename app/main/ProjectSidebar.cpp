@@ -9,6 +9,7 @@
 #include "app/main/NameSheet.h"
 #include "app/main/RowMenuRequest.h"
 #include "app/main/SidebarListModel.h"
+#include "app/main/SidebarListView.h"
 #include "app/main/SidebarRowDelegate.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
@@ -32,7 +33,7 @@ namespace orrindel {
 
 ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
     : QWidget(parent), model_(model), rows_(new SidebarListModel(model, this)),
-      list_(new QListView(this)),
+      list_(new SidebarListView(this)),
       newProject_(new kit::SidebarFooterButton(kit::symbolIcon(QStringLiteral("folder.badge.plus")),
                                                QStringLiteral("New Project"))) {
     setMinimumWidth(210);

@@ -16,6 +16,7 @@
 #include "kit/EmptyState.h"
 #include "kit/TextTone.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -242,9 +243,19 @@ void RecentlyDeletedView::refreshUnreadable() {
 void RecentlyDeletedView::refreshToolbar() {
     const bool paused = model_.changesArePaused();
     const auto row = selectedRow();
+    QWidget* focused = QApplication::focusWidget();
+    const bool toolbarFocused = focused == restore_ || focused == deleteNow_ || focused == empty_;
     restore_->setEnabled(row && row->hasReadableEntry() && !paused);
     deleteNow_->setEnabled(row.has_value() && !paused);
     empty_->setEnabled(!model_.library().trashEntries().empty() && !paused);
+    // A button that acted on the row it can no longer see hands the focus on: to the rows left,
+    // or, with none left, away from this column.
+    if (!toolbarFocused || focused->isEnabled())
+        return;
+    if (rows_->rowCount() > 0 && list_->isVisible())
+        list_->setFocus(Qt::OtherFocusReason);
+    else
+        emit emptiedWithFocus();
 }
 
 void RecentlyDeletedView::showSelection() {

@@ -78,6 +78,8 @@ class RecentlyDeletedView : public QWidget {
   signals:
     // The details now show another row, or none.
     void detailsChanged();
+    // The last row went while the focus was on the toolbar: nothing here can take it.
+    void emptiedWithFocus();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

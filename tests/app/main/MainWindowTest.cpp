@@ -14,6 +14,7 @@
 #include "app/main/SecretListModel.h"
 #include "app/main/SidebarListModel.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/onboarding/views/ArrivalButtons.h"
 #include "app/onboarding/views/ArrivalList.h"
 #include "app/onboarding/views/SyncWaitBar.h"
 #include "app/selection/SelectionModel.h"
@@ -244,10 +245,17 @@ TEST_F(MainWindowTest, ASyncWaitBegunLaterShowsItsBarOnTopAndTabReachesItsListAf
     QCoreApplication::processEvents();
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->geometry().top(), 0);
-    QWidget* next = window().secretList()->list()->nextInFocusChain();
-    while (next != &window() && !(next->focusPolicy() & Qt::TabFocus))
-        next = next->nextInFocusChain();
-    EXPECT_EQ(next, bar->arrivalList()->listArea());
+    // The bar's buttons, then its list, follow the secrets.
+    std::vector<QWidget*> stops;
+    for (QWidget* next = window().secretList()->list()->nextInFocusChain(); next != &window();
+         next = next->nextInFocusChain())
+        if (next->focusPolicy() & Qt::TabFocus)
+            stops.push_back(next);
+    const std::vector<QWidget*> barStops{bar->showButton(), bar->checkNowButton(),
+                                         bar->everythingsHereButton(),
+                                         bar->arrivalList()->listArea()};
+    ASSERT_GE(stops.size(), barStops.size());
+    EXPECT_EQ(std::vector<QWidget*>(stops.begin(), stops.begin() + 4), barStops);
     model->onboardingArea().setAwaitingSync(false);
     EXPECT_FALSE(bar->isVisible());
 }
