@@ -157,7 +157,7 @@ def every_settings_tab(s, shared):
         if not j.has_state(button, j.Atspi.StateType.CHECKED):
             app.act(button)
         j.wait_for(lambda: j.has_state(button, j.Atspi.StateType.CHECKED), f"{tab} chosen")
-        j.wait_for(lambda: j.name_of(window) == tab, f"the {tab} tab's title")
+        j.wait_for(lambda: j.name_of(window) == f"Settings \u2014 {tab}", f"the {tab} tab's title")
         a11y.expect_no_gaps(app, f"Settings, {tab}", window)
 
 

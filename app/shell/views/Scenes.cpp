@@ -161,6 +161,14 @@ std::unique_ptr<SceneWindow> makeSettingsWindow(const SceneServices& services) {
     auto window = std::make_unique<SceneWindow>(
         SceneWindow::Shape{.title = QStringLiteral("Settings"), .fitsContent = true},
         std::move(content));
+    // Escape and Ctrl+W close it, as they close a settings window on this desktop.
+    auto* close = new QAction(window.get());
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Close);
+    keys.prepend(QKeySequence(Qt::Key_Escape));
+    close->setShortcuts(keys);
+    close->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(close);
+    QObject::connect(close, &QAction::triggered, window.get(), &QWidget::close);
     return dressed(std::move(window), services);
 }
 

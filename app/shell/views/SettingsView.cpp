@@ -40,6 +40,10 @@ SettingsView::SettingsView(Setup setup, QWidget* parent)
     followStoredTab();
 }
 
+QString SettingsView::titleFor(SettingsTab tab) {
+    return QStringLiteral("Settings \u2014 ") + title(tab);
+}
+
 GeneralSettingsView* SettingsView::general() const {
     return static_cast<GeneralSettingsView*>(content(SettingsTab::general));
 }
@@ -72,7 +76,7 @@ void SettingsView::display(SettingsTab tab) {
     for (auto& [each, widget] : contents_)
         widget->setVisible(each == tab);
     sizeContent();
-    window()->setWindowTitle(title(tab));
+    window()->setWindowTitle(titleFor(tab));
 }
 
 QWidget* SettingsView::makeContent(SettingsTab tab) {
@@ -112,7 +116,7 @@ void SettingsView::sizeContent() {
 
 void SettingsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    window()->setWindowTitle(title(tab_));
+    window()->setWindowTitle(titleFor(tab_));
     for (auto& [tab, widget] : contents_)
         styleButtonsAsSecondary(widget);
 }

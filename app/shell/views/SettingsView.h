@@ -24,7 +24,7 @@ class AccentStore;
 // The settings window's content: the tab bar, and below it the selected tab, 600 pixels wide
 // and as high as the tab needs (File Changes: 240 while the File History is empty, else 460).
 // The tab is kept under "settingsTab", so the window opens on the tab last shown or the one
-// another window asked for; the window's title is the tab's.
+// another window asked for; the window's title says it is the settings and names the tab.
 class SettingsView : public QWidget {
     Q_OBJECT
 
@@ -51,6 +51,8 @@ class SettingsView : public QWidget {
     explicit SettingsView(Setup setup, QWidget* parent = nullptr);
 
     SettingsTab tab() const { return tab_; }
+    // "Settings — " and the tab's title.
+    static QString titleFor(SettingsTab tab);
     // Stores the tab and shows it.
     void selectTab(SettingsTab tab);
 

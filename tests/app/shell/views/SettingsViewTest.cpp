@@ -80,7 +80,7 @@ TEST_F(SettingsViewTest, AStoredTabThatNamesNoTabOpensGeneral) {
     settings->setText(settingsTabKey, QStringLiteral("appearance"));
     EXPECT_EQ(view().tab(), SettingsTab::general);
     EXPECT_TRUE(view().general()->isVisible());
-    EXPECT_EQ(view().windowTitle(), "General");
+    EXPECT_EQ(view().windowTitle(), "Settings \u2014 General");
     EXPECT_TRUE(view().tabBar()->button(SettingsTab::general)->isChecked());
 }
 
@@ -89,14 +89,14 @@ TEST_F(SettingsViewTest, TheWindowOpensOnTheTabAnotherWindowStoredAndFollowsIt) 
     EXPECT_EQ(view().tab(), SettingsTab::fileChanges);
     settings->setText(settingsTabKey, QStringLiteral("backups"));
     EXPECT_EQ(view().tab(), SettingsTab::backups);
-    EXPECT_EQ(view().windowTitle(), "Backups");
+    EXPECT_EQ(view().windowTitle(), "Settings \u2014 Backups");
     EXPECT_TRUE(view().tabBar()->button(SettingsTab::backups)->isChecked());
 }
 
 TEST_F(SettingsViewTest, PressingATabStoresItAndShowsItAsTheTitle) {
     QTest::mouseClick(view().tabBar()->button(SettingsTab::fileChanges), Qt::LeftButton);
     EXPECT_EQ(settings->text(settingsTabKey), "fileChanges");
-    EXPECT_EQ(view().windowTitle(), "File Changes");
+    EXPECT_EQ(view().windowTitle(), "Settings \u2014 File Changes");
     EXPECT_TRUE(view().content(SettingsTab::fileChanges)->isVisible());
     EXPECT_FALSE(view().general()->isVisible());
 
