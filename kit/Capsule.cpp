@@ -25,7 +25,7 @@ QSize idealSize(const QFont& caption, const QString& text, bool removable) {
     int height = metrics.height() + 2 * px(Space::xxs);
     if (removable) {
         width += px(Space::xs) + kRemoveSymbolSize;
-        height = std::max(height, kRemoveSymbolSize + 2 * px(Space::xxs));
+        height = std::max({height, kRemoveSymbolSize + 2 * px(Space::xxs), kRemoveButtonSize});
     }
     return {width, height};
 }

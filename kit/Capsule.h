@@ -13,6 +13,8 @@ class QPainter;
 namespace orrindel::kit::Capsule {
 
 inline constexpr int kRemoveSymbolSize = 10;
+// The remove button around its symbol: large enough to hit.
+inline constexpr int kRemoveButtonSize = 16;
 
 // The caption font made from `base`, optionally at medium weight.
 QFont captionFont(const QFont& base, bool medium = false);

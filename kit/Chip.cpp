@@ -20,14 +20,21 @@ class RemoveButton : public QAbstractButton {
         setFocusPolicy(Qt::TabFocus);
     }
     QSize sizeHint() const override {
-        return {Capsule::kRemoveSymbolSize, Capsule::kRemoveSymbolSize};
+        return {Capsule::kRemoveButtonSize, Capsule::kRemoveButtonSize};
     }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         const QColor color = withOpacity(chip_->foregroundColor(), isDown() ? 0.9 : 0.6);
-        drawSymbol(painter, QStringLiteral("xmark"), rect(), color);
+        QRect symbol(0, 0, Capsule::kRemoveSymbolSize, Capsule::kRemoveSymbolSize);
+        symbol.moveCenter(rect().center());
+        drawSymbol(painter, QStringLiteral("xmark"), symbol, color);
+        if (hasFocus()) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
+            painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        }
     }
 
   private:
@@ -63,8 +70,10 @@ QSize Chip::sizeHint() const {
 void Chip::resizeEvent(QResizeEvent*) {
     if (!remove_)
         return;
-    const int size = Capsule::kRemoveSymbolSize;
-    remove_->setGeometry(width() - px(Space::s) - size, (height() - size) / 2, size, size);
+    // Centred on the symbol's place at the end of the capsule, reaching a little beyond it.
+    const int size = Capsule::kRemoveButtonSize;
+    const int symbolMiddle = width() - px(Space::s) - Capsule::kRemoveSymbolSize / 2;
+    remove_->setGeometry(symbolMiddle - size / 2, (height() - size) / 2, size, size);
 }
 
 void Chip::paintEvent(QPaintEvent*) {

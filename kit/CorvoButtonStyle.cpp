@@ -42,6 +42,17 @@ QColor labelOnFill(Tint tint, const QWidget* button) {
     return Qt::white;
 }
 
+// The keyboard focus: a ring in the highlight colour just inside the button's edge.
+void paintFocusRing(QPainter& painter, const QAbstractButton* button) {
+    QColor ring = button->palette().color(QPalette::Highlight);
+    ring.setAlphaF(0.5f);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ring, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(button->rect()).adjusted(1, 1, -1, -1), kProminentRadius + 1,
+                            kProminentRadius + 1);
+}
+
 void paintProminent(QAbstractButton* button, const QStyleOptionButton& option, const QColor& fill,
                     const QColor& label) {
     QPainter painter(button);
@@ -51,13 +62,8 @@ void paintProminent(QAbstractButton* button, const QStyleOptionButton& option, c
     const QRectF shape = QRectF(button->rect()).adjusted(2, 2, -2, -2);
     RoundedShape::fill(painter, shape, kProminentRadius,
                        button->isDown() ? fill.darker(115) : fill);
-    if (button->hasFocus()) {
-        QColor ring = button->palette().color(QPalette::Highlight);
-        ring.setAlphaF(0.5f);
-        painter.setPen(QPen(ring, 2));
-        painter.drawRoundedRect(QRectF(button->rect()).adjusted(1, 1, -1, -1), kProminentRadius + 1,
-                                kProminentRadius + 1);
-    }
+    if (button->hasFocus())
+        paintFocusRing(painter, button);
     QStyleOptionButton content = option;
     content.palette.setColor(QPalette::ButtonText, label);
     content.state &= ~(QStyle::State_HasFocus);
@@ -108,6 +114,9 @@ class RolePainter : public QObject {
         }
         QStylePainter painter(button);
         painter.drawControl(QStyle::CE_PushButton, option);
+        // A link-style button has no frame for the style to mark the focus on.
+        if (look.base == Base::borderless && button->hasFocus())
+            paintFocusRing(painter, button);
     }
 };
 
