@@ -9,7 +9,7 @@
 #include "app/shell/views/AuthenticationDialog.h"
 #include "core/store/StoreError.h"
 #include "tests/app/backups/BackupModelFixture.h"
-#include "tests/keyboard/FocusWalk.h"
+#include "tests/keyboard/Keys.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -209,13 +209,7 @@ TEST_P(ErrorLinesLayout, TheSheetMakesRoomForItsErrorLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, ErrorLinesLayout, ::testing::ValuesIn(cases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (char ch : std::string(info.param.what))
-                                 if (std::isalnum(static_cast<unsigned char>(ch)))
-                                     name += ch;
-                             return name;
-                         });
+                         [](const auto& info) { return testName(info.param.what); });
 
 } // namespace
 } // namespace orrindel::testing

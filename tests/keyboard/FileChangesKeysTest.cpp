@@ -4,7 +4,7 @@
 #include "app/filechanges/views/FilePreviewSheet.h"
 #include "app/filechanges/views/FileReviewPresenter.h"
 #include "tests/app/filechanges/FileChangesFixture.h"
-#include "tests/keyboard/FocusWalk.h"
+#include "tests/keyboard/Keys.h"
 
 #include <QAccessible>
 #include <QLineEdit>

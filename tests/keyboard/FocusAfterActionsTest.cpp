@@ -8,8 +8,8 @@
 #include "app/main/SecretList.h"
 #include "app/selection/SelectionModel.h"
 #include "kit/ReturnPressesButton.h"
-#include "tests/app/support/ModelFixture.h"
-#include "tests/keyboard/FocusWalk.h"
+#include "tests/keyboard/Keys.h"
+#include "tests/keyboard/MainWindowOnDisplay.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -28,24 +28,15 @@ std::string describe(const QWidget* widget) {
 }
 
 // The main window on the X display, driven by keys.
-class FocusAfterActions : public ModelFixture {
+class FocusAfterActions : public MainWindowOnDisplay {
   protected:
     void open() {
         setupDoneBefore();
         loadedModel();
-        window = std::make_unique<MainWindow>(*model);
-        window->resize(1040, 680);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30'000));
+        showMainWindow();
     }
-    static void settle() {
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    void TearDown() override { window.reset(); }
 
     kit::ReturnPressesButton returnKey;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(FocusAfterActions, RestoreInRecentlyDeletedLeavesTheFocusInTheList) {

@@ -1,6 +1,6 @@
 #include "kit/Chip.h"
 #include "kit/CorvoButtonStyle.h"
-#include "tests/keyboard/FocusWalk.h"
+#include "tests/keyboard/Keys.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -71,13 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Roles, FocusRings,
                                            RoleCase{"Done", Role::primary},
                                            RoleCase{"Cancel", Role::secondary},
                                            RoleCase{"Delete", Role::destructiveOutlined}),
-                         [](const auto& info) {
-                             std::string name;
-                             for (char ch : std::string(info.param.text))
-                                 if (std::isalnum(static_cast<unsigned char>(ch)))
-                                     name += ch;
-                             return name;
-                         });
+                         [](const auto& info) { return testName(info.param.text); });
 
 TEST(ChipRemoveButton, IsAtLeastSixteenPixelsAndLiesInItsChip) {
     QWidget window;

@@ -9,8 +9,8 @@
 #include "app/main/UndoBanner.h"
 #include "app/selection/SelectionModel.h"
 #include "kit/CopyButton.h"
-#include "tests/app/support/ModelFixture.h"
-#include "tests/keyboard/FocusWalk.h"
+#include "tests/keyboard/Keys.h"
+#include "tests/keyboard/MainWindowOnDisplay.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -50,23 +50,17 @@ std::string wideFileName() {
     return name + ".p12";
 }
 // The main window at its default size, showing one secret.
-class LongNamesLayout : public ModelFixture, public ::testing::WithParamInterface<LongNames> {
+class LongNamesLayout : public MainWindowOnDisplay,
+                        public ::testing::WithParamInterface<LongNames> {
   protected:
     void open(const std::string& id) {
         setupDoneBefore();
         loadedModel();
-        window = std::make_unique<MainWindow>(*model);
-        window->resize(1040, 680);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30'000));
+        showMainWindow();
         const auto slash = id.find('/');
         model->selection().setSidebarSelection(SidebarItem::project(id.substr(0, slash)));
         model->selection().setSelectedSecretIDs({id});
         settle();
-    }
-    static void settle() {
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     SecretDetail* pane() const { return qobject_cast<SecretDetail*>(window->detail()->pane()); }
 
@@ -114,8 +108,6 @@ class LongNamesLayout : public ModelFixture, public ::testing::WithParamInterfac
         EXPECT_EQ(label->toolTip(), full) << what;
         EXPECT_EQ(label->accessibleName(), full) << what;
     }
-
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_P(LongNamesLayout, AViewedSecretKeepsEveryControlInTheWindow) {

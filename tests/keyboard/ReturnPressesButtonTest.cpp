@@ -1,6 +1,6 @@
 #include "kit/ReturnPressesButton.h"
 #include "app/main/NameSheet.h"
-#include "tests/keyboard/FocusWalk.h"
+#include "tests/keyboard/Keys.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -3,7 +3,7 @@
 #include "app/shell/views/Scenes.h"
 #include "kit/AccentStore.h"
 #include "tests/app/support/ModelFixture.h"
-#include "tests/keyboard/FocusWalk.h"
+#include "tests/keyboard/Keys.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "app/sheets/SheetsModel.h"
 #include "kit/ReturnPressesButton.h"
 #include "tests/app/onboarding/views/SetupFixture.h"
-#include "tests/keyboard/FocusWalk.h"
+#include "tests/keyboard/Keys.h"
 
 #include <QLineEdit>
 

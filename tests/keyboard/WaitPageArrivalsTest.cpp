@@ -2,7 +2,7 @@
 #include "app/onboarding/views/ArrivalList.h"
 #include "app/onboarding/views/WaitPage.h"
 #include "tests/app/onboarding/views/SetupFixture.h"
-#include "tests/keyboard/FocusWalk.h"
+#include "tests/keyboard/Keys.h"
 
 #include <QLabel>
 #include <QScrollArea>

@@ -4,8 +4,8 @@
 #include "app/onboarding/views/SyncWaitBar.h"
 #include "app/sheets/SheetsModel.h"
 #include "kit/ReturnPressesButton.h"
-#include "tests/app/support/ModelFixture.h"
-#include "tests/keyboard/FocusWalk.h"
+#include "tests/keyboard/Keys.h"
+#include "tests/keyboard/MainWindowOnDisplay.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,7 +18,7 @@ namespace orrindel::testing {
 namespace {
 
 // The main window of a computer waiting for its secrets, some of which have arrived.
-class WaitingBarKeys : public ModelFixture {
+class WaitingBarKeys : public MainWindowOnDisplay {
   protected:
     void SetUp() override {
         settings->setText("onboardingState", "finished");
@@ -26,15 +26,10 @@ class WaitingBarKeys : public ModelFixture {
         loadedModel();
         model->onboardingArea().setSetupKind(SetupKind::additionalComputer);
         model->onboardingArea().setAwaitingSync(true);
-        window = std::make_unique<MainWindow>(*model);
-        window->resize(1040, 680);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30'000));
+        showMainWindow();
         bar = static_cast<SyncWaitBar*>(window->syncBar());
         ASSERT_TRUE(bar && bar->isVisible());
     }
-    void TearDown() override { window.reset(); }
-
     std::vector<QWidget*> stops() {
         window->searchField()->setFocus(Qt::TabFocusReason);
         std::vector<QWidget*> found;
@@ -47,7 +42,6 @@ class WaitingBarKeys : public ModelFixture {
     }
 
     kit::ReturnPressesButton returnKey;
-    std::unique_ptr<MainWindow> window;
     SyncWaitBar* bar = nullptr;
 };
 

@@ -1,27 +1,23 @@
 #pragma once
 
-// Walks the keyboard focus through a window with Tab, as a keyboard user does.
+// What the tests on the X display share: keys as the keyboard gives them, the focus walked with
+// Tab as a keyboard user does, waiting for what the display does in its own time.
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
 
+#include <cctype>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace orrindel::testing {
 
 // Runs the event loop until the condition holds; false after a generous deadline.
 inline bool eventually(const std::function<bool()>& condition) {
-    QDeadlineTimer deadline(30'000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return QTest::qWaitFor(condition, 30'000);
 }
 
 // A key as the keyboard gives it: to whichever widget has the focus.
@@ -48,6 +44,15 @@ inline std::vector<QPointer<QWidget>> tabStops(QWidget* window) {
         stops.emplace_back(now);
     }
     return stops;
+}
+
+// A case's text as a test's name: its letters and digits.
+inline std::string testName(const std::string& text) {
+    std::string name;
+    for (char ch : text)
+        if (std::isalnum(static_cast<unsigned char>(ch)))
+            name += ch;
+    return name;
 }
 
 } // namespace orrindel::testing
