@@ -26,10 +26,11 @@ namespace orrindel {
 // and moves to them once they are ready; the automaton still tells what to hold back.
 class StreamMasker {
   public:
-    // Table entries for the shallowest states (a megabyte): a run's thousand patterns have some
-    // forty thousand states, and a table for all of them took longer to fill than most runs
-    // take to mask, for no faster scanning.
-    static constexpr std::size_t defaultDenseBudget = 262144;
+    // Table entries for the shallowest states (64 KiB: the root, the states of one byte and some
+    // of two): a run's thousand patterns have some forty thousand states, and a larger table took
+    // longer to fill, and its memory longer to come in, than most runs take to mask, for no faster
+    // scanning behind the skip filter.
+    static constexpr std::size_t defaultDenseBudget = 16384;
     static constexpr std::size_t longestNames = 64;
     // HTTP Basic credentials follow this text, matched with ASCII letters in any case.
     static constexpr std::string_view basicHeader = "authorization: basic ";
