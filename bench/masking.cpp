@@ -183,6 +183,10 @@ void engineBenchmarks(const std::vector<MaskPattern>& patterns, std::mt19937& ra
     std::printf("  automaton masker (4 KiB slices) %7.3f s  %8.0f MiB/s  ratio %.1fx  (%zu bytes "
                 "out)\n",
                 masked, 256 / masked, masked / scan, produced);
+    // A masked run hands the masker what one read brought, up to 64 KiB.
+    double whole = maskBuffer(automaton, text, 65536).first;
+    std::printf("  automaton masker (64 KiB slices) %6.3f s  %8.0f MiB/s  ratio %.1fx\n", whole,
+                256 / whole, whole / scan);
     auto withLiterals = StreamMasker::Automaton::build(patterns, StreamMasker::defaultDenseBudget);
     start = Steady::now();
     auto database = withLiterals->literals->wait();
@@ -201,7 +205,7 @@ void engineBenchmarks(const std::vector<MaskPattern>& patterns, std::mt19937& ra
         auto large = maskBuffer(withLiterals, text, 65536).first;
         std::printf("  literal masker (64 KiB slices)  %7.3f s  %8.0f MiB/s  ratio %.1fx, %.2fx "
                     "the automaton\n",
-                    large, 256 / large, large / scan, large / masked);
+                    large, 256 / large, large / scan, large / whole);
         std::printf("  compiling the literals (first time in this process) %.0f ms\n",
                     compiled * 1000);
     }
@@ -289,6 +293,8 @@ struct Variant {
     std::string label;
     std::vector<std::vector<std::string>> commands;
     std::vector<std::string> environment;
+    // Whether the masking goal applies; a run without masking only shows what is left for it.
+    bool masked = true;
 };
 
 void writeLogFile(const std::filesystem::path& path, std::size_t megabytes,
@@ -363,6 +369,8 @@ void userRuns(std::size_t megabytes, int rounds, const std::vector<Variant>& mas
             std::printf("  FAILED\n");
         else if (k == 0)
             std::printf("\n");
+        else if (!variants[k].masked)
+            std::printf("  ratio %.2fx\n", wall / plain);
         else
             std::printf("  ratio %.2fx (goal at most 1.4x: %s)\n", wall / plain,
                         wall / plain <= 1.4 ? "met" : "NOT met");
@@ -396,6 +404,8 @@ void throughputBenchmark(const std::vector<ResolvedVariable>& variables,
         withoutHyperscan.push_back("LD_LIBRARY_PATH=" HYPERSCAN_STAND_IN);
         const std::vector<std::string> kelto = {KELTO_EXECUTABLE, benchProject, "--", "cat",
                                                 "FILE"};
+        const std::vector<std::string> unmasked = {
+            KELTO_EXECUTABLE, benchProject, "--no-mask", "--", "cat", "FILE"};
         std::vector<Variant> masked = {
             {"kelto (masked) cat FILE > out", {kelto}, environment},
             {"kelto (masked) cat FILE | cat > out", {kelto, {"cat"}}, environment}};
@@ -406,6 +416,8 @@ void throughputBenchmark(const std::vector<ResolvedVariable>& variables,
         } else {
             std::printf("throughput: hyperscan is not available here, the automaton masks\n");
         }
+        masked.push_back(
+            {"  unmasked: kelto --no-mask cat FILE > out", {unmasked}, environment, false});
         std::printf("throughput: 200 secrets (%zu patterns), goal: masked output at most 1.4x "
                     "cat | cat\n",
                     patterns.size());

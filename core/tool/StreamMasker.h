@@ -34,8 +34,10 @@ class StreamMasker {
     static constexpr std::size_t longestNames = 64;
     // HTTP Basic credentials follow this text, matched with ASCII letters in any case.
     static constexpr std::string_view basicHeader = "authorization: basic ";
-    // How much of a stream the automaton masks before the literals are compiled.
-    static constexpr std::uint64_t compileAfter = 4194304;
+    // How much of a stream the automaton masks before the literals are compiled (64 MiB): loading
+    // the library and compiling take as long as the automaton masks tens of megabytes in, and
+    // the literal matcher is not enough faster to win that back on a shorter stream.
+    static constexpr std::uint64_t compileAfter = 67108864;
 
     // The read-only multi-pattern automaton: dense rows for the shallowest states, child lists
     // for the rest. Shareable between the maskers of one run.
