@@ -50,6 +50,15 @@ class LinkListener::Connection : public QObject {
         QTimer::singleShot(connectionTimeLimitMs, this, &Connection::end);
     }
 
+    // Whether it is open and has not yet sent its line.
+    bool idle() const { return fd_ && !taken_; }
+
+    void end() {
+        notifier_->setEnabled(false);
+        fd_.reset();
+        deleteLater();
+    }
+
   private:
     void readAvailable() {
         char buffer[4096];
@@ -72,6 +81,7 @@ class LinkListener::Connection : public QObject {
     void answer(const std::string& line) {
         // Whatever `take` does (it may open windows), this connection reads nothing more.
         notifier_->setEnabled(false);
+        taken_ = true;
         take_(line, [self = QPointer<Connection>(this)](const HandOffAnswer& answer) {
             if (self)
                 self->reply(answer);
@@ -98,16 +108,11 @@ class LinkListener::Connection : public QObject {
         end();
     }
 
-    void end() {
-        notifier_->setEnabled(false);
-        fd_.reset();
-        deleteLater();
-    }
-
     UniqueFd fd_;
     const Take& take_;
     QSocketNotifier* notifier_;
     std::string line_;
+    bool taken_ = false;
 };
 
 LinkListener::LinkListener(UniqueFd socket, std::filesystem::path path, Take take, QObject* parent)
@@ -119,6 +124,13 @@ LinkListener::LinkListener(UniqueFd socket, std::filesystem::path path, Take tak
     }
     notifier_ = new QSocketNotifier(socket_.get(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &LinkListener::acceptPending);
+    retry_ = new QTimer(this);
+    retry_->setSingleShot(true);
+    retry_->setInterval(acceptRetryMs);
+    connect(retry_, &QTimer::timeout, this, [this] {
+        notifier_->setEnabled(true);
+        acceptPending();
+    });
     // Peers that connected before the event loop ran are waiting in the backlog.
     QTimer::singleShot(0, this, &LinkListener::acceptPending);
 }
@@ -136,6 +148,12 @@ void LinkListener::acceptPending() {
         if (!peer) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            // The peer stays in the backlog, which keeps the socket readable: without a pause
+            // this would be tried again at once, and again.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                notifier_->setEnabled(false);
+                retry_->start();
+            }
             return;
         }
         ucred credentials{};
@@ -143,7 +161,16 @@ void LinkListener::acceptPending() {
         if (::getsockopt(peer.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
             credentials.uid != ::getuid())
             continue;
-        new Connection(std::move(peer), take_, this);
+        makeRoomForOne();
+        idle_.emplace_back(new Connection(std::move(peer), take_, this));
+    }
+}
+
+void LinkListener::makeRoomForOne() {
+    std::erase_if(idle_, [](const QPointer<Connection>& c) { return !c || !c->idle(); });
+    while (idle_.size() >= maxIdleConnections) {
+        idle_.front()->end();
+        idle_.pop_front();
     }
 }
 
