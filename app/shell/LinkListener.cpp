@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -48,10 +49,16 @@ class LinkListener::Connection : public QObject {
           notifier_(new QSocketNotifier(fd_.get(), QSocketNotifier::Read, this)) {
         connect(notifier_, &QSocketNotifier::activated, this, &Connection::readAvailable);
         QTimer::singleShot(connectionTimeLimitMs, this, &Connection::end);
+        // A line that arrived before the peer was accepted is read at once, so that the idle
+        // connections accepted after it can't push this one out; it is handed on from the event
+        // loop, like every other.
+        receive();
+        if (line_)
+            QTimer::singleShot(0, this, &Connection::answer);
     }
 
     // Whether it is open and has not yet sent its line.
-    bool idle() const { return fd_ && !taken_; }
+    bool idle() const { return fd_ && !line_; }
 
     void end() {
         notifier_->setEnabled(false);
@@ -61,8 +68,16 @@ class LinkListener::Connection : public QObject {
 
   private:
     void readAvailable() {
+        receive();
+        if (line_)
+            answer();
+    }
+
+    // Reads what has arrived, until the line is complete; ends the connection at the end of the
+    // input, on an error, or when the line grows too long.
+    void receive() {
         char buffer[4096];
-        while (true) {
+        while (fd_ && !line_) {
             ssize_t n = ::recv(fd_.get(), buffer, sizeof buffer, 0);
             if (n < 0 && errno == EINTR)
                 continue;
@@ -70,19 +85,21 @@ class LinkListener::Connection : public QObject {
                 return;
             if (n <= 0)
                 return end();
-            line_.append(buffer, static_cast<std::size_t>(n));
-            if (auto feed = line_.find('\n'); feed != std::string::npos)
-                return answer(line_.substr(0, feed));
-            if (line_.size() > maxLineBytes)
+            received_.append(buffer, static_cast<std::size_t>(n));
+            if (auto feed = received_.find('\n'); feed != std::string::npos) {
+                // Whatever `take` does (it may open windows), this connection reads nothing more.
+                notifier_->setEnabled(false);
+                line_ = received_.substr(0, feed);
+            } else if (received_.size() > maxLineBytes) {
                 return end();
+            }
         }
     }
 
-    void answer(const std::string& line) {
-        // Whatever `take` does (it may open windows), this connection reads nothing more.
-        notifier_->setEnabled(false);
-        taken_ = true;
-        take_(line, [self = QPointer<Connection>(this)](const HandOffAnswer& answer) {
+    void answer() {
+        if (!fd_)
+            return;
+        take_(*line_, [self = QPointer<Connection>(this)](const HandOffAnswer& answer) {
             if (self)
                 self->reply(answer);
         });
@@ -111,8 +128,8 @@ class LinkListener::Connection : public QObject {
     UniqueFd fd_;
     const Take& take_;
     QSocketNotifier* notifier_;
-    std::string line_;
-    bool taken_ = false;
+    std::string received_;
+    std::optional<std::string> line_;
 };
 
 LinkListener::LinkListener(UniqueFd socket, std::filesystem::path path, Take take, QObject* parent)

@@ -319,24 +319,26 @@ TEST(LinkListener, WithoutAFreeDescriptorItWaitsAndAnswersOnceOneIsFree) {
 
 // A flood of connections that never send a line can't use up the descriptors: beyond the cap the
 // oldest idle one is ended, and the tool, which sends its line at once, is answered within its
-// time limit while the flood's connections are still open.
+// time limit while the flood's connections are still open, even with more of them arriving
+// after it.
 TEST(LinkListener, IdleConnectionsAreCappedAndTheToolIsStillAnswered) {
     ListenerHarness h;
     h.listen();
     std::vector<UniqueFd> flood;
-    for (std::size_t i = 0; i < 3 * LinkListener::maxIdleConnections; ++i)
+    for (std::size_t i = 0; i < 4 * LinkListener::maxIdleConnections; ++i)
         flood.push_back(ListenerHarness::unconnected());
     UniqueFd client = ListenerHarness::unconnected();
     // Room for the cap and a few more, far fewer than the flood.
     DescriptorRoom room(static_cast<int>(LinkListener::maxIdleConnections) + 8);
-    for (const auto& fd : flood)
-        h.connect(fd);
+    const auto half = flood.begin() + static_cast<std::ptrdiff_t>(flood.size() / 2);
+    std::for_each(flood.begin(), half, [&](const UniqueFd& fd) { h.connect(fd); });
     h.connect(client);
     const std::string line = "orrindel://import?p\n";
     ASSERT_EQ(::send(client.get(), line.data(), line.size(), 0), static_cast<ssize_t>(line.size()));
+    std::for_each(half, flood.end(), [&](const UniqueFd& fd) { h.connect(fd); });
 
-    ASSERT_TRUE(
-        spinUntil([&] { return readable(client.get()); }, LinkListener::connectionTimeLimitMs / 2));
+    const auto toolWaits = static_cast<int>(AppHandOff{}.timeLimit.count());
+    ASSERT_TRUE(spinUntil([&] { return readable(client.get()); }, toolWaits));
     EXPECT_EQ(readAll(client.get()), "ok\n");
     const auto ended = std::count_if(flood.begin(), flood.end(), [](const UniqueFd& fd) {
         char c;
