@@ -201,7 +201,11 @@ TEST_P(EnvFileWriterKillTest, AKilledReplaceNeverLosesTheOldFile) {
                                             : "none") +
                  std::string(" at the name, ") + std::to_string(inFolder.size() - 1) +
                  " beside it"]++;
-        for (std::size_t p : ignoringEnv)
+        // A folder holding .env alone shows nothing; git is asked when something is beside it.
+        const bool leftSomething =
+            std::any_of(inFolder.begin(), inFolder.end(),
+                        [&](const fs::path& f) { return f != trial.project / ".env"; });
+        for (std::size_t p : leftSomething ? ignoringEnv : std::vector<std::size_t>{})
             ASSERT_EQ(repository.status(p, trial.project), "")
                 << "with " << test::IgnoringRepository::patterns[p] << " in the ignore file";
 

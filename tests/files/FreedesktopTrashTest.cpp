@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -92,6 +93,40 @@ TEST(FreedesktopTrash, AKilledMoveLeavesNoInfoFileWithoutItsItemPastTheNextMove)
         }
         ASSERT_EQ(test::readFile(info / "theirs.trashinfo"), theirs);
     }
+}
+
+// A move that dies while it writes the info text (here: at a file size limit) leaves no info file
+// holding part of it; the file stays where it was, and the next move leaves only complete info
+// files, each with its item.
+TEST(FreedesktopTrash, AMoveKilledWhileWritingTheInfoLeavesNoHalfWrittenInfoFile) {
+    test::TempFolder dir;
+    FreedesktopTrash trash(dir / "data");
+    const auto info = trash.folder() / "info";
+    const auto file = dir.write("killed.env", "SECRET=1\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Longer than the file, shorter than any info text.
+        const rlimit limit{16, 16};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            trash.moveToTrash(file);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+    for (const auto& name : namesIn(info))
+        EXPECT_FALSE(name.ends_with(".trashinfo"))
+            << name << " holds " << test::readFile(info / name);
+    EXPECT_EQ(test::readFile(file), "SECRET=1\n");
+
+    trash.moveToTrash(file);
+    EXPECT_EQ(namesIn(info), std::vector<std::string>{"killed.env.trashinfo"});
+    EXPECT_TRUE(isCompleteInfo(test::readFile(info / "killed.env.trashinfo")));
+    EXPECT_EQ(test::readFile(trash.folder() / "files" / "killed.env"), "SECRET=1\n");
 }
 
 // What a move that was cut short left is known by its record, a second link to the info file
