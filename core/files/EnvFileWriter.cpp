@@ -90,10 +90,6 @@ bool isEnvTemporary(std::string_view name) {
     return EnvFile::isEnvName(std::string(name));
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 std::optional<FileID> idAt(int folderFd, const std::string& name) {
     struct stat st {};
     if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -117,10 +113,7 @@ class NewFile {
             return;
         int saved = errno;
         // Only while the name is still this file: after a swap it is the replaced one.
-        struct stat named {
-        }, open{};
-        if (::fstatat(temporary_.fd(), name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            ::fstat(fd_.get(), &open) == 0 && sameFile(named, open))
+        if (hiddentemporary::stillNamed(temporary_.fd(), name_, fd_.get()))
             ::unlinkat(temporary_.fd(), name_.c_str(), 0);
         errno = saved;
     }

@@ -82,14 +82,6 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Whether the name in the folder is the file open at fd.
-bool namesFile(int folderFd, const std::string& name, int fd) {
-    struct stat named {
-    }, open{};
-    return ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           ::fstat(fd, &open) == 0 && sameFile(named, open);
-}
-
 bool isInfoName(std::string_view name) {
     return name.size() > infoSuffix.size() && name.ends_with(infoSuffix);
 }
@@ -200,7 +192,7 @@ fs::path FreedesktopTrash::moveToTrash(const fs::path& file, const fs::path& cam
         if (moved == 0)
             return target;
         int error = errno;
-        if (namesFile(infoFd.get(), infoName, record.fd()))
+        if (hiddentemporary::stillNamed(infoFd.get(), infoName, record.fd()))
             ::unlinkat(infoFd.get(), infoName.c_str(), 0);
         if (error == EEXIST)
             continue;

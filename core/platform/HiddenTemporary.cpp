@@ -52,14 +52,6 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Whether the name in the folder is still the file open at fd.
-bool stillNamed(int folderFd, const std::string& name, int fd) {
-    struct stat named {
-    }, open{};
-    return ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           ::fstat(fd, &open) == 0 && sameFile(named, open);
-}
-
 int lockWaiting(int fd) {
     int rc;
     do {
@@ -186,6 +178,13 @@ void forEachAbandoned(int folderFd, Kind kind,
             return name && belongs(*name);
         },
         [&](const std::string& fileName, int) { handle(fileName); });
+}
+
+bool stillNamed(int folderFd, const std::string& name, int fd) {
+    struct stat named {
+    }, open{};
+    return ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstat(fd, &open) == 0 && sameFile(named, open);
 }
 
 void removeAbandoned(int folderFd, const std::function<bool(std::string_view name)>& belongs) {

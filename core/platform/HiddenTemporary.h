@@ -45,6 +45,9 @@ void forEachAbandoned(int folderFd, Kind kind,
                       const std::function<bool(std::string_view name)>& belongs,
                       const std::function<void(const std::string& fileName)>& handle);
 
+// Whether the name in the folder is, without following a link, the file open at fd.
+bool stillNamed(int folderFd, const std::string& name, int fd);
+
 // Removes every abandoned temporary (Kind::partial) whose name `belongs` accepts. Failures are
 // passed over.
 void removeAbandoned(int folderFd, const std::function<bool(std::string_view name)>& belongs);

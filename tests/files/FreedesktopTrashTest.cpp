@@ -38,16 +38,24 @@ bool isCompleteInfo(const std::string& text) {
 const std::string theirs =
     "[Trash Info]\nPath=/elsewhere/theirs\nDeletionDate=2025-03-05T12:00:00\n";
 
+class FreedesktopTrashTest : public ::testing::Test {
+  protected:
+    test::TempFolder dir;
+    FreedesktopTrash trash{dir / "data"};
+    fs::path info = trash.folder() / "info";
+    fs::path files = trash.folder() / "files";
+
+    void SetUp() override {
+        fs::create_directories(info);
+        fs::create_directories(files);
+    }
+};
+
 } // namespace
 
 // A move killed at any moment leaves no info file half-written; one it left without its item is
 // cleared by the next move, and another program's info file without an item stays.
-TEST(FreedesktopTrash, AKilledMoveLeavesNoInfoFileWithoutItsItemPastTheNextMove) {
-    test::TempFolder dir;
-    FreedesktopTrash trash(dir / "data");
-    const auto info = trash.folder() / "info";
-    const auto files = trash.folder() / "files";
-    fs::create_directories(info);
+TEST_F(FreedesktopTrashTest, AKilledMoveLeavesNoInfoFileWithoutItsItemPastTheNextMove) {
     test::writeText(info / "theirs.trashinfo", theirs);
     std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<int> delay(1, 30'000);
@@ -98,10 +106,7 @@ TEST(FreedesktopTrash, AKilledMoveLeavesNoInfoFileWithoutItsItemPastTheNextMove)
 // A move that dies while it writes the info text (here: at a file size limit) leaves no info file
 // holding part of it; the file stays where it was, and the next move leaves only complete info
 // files, each with its item.
-TEST(FreedesktopTrash, AMoveKilledWhileWritingTheInfoLeavesNoHalfWrittenInfoFile) {
-    test::TempFolder dir;
-    FreedesktopTrash trash(dir / "data");
-    const auto info = trash.folder() / "info";
+TEST_F(FreedesktopTrashTest, AMoveKilledWhileWritingTheInfoLeavesNoHalfWrittenInfoFile) {
     const auto file = dir.write("killed.env", "SECRET=1\n");
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -132,13 +137,7 @@ TEST(FreedesktopTrash, AMoveKilledWhileWritingTheInfoLeavesNoHalfWrittenInfoFile
 // What a move that was cut short left is known by its record, a second link to the info file
 // under a hidden name of its own: only an info file linked to a record that nobody holds, whose
 // item never arrived, goes. Other programs' info files have no record and stay.
-TEST(FreedesktopTrash, OnlyInfoFilesOfMovesCutShortWhoseItemNeverArrivedGo) {
-    test::TempFolder dir;
-    FreedesktopTrash trash(dir / "data");
-    const auto info = trash.folder() / "info";
-    const auto files = trash.folder() / "files";
-    fs::create_directories(info);
-    fs::create_directories(files);
+TEST_F(FreedesktopTrashTest, OnlyInfoFilesOfMovesCutShortWhoseItemNeverArrivedGo) {
     const UniqueFd infoFd(::open(info.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     ASSERT_TRUE(infoFd);
 
