@@ -37,7 +37,7 @@ void OnboardingModel::performChecklistAction(ChecklistAction action) {
         return;
     switch (action) {
     case ChecklistAction::install:
-        host_.installKelto(services_.loginShell ? services_.loginShell() : std::nullopt);
+        host_.installKelto(loginShell());
         break;
     case ChecklistAction::addToAgents:
         host_.addAgentInstructionsFromSetup();

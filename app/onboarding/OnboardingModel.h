@@ -114,6 +114,9 @@ class OnboardingModel : public QObject {
     std::string onboardingListCommand() const;
     // Why the command link can't be made: another file holds its path.
     std::string commandLinkProblem() const;
+    // The login shell of this process's user, whose setup file gets the PATH line; none when it
+    // is not known.
+    std::optional<std::string> loginShell() const;
     // Looks at the command link and the agents' instruction files again.
     void refreshOnboardingSnapshot();
     // "Everything's Here": ends the wait for the secrets, only once a load has completed.
