@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/OperationOutcome.h"
 #include "app/model/Scheduler.h"
 #include "app/onboarding/ArrivalSummary.h"
 #include "app/onboarding/ChecklistAction.h"
@@ -62,7 +63,9 @@ class OnboardingModel : public QObject {
     // between computers), so the wait for them does not hold it back.
     bool restoresArePaused() const { return setupChoicePending(); }
     // True when the caller must stop; shows "Changes are paused" unless an alert is up.
-    bool refuseWhilePaused();
+    bool refuseWhilePaused() { return refusalWhilePaused().has_value(); }
+    // The same refusal as the outcome of the refused operation; none while changes go ahead.
+    std::optional<OperationOutcome> refusalWhilePaused();
     void chooseSetupKind(SetupKind kind);
     void checkForArrivals();
     // What has arrived so far; none until a load has completed.
