@@ -4,6 +4,7 @@
 #include "app/model/Announcer.h"
 #include "app/model/Authenticator.h"
 #include "app/model/Refusal.h"
+#include "app/model/ValueText.h"
 #include "core/store/NameRule.h"
 #include "core/store/SafeStore.h"
 #include "core/store/SecretStore.h"
@@ -46,9 +47,7 @@ bool sameContent(const Secret& a, const Secret& b) {
 }
 
 std::string decodedText(const Bytes& value) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(value.data()),
-                             static_cast<qsizetype>(value.size()))
-        .toStdString();
+    return valueText(value).toStdString();
 }
 
 } // namespace
