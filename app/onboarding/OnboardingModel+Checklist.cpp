@@ -14,7 +14,6 @@ OnboardingProgress OnboardingModel::onboardingProgress() const {
         progress.backupsOn = backups->isOn;
         progress.backupProblem = backups->problem;
         progress.keyState = backups->keyState;
-        progress.folderProblem = backups->folderProblem;
     }
     progress.setupKind = setupKind_;
     progress.awaitingSync = awaitingSync_;
