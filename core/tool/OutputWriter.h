@@ -29,10 +29,10 @@ class OutputWriter {
         bool exited = false;
     };
 
-    // Starts the thread at once. `wakeFd` is an eventfd (or -1); `stall` delays the first write.
-    static std::shared_ptr<OutputWriter> start(int fd, int wakeFd, double stall = 0);
+    // Starts the thread at once. `wakeFd` is an eventfd (or -1).
+    static std::shared_ptr<OutputWriter> start(int fd, int wakeFd);
 
-    OutputWriter(int fd, int wakeFd, double stall);
+    OutputWriter(int fd, int wakeFd);
     OutputWriter(const OutputWriter&) = delete;
     OutputWriter& operator=(const OutputWriter&) = delete;
 
@@ -43,6 +43,9 @@ class OutputWriter {
     bool abandon(double grace);
 
     Status status();
+    // An empty string with the room of a chunk already written out, when there is one: the loop
+    // fills it next instead of allocating and touching new memory for every chunk.
+    std::string spareBuffer();
     // What the writer held when the loop last looked (through `enqueue` or `status`). Only the
     // loop adds to the queue, so this is never less than what it holds now: a loop that finds it
     // below a mark knows without taking the lock that the writer is below it too.
@@ -58,10 +61,10 @@ class OutputWriter {
     void wake();
 
     const int fd_;
-    const double stall_;
     std::mutex lock_;
     std::condition_variable condition_;
     std::deque<std::string> chunks_;
+    std::vector<std::string> spares_;
     std::size_t offset_ = 0;
     std::size_t pending_ = 0;
     bool inputDone_ = false;
