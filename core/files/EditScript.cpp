@@ -7,8 +7,9 @@ namespace orrindel {
 
 namespace {
 
-// The exact search's allowance: ample for every file a person edits by hand (thousands of changed
-// lines), a few milliseconds of work; past it, its cost would grow with the square of the changes.
+// The exact search's allowance: ample for files as people edit them (about 2,900 lines removed
+// or added), some tens of milliseconds at most; past it, its cost grows with the square of the
+// changes.
 constexpr std::size_t kExactWork = std::size_t{1} << 22;
 constexpr std::size_t kExactWorkPerLine = 16;
 // The anchored comparison's allowance: several passes over every line.
