@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 using namespace orrindel;
@@ -20,21 +19,6 @@ using namespace orrindel::bench;
 namespace {
 
 constexpr int secretCount = 20;
-
-// A desktop session's runtime folder (/run/user/<uid>) is in memory, and the run writes its file
-// secrets there. The test session's folder sits wherever TMPDIR is; give the runs one in memory
-// too when the machine has /dev/shm, and say which.
-std::string runtimeInMemory() {
-    struct statfs info {};
-    constexpr long tmpfsMagic = 0x01021994;
-    if (statfs("/dev/shm", &info) != 0 || info.f_type != tmpfsMagic)
-        return {};
-    char folder[] = "/dev/shm/orrindel-bench-runtime-XXXXXX";
-    if (!mkdtemp(folder))
-        return {};
-    setenv("XDG_RUNTIME_DIR", folder, 1);
-    return folder;
-}
 
 // The project's goal for the run.
 constexpr double runGoal = 1.45; // to the lean reader and `true` run one after the other

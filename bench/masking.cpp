@@ -3,17 +3,19 @@
 //      memchr scan and against the library scanning alone; how long the automaton takes to build
 //      and the literals to compile;
 //   2. linear time on adversarial input (the automaton kept deep on every byte);
-//   3. masked throughput of `kelto` (in process, over an in-memory store with 200 secrets in
-//      every form) running `cat FILE` against `cat FILE | cat > out`, on files in memory, median
-//      of three rounds, with the processor time and context switches of each;
+//   3. masked runs as a user makes them: the built `kelto` reading 200 secrets from a test
+//      keyring, `ORRINDEL_MASK=1 kelto bench-mask -- cat FILE` into a file and into a pipe,
+//      against `cat FILE | cat > out`, for 10 MiB and for a large file (1 GiB unless given),
+//      with hyperscan and without it; medians, with the processor time and context switches;
 //   4. the delay of a prompt without a line feed;
 //   5. memory held while the destination's reader has stopped;
 //   6. lines with HTTP Basic credentials, whose tokens the masker decodes.
-// Usage: bench_masking [megabytes of log text, default 1024]
+// Usage: bench_masking [megabytes of the large run, default 1024]
 // [memory|prompt|engine|basic|throughput]
-#include "core/store/InMemoryStore.h"
+#include "BenchProcess.h"
+
+#include "core/store/KeychainStore.h"
 #include "core/tool/CaptureRun.h"
-#include "core/tool/Kelto.h"
 #include "core/tool/LiteralDatabase.h"
 #include "core/tool/MaskForms.h"
 #include "core/tool/MaskPatterns.h"
@@ -28,13 +30,15 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <random>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 using namespace orrindel;
+using namespace orrindel::bench;
 using Steady = std::chrono::steady_clock;
 
 namespace {
@@ -43,14 +47,43 @@ double seconds(Steady::time_point since) {
     return std::chrono::duration<double>(Steady::now() - since).count();
 }
 
+std::string randomText(std::mt19937& random, std::string_view alphabet, std::size_t size) {
+    std::string text(size, ' ');
+    for (auto& c : text)
+        c = alphabet[random() % alphabet.size()];
+    return text;
+}
+
+// 200 values of 20 to 60 bytes as projects hold them: API keys, hexadecimal tokens, base64 keys,
+// passwords with punctuation and spaces, non-ASCII passphrases and database addresses with
+// credentials, so that every encoded form differs from the raw value.
 std::vector<ResolvedVariable> secrets(std::mt19937& random) {
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::vector<ResolvedVariable> variables;
-    const std::string alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_/+";
     for (int k = 0; k < 200; ++k) {
-        std::string value(16 + random() % 32, ' ');
-        for (auto& c : value)
-            c = alphabet[random() % alphabet.size()];
+        std::string value;
+        switch (k % 6) {
+        case 0:
+            value = "sk_live_" + randomText(random, letters, 24 + random() % 28);
+            break;
+        case 1:
+            value = randomText(random, "0123456789abcdef", 32 + random() % 2 * 8);
+            break;
+        case 2:
+            value = randomText(random, letters + "+/", 28 + random() % 4 * 4) + "==";
+            break;
+        case 3:
+            value =
+                randomText(random, letters + "!#$%&*+-./:;<=>?@[]^_{}~ \"'", 20 + random() % 21);
+            break;
+        case 4:
+            value = "gr\xc3\xbcn-" + randomText(random, letters, 8 + random() % 8) +
+                    " \xc3\xa9t\xc3\xa9-" + randomText(random, letters, 8 + random() % 10);
+            break;
+        default:
+            value = "postgres://app:" + randomText(random, letters, 12 + random() % 9) +
+                    "@db.internal:5432/orders";
+        }
         ResolvedVariable v;
         v.name = "SECRET_" + std::to_string(k);
         v.value = toBytes(value);
@@ -150,6 +183,10 @@ void engineBenchmarks(const std::vector<MaskPattern>& patterns, std::mt19937& ra
     std::printf("  automaton masker (4 KiB slices) %7.3f s  %8.0f MiB/s  ratio %.1fx  (%zu bytes "
                 "out)\n",
                 masked, 256 / masked, masked / scan, produced);
+    // A masked run hands the masker what one read brought, up to 64 KiB.
+    double whole = maskBuffer(automaton, text, 65536).first;
+    std::printf("  automaton masker (64 KiB slices) %6.3f s  %8.0f MiB/s  ratio %.1fx\n", whole,
+                256 / whole, whole / scan);
     auto withLiterals = StreamMasker::Automaton::build(patterns, StreamMasker::defaultDenseBudget);
     start = Steady::now();
     auto database = withLiterals->literals->wait();
@@ -168,7 +205,7 @@ void engineBenchmarks(const std::vector<MaskPattern>& patterns, std::mt19937& ra
         auto large = maskBuffer(withLiterals, text, 65536).first;
         std::printf("  literal masker (64 KiB slices)  %7.3f s  %8.0f MiB/s  ratio %.1fx, %.2fx "
                     "the automaton\n",
-                    large, 256 / large, large / scan, large / masked);
+                    large, 256 / large, large / scan, large / whole);
         std::printf("  compiling the literals (first time in this process) %.0f ms\n",
                     compiled * 1000);
     }
@@ -233,124 +270,162 @@ void basicAuthBenchmark(const std::vector<MaskPattern>& patterns, std::mt19937& 
                 basic, 64 / basic, basic / baseline, basicOut);
 }
 
-// Context switches of this process and of its waited-for children.
-long contextSwitches() {
-    long total = 0;
-    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
-        rusage usage{};
-        getrusage(who, &usage);
-        total += usage.ru_nvcsw + usage.ru_nivcsw;
+constexpr const char* benchProject = "bench-mask";
+
+// The secrets in the project of the test keyring that the masked runs read; false when the keyring
+// refused.
+bool seedKeyring(const std::vector<ResolvedVariable>& variables,
+                 const std::map<std::string, std::string>& environment) {
+    try {
+        auto store = KeychainStore::make(environment);
+        store->createProject(benchProject);
+        for (const auto& v : variables)
+            store->addSecret(Secret{.project = benchProject, .name = v.name, .value = v.value});
+        return true;
+    } catch (const std::exception& error) {
+        std::printf("throughput: the test keyring refused the secrets (%s)\n", error.what());
+        return false;
     }
-    return total;
 }
 
-// Processor time of this process and of its waited-for children, in seconds.
-double cpuSeconds() {
-    double total = 0;
-    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
-        rusage usage{};
-        getrusage(who, &usage);
-        total += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+// One way to run: its words in the report, the pipeline, and the environment of its processes.
+struct Variant {
+    std::string label;
+    std::vector<std::vector<std::string>> commands;
+    std::vector<std::string> environment;
+    // Whether the masking goal applies; a run without masking only shows what is left for it.
+    bool masked = true;
+};
+
+void writeLogFile(const std::filesystem::path& path, std::size_t megabytes,
+                  const std::vector<MaskPattern>& patterns, std::mt19937& random) {
+    std::ofstream file(path, std::ios::binary);
+    const std::size_t chunkMegabytes = std::min<std::size_t>(megabytes, 64);
+    std::string chunk = logText(chunkMegabytes << 20, patterns, random);
+    for (std::size_t written = 0; written < megabytes; written += chunkMegabytes)
+        file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+}
+
+std::string readWhole(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// The masked runs of one file size, rounds in turn so that all share the machine's state; the
+// median of each against the goal.
+void userRuns(std::size_t megabytes, int rounds, const std::vector<Variant>& masked,
+              const std::vector<MaskPattern>& patterns, std::mt19937& random,
+              const std::filesystem::path& folder) {
+    auto input = folder / "log.txt";
+    auto output = folder / "out.txt";
+    auto errors = folder / "err.txt";
+    writeLogFile(input, megabytes, patterns, random);
+    const double mib = static_cast<double>(std::filesystem::file_size(input)) / (1 << 20);
+    std::vector<Variant> variants = {
+        {"cat FILE | cat > out", {{"cat", input}, {"cat"}}, masked.front().environment}};
+    for (auto variant : masked) {
+        for (auto& command : variant.commands)
+            for (auto& word : command)
+                if (word == "FILE")
+                    word = input;
+        variants.push_back(std::move(variant));
     }
-    return total;
-}
-
-// Processor time of the calling thread, in seconds: the capture loop's share of a masked run.
-double threadCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-int runShell(const std::string& script) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+    auto run = [&](const Variant& v) {
+        return timedPipeline(v.commands, v.environment, output, errors);
+    };
+    for (const auto& v : variants)
+        if (megabytes <= 64 || &v == &variants.front())
+            run(v); // warm the caches
+    // The masked output is what the masker in this process makes of the same text.
+    std::string verdictOnOutput;
+    if (megabytes <= 64) {
+        run(variants[1]);
+        StreamMasker masker(patterns);
+        std::string expected = masker.mask(readWhole(input));
+        masker.finish(expected);
+        verdictOnOutput = readWhole(output) == expected ? ", output checked" : ", output DIFFERENT";
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
+    std::vector<std::vector<PipelineTime>> times(variants.size());
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t k = 0; k < variants.size(); ++k)
+            times[k].push_back(run(variants[k]));
+    auto medianOf = [&](std::size_t k, auto field) {
+        std::vector<double> values;
+        for (const auto& t : times[k])
+            values.push_back(t.*field);
+        return median(std::move(values));
+    };
+    std::printf("masked runs of %.0f MiB of log text%s, median of %d rounds\n", mib,
+                verdictOnOutput.c_str(), rounds);
+    const double plain = medianOf(0, &PipelineTime::seconds);
+    const double plainCpu = medianOf(0, &PipelineTime::processorSeconds);
+    for (std::size_t k = 0; k < variants.size(); ++k) {
+        double wall = medianOf(k, &PipelineTime::seconds);
+        double cpu = medianOf(k, &PipelineTime::processorSeconds);
+        std::printf("  %-46s %8.3f s %6.0f MiB/s  processor %.3f s (%.2fx), %.0f context switches",
+                    variants[k].label.c_str(), wall, mib / wall, cpu, cpu / plainCpu,
+                    medianOf(k, &PipelineTime::contextSwitches));
+        if (wall < 0)
+            std::printf("  FAILED\n");
+        else if (k == 0)
+            std::printf("\n");
+        else if (!variants[k].masked)
+            std::printf("  ratio %.2fx\n", wall / plain);
+        else
+            std::printf("  ratio %.2fx (goal at most 1.4x: %s)\n", wall / plain,
+                        wall / plain <= 1.4 ? "met" : "NOT met");
+    }
+    std::filesystem::remove(input);
+    std::filesystem::remove(output);
 }
 
+// Masked output is at most 1.4 times as slow as `cat FILE | cat > out`: the built executable with
+// 200 secrets in the test keyring, output into a file and into a pipe, with hyperscan and, through
+// a stand-in library that lacks its calls, without it.
 void throughputBenchmark(const std::vector<ResolvedVariable>& variables,
                          const std::vector<MaskPattern>& patterns, std::size_t megabytes,
                          std::mt19937& random, const std::filesystem::path& folder) {
-    auto input = folder / "log.txt";
-    auto output = folder / "out.txt";
-    {
-        std::ofstream file(input, std::ios::binary);
-        std::string chunk = logText(64u << 20, patterns, random);
-        for (std::size_t written = 0; written < megabytes; written += 64)
-            file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    std::string runtime = runtimeInMemory();
+    std::map<std::string, std::string> session;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        if (auto eq = entry.find('='); eq != std::string::npos)
+            session[entry.substr(0, eq)] = entry.substr(eq + 1);
     }
-    auto size = std::filesystem::file_size(input);
-    runShell("cat '" + input.string() + "' > /dev/null");
-
-    InMemoryStore store;
-    store.createProject("bench");
-    for (const auto& v : variables)
-        store.addSecret(Secret{.project = "bench", .name = v.name, .value = v.value});
-    Environment environment{{"PATH", "/usr/bin:/bin"}, {"ORRINDEL_MASK", "1"}};
-    Kelto kelto(
-        store, environment, FileMaterializer((folder / "runs").string()), [](std::string_view) {},
-        [](std::string_view) {});
-    // Rounds in turn, so that both share the machine's state; the median of each.
-    std::vector<double> plainTimes, maskedTimes, plainCpu, maskedCpu, plainSwitches, maskedSwitches,
-        loopCpu;
-    int status = 0;
-    for (int round = 0; round < 3; ++round) {
-        double cpu = cpuSeconds();
-        long switches = contextSwitches();
-        auto start = Steady::now();
-        runShell("cat '" + input.string() + "' | cat > '" + output.string() + "'");
-        plainTimes.push_back(seconds(start));
-        plainCpu.push_back(cpuSeconds() - cpu);
-        plainSwitches.push_back(static_cast<double>(contextSwitches() - switches));
-        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        int err =
-            open((folder / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        kelto.outputFDs = {out, err};
-        cpu = cpuSeconds();
-        switches = contextSwitches();
-        double loop = threadCpuSeconds();
-        start = Steady::now();
-        status = kelto.run({"bench", "cat", input.string()});
-        maskedTimes.push_back(seconds(start));
-        loopCpu.push_back(threadCpuSeconds() - loop);
-        maskedCpu.push_back(cpuSeconds() - cpu);
-        maskedSwitches.push_back(static_cast<double>(contextSwitches() - switches));
-        close(out);
-        close(err);
+    session["ORRINDEL_NAMESPACE"] = "test";
+    for (const char* agent : {"CLAUDECODE", "CODEX_CI", "CODEX_THREAD_ID", "LD_LIBRARY_PATH"})
+        session.erase(agent);
+    if (seedKeyring(variables, session)) {
+        session["ORRINDEL_MASK"] = "1";
+        std::vector<std::string> environment;
+        for (const auto& [name, value] : session)
+            environment.push_back(name + "=" + value);
+        std::vector<std::string> withoutHyperscan = environment;
+        withoutHyperscan.push_back("LD_LIBRARY_PATH=" HYPERSCAN_STAND_IN);
+        const std::vector<std::string> kelto = {KELTO_EXECUTABLE, benchProject, "--", "cat",
+                                                "FILE"};
+        const std::vector<std::string> unmasked = {
+            KELTO_EXECUTABLE, benchProject, "--no-mask", "--", "cat", "FILE"};
+        std::vector<Variant> masked = {
+            {"kelto (masked) cat FILE > out", {kelto}, environment},
+            {"kelto (masked) cat FILE | cat > out", {kelto, {"cat"}}, environment}};
+        if (Hyperscan::load()) {
+            masked.push_back({"  the same without hyperscan, > out", {kelto}, withoutHyperscan});
+            masked.push_back(
+                {"  the same without hyperscan, | cat > out", {kelto, {"cat"}}, withoutHyperscan});
+        } else {
+            std::printf("throughput: hyperscan is not available here, the automaton masks\n");
+        }
+        masked.push_back(
+            {"  unmasked: kelto --no-mask cat FILE > out", {unmasked}, environment, false});
+        std::printf("throughput: 200 secrets (%zu patterns), goal: masked output at most 1.4x "
+                    "cat | cat\n",
+                    patterns.size());
+        userRuns(10, 15, masked, patterns, random, folder);
+        userRuns(megabytes, 3, masked, patterns, random, folder);
     }
-    std::sort(plainTimes.begin(), plainTimes.end());
-    std::sort(maskedTimes.begin(), maskedTimes.end());
-    std::sort(plainCpu.begin(), plainCpu.end());
-    std::sort(maskedCpu.begin(), maskedCpu.end());
-    std::sort(plainSwitches.begin(), plainSwitches.end());
-    std::sort(maskedSwitches.begin(), maskedSwitches.end());
-    std::sort(loopCpu.begin(), loopCpu.end());
-    double plain = plainTimes[1];
-    double masked = maskedTimes[1];
-    auto maskedSize = std::filesystem::file_size(output);
-    double mib = static_cast<double>(size) / (1 << 20);
-    std::printf("throughput: %.0f MiB of log text, 200 secrets (%zu patterns), status %d, median "
-                "of 3 rounds\n",
-                mib, patterns.size(), status);
-    std::printf(
-        "  cat FILE | cat > out          %7.3f s  %8.0f MiB/s  (processor time %.3f s, %.0f "
-        "context switches)\n",
-        plain, mib / plain, plainCpu[1], plainSwitches[1]);
-    std::printf(
-        "  kelto (masked) cat FILE > out %7.3f s  %8.0f MiB/s  ratio %.2fx (target <= "
-        "1.3x), %llu bytes out  (processor time %.3f s, ratio %.2fx, %.0f context switches; "
-        "the capture loop's thread %.3f s)\n",
-        masked, mib / masked, masked / plain, static_cast<unsigned long long>(maskedSize),
-        maskedCpu[1], maskedCpu[1] / plainCpu[1], maskedSwitches[1], loopCpu[1]);
-    std::filesystem::remove(input);
-    std::filesystem::remove(output);
+    if (!runtime.empty())
+        std::filesystem::remove_all(runtime);
 }
 
 CapturePlan benchPlan(const std::vector<MaskPattern>& patterns, int out, int err) {
@@ -456,6 +531,8 @@ void boundedMemory(const std::vector<MaskPattern>& patterns, const std::filesyst
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!insideTestSession())
+        return runInsideTestSession(false, std::vector<std::string>(argv + 1, argv + argc));
     std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1024;
     // Runs read signals from a signalfd: block them before any thread starts.
     sigset_t set;

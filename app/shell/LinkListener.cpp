@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -48,12 +49,35 @@ class LinkListener::Connection : public QObject {
           notifier_(new QSocketNotifier(fd_.get(), QSocketNotifier::Read, this)) {
         connect(notifier_, &QSocketNotifier::activated, this, &Connection::readAvailable);
         QTimer::singleShot(connectionTimeLimitMs, this, &Connection::end);
+        // A line that arrived before the peer was accepted is read at once, so that the idle
+        // connections accepted after it can't push this one out; it is handed on from the event
+        // loop, like every other.
+        receive();
+        if (line_)
+            QTimer::singleShot(0, this, &Connection::answer);
+    }
+
+    // Whether it is open and has not yet sent its line.
+    bool idle() const { return fd_ && !line_; }
+
+    void end() {
+        notifier_->setEnabled(false);
+        fd_.reset();
+        deleteLater();
     }
 
   private:
     void readAvailable() {
+        receive();
+        if (line_)
+            answer();
+    }
+
+    // Reads what has arrived, until the line is complete; ends the connection at the end of the
+    // input, on an error, or when the line grows too long.
+    void receive() {
         char buffer[4096];
-        while (true) {
+        while (fd_ && !line_) {
             ssize_t n = ::recv(fd_.get(), buffer, sizeof buffer, 0);
             if (n < 0 && errno == EINTR)
                 continue;
@@ -61,18 +85,21 @@ class LinkListener::Connection : public QObject {
                 return;
             if (n <= 0)
                 return end();
-            line_.append(buffer, static_cast<std::size_t>(n));
-            if (auto feed = line_.find('\n'); feed != std::string::npos)
-                return answer(line_.substr(0, feed));
-            if (line_.size() > maxLineBytes)
+            received_.append(buffer, static_cast<std::size_t>(n));
+            if (auto feed = received_.find('\n'); feed != std::string::npos) {
+                // Whatever `take` does (it may open windows), this connection reads nothing more.
+                notifier_->setEnabled(false);
+                line_ = received_.substr(0, feed);
+            } else if (received_.size() > maxLineBytes) {
                 return end();
+            }
         }
     }
 
-    void answer(const std::string& line) {
-        // Whatever `take` does (it may open windows), this connection reads nothing more.
-        notifier_->setEnabled(false);
-        take_(line, [self = QPointer<Connection>(this)](const HandOffAnswer& answer) {
+    void answer() {
+        if (!fd_)
+            return;
+        take_(*line_, [self = QPointer<Connection>(this)](const HandOffAnswer& answer) {
             if (self)
                 self->reply(answer);
         });
@@ -98,16 +125,11 @@ class LinkListener::Connection : public QObject {
         end();
     }
 
-    void end() {
-        notifier_->setEnabled(false);
-        fd_.reset();
-        deleteLater();
-    }
-
     UniqueFd fd_;
     const Take& take_;
     QSocketNotifier* notifier_;
-    std::string line_;
+    std::string received_;
+    std::optional<std::string> line_;
 };
 
 LinkListener::LinkListener(UniqueFd socket, std::filesystem::path path, Take take, QObject* parent)
@@ -119,6 +141,13 @@ LinkListener::LinkListener(UniqueFd socket, std::filesystem::path path, Take tak
     }
     notifier_ = new QSocketNotifier(socket_.get(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &LinkListener::acceptPending);
+    retry_ = new QTimer(this);
+    retry_->setSingleShot(true);
+    retry_->setInterval(acceptRetryMs);
+    connect(retry_, &QTimer::timeout, this, [this] {
+        notifier_->setEnabled(true);
+        acceptPending();
+    });
     // Peers that connected before the event loop ran are waiting in the backlog.
     QTimer::singleShot(0, this, &LinkListener::acceptPending);
 }
@@ -136,6 +165,12 @@ void LinkListener::acceptPending() {
         if (!peer) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            // The peer stays in the backlog, which keeps the socket readable: without a pause
+            // this would be tried again at once, and again.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                notifier_->setEnabled(false);
+                retry_->start();
+            }
             return;
         }
         ucred credentials{};
@@ -143,7 +178,16 @@ void LinkListener::acceptPending() {
         if (::getsockopt(peer.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
             credentials.uid != ::getuid())
             continue;
-        new Connection(std::move(peer), take_, this);
+        makeRoomForOne();
+        idle_.emplace_back(new Connection(std::move(peer), take_, this));
+    }
+}
+
+void LinkListener::makeRoomForOne() {
+    std::erase_if(idle_, [](const QPointer<Connection>& c) { return !c || !c->idle(); });
+    while (idle_.size() >= maxIdleConnections) {
+        idle_.front()->end();
+        idle_.pop_front();
     }
 }
 

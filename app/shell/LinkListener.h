@@ -4,13 +4,16 @@
 #include "core/platform/UniqueFd.h"
 
 #include <QObject>
+#include <QPointer>
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <sys/types.h>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace orrindel {
 
@@ -40,11 +43,17 @@ class LinkListener : public QObject {
     // the connection unanswered.
     static constexpr std::size_t maxLineBytes = 64 * 1024;
     static constexpr int connectionTimeLimitMs = 30'000;
+    // Connections that have not yet sent their line; beyond this many the oldest is ended, so a
+    // flood of idle connections can't shut out a peer that sends its line at once.
+    static constexpr std::size_t maxIdleConnections = 32;
+    // While no descriptor is free for a new connection, accepting waits this long between tries.
+    static constexpr int acceptRetryMs = 100;
 
   private:
     class Connection;
 
     void acceptPending();
+    void makeRoomForOne();
 
     UniqueFd socket_;
     std::filesystem::path path_;
@@ -52,6 +61,9 @@ class LinkListener : public QObject {
     ino_t inode_ = 0;
     Take take_;
     QSocketNotifier* notifier_ = nullptr;
+    QTimer* retry_ = nullptr;
+    // In the order they were accepted; some may have sent their line or ended since.
+    std::deque<QPointer<Connection>> idle_;
 };
 
 } // namespace orrindel

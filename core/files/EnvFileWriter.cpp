@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -87,18 +86,8 @@ bool supportsExclusiveRename(int folderFd, const Overrides& overrides) {
            std::end(noExclusiveRename);
 }
 
-int renameExclusive(int folderFd, const std::string& from, const std::string& to) {
-    return repeatOnEintr([&] {
-        return ::renameat2(folderFd, from.c_str(), folderFd, to.c_str(), RENAME_NOREPLACE);
-    });
-}
-
 bool isEnvTemporary(std::string_view name) {
     return EnvFile::isEnvName(std::string(name));
-}
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 std::optional<FileID> idAt(int folderFd, const std::string& name) {
@@ -108,33 +97,24 @@ std::optional<FileID> idAt(int folderFd, const std::string& name) {
     return idOf(st);
 }
 
-int renameExchanging(int folderFd, const std::string& a, const std::string& b) {
-    return repeatOnEintr(
-        [&] { return ::renameat2(folderFd, a.c_str(), folderFd, b.c_str(), RENAME_EXCHANGE); });
-}
-
 // The new text, written and flushed before it has any visible name. Where the file system
 // allows, it is created unnamed (O_TMPFILE), so a write that is killed leaves nothing behind;
-// elsewhere it is a hidden temporary that stays locked while this writer lives, and that the
-// next write in the folder removes when its writer died. Removed when it goes away, unless it
-// took its final name.
+// elsewhere, and whenever it needs a name before its own, it stands under its own name in a
+// temporary folder beside it that stays locked while this writer lives, and that the next write
+// in the folder clears when its writer died. Removed when it goes away, unless it took its final
+// name or is kept.
 class NewFile {
   public:
     NewFile(int folderFd, std::string name) : folderFd_(folderFd), name_(std::move(name)) {}
-    NewFile(NewFile&& other) noexcept
-        : folderFd_(other.folderFd_), name_(std::move(other.name_)), fd_(std::move(other.fd_)),
-          hidden_(std::exchange(other.hidden_, {})), kept_(other.kept_) {}
+    NewFile(NewFile&& other) noexcept = default;
     NewFile& operator=(NewFile&&) = delete;
     ~NewFile() {
-        if (hidden_.empty() || kept_)
+        if (!temporary_ || kept_)
             return;
         int saved = errno;
-        // Only while the hidden name is still this file: after an exchange it may be another.
-        struct stat named {
-        }, open{};
-        if (::fstatat(folderFd_, hidden_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            ::fstat(fd_.get(), &open) == 0 && sameFile(named, open))
-            ::unlinkat(folderFd_, hidden_.c_str(), 0);
+        // Only while the name is still this file: after a swap it is the replaced one.
+        if (hiddentemporary::stillNamed(temporary_.fd(), name_, fd_.get()))
+            ::unlinkat(temporary_.fd(), name_.c_str(), 0);
         errno = saved;
     }
 
@@ -142,14 +122,17 @@ class NewFile {
         if (unnamedAllowed) {
             fd_.reset(repeatOnEintr(
                 [&] { return ::openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); }));
-            // Naming it goes through /proc; without /proc it gets a hidden name from the start.
-            const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
-            if (fd_ && ::flock(fd_.get(), LOCK_EX) == 0 &&
-                ::faccessat(AT_FDCWD, self.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0)
+            // Naming it goes through /proc; without /proc it gets a temporary folder from the
+            // start.
+            if (fd_ && ::faccessat(AT_FDCWD, selfPath().c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0)
                 return;
             fd_.reset();
         }
-        fd_ = hiddentemporary::createLocked(folderFd_, name_, hidden_, randomUuid);
+        temporary_ = newFolder(hiddentemporary::Kind::partial);
+        fd_.reset(repeatOnEintr([&] {
+            return ::openat(temporary_.fd(), name_.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        }));
         if (!fd_)
             throw EnvWriteError::writeFailed(errorText(errno));
     }
@@ -173,55 +156,77 @@ class NewFile {
             throw EnvWriteError::writeFailed(errorText(errno));
     }
 
-    const std::string& hiddenName() const { return hidden_; }
+    // The path of the temporary folder's file, which holds this file until it is swapped.
+    fs::path path(const fs::path& folder) const { return folder / temporary_.name() / name_; }
 
-    // Gives the file a name it may not take from another file. 0, or the error number.
-    int takeName(const std::string& name) {
-        int rc;
-        if (hidden_.empty()) {
-            const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
-            rc = repeatOnEintr([&] {
-                return ::linkat(AT_FDCWD, self.c_str(), folderFd_, name.c_str(), AT_SYMLINK_FOLLOW);
-            });
-            if (rc != 0 && errno == ENOENT)
-                rc = repeatOnEintr([&] {
-                    return ::linkat(fd_.get(), "", folderFd_, name.c_str(), AT_EMPTY_PATH);
-                });
-        } else {
-            rc = renameExclusive(folderFd_, hidden_, name);
-        }
-        if (rc != 0)
+    // Gives the file its name in the folder, which it may not take from another file. 0, or the
+    // error number.
+    int takeName() {
+        if (moveInto(folderFd_) != 0)
             return errno;
-        hidden_ = name;
+        temporary_ = {};
         return 0;
     }
 
-    // Gives an unnamed file a hidden name, which a rename needs.
-    void takeHiddenName() {
-        if (hidden_.empty())
-            takeFreshName(hiddentemporary::Kind::partial);
+    // Moves the file, named or not, into a new temporary folder of the kind. 0, or the error
+    // number of the move.
+    int moveToNewFolder(hiddentemporary::Kind kind) {
+        auto next = newFolder(kind);
+        if (moveInto(next.fd()) != 0)
+            return errno;
+        temporary_ = std::move(next);
+        return 0;
     }
 
-    // Moves the file, named or not, to a new hidden name of the kind.
-    void takeFreshName(hiddentemporary::Kind kind) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            int error = takeName(hiddentemporary::nameFor(name_, randomUuid(), kind));
-            if (error == 0)
-                return;
-            if (error != EEXIST)
-                throw EnvWriteError::writeFailed(errorText(error));
-        }
-        throw EnvWriteError::writeFailed(errorText(EEXIST));
+    // Swaps the file in the temporary folder with the one at its name in the folder; the file
+    // that stood at the name is then in the temporary folder. 0, or the error number.
+    int exchange() {
+        return repeatOnEintr([&] {
+                   return ::renameat2(temporary_.fd(), name_.c_str(), folderFd_, name_.c_str(),
+                                      RENAME_EXCHANGE);
+               }) == 0
+                   ? 0
+                   : errno;
     }
 
-    void renamed(std::string name) { hidden_ = std::move(name); }
+    // What is in the temporary folder under the file's name.
+    std::optional<FileID> inTemporary() const { return idAt(temporary_.fd(), name_); }
+
+    bool named() const { return static_cast<bool>(temporary_); }
     void keep() { kept_ = true; }
 
   private:
+    std::string selfPath() const { return "/proc/self/fd/" + std::to_string(fd_.get()); }
+
+    hiddentemporary::TemporaryFolder newFolder(hiddentemporary::Kind kind) const {
+        auto folder = hiddentemporary::TemporaryFolder::create(folderFd_, name_, kind, randomUuid);
+        if (!folder)
+            throw EnvWriteError::writeFailed(errorText(errno));
+        return folder;
+    }
+
+    // Puts the file under its name in the given folder, never in place of another file; 0, or
+    // -1 with errno set.
+    int moveInto(int targetFd) {
+        if (temporary_)
+            return repeatOnEintr([&] {
+                return ::renameat2(temporary_.fd(), name_.c_str(), targetFd, name_.c_str(),
+                                   RENAME_NOREPLACE);
+            });
+        int rc = repeatOnEintr([&] {
+            return ::linkat(AT_FDCWD, selfPath().c_str(), targetFd, name_.c_str(),
+                            AT_SYMLINK_FOLLOW);
+        });
+        if (rc != 0 && errno == ENOENT)
+            rc = repeatOnEintr(
+                [&] { return ::linkat(fd_.get(), "", targetFd, name_.c_str(), AT_EMPTY_PATH); });
+        return rc;
+    }
+
     int folderFd_;
     std::string name_;
+    hiddentemporary::TemporaryFolder temporary_;
     UniqueFd fd_;
-    std::string hidden_;
     bool kept_ = false;
 };
 
@@ -231,20 +236,6 @@ NewFile writeNewFile(std::string_view text, int folderFd, const std::string& nam
     file.create(overrides.unnamedTemporary.value_or(true));
     file.write(text, mode);
     return file;
-}
-
-// The file at the name, opened and locked while it is swapped out, so that no clean-up of
-// abandoned temporaries takes it for one while it stands under the hidden name.
-UniqueFd lockOldFile(int folderFd, const std::string& name, const std::optional<FileID>& expected) {
-    UniqueFd fd(repeatOnEintr([&] {
-        return ::openat(folderFd, name.c_str(),
-                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    }));
-    struct stat st {};
-    if (!fd || ::fstat(fd.get(), &st) != 0 || idOf(st) != expected)
-        return UniqueFd();
-    (void)::flock(fd.get(), LOCK_EX | LOCK_NB);
-    return fd;
 }
 
 [[noreturn]] void throwTrashFailed() {
@@ -257,14 +248,23 @@ UniqueFd lockOldFile(int folderFd, const std::string& name, const std::optional<
     }
 }
 
-// A hidden name nobody holds is what a killed writer left. A swap name holds, after the swap, the
-// file that stood at the name, before it a finished new file; a partial name holds new text, or,
-// from writers that parked the old file under it, the user's previous file. Each goes to the
-// Trash, recorded as coming from the name it stood for, so the user's previous file is never lost
-// and no leftover with secret values stays in the folder.
+// A temporary folder, or hidden name, that nobody holds is what a killed writer left. A swap
+// holds, after the swap, the file that stood at the name, before it a finished new file; a
+// partial one holds new text, or, from writers that parked the old file under a partial name,
+// the user's previous file. Each goes to the Trash, recorded as coming from the name it stood
+// for, so the user's previous file is never lost and no leftover with secret values stays in the
+// folder. Earlier versions left hidden names beside the file, which are still cleared.
 void trashAbandoned(int folderFd, const fs::path& folder, const Trash& trash) {
     try {
         for (auto kind : {hiddentemporary::Kind::swap, hiddentemporary::Kind::partial}) {
+            hiddentemporary::forEachAbandonedFolder(
+                folderFd, kind, isEnvTemporary, [&](const std::string& found, int foundFd) {
+                    const std::string stoodFor(*hiddentemporary::folderNameOf(found, kind));
+                    struct stat st {};
+                    if (::fstatat(foundFd, stoodFor.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISREG(st.st_mode))
+                        trash(folder / found / stoodFor, folder / stoodFor);
+                });
             hiddentemporary::forEachAbandoned(
                 folderFd, kind, isEnvTemporary, [&](const std::string& found) {
                     const auto stoodFor = hiddentemporary::nameOf(found, kind);
@@ -331,7 +331,7 @@ fs::path write(std::string_view text, const EnvDestination& destination, bool re
     if (!now) {
         if (overrides.beforeCommit)
             overrides.beforeCommit();
-        const int error = file.takeName(name);
+        const int error = file.takeName();
         if (error == 0)
             return committed();
         if (error == EEXIST)
@@ -350,25 +350,25 @@ fs::path write(std::string_view text, const EnvDestination& destination, bool re
         throw EnvWriteError::changedSincePreview(name);
 
     // Where the file system can swap two names, the new file takes the name in the same step as
-    // the old one leaves it, so there is never a moment without the file; the old one, now
-    // under the swap name, then goes to the Trash. A writer killed in between leaves it there
-    // for the next writer to send to the Trash.
+    // the old one leaves it, so there is never a moment without the file; the old one, now in
+    // the swap folder, then goes to the Trash. A writer killed in between leaves it there for the
+    // next writer to send to the Trash.
     if (overrides.exchange.value_or(true)) {
-        const UniqueFd old = lockOldFile(fd.get(), name, destination.existing);
         if (overrides.beforeCommit)
             overrides.beforeCommit();
-        file.takeFreshName(hiddentemporary::Kind::swap);
-        const std::string hidden = file.hiddenName();
-        if (renameExchanging(fd.get(), hidden, name) == 0) {
-            auto swapBack = [&] { return renameExchanging(fd.get(), hidden, name) == 0; };
-            if (idAt(fd.get(), hidden) != destination.existing) {
+        if (const int error = file.moveToNewFolder(hiddentemporary::Kind::swap))
+            throw EnvWriteError::writeFailed(errorText(error));
+        const int error = file.exchange();
+        if (error == 0) {
+            auto swapBack = [&] { return file.exchange() == 0; };
+            if (file.inTemporary() != destination.existing) {
                 // Another file took the name at the last moment: it gets it back untouched.
                 if (!swapBack())
                     file.keep();
                 throw EnvWriteError::changedSincePreview(name);
             }
             try {
-                trash(folder / hidden, folder / name);
+                trash(file.path(folder), folder / name);
             } catch (...) {
                 if (!swapBack())
                     file.keep();
@@ -376,20 +376,21 @@ fs::path write(std::string_view text, const EnvDestination& destination, bool re
             }
             return committed();
         }
-        if (!refusesRenameFlags(errno))
-            throw EnvWriteError::writeFailed(errorText(errno));
+        if (!refusesRenameFlags(error))
+            throw EnvWriteError::writeFailed(errorText(error));
     }
 
     // The old file goes to the Trash only once the final rename is known to work here, so a
     // volume that can't rename without replacing never leaves the name empty.
-    file.takeHiddenName();
-    auto probeName = hiddentemporary::nameFor(name, randomUuid());
-    if (renameExclusive(fd.get(), file.hiddenName(), probeName) != 0) {
-        if (refusesRenameFlags(errno))
-            throw EnvWriteError::volumeUnsupported(folder.string());
-        throw EnvWriteError::writeFailed(errorText(errno));
+    if (!file.named()) {
+        if (const int error = file.moveToNewFolder(hiddentemporary::Kind::partial))
+            throw EnvWriteError::writeFailed(errorText(error));
     }
-    file.renamed(probeName);
+    if (const int error = file.moveToNewFolder(hiddentemporary::Kind::partial)) {
+        if (refusesRenameFlags(error))
+            throw EnvWriteError::volumeUnsupported(folder.string());
+        throw EnvWriteError::writeFailed(errorText(error));
+    }
     std::optional<fs::path> trashPath;
     try {
         trashPath = trash(folder / name, folder / name);
@@ -399,10 +400,10 @@ fs::path write(std::string_view text, const EnvDestination& destination, bool re
 
     if (overrides.beforeCommit)
         overrides.beforeCommit();
-    if (renameExclusive(fd.get(), probeName, name) == 0)
+    if (file.takeName() == 0)
         return committed();
     file.keep();
-    throw EnvWriteError::commitFailedAfterTrash(trashPath->string(), (folder / probeName).string());
+    throw EnvWriteError::commitFailedAfterTrash(trashPath->string(), file.path(folder).string());
 }
 
 } // namespace orrindel::EnvFileWriter

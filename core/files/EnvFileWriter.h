@@ -12,7 +12,7 @@
 namespace orrindel::EnvFileWriter {
 
 // Moves the file at a path to the Trash, recorded as coming from the second path (where it stood
-// before a swap put it under a hidden name), and returns where it is now. Throws an exception
+// before a swap put it in a temporary folder), and returns where it is now. Throws an exception
 // whose text says why it could not.
 using Trash = std::function<std::filesystem::path(const std::filesystem::path& file,
                                                   const std::filesystem::path& cameFrom)>;
@@ -33,8 +33,9 @@ struct Overrides {
 // EnvWriteError.
 EnvDestination destination(const std::filesystem::path& file, const Overrides& overrides = {});
 
-// Writes the text (UTF-8) at the destination through a file that has no name, or a hidden name,
-// until it is complete, and never replaces a file it did not see, refusing when the folder or
+// Writes the text (UTF-8) at the destination through a file that has no name, or its own name in
+// a temporary folder beside it (which the ignore patterns that cover the file cover too), until
+// it is complete, and never replaces a file it did not see, refusing when the folder or
 // the file at the name is no longer what the preview showed. With replace, the new file and the
 // file the preview showed swap names and the old one goes to the Trash; where the file system
 // can't swap, the old one goes to the Trash first. What a write in the folder that was cut short

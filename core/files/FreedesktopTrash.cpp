@@ -1,6 +1,8 @@
 #include "core/files/FreedesktopTrash.h"
 
+#include "core/platform/HiddenTemporary.h"
 #include "core/platform/UniqueFd.h"
+#include "core/platform/Uuid.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int maxNameAttempts = 1000;
+constexpr std::string_view infoSuffix = ".trashinfo";
 
 // Percent-encodes everything but unreserved characters and "/", as trash info paths are written.
 std::string encodePath(const std::string& path) {
@@ -75,6 +78,57 @@ bool writeAll(int fd, const std::string& text) {
     return ::fsync(fd) == 0;
 }
 
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool isInfoName(std::string_view name) {
+    return name.size() > infoSuffix.size() && name.ends_with(infoSuffix);
+}
+
+// The record of a move while it runs: the info text, written in full under a hidden name of its
+// own in the info folder and locked until the move has ended. The info file is a second link to
+// it, so it never shows half-written, and a record left by a move that was cut short tells which
+// info file is ours.
+class MoveRecord {
+  public:
+    MoveRecord(int infoFd, const std::string& infoName) : infoFd_(infoFd) {
+        fd_ = hiddentemporary::createLocked(infoFd, infoName, name_, randomUuid);
+    }
+    ~MoveRecord() {
+        if (fd_)
+            ::unlinkat(infoFd_, name_.c_str(), 0);
+    }
+    MoveRecord(const MoveRecord&) = delete;
+    MoveRecord& operator=(const MoveRecord&) = delete;
+
+    int fd() const { return fd_.get(); }
+    const std::string& name() const { return name_; }
+
+  private:
+    int infoFd_;
+    std::string name_;
+    UniqueFd fd_;
+};
+
+// Moves that were cut short: an info file linked to an abandoned record is ours, and goes when
+// its item never arrived. Info files of other programs have no record of ours and stay.
+void removeUnfinishedMoves(int infoFd, const fs::path& files) {
+    hiddentemporary::forEachAbandoned(
+        infoFd, hiddentemporary::Kind::partial, isInfoName, [&](const std::string& record) {
+            const std::string infoName(*hiddentemporary::nameOf(record));
+            const auto item = files / infoName.substr(0, infoName.size() - infoSuffix.size());
+            struct stat recorded {
+            }, named{}, arrived{};
+            if (::fstatat(infoFd, record.c_str(), &recorded, AT_SYMLINK_NOFOLLOW) == 0 &&
+                ::fstatat(infoFd, infoName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                sameFile(recorded, named) && ::lstat(item.c_str(), &arrived) != 0 &&
+                errno == ENOENT)
+                ::unlinkat(infoFd, infoName.c_str(), 0);
+            ::unlinkat(infoFd, record.c_str(), 0);
+        });
+}
+
 } // namespace
 
 FreedesktopTrash::FreedesktopTrash(fs::path dataHome, Clock clock)
@@ -99,32 +153,38 @@ fs::path FreedesktopTrash::moveToTrash(const fs::path& file, const fs::path& cam
     makePrivateFolder(files);
     makePrivateFolder(info);
 
-    auto record = "[Trash Info]\nPath=" + encodePath(original.string()) +
-                  "\nDeletionDate=" + localTimestamp(clock_()) + "\n";
+    UniqueFd infoFd(::open(info.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!infoFd)
+        fail(withErrno("The Trash can't be written", errno));
+    removeUnfinishedMoves(infoFd.get(), files);
+
+    auto text = "[Trash Info]\nPath=" + encodePath(original.string()) +
+                "\nDeletionDate=" + localTimestamp(clock_()) + "\n";
     auto name = original.filename().string();
     for (int attempt = 0; attempt < maxNameAttempts; ++attempt) {
         auto candidate = candidateName(name, attempt);
-        auto infoFile = info / (candidate + ".trashinfo");
+        auto infoName = candidate + std::string(infoSuffix);
         auto target = files / candidate;
-        // The info file is created exclusively first: it claims the name in the Trash.
-        UniqueFd fd(
-            ::open(infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!fd && errno == EEXIST)
+        struct stat taken {};
+        if (::fstatat(infoFd.get(), infoName.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
             continue;
-        if (!fd)
+        MoveRecord record(infoFd.get(), infoName);
+        if (record.fd() < 0)
             fail(withErrno("The Trash can't be written", errno));
-        if (!writeAll(fd.get(), record)) {
-            int error = errno;
-            ::unlink(infoFile.c_str());
-            fail(withErrno("The Trash can't be written", error));
+        if (!writeAll(record.fd(), text))
+            fail(withErrno("The Trash can't be written", errno));
+        // The info file is linked exclusively first: it claims the name in the Trash.
+        if (::linkat(infoFd.get(), record.name().c_str(), infoFd.get(), infoName.c_str(), 0) != 0) {
+            if (errno == EEXIST)
+                continue;
+            fail(withErrno("The Trash can't be written", errno));
         }
-        fd.reset();
         int moved =
             ::renameat2(AT_FDCWD, absolute.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
         if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
             // A file system without the flag: the claimed info file stands in for it.
-            struct stat taken {};
-            if (::lstat(target.c_str(), &taken) == 0)
+            struct stat there {};
+            if (::lstat(target.c_str(), &there) == 0)
                 errno = EEXIST;
             else
                 moved = ::rename(absolute.c_str(), target.c_str());
@@ -132,7 +192,8 @@ fs::path FreedesktopTrash::moveToTrash(const fs::path& file, const fs::path& cam
         if (moved == 0)
             return target;
         int error = errno;
-        ::unlink(infoFile.c_str());
+        if (hiddentemporary::stillNamed(infoFd.get(), infoName, record.fd()))
+            ::unlinkat(infoFd.get(), infoName.c_str(), 0);
         if (error == EEXIST)
             continue;
         if (error == EXDEV)

@@ -16,7 +16,8 @@ class MoveToTrashError : public std::runtime_error {
 
 // The user's home Trash as desktops on Linux share it: the file moves into Trash/files under the
 // data folder and a .trashinfo in Trash/info records where it came from and when. The move is a
-// rename, so a file on another drive than the Trash is refused rather than copied.
+// rename, so a file on another drive than the Trash is refused rather than copied. An info file
+// appears only complete; one that a move cut short left without its item goes with the next move.
 class FreedesktopTrash {
   public:
     explicit FreedesktopTrash(std::filesystem::path dataHome, Clock clock = Date::now);

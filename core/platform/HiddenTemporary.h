@@ -16,6 +16,12 @@
 // A finished file that is about to trade places with the file it replaces first takes a swap
 // name, ".<name>.<UUID>.swap": after the trade that name holds the replaced file, so an abandoned
 // one may be the user's previous file and is never simply removed.
+//
+// Temporary folders do the same for files that must stay covered by the ignore patterns people
+// write for them (".env", ".env*", "*.env", ".env.*"): the temporary keeps the file's own name
+// inside a folder "<name>.<UUID>.orrindel-partial" (or "-swap") beside it, so whatever pattern
+// covers the file also covers a temporary, or a replaced file, that a killed writer left there.
+// The writer holds the folder locked instead of the file.
 namespace orrindel::hiddentemporary {
 
 enum class Kind { partial, swap };
@@ -39,8 +45,50 @@ void forEachAbandoned(int folderFd, Kind kind,
                       const std::function<bool(std::string_view name)>& belongs,
                       const std::function<void(const std::string& fileName)>& handle);
 
+// Whether the name in the folder is, without following a link, the file open at fd.
+bool stillNamed(int folderFd, const std::string& name, int fd);
+
 // Removes every abandoned temporary (Kind::partial) whose name `belongs` accepts. Failures are
 // passed over.
 void removeAbandoned(int folderFd, const std::function<bool(std::string_view name)>& belongs);
+
+std::string folderNameFor(std::string_view name, std::string_view uuid, Kind kind);
+
+// The name a temporary folder's file stands for, when the folder name has exactly that shape.
+std::optional<std::string_view> folderNameOf(std::string_view folderName, Kind kind);
+
+// A temporary folder (mode 0700) beside the file `name`, locked for as long as it lives; it is
+// removed when it goes away, unless something is still in it.
+class TemporaryFolder {
+  public:
+    TemporaryFolder() = default;
+    // Creates and locks a new one in the parent folder, the UUID from `newUuid`; an empty one,
+    // with errno set, when it can't.
+    static TemporaryFolder create(int parentFd, std::string_view name, Kind kind,
+                                  const std::function<std::string()>& newUuid);
+    TemporaryFolder(TemporaryFolder&& other) noexcept;
+    TemporaryFolder& operator=(TemporaryFolder&& other) noexcept;
+    ~TemporaryFolder() { removeIfEmpty(); }
+
+    explicit operator bool() const { return static_cast<bool>(fd_); }
+    int fd() const { return fd_.get(); }
+    // The folder's name in its parent.
+    const std::string& name() const { return name_; }
+
+  private:
+    void removeIfEmpty();
+
+    int parentFd_ = -1;
+    std::string name_;
+    UniqueFd fd_;
+};
+
+// Calls `handle` with the name and descriptor of every temporary folder of the kind in the parent
+// whose name `belongs` accepts, that is a folder owned by the effective user and that no process
+// holds locked; it stays locked while `handle` runs, and is removed afterwards when it is empty.
+// What `handle` throws passes through. Folders that can't be looked at are passed over.
+void forEachAbandonedFolder(
+    int parentFd, Kind kind, const std::function<bool(std::string_view name)>& belongs,
+    const std::function<void(const std::string& folderName, int fd)>& handle);
 
 } // namespace orrindel::hiddentemporary

@@ -1,8 +1,8 @@
 #include "core/platform/Uuid.h"
 
-#include <openssl/rand.h>
-
+#include <cerrno>
 #include <stdexcept>
+#include <sys/random.h>
 
 namespace orrindel {
 
@@ -23,7 +23,13 @@ std::string uuidText(std::array<std::uint8_t, 16> bytes) {
 
 std::string randomUuid() {
     std::array<std::uint8_t, 16> bytes{};
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
+    // From the kernel rather than OpenSSL, so the tool's lean run library, which holds the Trash
+    // and its use of these, loads no crypto library.
+    ssize_t n;
+    do {
+        n = ::getrandom(bytes.data(), bytes.size(), 0);
+    } while (n < 0 && errno == EINTR);
+    if (n != static_cast<ssize_t>(bytes.size()))
         throw std::runtime_error("Orrindel couldn't get random numbers from the system, so "
                                  "nothing was changed.");
     return uuidText(bytes);

@@ -44,7 +44,9 @@ class CaptureRun {
         std::shared_ptr<OutputWriter> writer;
         bool paused = false;
         // Bytes read but not yet passed through the gate: buffer[backlogOffset, backlogEnd).
-        std::vector<char> buffer;
+        // Allocated at the first read and not filled, so that a stream with little output brings
+        // little of it into memory.
+        std::unique_ptr<char[]> buffer;
         std::size_t backlogOffset = 0;
         std::size_t backlogEnd = 0;
         std::size_t noticesSent = 0;

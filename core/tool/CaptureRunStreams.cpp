@@ -21,8 +21,9 @@ constexpr std::size_t pauseAt = 4194304;
 void CaptureRun::readStream(Stream& stream) {
     if (stream.fd < 0 || stream.paused || stream.hasBacklog())
         return;
-    stream.buffer.resize(readSize);
-    ssize_t n = read(stream.fd, stream.buffer.data(), readSize);
+    if (!stream.buffer)
+        stream.buffer.reset(new char[readSize]);
+    ssize_t n = read(stream.fd, stream.buffer.get(), readSize);
     if (n > 0) {
         stream.backlogEnd = static_cast<std::size_t>(n);
         stream.backlogOffset = 0;
@@ -51,7 +52,8 @@ void CaptureRun::setReadEvents(Stream& stream, bool enabled) {
 }
 
 void CaptureRun::pump(Stream& stream) {
-    // The gate takes at most 4 KiB at a time; what one read brought is passed on in one piece.
+    // Until the gate has decided, and where binary output may start, it takes 4 KiB at a time;
+    // what one read brought is passed on in one piece.
     if (!stream.hasBacklog() || stream.paused)
         return;
     if (stream.writer->heldAtMost() >= pauseAt && stream.writer->status().pending >= pauseAt &&
@@ -60,14 +62,24 @@ void CaptureRun::pump(Stream& stream) {
         setReadEvents(stream, false);
         return;
     }
-    std::string out;
-    // Masked output is about as long as what came in: one allocation instead of a copy at every
-    // doubling.
+    // Masked output is about as long as what came in: a buffer the writer has emptied, with
+    // room for all of it, instead of an allocation and a copy at every doubling.
+    std::string out = stream.writer->spareBuffer();
     out.reserve(stream.backlogEnd - stream.backlogOffset + sliceSize);
+    bool atOnce = true;
     while (stream.hasBacklog()) {
-        std::size_t size = std::min(sliceSize, stream.backlogEnd - stream.backlogOffset);
-        stream.gate->process(std::string_view(stream.buffer.data() + stream.backlogOffset, size),
-                             out);
+        std::string_view rest(stream.buffer.get() + stream.backlogOffset,
+                              stream.backlogEnd - stream.backlogOffset);
+        if (atOnce && stream.gate->isDecided()) {
+            if (stream.gate->processAtOnce(rest, out)) {
+                stream.backlogOffset = stream.backlogEnd;
+                break;
+            }
+            // Binary output may start in this read: the gate looks at it slice by slice.
+            atOnce = false;
+        }
+        std::size_t size = std::min(sliceSize, rest.size());
+        stream.gate->process(rest.substr(0, size), out);
         stream.backlogOffset += size;
         if (stream.gate->notices().size() > stream.noticesSent) {
             deliver(stream, std::move(out));

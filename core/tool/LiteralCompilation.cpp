@@ -56,6 +56,11 @@ void LiteralCompilation::start() {
     std::thread([job = job_] { job->run(); }).detach();
 }
 
+bool LiteralCompilation::started() const {
+    std::lock_guard guard(job_->lock);
+    return job_->phase != Job::Phase::waiting;
+}
+
 std::shared_ptr<const LiteralDatabase> LiteralCompilation::ready() const {
     if (!job_->done.load(std::memory_order_acquire))
         return nullptr;

@@ -23,6 +23,7 @@ class LiteralCompilation {
 
     // Starts the compilation unless it has started already.
     void start();
+    bool started() const;
     // The database once compiled; null before that, and for good when it failed.
     std::shared_ptr<const LiteralDatabase> ready() const;
     bool failed() const;

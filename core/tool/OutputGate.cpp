@@ -74,15 +74,24 @@ std::string OutputGate::process(std::string_view slice) {
 }
 
 void OutputGate::process(std::string_view slice, std::string& out) {
-    if (mode_ == Mode::masking && std::memchr(slice.data(), 0, slice.size()) == nullptr) {
-        masker_.mask(slice, out);
-        return;
+    if (!processAtOnce(slice, out))
+        out += processSlowly(slice);
+}
+
+bool OutputGate::processAtOnce(std::string_view bytes, std::string& out) {
+    switch (mode_) {
+    case Mode::undecided:
+        return false;
+    case Mode::passing:
+        out.append(bytes);
+        return true;
+    case Mode::masking:
+        if (std::memchr(bytes.data(), 0, bytes.size()) != nullptr)
+            return false;
+        masker_.mask(bytes, out);
+        return true;
     }
-    if (mode_ == Mode::passing) {
-        out.append(slice);
-        return;
-    }
-    out += processSlowly(slice);
+    return false;
 }
 
 std::string OutputGate::processSlowly(std::string_view slice) {

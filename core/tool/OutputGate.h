@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/tool/StreamMasker.h"
 #include "core/platform/Utf8.h"
+#include "core/tool/StreamMasker.h"
 
 #include <functional>
 #include <optional>
@@ -30,6 +30,10 @@ class OutputGate {
     std::string process(std::string_view slice);
     // The same, appending to `out`.
     void process(std::string_view slice, std::string& out);
+    // Bytes of any length in one piece, appended to `out`, where that gives what slices give:
+    // once decided, unless a masked stream's bytes hold a NUL (binary output may start there).
+    // False, having done nothing, otherwise.
+    bool processAtOnce(std::string_view bytes, std::string& out);
     std::optional<std::string> idleCheck();
     std::optional<double> idleTimeRemaining() const;
     std::string finish();

@@ -106,6 +106,10 @@ void OutputWriter::body() {
                 break;
             }
             n -= left;
+            // Kept for the loop: never more than it had in flight at once, which its pause at
+            // 4 MiB bounds.
+            chunks_.front().clear();
+            spares_.push_back(std::move(chunks_.front()));
             chunks_.pop_front();
             offset_ = 0;
         }
@@ -166,6 +170,15 @@ bool OutputWriter::abandon(double grace) {
     wakeFd_ = -1;
     givenUp_ = true;
     return false;
+}
+
+std::string OutputWriter::spareBuffer() {
+    std::lock_guard guard(lock_);
+    if (spares_.empty())
+        return {};
+    std::string spare = std::move(spares_.back());
+    spares_.pop_back();
+    return spare;
 }
 
 OutputWriter::Status OutputWriter::status() {

@@ -43,6 +43,9 @@ class OutputWriter {
     bool abandon(double grace);
 
     Status status();
+    // An empty string with the room of a chunk already written out, when there is one: the loop
+    // fills it next instead of allocating and touching new memory for every chunk.
+    std::string spareBuffer();
     // What the writer held when the loop last looked (through `enqueue` or `status`). Only the
     // loop adds to the queue, so this is never less than what it holds now: a loop that finds it
     // below a mark knows without taking the lock that the writer is below it too.
@@ -62,6 +65,7 @@ class OutputWriter {
     std::mutex lock_;
     std::condition_variable condition_;
     std::deque<std::string> chunks_;
+    std::vector<std::string> spares_;
     std::size_t offset_ = 0;
     std::size_t pending_ = 0;
     bool inputDone_ = false;

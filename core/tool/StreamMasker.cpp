@@ -65,16 +65,15 @@ StreamMasker::StreamMasker(const std::vector<MaskPattern>& patterns, std::size_t
 
 StreamMasker::StreamMasker(std::shared_ptr<const Automaton> automaton)
     : automaton_(std::move(automaton)), literals_(automaton_->literals) {
+    std::unordered_map<std::string_view, std::int32_t> positionOf;
     for (const auto& names : automaton_->outputNames) {
         std::vector<std::int32_t> positions;
         for (const auto& name : names) {
-            auto found = std::find(nameText_.begin(), nameText_.end(), name);
-            if (found == nameText_.end()) {
-                positions.push_back(static_cast<std::int32_t>(nameText_.size()));
+            auto [found, added] =
+                positionOf.emplace(name, static_cast<std::int32_t>(nameText_.size()));
+            if (added)
                 nameText_.push_back(name);
-            } else {
-                positions.push_back(static_cast<std::int32_t>(found - nameText_.begin()));
-            }
+            positions.push_back(found->second);
         }
         patternNames_.push_back(std::move(positions));
     }

@@ -26,15 +26,18 @@ namespace orrindel {
 // and moves to them once they are ready; the automaton still tells what to hold back.
 class StreamMasker {
   public:
-    // Table entries for the shallowest states (a megabyte): a run's thousand patterns have some
-    // forty thousand states, and a table for all of them took longer to fill than most runs
-    // take to mask, for no faster scanning.
-    static constexpr std::size_t defaultDenseBudget = 262144;
+    // Table entries for the shallowest states (64 KiB: the root, the states of one byte and some
+    // of two): a run's thousand patterns have some forty thousand states, and a larger table took
+    // longer to fill, and its memory longer to come in, than most runs take to mask, for no faster
+    // scanning behind the skip filter.
+    static constexpr std::size_t defaultDenseBudget = 16384;
     static constexpr std::size_t longestNames = 64;
     // HTTP Basic credentials follow this text, matched with ASCII letters in any case.
     static constexpr std::string_view basicHeader = "authorization: basic ";
-    // How much of a stream the automaton masks before the literals are compiled.
-    static constexpr std::uint64_t compileAfter = 4194304;
+    // How much of a stream the automaton masks before the literals are compiled (64 MiB): loading
+    // the library and compiling take as long as the automaton masks tens of megabytes in, and
+    // the literal matcher is not enough faster to win that back on a shorter stream.
+    static constexpr std::uint64_t compileAfter = 67108864;
 
     // The read-only multi-pattern automaton: dense rows for the shallowest states, child lists
     // for the rest. Shareable between the maskers of one run.

@@ -4,66 +4,91 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace orrindel {
 
+namespace {
+
+std::string_view bytesOf(const MaskPattern& pattern) {
+    return {reinterpret_cast<const char*>(pattern.bytes.data()), pattern.bytes.size()};
+}
+
+std::uint8_t byteOf(std::string_view text, std::int32_t at) {
+    return static_cast<std::uint8_t>(text[static_cast<std::size_t>(at)]);
+}
+
+} // namespace
+
+// The trie is built breadth first from the distinct byte strings in sorted order, straight into
+// arrays of its final size: the states of one prefix are the strings of one range of that order,
+// and its children split the range by their next byte. Failure states, dictionary links and dense
+// rows follow each state as it is made, since everything they read is shallower.
 std::shared_ptr<const StreamMasker::Automaton>
 StreamMasker::Automaton::build(const std::vector<MaskPattern>& patterns, std::size_t denseBudget,
                                bool withLiterals) {
-    // Trie with child lists, new children at the front.
-    std::vector<std::int32_t> child{-1}, next{-1}, depth{0}, out{-1}, parent{-1};
-    std::vector<std::uint8_t> lab{0};
     auto result = std::make_shared<Automaton>();
-    auto& names = result->outputNames;
+    Automaton& a = *result;
+    auto& names = a.outputNames;
     std::vector<LiteralCompilation::Literal> literals;
+    // Output k is the k-th distinct byte string in the order of the patterns.
+    std::vector<std::string_view> distinct;
+    std::unordered_map<std::string_view, std::int32_t> outputOf;
     for (const auto& pattern : patterns) {
-        if (pattern.bytes.empty())
+        std::string_view bytes = bytesOf(pattern);
+        if (bytes.empty())
             continue;
-        std::int32_t s = 0;
-        for (std::uint8_t b : pattern.bytes) {
-            std::int32_t c = child[s];
-            while (c >= 0 && lab[c] != b)
-                c = next[c];
-            if (c < 0) {
-                c = static_cast<std::int32_t>(lab.size());
-                child.push_back(-1);
-                next.push_back(child[s]);
-                depth.push_back(depth[s] + 1);
-                out.push_back(-1);
-                parent.push_back(s);
-                lab.push_back(b);
-                child[s] = c;
-            }
-            s = c;
-        }
-        if (out[s] < 0) {
-            out[s] = static_cast<std::int32_t>(names.size());
+        auto [found, added] = outputOf.emplace(bytes, static_cast<std::int32_t>(names.size()));
+        if (added) {
+            distinct.push_back(bytes);
             names.push_back(pattern.names);
-            result->outputLength.push_back(depth[s]);
-            result->longest = std::max(result->longest, depth[s]);
+            a.outputLength.push_back(static_cast<std::int32_t>(bytes.size()));
+            a.longest = std::max(a.longest, static_cast<std::int32_t>(bytes.size()));
             if (withLiterals)
-                literals.push_back({toString(pattern.bytes), false});
+                literals.push_back({std::string(bytes), false});
         } else {
-            auto& list = names[static_cast<std::size_t>(out[s])];
+            auto& list = names[static_cast<std::size_t>(found->second)];
             for (const auto& name : pattern.names)
                 if (std::find(list.begin(), list.end(), name) == list.end())
                     list.push_back(name);
         }
     }
+    std::vector<std::int32_t> sorted(distinct.size());
+    for (std::size_t k = 0; k < sorted.size(); ++k)
+        sorted[k] = static_cast<std::int32_t>(k);
+    std::sort(sorted.begin(), sorted.end(), [&](std::int32_t x, std::int32_t y) {
+        return distinct[static_cast<std::size_t>(x)] < distinct[static_cast<std::size_t>(y)];
+    });
+    auto text = [&](std::int32_t k) {
+        return distinct[static_cast<std::size_t>(sorted[static_cast<std::size_t>(k)])];
+    };
 
-    // Breadth-first numbering.
-    std::size_t n = lab.size();
-    std::vector<std::int32_t> order;
-    order.reserve(n);
-    std::vector<std::int32_t> number(n);
-    order.push_back(0);
-    for (std::size_t k = 0; k < order.size(); ++k)
-        for (std::int32_t c = child[order[k]]; c >= 0; c = next[c])
-            order.push_back(c);
-    for (std::size_t k = 0; k < n; ++k)
-        number[order[k]] = static_cast<std::int32_t>(k);
-
-    Automaton& a = *result;
+    // One state per distinct prefix: a string adds the bytes it does not share with the one
+    // before it.
+    std::size_t n = 1;
+    std::array<bool, 256> used{};
+    for (std::size_t k = 0; k < sorted.size(); ++k) {
+        std::string_view current = text(static_cast<std::int32_t>(k));
+        std::size_t shared = 0;
+        if (k > 0) {
+            std::string_view before = text(static_cast<std::int32_t>(k - 1));
+            auto mismatch =
+                std::mismatch(current.begin(), current.end(), before.begin(), before.end());
+            shared = static_cast<std::size_t>(mismatch.first - current.begin());
+        }
+        n += current.size() - shared;
+        for (char c : current)
+            used[static_cast<std::uint8_t>(c)] = true;
+    }
+    a.classes = 1;
+    for (int b = 0; b < 256; ++b)
+        a.classOf[static_cast<std::size_t>(b)] =
+            used[static_cast<std::size_t>(b)] ? a.classes++ : 0;
+    const auto width = static_cast<std::size_t>(a.classes);
+    const std::size_t rows = std::max<std::size_t>(1, std::min(denseBudget / width, n));
+    a.denseCount = static_cast<std::int32_t>(rows);
+    a.dense.assign(rows * width, 0);
     a.firstChild.assign(n, -1);
     a.sibling.assign(n, -1);
     a.label.assign(n, 0);
@@ -72,68 +97,64 @@ StreamMasker::Automaton::build(const std::vector<MaskPattern>& patterns, std::si
     a.output.assign(n, -1);
     a.dictLink.assign(n, -1);
     a.reports.assign(n, 0);
-    std::vector<std::int32_t> parentOf(n, -1);
-    for (std::size_t k = 0; k < n; ++k) {
-        std::int32_t old = order[k];
-        a.firstChild[k] = child[old] < 0 ? -1 : number[child[old]];
-        a.sibling[k] = next[old] < 0 ? -1 : number[next[old]];
-        a.label[k] = lab[old];
-        a.depthOf[k] = depth[old];
-        a.output[k] = out[old];
-        parentOf[k] = parent[old] < 0 ? -1 : number[parent[old]];
-        if (depth[old] <= 1)
-            a.shallowCount = static_cast<std::int32_t>(k + 1);
-    }
-    auto childOf = [&](std::int32_t s, std::uint8_t b) {
-        for (std::int32_t c = a.firstChild[s]; c >= 0; c = a.sibling[c])
-            if (a.label[c] == b)
-                return c;
-        return -1;
-    };
-    for (std::size_t k = 1; k < n; ++k) {
-        std::int32_t p = parentOf[k];
-        if (p == 0) {
-            a.fail[k] = 0;
-        } else {
-            std::int32_t t = a.fail[p];
-            while (true) {
-                std::int32_t c = childOf(t, a.label[k]);
-                if (c >= 0) {
-                    a.fail[k] = c;
-                    break;
-                }
-                if (t == 0) {
-                    a.fail[k] = 0;
-                    break;
-                }
-                t = a.fail[t];
-            }
-        }
-        std::int32_t f = a.fail[k];
-        a.dictLink[k] = a.output[f] >= 0 ? f : a.dictLink[f];
-    }
-    for (std::size_t k = 0; k < n; ++k)
-        a.reports[k] = a.output[k] >= 0 || a.dictLink[k] >= 0;
 
-    std::array<bool, 256> used{};
-    for (std::size_t k = 1; k < n; ++k)
-        used[a.label[k]] = true;
-    a.classes = 1;
-    for (int b = 0; b < 256; ++b)
-        a.classOf[b] = used[b] ? a.classes++ : 0;
-    std::size_t rows =
-        std::max<std::size_t>(1, std::min(denseBudget / static_cast<std::size_t>(a.classes), n));
-    a.denseCount = static_cast<std::int32_t>(rows);
-    std::size_t width = static_cast<std::size_t>(a.classes);
-    a.dense.assign(rows * width, 0);
-    for (std::size_t s = 0; s < rows; ++s) {
-        std::int32_t* row = &a.dense[s * width];
-        if (s != 0)
-            std::memcpy(row, &a.dense[static_cast<std::size_t>(a.fail[s]) * width],
-                        width * sizeof(std::int32_t));
-        row[0] = 0;
-        for (std::int32_t c = a.firstChild[s]; c >= 0; c = a.sibling[c])
-            row[a.classOf[a.label[c]]] = c;
+    // The sorted range of each state made but not yet expanded: at most two levels of states,
+    // and no level has more states than there are strings.
+    struct Range {
+        std::int32_t from;
+        std::int32_t to;
+    };
+    std::vector<Range> ranges(2 * sorted.size() + 2);
+    auto rangeOf = [&](std::int32_t state) -> Range& {
+        return ranges[static_cast<std::size_t>(state) % ranges.size()];
+    };
+    rangeOf(0) = {0, static_cast<std::int32_t>(sorted.size())};
+    std::int32_t made = 1;
+    for (std::int32_t s = 0; s < made; ++s) {
+        const std::int32_t depth = a.depthOf[static_cast<std::size_t>(s)];
+        Range range = rangeOf(s);
+        // The shortest string of the range is the prefix itself when it ends here.
+        if (range.from < range.to && static_cast<std::int32_t>(text(range.from).size()) == depth)
+            ++range.from;
+        std::int32_t previous = -1;
+        for (std::int32_t k = range.from; k < range.to;) {
+            const std::uint8_t b = byteOf(text(k), depth);
+            std::int32_t end = k + 1;
+            while (end < range.to && byteOf(text(end), depth) == b)
+                ++end;
+            const std::int32_t c = made++;
+            const auto cell = static_cast<std::size_t>(c);
+            rangeOf(c) = {k, end};
+            a.label[cell] = b;
+            a.depthOf[cell] = depth + 1;
+            if (static_cast<std::int32_t>(text(k).size()) == depth + 1)
+                a.output[cell] = sorted[static_cast<std::size_t>(k)];
+            if (previous < 0)
+                a.firstChild[static_cast<std::size_t>(s)] = c;
+            else
+                a.sibling[static_cast<std::size_t>(previous)] = c;
+            previous = c;
+            const std::int32_t f = s == 0 ? 0 : a.next(a.fail[static_cast<std::size_t>(s)], b);
+            a.fail[cell] = f;
+            const auto failCell = static_cast<std::size_t>(f);
+            a.dictLink[cell] = a.output[failCell] >= 0 ? f : a.dictLink[failCell];
+            a.reports[cell] = a.output[cell] >= 0 || a.dictLink[cell] >= 0;
+            k = end;
+        }
+        if (s == 0)
+            a.shallowCount = made;
+        if (static_cast<std::size_t>(s) < rows) {
+            std::int32_t* row = &a.dense[static_cast<std::size_t>(s) * width];
+            if (s != 0)
+                std::memcpy(
+                    row,
+                    &a.dense[static_cast<std::size_t>(a.fail[static_cast<std::size_t>(s)]) * width],
+                    width * sizeof(std::int32_t));
+            row[0] = 0;
+            for (std::int32_t c = a.firstChild[static_cast<std::size_t>(s)]; c >= 0;
+                 c = a.sibling[static_cast<std::size_t>(c)])
+                row[static_cast<std::size_t>(a.classOf[a.label[static_cast<std::size_t>(c)]])] = c;
+        }
     }
     a.buildSkipFilter(patterns);
     if (withLiterals && !names.empty()) {
@@ -194,18 +215,20 @@ void StreamMasker::Automaton::buildSkipFilter(const std::vector<MaskPattern>& pa
     for (const auto& pattern : patterns)
         if (!pattern.bytes.empty())
             add(pattern.bytes.data());
-    // The header in every mix of upper and lower case.
-    std::string prefix(basicHeader.substr(0, static_cast<std::size_t>(window)));
-    std::vector<std::size_t> letters;
-    for (std::size_t k = 0; k < prefix.size(); ++k)
-        if (prefix[k] >= 'a' && prefix[k] <= 'z')
-            letters.push_back(k);
-    for (std::uint32_t mask = 0; mask < (1u << letters.size()); ++mask) {
-        std::string variant = prefix;
-        for (std::size_t k = 0; k < letters.size(); ++k)
-            if (mask >> k & 1)
-                variant[letters[k]] = static_cast<char>(variant[letters[k]] - 32);
-        add(reinterpret_cast<const std::uint8_t*>(variant.data()));
+    // The header in every mix of upper and lower case. The blocks of all mixes of the header are
+    // the mixes of each of its blocks: at most 16 a block, rather than every mix of the whole.
+    for (std::int32_t j = block - 1; j < window; ++j) {
+        const char* first = basicHeader.data() + (j - block + 1);
+        for (std::uint32_t mix = 0; mix < (1u << block); ++mix) {
+            std::array<std::uint8_t, 4> bytes{};
+            for (std::int32_t k = 0; k < block; ++k) {
+                char c = first[k];
+                bool upper = (mix >> k & 1) && c >= 'a' && c <= 'z';
+                bytes[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(upper ? c - 32 : c);
+            }
+            auto& cell = shift[blockHash(bytes.data() + (block - 1))];
+            cell = std::min<std::uint8_t>(cell, static_cast<std::uint8_t>(window - 1 - j));
+        }
     }
 }
 

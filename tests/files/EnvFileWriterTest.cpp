@@ -2,12 +2,14 @@
 #include "core/files/FreedesktopTrash.h"
 #include "core/platform/HiddenTemporary.h"
 #include "core/platform/Uuid.h"
+#include "tests/files/IgnoringRepository.h"
 #include "tests/files/TempFolder.h"
 
 #include <algorithm>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -39,7 +41,8 @@ class EnvFileWriterTest : public ::testing::Test {
     }
     bool partialLeft() const {
         for (const auto& name : namesIn(project))
-            if (name.ends_with(".partial"))
+            if (name.ends_with(".partial") || name.ends_with(".orrindel-partial") ||
+                name.ends_with(".orrindel-swap"))
                 return true;
         return false;
     }
@@ -253,19 +256,20 @@ TEST_F(EnvFileWriterTest, NameTakenAfterTheTrashKeepsBothTexts) {
     auto inTrash = trash.folder() / "files" / ".env";
     EXPECT_EQ(e.first(), inTrash.string());
     fs::path hidden(e.second());
-    EXPECT_EQ(hidden.parent_path(), project);
+    const fs::path temporary = hidden.parent_path();
+    EXPECT_EQ(hidden.filename(), ".env");
+    EXPECT_EQ(temporary.parent_path(), project);
     EXPECT_EQ(test::readFile(hidden), "mine");
     EXPECT_EQ(test::readFile(inTrash), "old");
     EXPECT_EQ(e.message(), "The old file is in the Trash (" + inTrash.string() +
-                               "). The new text is in a hidden file " + hidden.filename().string() +
-                               " in " + project.string() +
+                               "). The new text is in a hidden file .env in " + temporary.string() +
                                ", but it couldn't take the old file's name. Rename it yourself.");
-    // The hidden name: a dot, the name, a dot, an upper-case UUID, .partial.
-    auto name = hidden.filename().string();
-    ASSERT_EQ(name.size(), 1 + 4 + 1 + 36 + 8);
-    EXPECT_TRUE(name.starts_with("..env."));
-    EXPECT_TRUE(name.ends_with(".partial"));
-    EXPECT_EQ(name.substr(6, 36).find_first_not_of("0123456789ABCDEF-"), std::string::npos);
+    // The temporary folder: the name, a dot, an upper-case UUID, .orrindel-partial.
+    auto name = temporary.filename().string();
+    ASSERT_EQ(name.size(), 4 + 1 + 36 + 17);
+    EXPECT_TRUE(name.starts_with(".env."));
+    EXPECT_TRUE(name.ends_with(".orrindel-partial"));
+    EXPECT_EQ(name.substr(5, 36).find_first_not_of("0123456789ABCDEF-"), std::string::npos);
 }
 
 // The name never stands empty: the new file takes it in the same step as the old one leaves,
@@ -351,24 +355,143 @@ TEST_F(EnvFileWriterTest, KilledWriteLeavesNoCopyOfTheText) {
 // Only abandoned temporaries go: one that a living writer holds, and names of another shape,
 // stay.
 TEST_F(EnvFileWriterTest, CleanUpLeavesLiveTemporariesAndOtherNames) {
-    const int folderFd = ::open(project.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(folderFd, 0);
+    using hiddentemporary::Kind;
+    const UniqueFd folderFd(::open(project.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folderFd);
     std::string live;
-    UniqueFd held = hiddentemporary::createLocked(folderFd, ".env", live, randomUuid);
+    UniqueFd held = hiddentemporary::createLocked(folderFd.get(), ".env", live, randomUuid);
     ASSERT_TRUE(held);
+    auto liveFolder =
+        hiddentemporary::TemporaryFolder::create(folderFd.get(), ".env", Kind::swap, randomUuid);
+    ASSERT_TRUE(liveFolder);
+    dir.write("project/" + liveFolder.name() + "/.env", "x");
     const std::vector<std::string> others = {
         ".env.partial", "..env.partial", "..env.1f0c2a9e-0b7d-4e21-9a3c-5d8e7f60a1b2.partial",
-        "..env." + randomUuid() + ".partial.bak", ".notes.txt." + randomUuid() + ".partial"};
+        "..env." + randomUuid() + ".partial.bak", ".notes.txt." + randomUuid() + ".partial",
+        // A file, not a folder, of a temporary folder's shape.
+        hiddentemporary::folderNameFor(".env", randomUuid(), Kind::partial)};
     for (const auto& name : others)
         dir.write("project/" + name, "x");
+    const std::vector<std::string> otherFolders = {
+        ".env.1f0c2a9e-0b7d-4e21-9a3c-5d8e7f60a1b2.orrindel-partial",
+        hiddentemporary::folderNameFor(".env", randomUuid(), Kind::partial) + ".bak",
+        hiddentemporary::folderNameFor("notes.txt", randomUuid(), Kind::swap)};
+    for (const auto& name : otherFolders)
+        dir.write("project/" + name + "/.env", "x");
     EnvFileWriter::write("A=1\n", EnvFileWriter::destination(project / ".env"), false, 0600,
                          moveToTrash, {.unnamedTemporary = false});
     auto expected = others;
+    expected.insert(expected.end(), otherFolders.begin(), otherFolders.end());
     expected.push_back(live);
+    expected.push_back(liveFolder.name());
     expected.push_back(".env");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(namesIn(project), expected);
-    ::close(folderFd);
+    EXPECT_EQ(test::readFile(project / liveFolder.name() / ".env"), "x");
+}
+
+// A temporary folder that no writer holds may hold the file a killed replace took from the name,
+// or the new text: the next write sends what it holds to the Trash as coming from the name it
+// stood for, and the folder goes.
+TEST_F(EnvFileWriterTest, AbandonedTemporaryFolderGoesToTheTrashNotAway) {
+    using hiddentemporary::Kind;
+    const struct {
+        std::string name;
+        Kind kind;
+        std::string text;
+    } cases[] = {
+        {".env", Kind::swap, "PREVIOUS=1\n"},
+        {".env.local", Kind::partial, "NEW_LOCAL=1\n"},
+        {"prod.env", Kind::swap, "PREVIOUS_PROD=1\n"},
+    };
+    for (const auto& c : cases)
+        dir.write("project/" + hiddentemporary::folderNameFor(c.name, randomUuid(), c.kind) + "/" +
+                      c.name,
+                  c.text);
+    // One that was left empty goes too.
+    fs::create_directory(project /
+                         hiddentemporary::folderNameFor(".env", randomUuid(), Kind::swap));
+
+    EnvFileWriter::write("A=1\n", EnvFileWriter::destination(project / "x.env"), false, 0600,
+                         moveToTrash);
+    EXPECT_EQ(namesIn(project), std::vector<std::string>{"x.env"});
+    for (const auto& c : cases) {
+        EXPECT_EQ(test::readFile(trash.folder() / "files" / c.name), c.text) << c.name;
+        EXPECT_NE(test::readFile(trash.folder() / "info" / (c.name + ".trashinfo"))
+                      .find("\nPath=" + (project / c.name).string() + "\n"),
+                  std::string::npos)
+            << c.name;
+    }
+}
+
+// A write killed at any step leaves nothing that git shows where the ignore file covers the
+// file's name with one of the patterns people write for .env files: what stays behind keeps the
+// file's own name, in a folder whose name begins with it.
+TEST_F(EnvFileWriterTest, AKilledWriteLeavesNothingGitShows) {
+    enum class KilledAt { beforeTheName, movingTheOldFileToTheTrash };
+    struct Case {
+        std::string name;
+        bool replace;
+        KilledAt killedAt;
+        EnvFileWriter::Overrides fileSystem;
+    };
+    const test::IgnoringRepository repository(dir / "git");
+    std::map<std::string, std::vector<std::size_t>> ignoring;
+    std::vector<Case> cases;
+    for (const std::string name : {".env", ".env.local", ".env.example", "prod.env"}) {
+        for (std::size_t p = 0; p < test::IgnoringRepository::patterns.size(); ++p)
+            if (repository.ignores(p, name))
+                ignoring[name].push_back(p);
+        for (const auto& fileSystem :
+             {EnvFileWriter::Overrides{}, EnvFileWriter::Overrides{.unnamedTemporary = false},
+              EnvFileWriter::Overrides{.exchange = false}}) {
+            cases.push_back({name, false, KilledAt::beforeTheName, fileSystem});
+            cases.push_back({name, true, KilledAt::beforeTheName, fileSystem});
+            cases.push_back({name, true, KilledAt::movingTheOldFileToTheTrash, fileSystem});
+        }
+    }
+    const EnvFileWriter::Trash killed = [](const fs::path&, const fs::path&) -> fs::path {
+        ::_exit(0);
+    };
+
+    int leftSomething = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(
+            c.name + (c.replace ? ", replace" : ", new") +
+            (c.killedAt == KilledAt::beforeTheName ? ", before the name" : ", in the Trash move") +
+            (c.fileSystem.unnamedTemporary == false ? ", no unnamed file" : "") +
+            (c.fileSystem.exchange == false ? ", no swap" : ""));
+        const test::TempFolder root;
+        const fs::path folder = root / "project";
+        fs::create_directory(folder);
+        if (c.replace)
+            test::writeText(folder / c.name, "OLD=1\n");
+        auto overrides = c.fileSystem;
+        if (c.killedAt == KilledAt::beforeTheName)
+            overrides.beforeCommit = [] { ::_exit(0); };
+        const auto d = EnvFileWriter::destination(folder / c.name);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                EnvFileWriter::write("NEW=1\n", d, c.replace, 0600,
+                                     c.killedAt == KilledAt::beforeTheName ? moveToTrash : killed,
+                                     overrides);
+            } catch (...) {
+            }
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        if (namesIn(folder).size() > (c.replace ? 1u : 0u))
+            ++leftSomething;
+
+        for (std::size_t p : ignoring[c.name])
+            EXPECT_EQ(repository.status(p, folder), "")
+                << "with " << test::IgnoringRepository::patterns[p];
+    }
+    EXPECT_GT(leftSomething, 0);
 }
 
 // A swap name that no writer holds may hold the file a killed replace took from the name: the

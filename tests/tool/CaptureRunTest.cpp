@@ -38,6 +38,7 @@ class TempFile {
         unlink(path_.c_str());
     }
     int fd() const { return fd_; }
+    const std::string& path() const { return path_; }
     std::string contents() const {
         std::ifstream in(path_, std::ios::binary);
         std::stringstream s;
@@ -57,10 +58,13 @@ struct Result {
     int cleanups = 0;
 };
 
+std::vector<MaskPattern> tokenPatterns() {
+    return {MaskPattern{toBytes(secret), {"TOKEN"}},
+            MaskPattern{toBytes("czNjcjN0LXZhbHVlLTEyMw"), {"TOKEN"}}};
+}
+
 CapturePlan planFor(int out, int err) {
-    auto patterns = std::make_shared<const std::vector<MaskPattern>>(
-        std::vector<MaskPattern>{MaskPattern{toBytes(secret), {"TOKEN"}},
-                                 MaskPattern{toBytes("czNjcjN0LXZhbHVlLTEyMw"), {"TOKEN"}}});
+    auto patterns = std::make_shared<const std::vector<MaskPattern>>(tokenPatterns());
     CapturePlan plan;
     plan.stdoutGate = [patterns] {
         return makeGate(OutputGate::Role::standardOutput, patterns, false);
@@ -374,4 +378,43 @@ TEST(CaptureRun, AStoppedReaderKeepsTheToolsMemoryBounded) {
     // ru_maxrss is in KiB; the child started with this process's pages.
     EXPECT_LT(usage.ru_maxrss - before, 24L << 10)
         << "peak " << usage.ru_maxrss << " KiB against " << before << " KiB at the start";
+}
+
+// Long output goes to the masker a whole read at a time once the gate has decided; a read that
+// holds a NUL byte goes slice by slice, so that NUL-separated text is still masked and binary
+// output still passes unmasked from its first NUL byte on, wherever the reads begin.
+TEST(CaptureRun, LongOutputWithNulSeparatedTextAndThenBinaryOutput) {
+    std::string text;
+    for (int line = 0; text.size() < (2u << 20); ++line) {
+        text += "line " + std::to_string(line) + " of the log";
+        if (line % 997 == 0)
+            text += " token " + secret;
+        text += '\n';
+        // A secret across each 64 KiB boundary of the text.
+        std::size_t left = 65536 - text.size() % 65536;
+        if (left >= 10 && left < 100)
+            text += std::string(left - 5, 'x') + secret + '\n';
+    }
+    for (int k = 0; k < 500; ++k)
+        text += std::string("A=1\0TOKEN=", 10) + secret + std::string("\0", 1);
+    // More than a slice of plain text: no slice holds both kinds of NUL bytes.
+    for (int k = 0; k < 200; ++k)
+        text += "after the environment " + secret + "\n";
+    std::string binary;
+    for (int k = 0; k < 4096; ++k)
+        binary += std::string("\377\0", 2);
+    binary += "binary " + secret + std::string("\0\377", 2);
+    TempFile input;
+    ASSERT_EQ(write(input.fd(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ASSERT_EQ(write(input.fd(), binary.data(), binary.size()), static_cast<ssize_t>(binary.size()));
+
+    StreamMasker masker(tokenPatterns());
+    std::string expected = masker.mask(text + binary.substr(0, 1));
+    expected += masker.abandon();
+    expected += binary.substr(1);
+    auto r = runShell("cat '" + input.path() + "'");
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.out.size(), expected.size());
+    EXPECT_TRUE(r.out == expected);
+    EXPECT_NE(r.err.find("kelto: binary output on stdout, not masked\n"), std::string::npos);
 }

@@ -105,13 +105,15 @@ void expectSameResults(const std::vector<MaskPattern>& patterns, const std::stri
             ASSERT_TRUE(fast->literals->wait());
         }
         std::string_view piece = std::string_view(text).substr(at, cuts[k] - at);
-        ASSERT_EQ(actual.mask(piece), expected.mask(piece))
-            << "piece " << k << " at " << at << " ready " << readyAfter << " budget " << denseBudget << [&] {
-                   std::string d;
-                   for (auto& p : patterns)
-                       d += " [" + toString(p.bytes) + "]";
-                   return d;
-               }() << " piece [" << piece << "]";
+        ASSERT_EQ(actual.mask(piece), expected.mask(piece)) << "piece " << k << " at " << at
+                                                            << " ready " << readyAfter << " budget "
+                                                            << denseBudget <<
+            [&] {
+                std::string d;
+                for (auto& p : patterns)
+                    d += " [" + toString(p.bytes) + "]";
+                return d;
+            }() << " piece [" << piece << "]";
         switched = switched || actual.usesLiterals();
         at = cuts[k];
         // Now and then masking ends and starts again on the same maskers.
@@ -220,4 +222,42 @@ TEST(MaskingEngines, LongPatternsKeepTheAutomatonDeepAcrossPieces) {
             text[random() % text.size()] = random() % 2 ? 'b' : '\n';
         expectSameResults(patterns, text, randomCuts(random, text.size()), random);
     }
+}
+
+// The literals are compiled only once a stream has passed the hand-over point, and the stream
+// moves to them with a secret half written: every piece gives what the automaton gives.
+TEST(MaskingEngines, LiteralsAreCompiledOnlyForLongStreams) {
+    const std::string secret = "s3cr3t-value-123";
+    std::vector<MaskPattern> patterns = {MaskPattern{toBytes(secret), {"TOKEN"}},
+                                         MaskPattern{toBytes("value-123-more"), {"OTHER"}}};
+    auto fast = Automaton::build(patterns, StreamMasker::defaultDenseBudget);
+    auto plain = Automaton::build(patterns, StreamMasker::defaultDenseBudget, false);
+    ASSERT_TRUE(fast->literals);
+    StreamMasker actual(fast);
+    StreamMasker expected(plain);
+    // Pieces of 64 KiB that begin with the end of a secret and end with its start.
+    const std::size_t size = 65536;
+    std::string piece = secret.substr(7) + " more text\n";
+    while (piece.size() < size - 7)
+        piece += "2026-12-14T05:00:00Z INFO request path=/api/v1/users status=200\n";
+    piece.resize(size - 7, '.');
+    piece += secret.substr(0, 7);
+    ASSERT_EQ(StreamMasker::compileAfter % size, 0u);
+    const std::size_t before = StreamMasker::compileAfter / size;
+    for (std::size_t k = 0; k < before + 3; ++k) {
+        if (k == before) {
+            EXPECT_FALSE(fast->literals->started()) << "compiled before the hand-over point";
+        }
+        if (k == before + 1) {
+            EXPECT_TRUE(fast->literals->started()) << "not compiled after the hand-over point";
+            ASSERT_TRUE(fast->literals->wait());
+        }
+        ASSERT_EQ(actual.mask(piece), expected.mask(piece)) << "piece " << k;
+        if (k == before + 1) {
+            EXPECT_TRUE(actual.usesLiterals());
+        }
+    }
+    EXPECT_EQ(actual.finish(), expected.finish());
+    EXPECT_EQ(actual.replacements(), before + 2);
+    EXPECT_EQ(expected.replacements(), before + 2);
 }

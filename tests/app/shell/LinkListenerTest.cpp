@@ -2,12 +2,18 @@
 #include "core/platform/AppHandOff.h"
 #include "tests/app/shell/ShellFakes.h"
 
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -56,14 +62,75 @@ struct ListenerHarness {
             });
     }
     UniqueFd connectClient() const {
-        UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        UniqueFd fd = unconnected();
+        connect(fd);
+        return fd;
+    }
+    static UniqueFd unconnected() {
+        return UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    }
+    void connect(const UniqueFd& fd) const {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         socket.native().copy(address.sun_path, socket.native().size());
         EXPECT_EQ(::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        return fd;
     }
 };
+
+// While it lives, the process may open only `room` more descriptors: the soft limit is lowered
+// and the free numbers below the highest open descriptor are taken.
+class DescriptorRoom {
+  public:
+    explicit DescriptorRoom(int room) {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        int highest = 0;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
+            highest = std::max(highest, std::stoi(entry.path().filename().string()));
+        rlimit lowered = saved_;
+        lowered.rlim_cur = static_cast<rlim_t>(highest + 1 + room);
+        EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        while (true) {
+            UniqueFd fd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+            if (!fd || fd.get() > highest)
+                break;
+            holes_.push_back(std::move(fd));
+        }
+    }
+    ~DescriptorRoom() {
+        taken_.clear();
+        holes_.clear();
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    DescriptorRoom(const DescriptorRoom&) = delete;
+    DescriptorRoom& operator=(const DescriptorRoom&) = delete;
+
+    // Takes every descriptor still free.
+    void takeAll() {
+        while (true) {
+            UniqueFd fd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+            if (!fd)
+                return;
+            taken_.push_back(std::move(fd));
+        }
+    }
+    void giveBack() { taken_.clear(); }
+
+  private:
+    rlimit saved_{};
+    std::vector<UniqueFd> holes_, taken_;
+};
+
+// How often the event loop went to sleep waiting for something to happen, in a second of running.
+int wakeupsInASecond() {
+    int wakeups = 0;
+    auto counting = QObject::connect(QAbstractEventDispatcher::instance(),
+                                     &QAbstractEventDispatcher::aboutToBlock, [&] { ++wakeups; });
+    QEventLoop loop;
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(counting);
+    return wakeups;
+}
 
 bool readable(int fd) {
     pollfd p{fd, POLLIN, 0};
@@ -226,4 +293,56 @@ TEST(LinkListener, ASocketLeftByAnEarlierRunIsReplaced) {
     ASSERT_EQ(::send(client.get(), "reopen\n", 7, 0), 7);
     ASSERT_TRUE(spinUntil([&] { return !h.taken.empty(); }));
     EXPECT_EQ(h.taken, std::vector<std::string>{"reopen"});
+}
+
+// With every descriptor in use, a waiting peer can't be accepted: the listener waits for one to
+// come free instead of trying again at once, and answers the peer when one does.
+TEST(LinkListener, WithoutAFreeDescriptorItWaitsAndAnswersOnceOneIsFree) {
+    ListenerHarness h;
+    h.listen();
+    UniqueFd client = ListenerHarness::unconnected();
+    DescriptorRoom room(4);
+    room.takeAll();
+    h.connect(client);
+    const std::string line = "orrindel://import?p\n";
+    ASSERT_EQ(::send(client.get(), line.data(), line.size(), 0), static_cast<ssize_t>(line.size()));
+
+    const int wakeups = wakeupsInASecond();
+    EXPECT_LT(wakeups, 100) << "the event loop spins";
+    EXPECT_TRUE(h.taken.empty());
+
+    room.giveBack();
+    ASSERT_TRUE(spinUntil([&] { return readable(client.get()); }));
+    EXPECT_EQ(readAll(client.get()), "ok\n");
+    EXPECT_EQ(h.taken, std::vector<std::string>{"orrindel://import?p"});
+}
+
+// A flood of connections that never send a line can't use up the descriptors: beyond the cap the
+// oldest idle one is ended, and the tool, which sends its line at once, is answered within its
+// time limit while the flood's connections are still open, even with more of them arriving
+// after it.
+TEST(LinkListener, IdleConnectionsAreCappedAndTheToolIsStillAnswered) {
+    ListenerHarness h;
+    h.listen();
+    std::vector<UniqueFd> flood;
+    for (std::size_t i = 0; i < 4 * LinkListener::maxIdleConnections; ++i)
+        flood.push_back(ListenerHarness::unconnected());
+    UniqueFd client = ListenerHarness::unconnected();
+    // Room for the cap and a few more, far fewer than the flood.
+    DescriptorRoom room(static_cast<int>(LinkListener::maxIdleConnections) + 8);
+    const auto half = flood.begin() + static_cast<std::ptrdiff_t>(flood.size() / 2);
+    std::for_each(flood.begin(), half, [&](const UniqueFd& fd) { h.connect(fd); });
+    h.connect(client);
+    const std::string line = "orrindel://import?p\n";
+    ASSERT_EQ(::send(client.get(), line.data(), line.size(), 0), static_cast<ssize_t>(line.size()));
+    std::for_each(half, flood.end(), [&](const UniqueFd& fd) { h.connect(fd); });
+
+    const auto toolWaits = static_cast<int>(AppHandOff{}.timeLimit.count());
+    ASSERT_TRUE(spinUntil([&] { return readable(client.get()); }, toolWaits));
+    EXPECT_EQ(readAll(client.get()), "ok\n");
+    const auto ended = std::count_if(flood.begin(), flood.end(), [](const UniqueFd& fd) {
+        char c;
+        return readable(fd.get()) && ::recv(fd.get(), &c, 1, MSG_DONTWAIT) == 0;
+    });
+    EXPECT_LE(flood.size() - static_cast<std::size_t>(ended), LinkListener::maxIdleConnections);
 }
