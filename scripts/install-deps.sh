@@ -16,6 +16,7 @@ packages=(
     at-spi2-core python3-pyatspi xdotool xclip libpam-modules
     zsh fish
     python3-cryptography
+    desktop-file-utils
 )
 # The literal matcher that masks long output: hyperscan where Debian builds it (amd64). Elsewhere
 # the vectorscan fork brings the same headers; the tool does not load that library, whose x86

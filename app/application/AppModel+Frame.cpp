@@ -8,21 +8,26 @@
 
 namespace orrindel {
 
-bool AppModel::perform(const std::function<void()>& body) {
+void AppModel::dismissAlert(const std::optional<AppAlert>& shown) {
+    if (shown && alert_ == shown)
+        setAlert(std::nullopt);
+}
+
+OperationOutcome AppModel::perform(const std::function<void()>& body) {
     Q_ASSERT(!QCoreApplication::instance() ||
              QThread::currentThread() == QCoreApplication::instance()->thread());
-    if (refuseWhilePaused())
-        return false;
-    bool ranToEnd = true;
+    if (auto refused = refusalWhilePaused())
+        return *refused;
+    OperationOutcome outcome = OperationOutcome::success();
     try {
         body();
     } catch (...) {
         showError(std::current_exception());
-        ranToEnd = false;
+        outcome = OperationOutcome::stopped(alert_);
     }
     noteChange();
     reload();
-    return ranToEnd;
+    return outcome;
 }
 
 void AppModel::showError(std::exception_ptr error) {

@@ -1,6 +1,7 @@
 #include "app/application/AppModel.h"
 
 #include "app/backups/BackupControllerError.h"
+#include "app/editing/EditingModel.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
@@ -89,16 +90,15 @@ void AppModel::requestNewProject() {
 }
 
 std::optional<std::string> AppModel::createProjectFromSheet(const std::string& name) {
-    // Only an alert this call raised belongs in the sheet; an older one stays where it is.
-    const std::optional<QUuid> before = alert_ ? std::optional<QUuid>(alert_->id) : std::nullopt;
-    if (createProject(name)) {
+    const OperationOutcome outcome = editingArea_->createProject(name);
+    if (outcome.done) {
         sheets_->setShowingNewProject(false);
         return std::nullopt;
     }
-    if (alert_ && alert_->id != before) {
-        std::string message = alert_->message;
-        setAlert(std::nullopt);
-        return message;
+    // The sheet shows the alert this call raised; an older one stays where it is.
+    if (outcome.alert) {
+        dismissAlert(outcome.alert);
+        return outcome.alert->message;
     }
     if (changesArePaused())
         return waitingForSyncMessage();

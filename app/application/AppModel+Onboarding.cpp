@@ -28,6 +28,10 @@ bool AppModel::refuseWhilePaused() {
     return onboardingArea_->refuseWhilePaused();
 }
 
+std::optional<OperationOutcome> AppModel::refusalWhilePaused() {
+    return onboardingArea_->refusalWhilePaused();
+}
+
 bool AppModel::hasSheetOpen() const {
     return sheets_->hasSheetUp() || importArea_->showingImport() || hasFileReviewOpen() ||
            exportArea_->pendingExport().has_value();

@@ -126,7 +126,7 @@ AppModel::~AppModel() {
 }
 
 bool AppModel::createProject(const std::string& name) {
-    return editingArea_->createProject(name);
+    return editingArea_->createProject(name).done;
 }
 
 void AppModel::reloadFileHistory() {

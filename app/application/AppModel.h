@@ -123,10 +123,13 @@ class AppModel : public QObject,
         assign(Field::alert, alert_, std::move(value));
     }
 
+    // Takes the alert down when it is the one still up.
+    void dismissAlert(const std::optional<AppAlert>& shown);
+
     // The frame of every operation that changes stored data: refuses while changes are
     // paused; otherwise runs body, shows its failure, marks the change for the backups and
-    // reloads. True when the body ran to its end.
-    bool perform(const std::function<void()>& body) override;
+    // reloads. Done when the body ran to its end.
+    OperationOutcome perform(const std::function<void()>& body) override;
     // Shows the error in `alert`: a Refusal under its own title, anything else as "Something
     // went wrong".
     void showError(std::exception_ptr error) override;
@@ -181,6 +184,8 @@ class AppModel : public QObject,
     bool restoresArePaused() const;
     // True when the caller must stop; shows "Changes are paused" unless an alert is up.
     bool refuseWhilePaused() override;
+    // The same refusal as the outcome of the refused operation; none while changes go ahead.
+    std::optional<OperationOutcome> refusalWhilePaused() override;
     // A sheet, a file review or the PATH check is up.
     bool hasSheetOpen() const override;
     // Unsaved input or a sheet: setup must not start over it.

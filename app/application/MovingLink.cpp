@@ -77,7 +77,7 @@ bool MovingLink::refuseWhilePaused() {
 }
 
 bool MovingLink::perform(const std::function<void()>& body) {
-    return app_.perform(body);
+    return app_.perform(body).done;
 }
 
 } // namespace orrindel

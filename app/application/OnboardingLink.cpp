@@ -3,7 +3,6 @@
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupControllerError.h"
-#include "app/backups/BackupFolders.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
@@ -114,7 +113,6 @@ std::optional<BackupStatus> OnboardingLink::backupStatus() const {
         .isOn = backups->isOn(),
         .problem = backups->warning(),
         .keyState = backups->keyState(),
-        .folderProblem = cloudDriveOffMessage(backups->folder(), backups->cloudDrive()),
     };
 }
 

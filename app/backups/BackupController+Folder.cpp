@@ -1,14 +1,12 @@
 #include "app/backups/BackupController.h"
 
-#include "app/backups/BackupFolders.h"
-
 namespace orrindel {
 
 void BackupController::refreshFolderStatus(std::function<void()> done) {
     const std::int64_t scan = ++statusScan_;
     inBackground<FolderStatus>(
         WorkPriority::utility,
-        [ops = operations_, folder = folder(), upload = uploadStatus_] {
+        [ops = operations_, folder = folder()] {
             FolderStatus status;
             BackupFiles::FolderSummary summary;
             try {
@@ -18,12 +16,9 @@ void BackupController::refreshFolderStatus(std::function<void()> done) {
                 return status;
             }
             status.count = summary.count;
-            status.notDownloaded = summary.notDownloaded;
             status.totalBytes = summary.totalBytes;
-            if (summary.newest) {
+            if (summary.newest)
                 status.newestDate = ops->modificationTime(*summary.newest);
-                status.newestUploaded = upload(*summary.newest);
-            }
             return status;
         },
         [this, scan, done = std::move(done)](Result<FolderStatus> result) {
@@ -31,10 +26,8 @@ void BackupController::refreshFolderStatus(std::function<void()> done) {
             if (scan == statusScan_) {
                 const FolderStatus status = result.ok() ? result.get() : FolderStatus{};
                 assign(backupCount_, status.count);
-                assign(notDownloadedCount_, status.notDownloaded);
                 assign(totalBytes_, status.totalBytes);
                 assign(newestBackupDate_, status.newestDate);
-                assign(newestUploaded_, status.newestUploaded);
             }
             if (done)
                 done();
@@ -49,12 +42,9 @@ void BackupController::moveFolder(Path newFolder, Done<void> done) {
             const std::int64_t count = changeCount_;
             inBackground<std::string>(
                 WorkPriority::userInitiated,
-                [store = store_, ops = operations_, newFolder, drive = cloudDrive_,
-                 computerName = computerName_, version = appVersion_, time] {
+                [store = store_, ops = operations_, newFolder, computerName = computerName_,
+                 version = appVersion_, time] {
                     const BackupKeyRecord record = loadKeyRecord(*store);
-                    if (cloudDriveOffMessage(newFolder, drive))
-                        throw BackupControllerError::of(
-                            BackupControllerError::Case::cloudDriveOff);
                     const auto snapshot = ops->snapshot(*store, computerName, version, time);
                     const Bytes sealed = ops->seal(snapshot.encoded, record);
                     // The new folder always gets a fresh backup, unchanged content or not.

@@ -1,6 +1,5 @@
 #include "app/backups/BackupController.h"
 
-#include "app/backups/BackupFolders.h"
 #include "app/backups/PasswordRules.h"
 #include "core/backup/BackupFilesError.h"
 #include "core/backup/PasswordBytes.h"
@@ -94,13 +93,11 @@ void BackupController::turnOn(std::string typed, std::string confirmation, Path 
             };
             inBackground<NewKey>(
                 WorkPriority::userInitiated,
-                [store = store_, ops = operations_, password, rounds = rounds_, folder,
-                 drive = cloudDrive_, time, computerName = computerName_, version = appVersion_] {
+                [store = store_, ops = operations_, password, rounds = rounds_, folder, time,
+                 computerName = computerName_, version = appVersion_] {
                     if (store->rawItem(store->backupKeyService(), keyAccount()))
                         throw BackupControllerError::of(Case::alreadyOn);
                     const BackupKeyRecord record = ops->makeKeyRecord(password->text(), rounds);
-                    if (cloudDriveOffMessage(folder, drive))
-                        throw BackupControllerError::of(Case::cloudDriveOff);
                     const auto snapshot = ops->snapshot(*store, computerName, version, time);
                     const Bytes sealed = ops->seal(snapshot.encoded, record);
                     const Path file =
@@ -172,8 +169,7 @@ void BackupController::changePassword(std::string typedCurrent, std::string type
             inBackground<NewKey>(
                 WorkPriority::userInitiated,
                 [store = store_, ops = operations_, current, newPassword, rounds = rounds_,
-                 folder = folder(), drive = cloudDrive_, time, computerName = computerName_,
-                 version = appVersion_] {
+                 folder = folder(), time, computerName = computerName_, version = appVersion_] {
                     const auto first = store->rawItem(store->backupKeyService(), keyAccount());
                     if (!first)
                         throw BackupControllerError::of(Case::off);
@@ -183,8 +179,6 @@ void BackupController::changePassword(std::string typedCurrent, std::string type
                     if (!ops->isPasswordFor(*old, current->text()))
                         throw BackupControllerError::of(Case::wrongCurrentPassword);
                     const BackupKeyRecord record = ops->makeKeyRecord(newPassword->text(), rounds);
-                    if (cloudDriveOffMessage(folder, drive))
-                        throw BackupControllerError::of(Case::cloudDriveOff);
                     const auto snapshot = ops->snapshot(*store, computerName, version, time);
                     const Bytes sealed = ops->seal(snapshot.encoded, record);
                     Path file;

@@ -1,7 +1,6 @@
 #include "app/backups/BackupController.h"
 
 #include "app/backups/BackupFailure.h"
-#include "app/backups/BackupFolders.h"
 
 namespace orrindel {
 
@@ -21,10 +20,8 @@ void BackupController::performRun(bool manual, Done<void> end) {
     inBackground<RunResult>(
         WorkPriority::userInitiated,
         [store = store_, ops = operations_, computerName = computerName_, folder = folder(),
-         drive = cloudDrive_, version = appVersion_, time, previous]() -> RunResult {
+         version = appVersion_, time, previous]() -> RunResult {
             const BackupKeyRecord record = loadKeyRecord(*store);
-            if (cloudDriveOffMessage(folder, drive))
-                throw BackupControllerError::of(BackupControllerError::Case::cloudDriveOff);
             const auto snapshot = ops->snapshot(*store, computerName, version, time);
             if (previous && *previous == snapshot.digest)
                 return Unchanged{record.fingerprint};

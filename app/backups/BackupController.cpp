@@ -32,12 +32,10 @@ std::shared_ptr<Scheduler> requiredScheduler(std::shared_ptr<Scheduler> given) {
 BackupController::BackupController(Setup setup, QObject* parent)
     : QObject(parent), store_(std::move(setup.store)), settings_(*setup.settings),
       defaultFolder_(setup.defaultFolder ? *setup.defaultFolder : defaultBackupFolder()),
-      cloudDrive_(std::move(setup.cloudDrive)), rounds_(setup.rounds),
+      rounds_(setup.rounds),
       computerName_(setup.computerName.empty() ? currentComputerName()
                                                : std::move(setup.computerName)),
       clock_(setup.clock ? std::move(setup.clock) : Clock(&Date::now)),
-      uploadStatus_(setup.uploadStatus ? std::move(setup.uploadStatus)
-                                       : UploadStatus(&uploadStateOf)),
       operations_(operationsOr(std::move(setup.operations))),
       runner_(runnerOr(std::move(setup.runner))),
       scheduler_(requiredScheduler(std::move(setup.scheduler))),
@@ -146,10 +144,6 @@ bool BackupController::isPending() const {
     return settings_.flag(BackupSettings::backupPending).value_or(false);
 }
 
-bool BackupController::folderIsInICloudDrive() const {
-    return cloudDrive_ && isInsideFolder(folder(), *cloudDrive_);
-}
-
 BackupWarningFacts BackupController::warningFacts() const {
     return BackupWarningFacts{
         .isOn = isOn_,
@@ -160,8 +154,6 @@ BackupWarningFacts BackupController::warningFacts() const {
         .pendingSince = settings_.date(BackupSettings::backupPendingSince),
         .lastBackupAt = lastBackupAt(),
         .busy = busy_.has_value(),
-        .newestUploaded = newestUploaded_,
-        .newestBackupDate = newestBackupDate_,
         .now = now()};
 }
 

@@ -42,7 +42,6 @@ class BackupController : public QObject, public ChangeRecorder {
 
   public:
     using Path = std::filesystem::path;
-    using UploadStatus = std::function<std::optional<bool>(const Path&)>;
 
     static constexpr std::uint32_t defaultRounds = 600'000;
 
@@ -52,8 +51,6 @@ class BackupController : public QObject, public ChangeRecorder {
         QSettings* settings = nullptr;
         // Absent: "Orrindel Backups" in the documents folder.
         std::optional<Path> defaultFolder;
-        // The cloud drive folder; there is none on this platform.
-        std::optional<Path> cloudDrive;
         std::uint32_t rounds = defaultRounds;
         // Empty: currentComputerName().
         std::string computerName;
@@ -66,8 +63,6 @@ class BackupController : public QObject, public ChangeRecorder {
         // Required (the shell hands in Qt timers): construction throws std::invalid_argument
         // without it.
         std::shared_ptr<Scheduler> scheduler;
-        // Empty: uploadStateOf. Called from background work.
-        UploadStatus uploadStatus;
         // Written into snapshots; empty gives "?".
         std::string appVersion;
         // The backup key's item, read ahead of the controller by readKeyItem; empty: the
@@ -84,10 +79,8 @@ class BackupController : public QObject, public ChangeRecorder {
 
     struct FolderStatus {
         int count = 0;
-        int notDownloaded = 0;
         std::int64_t totalBytes = 0;
         std::optional<Date> newestDate;
-        std::optional<bool> newestUploaded;
     };
 
     explicit BackupController(Setup setup, QObject* parent = nullptr);
@@ -98,10 +91,8 @@ class BackupController : public QObject, public ChangeRecorder {
     // --- Observed state -------------------------------------------------------------------
     bool isOn() const { return isOn_; }
     const std::optional<std::string>& lastError() const { return lastError_; }
-    std::optional<bool> newestUploaded() const { return newestUploaded_; }
     std::optional<Date> newestBackupDate() const { return newestBackupDate_; }
     int backupCount() const { return backupCount_; }
-    int notDownloadedCount() const { return notDownloadedCount_; }
     std::int64_t totalBytes() const { return totalBytes_; }
     const std::optional<Bytes>& keyFingerprint() const { return keyFingerprint_; }
     bool keyKnown() const { return keyKnown_; }
@@ -116,11 +107,8 @@ class BackupController : public QObject, public ChangeRecorder {
     BackupKeyState keyState() const;
     std::optional<std::string> keyChangedNotice() const;
     Path folder() const;
-    // The cloud drive folder the controller was given; none on this platform.
-    const std::optional<Path>& cloudDrive() const { return cloudDrive_; }
     std::optional<Date> lastBackupAt() const;
     bool isPending() const;
-    bool folderIsInICloudDrive() const;
     std::optional<BackupProblem> problem() const;
     std::optional<std::string> warning() const;
     // When the pending backup is due; absent when nothing waits.
@@ -251,11 +239,9 @@ class BackupController : public QObject, public ChangeRecorder {
     std::shared_ptr<SecretStore> store_;
     BackupSettings settings_;
     Path defaultFolder_;
-    std::optional<Path> cloudDrive_;
     std::uint32_t rounds_;
     std::string computerName_;
     Clock clock_;
-    UploadStatus uploadStatus_;
     std::function<bool()> refusesKeyChanges_ = [] { return false; };
     std::shared_ptr<BackupOperations> operations_;
     std::shared_ptr<BackgroundRunner> runner_;
@@ -265,10 +251,8 @@ class BackupController : public QObject, public ChangeRecorder {
 
     bool isOn_ = false;
     std::optional<std::string> lastError_;
-    std::optional<bool> newestUploaded_;
     std::optional<Date> newestBackupDate_;
     int backupCount_ = 0;
-    int notDownloadedCount_ = 0;
     std::int64_t totalBytes_ = 0;
     std::optional<Bytes> keyFingerprint_;
     bool keyKnown_ = false;

@@ -44,9 +44,6 @@ std::string messageFor(BackupControllerError::Case c, const std::string& first,
         return "Backups were turned on from another computer first. Use that password here. A "
                "test backup made with the password you typed was left in the backup folder; it "
                "can be ignored or deleted by hand.";
-    case C::cloudDriveOff:
-        return "iCloud Drive is off on this Mac. Choose another folder, or turn on iCloud Drive "
-               "in System Settings.";
     case C::wrongCurrentPassword:
         return "That's not your current backup password.";
     case C::newestIsOlderKey:

@@ -23,7 +23,6 @@ class BackupControllerError : public std::exception {
         passwordsDiffer,
         busy,
         turnedOnElsewhere,
-        cloudDriveOff,
         wrongCurrentPassword,
         newestIsOlderKey,
         keyChangedWhileChecking,

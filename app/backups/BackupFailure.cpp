@@ -1,6 +1,5 @@
 #include "app/backups/BackupFailure.h"
 
-#include "app/backups/BackupControllerError.h"
 #include "core/backup/BackupFilesError.h"
 #include "core/store/StoreError.h"
 
@@ -9,9 +8,6 @@ namespace orrindel {
 std::string lastErrorText(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
-    } catch (const BackupControllerError& e) {
-        if (e.kind() == BackupControllerError::Case::cloudDriveOff)
-            return e.message();
     } catch (const BackupFilesError& e) {
         if (e.kind() == BackupFilesError::Case::tooLarge)
             return e.message();
@@ -26,8 +22,6 @@ std::string lastErrorText(std::exception_ptr error) {
 bool isLastingError(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
-    } catch (const BackupControllerError& e) {
-        return e.kind() == BackupControllerError::Case::cloudDriveOff;
     } catch (const BackupFilesError& e) {
         return e.kind() == BackupFilesError::Case::tooLarge;
     } catch (...) {

@@ -11,10 +11,6 @@ QString backupCountText(int count, std::int64_t totalBytes) {
         .arg(QLocale().formattedDataSize(totalBytes, 1, QLocale::DataSizeSIFormat));
 }
 
-QString notDownloadedText(int count) {
-    return QStringLiteral("(%1 more only in iCloud)").arg(count);
-}
-
 QString passwordChangedMessage() {
     return QStringLiteral("Backup password changed. New backups use the new password. Backups "
                           "made before now still open only with the old password, so keep it "

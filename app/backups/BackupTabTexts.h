@@ -9,9 +9,6 @@ namespace orrindel {
 // "1 backup, 2.1 kB" / "0 backups, 0 bytes": the folder's count and the size of its files.
 QString backupCountText(int count, std::int64_t totalBytes);
 
-// "(3 more only in iCloud)": files that are only placeholders of the cloud drive.
-QString notDownloadedText(int count);
-
 // The message of the "Password changed" alert.
 QString passwordChangedMessage();
 

@@ -38,9 +38,6 @@ std::optional<BackupProblem> backupProblem(const BackupWarningFacts& facts) {
         if (facts.now.sinceReferenceDate - start.sinceReferenceDate > day)
             return BackupProblem::stale;
     }
-    if (facts.newestUploaded == false && facts.newestBackupDate &&
-        facts.now.sinceReferenceDate - facts.newestBackupDate->sinceReferenceDate > day)
-        return BackupProblem::notUploaded;
     return std::nullopt;
 }
 
@@ -61,9 +58,6 @@ std::optional<std::string> backupWarning(const BackupWarningFacts& facts) {
     case BackupProblem::stale:
         return "Backups haven't worked for a day: " + withoutTrailingStops(staleReason(facts)) +
                ".";
-    case BackupProblem::notUploaded:
-        return std::string("Backups haven't worked for a day: the newest backup hasn't uploaded "
-                           "to iCloud yet.");
     }
     return std::nullopt;
 }

@@ -8,7 +8,7 @@
 namespace orrindel {
 
 // What the backup warning reports.
-enum class BackupProblem { keyChangedElsewhere, failing, stale, notUploaded };
+enum class BackupProblem { keyChangedElsewhere, failing, stale };
 
 // Everything the warning is computed from, read at one moment.
 struct BackupWarningFacts {
@@ -22,8 +22,6 @@ struct BackupWarningFacts {
     std::optional<Date> pendingSince;
     std::optional<Date> lastBackupAt;
     bool busy = false;
-    std::optional<bool> newestUploaded;
-    std::optional<Date> newestBackupDate;
     Date now;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/AppIcon.h"
+#include "app/model/AppIcon.h"
 
 #include <QAbstractButton>
 #include <QWidget>

@@ -2,6 +2,7 @@
 
 #include "app/model/AppAlert.h"
 #include "app/model/LoadResult.h"
+#include "app/model/OperationOutcome.h"
 #include "core/store/SecretSummary.h"
 #include "core/store/TrashEntry.h"
 
@@ -41,8 +42,8 @@ class DeletionHost {
     // True when the caller must stop; shows "Changes are paused" unless an alert is up.
     virtual bool refuseWhilePaused() = 0;
     // Refuses while paused; otherwise runs body, shows its failure, notes the change and
-    // reloads. True when the body ran to its end.
-    virtual bool perform(const std::function<void()>& body) = 0;
+    // reloads. Done when the body ran to its end.
+    virtual OperationOutcome perform(const std::function<void()>& body) = 0;
     // Tells the backups that the store may have changed.
     virtual void noteChange() = 0;
     virtual LoadResult reload() = 0;

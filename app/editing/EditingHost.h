@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/model/AppAlert.h"
 #include "app/model/LoadResult.h"
+#include "app/model/OperationOutcome.h"
 #include "core/store/ProjectMetadata.h"
 #include "core/store/SecretSummary.h"
 
@@ -39,13 +41,16 @@ class EditingHost {
     virtual bool detailHasUnsavedChanges() const = 0;
     virtual void showUnsavedChangesAlert(std::string message) = 0;
 
+    virtual const std::optional<AppAlert>& alert() const = 0;
     // Shows the error as the alert.
     virtual void showError(std::exception_ptr error) = 0;
     // True when the caller must stop; shows "Changes are paused" unless an alert is up.
     virtual bool refuseWhilePaused() = 0;
+    // The same refusal as the outcome of the refused operation; none while changes go ahead.
+    virtual std::optional<OperationOutcome> refusalWhilePaused() = 0;
     // Refuses while paused; otherwise runs body, shows its failure, notes the change and
-    // reloads. True when the body ran to its end.
-    virtual bool perform(const std::function<void()>& body) = 0;
+    // reloads. Done when the body ran to its end.
+    virtual OperationOutcome perform(const std::function<void()>& body) = 0;
     // Tells the backups that the store may have changed.
     virtual void noteChange() = 0;
     virtual LoadResult reload() = 0;

@@ -3,6 +3,7 @@
 #include "app/model/Announcer.h"
 #include "app/model/Clipboard.h"
 #include "app/model/Scheduler.h"
+#include "app/model/ValueText.h"
 
 #include <QPointer>
 #include <QString>
@@ -64,9 +65,7 @@ void EditingModel::copyValue(const SecretSummary& summary, std::function<void(bo
             done(false);
             return;
         }
-        // Invalid UTF-8 becomes replacement characters.
-        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(value->data()),
-                                               static_cast<qsizetype>(value->size()));
+        const QString text = valueText(*value);
         OPENSSL_cleanse(value->data(), value->size());
         model->concealedClipboard_->copyConcealed(text, ConcealedClipboard::clearDelay);
         model->services_.announcer.announce(kCopied);

@@ -11,32 +11,35 @@
 
 namespace orrindel {
 
-bool EditingModel::createProject(const std::string& name) {
-    if (host_.refuseWhilePaused())
-        return false;
+OperationOutcome EditingModel::createProject(const std::string& name) {
+    if (auto refused = host_.refusalWhilePaused())
+        return *refused;
     if (host_.detailHasUnsavedChanges()) {
         host_.showUnsavedChangesAlert("Save or revert your changes first.");
-        return false;
+        return OperationOutcome::stopped(host_.alert());
     }
     const std::string trimmed = trimBlanks(name);
     if (Project::reservedNewNames().count(trimmed)) {
         host_.showError(std::make_exception_ptr(StoreError::invalidName(trimmed)));
-        return false;
+        return OperationOutcome::stopped(host_.alert());
     }
-    if (host_.refuseWhilePaused())
-        return false;
+    if (auto refused = host_.refusalWhilePaused())
+        return *refused;
     try {
         host_.store().createProject(trimmed);
     } catch (...) {
         host_.showError(std::current_exception());
+        const OperationOutcome failed = OperationOutcome::stopped(host_.alert());
         host_.noteChange();
         host_.reload();
-        return false;
+        return failed;
     }
     host_.setSelectedProject(trimmed);
     host_.noteChange();
     host_.reload();
-    return host_.selectedProject() == trimmed;
+    if (host_.selectedProject() != trimmed)
+        return OperationOutcome::stopped(std::nullopt);
+    return OperationOutcome::success();
 }
 
 void EditingModel::renameProject(const std::string& current, const std::string& newName) {

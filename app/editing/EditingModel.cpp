@@ -4,6 +4,7 @@
 #include "app/model/Announcer.h"
 #include "app/model/Authenticator.h"
 #include "app/model/Refusal.h"
+#include "app/model/ValueText.h"
 #include "core/store/NameRule.h"
 #include "core/store/SafeStore.h"
 #include "core/store/SecretStore.h"
@@ -46,9 +47,7 @@ bool sameContent(const Secret& a, const Secret& b) {
 }
 
 std::string decodedText(const Bytes& value) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(value.data()),
-                             static_cast<qsizetype>(value.size()))
-        .toStdString();
+    return valueText(value).toStdString();
 }
 
 } // namespace
@@ -78,12 +77,12 @@ EditingModel::EditingModel(Services services, QObject* parent)
 
 EditingModel::~EditingModel() = default;
 
-bool EditingModel::addSecret(Secret secret) {
-    if (host_.refuseWhilePaused())
-        return false;
+OperationOutcome EditingModel::addSecret(Secret secret) {
+    if (auto refused = host_.refusalWhilePaused())
+        return *refused;
     if (host_.detailHasUnsavedChanges()) {
         host_.showUnsavedChangesAlert("Save or revert your changes first.");
-        return false;
+        return OperationOutcome::stopped(host_.alert());
     }
     const Date now = services_.now();
     secret.metadata.added = now;
@@ -100,8 +99,8 @@ bool EditingModel::saveEdits(const SecretSummary& summary, const SecretEdit& edi
         return false;
     const auto& orphaned = host_.orphanedSummary();
     if (orphaned && orphaned->id() == summary.id())
-        return host_.perform([&] { saveOrphanedEditBody(summary, edit); });
-    return host_.perform([&] { saveEditBody(summary, edit); });
+        return host_.perform([&] { saveOrphanedEditBody(summary, edit); }).done;
+    return host_.perform([&] { saveEditBody(summary, edit); }).done;
 }
 
 void EditingModel::saveEditBody(const SecretSummary& summary, const SecretEdit& edit) {

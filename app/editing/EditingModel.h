@@ -2,6 +2,7 @@
 
 #include "app/model/ChangeSignal.h"
 #include "app/model/ConcealedClipboard.h"
+#include "app/model/OperationOutcome.h"
 #include "app/model/SecretEdit.h"
 #include "app/model/Unlocker.h"
 #include "app/model/ValueAccess.h"
@@ -69,8 +70,8 @@ class EditingModel : public QObject {
 
     // --- Secrets (EditingModel.cpp) -------------------------------------------------------
     // Adds a new secret, dated now and placed after the project's positioned secrets; selects
-    // it. True when it was added.
-    bool addSecret(Secret secret);
+    // it. Done when it was added.
+    OperationOutcome addSecret(Secret secret);
     // Saves the editor's changes to the secret; an edit that outlived its secret is added as
     // a new secret. True when saved.
     bool saveEdits(const SecretSummary& summary, const SecretEdit& edit);
@@ -78,8 +79,8 @@ class EditingModel : public QObject {
     std::optional<Bytes> secretValue(const SecretSummary& summary);
 
     // --- Projects (EditingModel+Projects.cpp) ---------------------------------------------
-    // Creates and selects the project; true when it is now the selected project.
-    bool createProject(const std::string& name);
+    // Creates and selects the project; done when it is now the selected project.
+    OperationOutcome createProject(const std::string& name);
     void renameProject(const std::string& current, const std::string& newName);
     // Moves the project at `index` of the host's projects to the offset `destination`;
     // "shared" stays.

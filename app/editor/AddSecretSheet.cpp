@@ -296,18 +296,17 @@ void AddSecretSheet::add() {
         secret.value = Bytes(utf8.begin(), utf8.end());
         secret.metadata.kind = SecretKind::text;
     }
-    // Only an alert this call raised belongs in the sheet; one that was already up stays.
-    const auto before = model_.alert() ? std::optional<QUuid>(model_.alert()->id) : std::nullopt;
-    if (model_.editingArea().addSecret(std::move(secret))) {
+    const OperationOutcome outcome = model_.editingArea().addSecret(std::move(secret));
+    if (outcome.done) {
         added_ = true;
         typedInput_->setPresent(false);
         accept();
         return;
     }
-    const auto& alert = model_.alert();
-    if (alert && (!before || alert->id != *before)) {
-        failure_ = QString::fromStdString(alert->message);
-        model_.setAlert(std::nullopt);
+    // The sheet shows the alert this call raised; one that was already up stays.
+    if (outcome.alert) {
+        failure_ = QString::fromStdString(outcome.alert->message);
+        model_.dismissAlert(outcome.alert);
     } else {
         failure_ = QString::fromStdString(name + " couldn't be added.");
     }

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace orrindel {
 
@@ -14,6 +15,18 @@ ConcealedTextEdit::ConcealedTextEdit(Copy copy, QWidget* parent)
     : QPlainTextEdit(parent), copy_(std::move(copy)) {
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+}
+
+ConcealedTextEdit* ConcealedTextEdit::revealedValueView(Copy copy, const QFont& font) {
+    auto* view = new ConcealedTextEdit(std::move(copy));
+    view->setReadOnly(true);
+    view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    view->setFont(font);
+    view->setFrameShape(QFrame::NoFrame);
+    view->viewport()->setAutoFillBackground(false);
+    view->document()->setDocumentMargin(0);
+    view->setAccessibleName(QStringLiteral("Value"));
+    return view;
 }
 
 void ConcealedTextEdit::copySelection() {

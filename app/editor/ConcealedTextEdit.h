@@ -15,6 +15,10 @@ class ConcealedTextEdit : public QPlainTextEdit {
     using Copy = std::function<void(const QString& text)>;
 
     explicit ConcealedTextEdit(Copy copy, QWidget* parent = nullptr);
+    // The read-only view of a revealed value, in the editor and in Recently Deleted: selectable
+    // with the mouse and the keyboard, in `font`, without frame, margin or background, and named
+    // "Value".
+    static ConcealedTextEdit* revealedValueView(Copy copy, const QFont& font);
 
     // Copies the selected text concealed; nothing without a selection.
     void copySelection();

@@ -1,6 +1,7 @@
 #include "app/editor/SecretDetail.h"
 
 #include "app/editing/EditingModel.h"
+#include "app/model/ValueText.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,8 +28,7 @@ void SecretDetail::toggleReveal() {
             return;
         // Invalid UTF-8 becomes replacement characters, so revealing never fails; such a value
         // keeps its bytes, so nothing writes the replacement characters back.
-        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(value->data()),
-                                               static_cast<qsizetype>(value->size()));
+        const QString text = valueText(*value);
         const QByteArray encoded = text.toUtf8();
         const bool isText =
             encoded.size() == static_cast<qsizetype>(value->size()) &&

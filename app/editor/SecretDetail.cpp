@@ -256,15 +256,7 @@ QWidget* SecretDetail::buildValueGroup() {
     bullets_ = new QLabel(DetailTexts::hiddenValue());
     bullets_->setFont(mono);
     bullets_->setAccessibleName(QStringLiteral("Hidden value"));
-    revealedView_ = new ConcealedTextEdit(copy);
-    revealedView_->setReadOnly(true);
-    revealedView_->setTextInteractionFlags(Qt::TextSelectableByMouse |
-                                           Qt::TextSelectableByKeyboard);
-    revealedView_->setFont(mono);
-    revealedView_->setFrameShape(QFrame::NoFrame);
-    revealedView_->viewport()->setAutoFillBackground(false);
-    revealedView_->setAccessibleName(QStringLiteral("Value"));
-    revealedView_->document()->setDocumentMargin(0);
+    revealedView_ = ConcealedTextEdit::revealedValueView(copy, mono);
     QTextOption trailing = revealedView_->document()->defaultTextOption();
     trailing.setAlignment(Qt::AlignRight);
     revealedView_->document()->setDefaultTextOption(trailing);

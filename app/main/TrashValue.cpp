@@ -3,6 +3,7 @@
 #include "app/common/SchedulerDelay.h"
 #include "app/editing/EditingModel.h"
 #include "app/editor/ConcealedTextEdit.h"
+#include "app/model/ValueText.h"
 #include "core/store/SecretMetadata.h"
 #include "kit/CopyButton.h"
 #include "kit/SemanticColor.h"
@@ -50,19 +51,13 @@ TrashValue::TrashValue(AppModel& model, TrashEntry entry, QWidget* parent)
     const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     value_->setFont(mono);
     value_->setAccessibleName(QStringLiteral("Hidden value"));
-    revealedView_ = new ConcealedTextEdit([this](const QString& text) {
-        model_.editingArea().concealedClipboard().copyConcealed(text,
-                                                                ConcealedClipboard::clearDelay);
-        model_.announcer().announce("Copied");
-    });
-    revealedView_->setReadOnly(true);
-    revealedView_->setTextInteractionFlags(Qt::TextSelectableByMouse |
-                                           Qt::TextSelectableByKeyboard);
-    revealedView_->setFont(mono);
-    revealedView_->setFrameShape(QFrame::NoFrame);
-    revealedView_->viewport()->setAutoFillBackground(false);
-    revealedView_->document()->setDocumentMargin(0);
-    revealedView_->setAccessibleName(QStringLiteral("Value"));
+    revealedView_ = ConcealedTextEdit::revealedValueView(
+        [this](const QString& text) {
+            model_.editingArea().concealedClipboard().copyConcealed(text,
+                                                                    ConcealedClipboard::clearDelay);
+            model_.announcer().announce("Copied");
+        },
+        mono);
     revealedView_->setVisible(false);
     reveal_ = new QToolButton;
     reveal_->setAutoRaise(true);
@@ -126,9 +121,7 @@ std::optional<QString> TrashValue::readValue() {
         model_.showError(error);
         return std::nullopt;
     }
-    // Invalid UTF-8 becomes replacement characters, so this never fails.
-    QString text = QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()),
-                                     static_cast<qsizetype>(bytes.size()));
+    QString text = valueText(bytes);
     OPENSSL_cleanse(bytes.data(), bytes.size());
     return text;
 }

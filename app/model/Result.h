@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/ErrorMessage.h"
+
 #include <exception>
 #include <functional>
 #include <optional>
@@ -69,8 +71,5 @@ template <class T> Result<T> capture(const std::function<T()>& work) {
         return Result<T>::failure(std::current_exception());
     }
 }
-
-// The user's sentence of an error.
-std::string errorMessage(std::exception_ptr error);
 
 } // namespace orrindel

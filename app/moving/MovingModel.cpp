@@ -5,6 +5,7 @@
 #include "app/model/PartialFailure.h"
 #include "app/model/Refusal.h"
 #include "app/moving/MovingHost.h"
+#include "core/store/ErrorMessage.h"
 #include "core/store/Ordering.h"
 #include "core/store/SafeStore.h"
 #include "core/store/SecretStore.h"
@@ -23,18 +24,6 @@ namespace {
 bool isTrashError(const std::exception& error, TrashError::Case kind) {
     auto trash = dynamic_cast<const TrashError*>(&error);
     return trash && trash->kind() == kind;
-}
-
-std::string describe(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Refusal& refusal) {
-        return refusal.message();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Something went wrong.";
-    }
 }
 
 PendingMove newPendingMove(std::vector<SecretSummary> summaries, std::vector<SecretSummary> clashes,
@@ -162,7 +151,7 @@ void MovingModel::moveOrCopy(const std::vector<SecretSummary>& summaries, const 
             finishMoveOrCopy(run, target, copy, follow);
             if (summaries.size() == 1)
                 throw;
-            std::string reason = describe(std::current_exception());
+            std::string reason = errorMessage(std::current_exception());
             if (!run.declined.empty())
                 reason += " " + declinedSentence(target, run.declined);
             const auto text = partialFailureText(copy ? "Copied" : "Moved",

@@ -21,8 +21,6 @@ struct BackupStatus {
     // The warning the backups show, if any.
     std::optional<std::string> problem;
     BackupKeyState keyState = BackupKeyState::absent;
-    // The chosen backup folder cannot be used as it is.
-    std::optional<std::string> folderProblem;
 };
 
 // What setup, the Get Started checklist and the wait for an additional computer's secrets need

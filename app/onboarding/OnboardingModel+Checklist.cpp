@@ -14,7 +14,6 @@ OnboardingProgress OnboardingModel::onboardingProgress() const {
         progress.backupsOn = backups->isOn;
         progress.backupProblem = backups->problem;
         progress.keyState = backups->keyState;
-        progress.folderProblem = backups->folderProblem;
     }
     progress.setupKind = setupKind_;
     progress.awaitingSync = awaitingSync_;
@@ -37,7 +36,7 @@ void OnboardingModel::performChecklistAction(ChecklistAction action) {
         return;
     switch (action) {
     case ChecklistAction::install:
-        host_.installKelto(services_.loginShell ? services_.loginShell() : std::nullopt);
+        host_.installKelto(loginShell());
         break;
     case ChecklistAction::addToAgents:
         host_.addAgentInstructionsFromSetup();

@@ -37,12 +37,13 @@ bool OnboardingModel::setupChoicePending() const {
            (host_.loadOutcome() != LoadResult::complete || !storeIsEmpty());
 }
 
-bool OnboardingModel::refuseWhilePaused() {
+std::optional<OperationOutcome> OnboardingModel::refusalWhilePaused() {
     if (!changesArePaused())
-        return false;
-    if (!host_.alert())
-        host_.showError(Refusal("Changes are paused", host_.waitingForSyncMessage()));
-    return true;
+        return std::nullopt;
+    if (host_.alert())
+        return OperationOutcome::stopped(std::nullopt);
+    host_.showError(Refusal("Changes are paused", host_.waitingForSyncMessage()));
+    return OperationOutcome::stopped(host_.alert());
 }
 
 void OnboardingModel::chooseSetupKind(SetupKind kind) {

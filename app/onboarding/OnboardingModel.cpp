@@ -237,6 +237,10 @@ std::string OnboardingModel::commandLinkProblem() const {
     return CommandInstaller::InstallError::occupied(link.string()).what();
 }
 
+std::optional<std::string> OnboardingModel::loginShell() const {
+    return services_.loginShell ? services_.loginShell() : std::nullopt;
+}
+
 void OnboardingModel::refreshOnboardingSnapshot() {
     const std::filesystem::path folder = services_.home / ".local/bin";
     std::filesystem::path executable = "/";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/OperationOutcome.h"
 #include "app/model/Scheduler.h"
 #include "app/onboarding/ArrivalSummary.h"
 #include "app/onboarding/ChecklistAction.h"
@@ -62,7 +63,9 @@ class OnboardingModel : public QObject {
     // between computers), so the wait for them does not hold it back.
     bool restoresArePaused() const { return setupChoicePending(); }
     // True when the caller must stop; shows "Changes are paused" unless an alert is up.
-    bool refuseWhilePaused();
+    bool refuseWhilePaused() { return refusalWhilePaused().has_value(); }
+    // The same refusal as the outcome of the refused operation; none while changes go ahead.
+    std::optional<OperationOutcome> refusalWhilePaused();
     void chooseSetupKind(SetupKind kind);
     void checkForArrivals();
     // What has arrived so far; none until a load has completed.
@@ -114,6 +117,9 @@ class OnboardingModel : public QObject {
     std::string onboardingListCommand() const;
     // Why the command link can't be made: another file holds its path.
     std::string commandLinkProblem() const;
+    // The login shell of this process's user, whose setup file gets the PATH line; none when it
+    // is not known.
+    std::optional<std::string> loginShell() const;
     // Looks at the command link and the agents' instruction files again.
     void refreshOnboardingSnapshot();
     // "Everything's Here": ends the wait for the secrets, only once a load has completed.

@@ -24,7 +24,7 @@ bool isOpen(const OnboardingProgress& p, OnboardingStep step) {
     case OnboardingStep::waitForSecrets:
         return p.awaitingSync;
     case OnboardingStep::backups:
-        return p.keyState != BackupKeyState::confirmed || p.folderProblem || p.backupProblem;
+        return p.keyState != BackupKeyState::confirmed || p.backupProblem;
     }
     return true;
 }
@@ -45,8 +45,6 @@ bool OnboardingProgress::isDone(OnboardingStep step) const {
 
 std::optional<std::string> OnboardingProgress::backupsStepProblem() const {
     const bool additional = setupKind == SetupKind::additionalComputer;
-    if (folderProblem)
-        return folderProblem;
     if (keyState == BackupKeyState::absent)
         return std::nullopt;
     // The key-changed notice is the backups page's own business; the step points elsewhere.

@@ -32,8 +32,6 @@ struct OnboardingProgress {
     bool backupsOn = false;
     std::optional<std::string> backupProblem;
     BackupKeyState keyState = BackupKeyState::absent;
-    // The chosen backup folder cannot be used as it is.
-    std::optional<std::string> folderProblem;
     std::optional<SetupKind> setupKind;
     // This computer waits for its secrets.
     bool awaitingSync = false;

@@ -1,25 +1,9 @@
 #include "app/transfer/ExportTexts.h"
 
 #include "core/files/EnvWriter.h"
+#include "core/tool/ShellQuoting.h"
 
 namespace orrindel::ExportTexts {
-
-namespace {
-
-// Single quotes keep everything literal; a quote inside ends the quoting, adds an escaped
-// quote and starts it again.
-std::string shellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
-} // namespace
 
 std::string omissionReason(ExportOmission::Reason reason) {
     switch (reason) {
@@ -38,7 +22,7 @@ std::string keyCount(const ExportPlan& plan) {
 }
 
 std::string untrackCommand(const std::string& folder, const std::string& path) {
-    return "git -C " + shellQuoted(folder) + " rm --cached -- " + shellQuoted(path);
+    return "git -C " + singleQuoted(folder) + " rm --cached -- " + singleQuoted(path);
 }
 
 } // namespace orrindel::ExportTexts

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/AppAlert.h"
+#include "app/model/OperationOutcome.h"
 
 #include <functional>
 #include <optional>
@@ -40,8 +41,8 @@ class ImportHost {
     // unsaved changes. The alert says why.
     virtual bool refuseStoreChanges() = 0;
     // Runs body as a change of stored data: shows its failure, marks the change for the backups
-    // and reloads. True when the body ran to its end.
-    virtual bool perform(const std::function<void()>& body) = 0;
+    // and reloads. Done when the body ran to its end.
+    virtual OperationOutcome perform(const std::function<void()>& body) = 0;
 };
 
 } // namespace orrindel

@@ -1,5 +1,7 @@
 #include "core/files/FileEditErrors.h"
 
+#include "core/store/ErrorMessage.h"
+
 namespace orrindel::FileEdit {
 
 namespace {
@@ -7,18 +9,6 @@ std::string nameOf(const Path& file) {
     return file.filename().string();
 }
 } // namespace
-
-std::string describe(const std::exception_ptr& error) {
-    if (!error)
-        return {};
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "An unknown error occurred.";
-    }
-}
 
 std::string historySentence(const FileHistoryEntry& entry, const OptionalPath& original) {
     if (!original)
@@ -56,8 +46,8 @@ EmptyFileLeft::EmptyFileLeft(Path f, std::exception_ptr r)
       file(std::move(f)), reason(std::move(r)) {}
 
 DiscardFailed::DiscardFailed(std::exception_ptr p, FileHistoryEntry e)
-    : DescribedError(describe(p) + " File History may list a change that did not happen (" + e.id +
-                     ")."),
+    : DescribedError(errorMessage(p) + " File History may list a change that did not happen (" +
+                     e.id + ")."),
       primary(std::move(p)), entry(std::move(e)) {}
 
 ChangedAfterWriting::ChangedAfterWriting(Path f, FileHistoryEntry e)

@@ -13,9 +13,6 @@ namespace orrindel::FileEdit {
 using Path = std::filesystem::path;
 using OptionalPath = std::optional<std::filesystem::path>;
 
-// The description of any error, for errors that carry another as their cause.
-std::string describe(const std::exception_ptr& error);
-
 // Adopted by the errors whose message already tells the user that the file may hold
 // something other than what was planned; apply passes them on unchanged.
 struct Honest {

@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace orrindel {
@@ -30,8 +29,6 @@ struct CapturePlan {
     bool captureTerminals = false;
     int stdoutFD = 1;
     int stderrFD = 2;
-    // The writer of that descriptor waits that long before it writes anything.
-    std::optional<std::pair<int, double>> writerStall;
     // Written before any captured output of the notice destination, each on a line of its own.
     std::vector<std::string> notices;
     // Written at the end when at least one value was actually replaced.

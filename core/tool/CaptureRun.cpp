@@ -214,9 +214,7 @@ std::shared_ptr<OutputWriter> CaptureRun::writerFor(int fd) {
     for (const auto& writer : writers_)
         if (writer->fd() == fd)
             return writer;
-    double stall =
-        plan_.writerStall && plan_.writerStall->first == fd ? plan_.writerStall->second : 0.0;
-    auto writer = OutputWriter::start(fd, wakeFd_, stall);
+    auto writer = OutputWriter::start(fd, wakeFd_);
     writers_.push_back(writer);
     return writer;
 }

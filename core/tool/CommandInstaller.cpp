@@ -1,5 +1,7 @@
 #include "core/tool/CommandInstaller.h"
 
+#include "core/tool/ShellQuoting.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -9,22 +11,6 @@
 #include <unistd.h>
 
 namespace orrindel {
-
-std::string shellQuoted(std::string_view text) {
-    static constexpr std::string_view safe =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+@%,:~";
-    if (!text.empty() && !text.starts_with('~') &&
-        text.find_first_not_of(safe) == std::string_view::npos)
-        return std::string(text);
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
 
 namespace CommandInstaller {
 namespace {

@@ -11,9 +11,6 @@ namespace orrindel {
 
 enum class CommandLinkStatus { installed, needsRepair, occupied, notInstalled };
 
-// Single quotes unless every character is plainly safe in a shell word.
-std::string shellQuoted(std::string_view text);
-
 // Makes and checks the `kelto` link in the user's ~/.local/bin that leads to the running
 // executable, never replacing anything it cannot prove to be its own link.
 namespace CommandInstaller {

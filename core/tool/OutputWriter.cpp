@@ -14,14 +14,13 @@
 
 namespace orrindel {
 
-std::shared_ptr<OutputWriter> OutputWriter::start(int fd, int wakeFd, double stall) {
-    auto writer = std::make_shared<OutputWriter>(fd, wakeFd, stall);
+std::shared_ptr<OutputWriter> OutputWriter::start(int fd, int wakeFd) {
+    auto writer = std::make_shared<OutputWriter>(fd, wakeFd);
     std::thread([writer] { writer->body(); }).detach();
     return writer;
 }
 
-OutputWriter::OutputWriter(int fd, int wakeFd, double stall)
-    : fd_(fd), stall_(stall), wakeFd_(wakeFd) {}
+OutputWriter::OutputWriter(int fd, int wakeFd) : fd_(fd), wakeFd_(wakeFd) {}
 
 void OutputWriter::wake() {
     if (wakeFd_ < 0)
@@ -40,13 +39,6 @@ void OutputWriter::body() {
 
     std::unique_lock guard(lock_);
     thread_ = pthread_self();
-    if (stall_ > 0) {
-        guard.unlock();
-        double until = monotonicSeconds() + stall_;
-        while (monotonicSeconds() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        guard.lock();
-    }
     while (true) {
         if (chunks_.empty()) {
             if (inputDone_ || cancelled_)

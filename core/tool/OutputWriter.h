@@ -29,10 +29,10 @@ class OutputWriter {
         bool exited = false;
     };
 
-    // Starts the thread at once. `wakeFd` is an eventfd (or -1); `stall` delays the first write.
-    static std::shared_ptr<OutputWriter> start(int fd, int wakeFd, double stall = 0);
+    // Starts the thread at once. `wakeFd` is an eventfd (or -1).
+    static std::shared_ptr<OutputWriter> start(int fd, int wakeFd);
 
-    OutputWriter(int fd, int wakeFd, double stall);
+    OutputWriter(int fd, int wakeFd);
     OutputWriter(const OutputWriter&) = delete;
     OutputWriter& operator=(const OutputWriter&) = delete;
 
@@ -61,7 +61,6 @@ class OutputWriter {
     void wake();
 
     const int fd_;
-    const double stall_;
     std::mutex lock_;
     std::condition_variable condition_;
     std::deque<std::string> chunks_;

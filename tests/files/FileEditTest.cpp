@@ -4,6 +4,7 @@
 #include "core/files/FileErrors.h"
 #include "core/files/FileUndo.h"
 #include "core/files/MarkedBlockErrors.h"
+#include "core/store/ErrorMessage.h"
 #include "tests/files/TempFolder.h"
 #include "tests/support/OrdinaryUser.h"
 
@@ -299,7 +300,7 @@ TEST_F(FileEditTest, FailingHookAfterWritingMayHaveChanged) {
         FAIL();
     } catch (const FileEdit::MayHaveChanged& error) {
         EXPECT_FALSE(error.foundNotSaved);
-        EXPECT_EQ(FileEdit::describe(error.underlying), "hook");
+        EXPECT_EQ(errorMessage(error.underlying), "hook");
     }
     EXPECT_EQ(history.entries().size(), 1u);
 }

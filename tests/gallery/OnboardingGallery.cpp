@@ -41,6 +41,7 @@ class SetupHost : public QWidget {
         setup.clock = std::make_shared<fakes::FakeClock>();
         setup.scheduler = std::make_shared<fakes::ManualScheduler>(
             static_cast<fakes::FakeClock*>(setup.clock.get()));
+        setup.loginShell = [] { return std::optional<std::string>("/bin/bash"); };
         model = std::make_unique<AppModel>(setup);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -75,13 +76,10 @@ class SetupHost : public QWidget {
         model->onboardingArea().setOnboardingPage(page);
         model->onboardingArea().refreshOnboardingSnapshot();
         content_ = new SetupWindow(*model, {}, [this](QWidget* parent) {
-            return new OnboardingView(
-                OnboardingContext{
-                    .model = *model,
-                    .settings = *settings,
-                    .loginShell = [] { return std::optional<std::string>("/bin/bash"); },
-                    .restoreBackup = [](QWidget*) {}},
-                parent);
+            return new OnboardingView(OnboardingContext{.model = *model,
+                                                        .settings = *settings,
+                                                        .restoreBackup = [](QWidget*) {}},
+                                      parent);
         });
         layout()->addWidget(content_);
     }

@@ -39,8 +39,10 @@ grep -qx "Exec=\"$real_prefix/bin/orrindel\"" "$prefix/share/applications/orrind
     fail "the desktop entry does not start $real_prefix/bin/orrindel"
 grep -qx "Icon=orrindel" "$prefix/share/applications/orrindel.desktop" ||
     fail "the desktop entry names no icon"
-if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$prefix/share/applications/orrindel.desktop" || fail "invalid desktop entry"
+if ! command -v desktop-file-validate >/dev/null; then
+    fail "desktop-file-validate is missing, so the desktop entry can't be checked (scripts/install-deps.sh installs desktop-file-utils)"
+elif ! desktop-file-validate "$prefix/share/applications/orrindel.desktop"; then
+    fail "invalid desktop entry"
 fi
 
 # The installed tool runs from the prefix, loading nothing from the build folder.

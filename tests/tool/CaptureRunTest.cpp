@@ -190,15 +190,37 @@ TEST(CaptureRun, ReaderThatWentAwayGives141) {
 }
 
 TEST(CaptureRun, SlowDestinationGetsEverythingInOrder) {
-    // The writer stalls while the child writes far more than the pause mark.
-    auto r = runShell("i=0; while [ $i -lt 3 ]; do head -c 4000000 /dev/zero | tr '\\0' a; "
-                      "echo \"$TOKEN\"; i=$((i+1)); done",
-                      [](CapturePlan& plan) {
-                          plan.writerStall = {{plan.stdoutFD, 0.5}};
-                      });
-    EXPECT_EQ(r.status, 0);
+    // The destination reads nothing for half a second while the child writes far more than the
+    // pause mark, so its writer sits in a full pipe.
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    std::string received;
+    std::thread reader([&received, from = ends[0]] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        char buffer[65536];
+        for (ssize_t n; (n = read(from, buffer, sizeof buffer)) > 0;)
+            received.append(buffer, static_cast<std::size_t>(n));
+    });
+    TempFile err;
+    CapturePlan plan = planFor(ends[1], err.fd());
+    int status = 0;
+    {
+        std::lock_guard lock(runLock());
+        SignalCapture signals;
+        status = CaptureRun::run("/bin/sh",
+                                 {"sh", "-c",
+                                  "i=0; while [ $i -lt 3 ]; do head -c 4000000 /dev/zero | tr "
+                                  "'\\0' a; echo \"$TOKEN\"; i=$((i+1)); done"},
+                                 childEnvironment(), signals, plan);
+        signals.restore();
+    }
+    close(ends[1]);
+    reader.join();
+    close(ends[0]);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err.contents(), concealedNotice + "\n");
     std::string block = std::string(4000000, 'a') + placeholder + "\n";
-    EXPECT_EQ(r.out, block + block + block);
+    EXPECT_TRUE(received == block + block + block) << received.size() << " bytes";
 }
 
 TEST(CaptureRun, StuckDestinationIsGivenUpAfterTheDeliveryDeadline) {

@@ -1,6 +1,7 @@
 #include "ToolHarness.h"
 
 #include "core/tool/CommandInstaller.h"
+#include "core/tool/ShellQuoting.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -104,12 +105,4 @@ TEST(CommandInstaller, AFailedRenewalLeavesTheLinkAndRemovesTheTemporaryOne) {
                  std::system_error);
     EXPECT_FALSE(fs::is_symlink(f.bin / "kelto.orrindel-new-TEST"));
     EXPECT_EQ(fs::read_symlink(f.link), f.t.path / "gone" / "orrindel");
-}
-
-TEST(ShellQuoted, QuotesOnlyWhatNeedsIt) {
-    EXPECT_EQ(shellQuoted("/home/me/.local/bin/kelto"), "/home/me/.local/bin/kelto");
-    EXPECT_EQ(shellQuoted("/a b"), "'/a b'");
-    EXPECT_EQ(shellQuoted("it's"), "'it'\\''s'");
-    EXPECT_EQ(shellQuoted("~/x"), "'~/x'");
-    EXPECT_EQ(shellQuoted(""), "''");
 }

@@ -125,24 +125,3 @@ TEST(OutputWriter, AbandonInterruptsABlockedWrite) {
     close(ends[1]);
     sigaction(SIGUSR2, &previous, nullptr);
 }
-
-TEST(OutputWriter, StallDelaysTheFirstWrite) {
-    int ends[2];
-    ASSERT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
-    WakeUp wake;
-    auto started = Clock::now();
-    auto writer = OutputWriter::start(ends[1], wake.fd, 0.3);
-    writer->enqueue("first");
-    writer->enqueue("second");
-    writer->finishInput();
-    pollfd readable{ends[0], POLLIN, 0};
-    ASSERT_EQ(poll(&readable, 1, 60000), 1);
-    EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(300));
-    waitForEnd(*writer, wake);
-    char buffer[64];
-    ssize_t n = read(ends[0], buffer, sizeof buffer);
-    ASSERT_GT(n, 0);
-    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), "firstsecond");
-    close(ends[0]);
-    close(ends[1]);
-}

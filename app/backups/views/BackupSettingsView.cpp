@@ -2,7 +2,6 @@
 
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
-#include "app/backups/BackupFolders.h"
 #include "app/backups/BackupTabTexts.h"
 #include "app/backups/views/BackupRestoreSheet.h"
 #include "app/backups/views/ChangePasswordSheet.h"
@@ -110,22 +109,14 @@ void BackupSettingsView::buildOn() {
                                std::nullopt, trailing({spinner_, lastDate_, backUpNow_}));
     status->addRow(lastBackup_);
 
-    cloudValue_ = new QLabel;
-    cloudRow_ = labelledRow(QStringLiteral("iCloud"), cloudValue_);
-    status->addRow(cloudRow_);
-
     count_ = new QLabel;
     count_->setTextFormat(Qt::PlainText);
-    notDownloaded_ = new QLabel;
-    notDownloaded_->setTextFormat(Qt::PlainText);
-    kit::setTone(notDownloaded_, kit::Tone::secondary);
-    status->addRow(labelledRow(QStringLiteral("Backups"), trailing({count_, notDownloaded_})));
+    status->addRow(labelledRow(QStringLiteral("Backups"), trailing({count_})));
 
     keyNotice_ = new StatusLabel(QString(), QStringLiteral("key.fill"),
                                  StatusLabel::tint(kit::StatusColor::warning()));
-    driveOff_ = new StatusLabel(QString(), QStringLiteral("exclamationmark.triangle.fill"));
     lastError_ = new StatusLabel(QString(), QStringLiteral("xmark.octagon.fill"));
-    for (StatusLabel* line : {keyNotice_, driveOff_, lastError_})
+    for (StatusLabel* line : {keyNotice_, lastError_})
         status->addRow(line);
 
     SettingsSection* folder = on_->addSection(QStringLiteral("Folder"));
@@ -202,10 +193,7 @@ QString BackupSettingsView::lastBackupText() const {
 }
 
 QString BackupSettingsView::countText() const {
-    QString text = count_->text();
-    if (!notDownloaded_->isHidden())
-        text += QStringLiteral(" ") + notDownloaded_->text();
-    return text;
+    return count_->text();
 }
 
 bool BackupSettingsView::showsProgress() const {
@@ -214,7 +202,7 @@ bool BackupSettingsView::showsProgress() const {
 
 QStringList BackupSettingsView::statusLines() const {
     QStringList lines;
-    for (StatusLabel* line : {keyNotice_, driveOff_, lastError_})
+    for (StatusLabel* line : {keyNotice_, lastError_})
         if (!line->isHidden())
             lines << line->text();
     return lines;
@@ -243,24 +231,14 @@ void BackupSettingsView::refresh() {
     lastDate_->setToolTip(lastAt ? fullDate(*lastAt) : QString());
     backUpNow_->setEnabled(!busy);
 
-    const auto uploaded = backups_.newestUploaded();
-    cloudRow_->setVisible(backups_.folderIsInICloudDrive() && uploaded.has_value());
-    cloudValue_->setText(uploaded && *uploaded ? QStringLiteral("Uploaded to iCloud")
-                                               : QStringLiteral("Waiting to upload"));
     count_->setText(backupCountText(backups_.backupCount(), backups_.totalBytes()));
-    notDownloaded_->setText(notDownloadedText(backups_.notDownloadedCount()));
-    notDownloaded_->setVisible(backups_.notDownloadedCount() >= 1);
 
     const auto notice = backups_.keyChangedNotice();
     keyNotice_->setText(notice ? qs(*notice) : QString());
     keyNotice_->setVisible(notice.has_value());
-    const auto driveOff = cloudDriveOffMessage(backups_.folder(), backups_.cloudDrive());
-    driveOff_->setText(driveOff ? qs(*driveOff) : QString());
-    driveOff_->setVisible(driveOff.has_value());
     const auto& error = backups_.lastError();
-    const bool showsError = error && (!driveOff || *driveOff != *error);
-    lastError_->setText(showsError ? qs(*error) : QString());
-    lastError_->setVisible(showsError);
+    lastError_->setText(error ? qs(*error) : QString());
+    lastError_->setVisible(error.has_value());
 
     const auto folder = backups_.folder();
     folder_->titleLabel()->setFullText(qs(folder.filename().string()));
@@ -353,10 +331,6 @@ void BackupSettingsView::changeFolder() {
         [view = QPointer<BackupSettingsView>(this)](std::optional<std::filesystem::path> chosen) {
             if (!view || !chosen)
                 return;
-            if (auto off = cloudDriveOffMessage(*chosen, view->backups_.cloudDrive())) {
-                view->showAlert(QString::fromLatin1(failedTitle), qs(*off));
-                return;
-            }
             view->backups_.moveFolder(*chosen, [view](Result<void> result) {
                 if (!view)
                     return;

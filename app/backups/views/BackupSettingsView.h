@@ -86,12 +86,8 @@ class BackupSettingsView : public QWidget {
     BusyIndicator* spinner_ = nullptr;
     QLabel* lastDate_ = nullptr;
     QPushButton* backUpNow_ = nullptr;
-    QWidget* cloudRow_ = nullptr;
-    QLabel* cloudValue_ = nullptr;
     QLabel* count_ = nullptr;
-    QLabel* notDownloaded_ = nullptr;
     StatusLabel* keyNotice_ = nullptr;
-    StatusLabel* driveOff_ = nullptr;
     StatusLabel* lastError_ = nullptr;
     kit::CorvoRow* folder_ = nullptr;
     QPushButton* showFolder_ = nullptr;

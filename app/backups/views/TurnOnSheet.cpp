@@ -2,7 +2,6 @@
 
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
-#include "app/backups/BackupFolders.h"
 #include "app/common/SheetMarker.h"
 #include "app/common/StatusLabel.h"
 #include "app/model/DisplayPath.h"
@@ -49,8 +48,6 @@ TurnOnSheet::TurnOnSheet(AppModel& model, BackupController& backups, TypedInputS
     folderLayout->addWidget(changeFolder_);
     form()->addRow(QStringLiteral("Folder"), folderRow);
 
-    cloudDrive_ = new StatusLabel(QString(), QStringLiteral("exclamationmark.triangle.fill"));
-    addStatusLine(cloudDrive_);
     anotherComputer_ = new StatusLabel(
         QStringLiteral("If you use Orrindel on another computer, choose I Use It on Another "
                        "Computer in Setup > Show Setup Again first."),
@@ -73,21 +70,14 @@ bool TurnOnSheet::showsAnotherComputerNote() const {
     return !anotherComputer_->isHidden();
 }
 
-std::optional<std::string> TurnOnSheet::cloudDriveMessage() const {
-    return cloudDriveOffMessage(effectiveFolder(), backups().cloudDrive());
-}
-
 bool TurnOnSheet::canConfirm() const {
     return !model().onboardingArea().awaitingSync() &&
            !model().onboardingArea().setupChoicePending() && !password_->text().isEmpty() &&
-           !again_->text().isEmpty() && !cloudDriveMessage();
+           !again_->text().isEmpty();
 }
 
 void TurnOnSheet::refreshContent() {
     folderLabel_->setFullText(QString::fromStdString(displayPath(effectiveFolder())));
-    const auto message = cloudDriveMessage();
-    cloudDrive_->setText(message ? QString::fromStdString(*message) : QString());
-    cloudDrive_->setVisible(message.has_value());
     anotherComputer_->setVisible(!model().onboardingArea().awaitingSync() &&
                                  !model().onboardingArea().setupChoicePending() &&
                                  model().onboardingArea().storeIsEmpty());

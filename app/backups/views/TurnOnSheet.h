@@ -42,7 +42,6 @@ class TurnOnSheet : public PasswordSheet {
     void refreshContent() override;
 
   private:
-    std::optional<std::string> cloudDriveMessage() const;
     void chooseFolder();
 
     std::function<void()> onTurnedOn_;
@@ -51,7 +50,6 @@ class TurnOnSheet : public PasswordSheet {
     QLineEdit* again_;
     kit::ElidedLabel* folderLabel_;
     QPushButton* changeFolder_;
-    StatusLabel* cloudDrive_;
     StatusLabel* anotherComputer_;
     std::optional<std::filesystem::path> folder_;
     bool turnedOn_ = false;

@@ -1,7 +1,6 @@
 #include "app/onboarding/views/BackupsPage.h"
 
 #include "app/application/AppModel.h"
-#include "app/backups/BackupController.h"
 #include "app/backups/BackupFolders.h"
 #include "app/common/OpenBackupSettingsButton.h"
 #include "app/model/DisplayPath.h"
@@ -21,17 +20,12 @@ namespace {
 using Line = BackupsPage::Line;
 using Type = BackupsPage::Line::Type;
 
-const QString kCloudDriveText =
-    QStringLiteral("The iCloud Drive backup folder isn't available on this computer, so choose "
-                   "another folder in the next step.");
-
 bool isAdditional(const OnboardingProgress& progress) {
     return progress.setupKind == SetupKind::additionalComputer;
 }
 
 bool backupsDone(const OnboardingProgress& progress) {
-    return progress.keyState == BackupKeyState::confirmed && !progress.folderProblem &&
-           !progress.backupProblem;
+    return progress.keyState == BackupKeyState::confirmed && !progress.backupProblem;
 }
 
 QString qText(const std::string& text) {
@@ -40,8 +34,7 @@ QString qText(const std::string& text) {
 
 } // namespace
 
-std::vector<Line> BackupsPage::lines(const OnboardingProgress& progress,
-                                     bool defaultFolderUnavailable, bool folderIsDefault) {
+std::vector<Line> BackupsPage::lines(const OnboardingProgress& progress) {
     if (backupsDone(progress))
         return {{Type::done, QStringLiteral("Done")}};
     std::vector<Line> lines;
@@ -78,17 +71,6 @@ std::vector<Line> BackupsPage::lines(const OnboardingProgress& progress,
     lines.push_back({Type::open, QStringLiteral("Off")});
     lines.push_back({Type::secondaryText, QStringLiteral("Without backups, a secret deleted from "
                                                          "Recently Deleted can't be recovered.")});
-    if (defaultFolderUnavailable) {
-        if (progress.folderProblem && folderIsDefault) {
-            lines.push_back({Type::problem, kCloudDriveText});
-        } else {
-            lines.push_back({Type::problemStatus, kCloudDriveText});
-            if (progress.folderProblem)
-                lines.push_back({Type::problem, qText(*progress.folderProblem)});
-        }
-    } else if (progress.folderProblem) {
-        lines.push_back({Type::problem, qText(*progress.folderProblem)});
-    }
     return lines;
 }
 
@@ -152,12 +134,7 @@ void BackupsPage::refresh() {
     }
     footer()->set(std::move(config));
 
-    BackupController* backups = model().backups();
-    const auto drive = backups ? backups->cloudDrive() : std::nullopt;
-    const bool defaultUnavailable = bool(cloudDriveOffMessage(defaultBackupFolder(), drive));
-    const bool folderIsDefault =
-        backups && backups->folder().lexically_normal() == defaultBackupFolder().lexically_normal();
-    showLines(lines(progress, defaultUnavailable, folderIsDefault));
+    showLines(lines(progress));
 }
 
 void BackupsPage::showLines(std::vector<Line> lines) {
@@ -182,9 +159,6 @@ void BackupsPage::showLines(std::vector<Line> lines) {
             break;
         case Type::done:
             linesLayout_->addWidget(new StepStatusLine(line.text, StepStatusLine::Kind::done));
-            break;
-        case Type::problemStatus:
-            linesLayout_->addWidget(new StepStatusLine(line.text, StepStatusLine::Kind::problem));
             break;
         case Type::problem: {
             auto* box = new QWidget;

@@ -18,15 +18,13 @@ class BackupsPage : public OnboardingPageLayout {
 
     // One line under the explanation: a text, a step status, or a problem with "Open Settings".
     struct Line {
-        enum class Type { text, secondaryText, open, done, problemStatus, problem };
+        enum class Type { text, secondaryText, open, done, problem };
         Type type;
         QString text;
         bool operator==(const Line&) const = default;
     };
-    // The lines for a state of setup; `defaultFolderUnavailable` and `folderIsDefault` describe
-    // the backup folder.
-    static std::vector<Line> lines(const OnboardingProgress& progress,
-                                   bool defaultFolderUnavailable, bool folderIsDefault);
+    // The lines for a state of setup.
+    static std::vector<Line> lines(const OnboardingProgress& progress);
     const std::vector<Line>& shownLines() const { return shown_; }
 
   protected:

@@ -6,7 +6,6 @@
 #include "app/onboarding/views/CommandBox.h"
 #include "app/onboarding/views/PageText.h"
 #include "app/onboarding/views/StepStatusLine.h"
-#include "app/shell/UserShell.h"
 #include "kit/CorvoButtonStyle.h"
 
 #include <QHBoxLayout>
@@ -49,7 +48,7 @@ KeltoPage::KeltoPage(const OnboardingContext& context, QWidget* parent)
     problem_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     addContent(problem_);
 
-    const ShellHint hint = shellHint(loginShell());
+    const ShellHint hint = shellHint(setup().loginShell());
     auto* shellBlock = new QVBoxLayout;
     shellBlock->setSpacing(8);
     hint_ = fixedText(hint.hint);
@@ -72,12 +71,8 @@ KeltoPage::KeltoPage(const OnboardingContext& context, QWidget* parent)
     finishBuilding();
 }
 
-std::optional<std::string> KeltoPage::loginShell() const {
-    return context().loginShell ? context().loginShell() : currentLoginShell();
-}
-
 void KeltoPage::installCommand() {
-    model().fileChangesArea().installCommand(model().home(), loginShell());
+    model().fileChangesArea().installCommand(model().home(), setup().loginShell());
     setup().refreshOnboardingSnapshot();
 }
 

@@ -33,7 +33,6 @@ class KeltoPage : public OnboardingPageLayout {
 
   private:
     void installCommand();
-    std::optional<std::string> loginShell() const;
 
     QLabel* problem_;
     QLabel* hint_;

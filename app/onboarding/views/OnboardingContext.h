@@ -3,8 +3,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <optional>
-#include <string>
 
 namespace orrindel {
 
@@ -18,8 +16,6 @@ struct OnboardingContext {
     SettingsStore& settings;
     // Opens the settings window (its tab is chosen by the button that calls it).
     std::function<void()> openSettings;
-    // The login shell of the user's entry in the password database; empty: read it there.
-    std::function<std::optional<std::string>()> loginShell;
     // Lets the user pick a backup file and restore it, over the window given; empty: the
     // waiting page offers no restore.
     std::function<void(QWidget* window)> restoreBackup;

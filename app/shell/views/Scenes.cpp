@@ -127,7 +127,6 @@ std::unique_ptr<SceneWindow> makeSetupWindow(const SceneServices& services) {
                 .model = services.model,
                 .settings = services.settings,
                 .openSettings = [open = services.openWindow] { open("settings"); },
-                .loginShell = {},
                 .restoreBackup = [&model = services.model](
                                      QWidget* window) { openBackupRestoreSheet(model, window); },
             },

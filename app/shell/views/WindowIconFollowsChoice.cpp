@@ -1,8 +1,8 @@
 #include "app/shell/views/WindowIconFollowsChoice.h"
 
 #include "app/common/AppIconArt.h"
+#include "app/model/AppIcon.h"
 #include "app/model/SettingsStore.h"
-#include "app/shell/AppIcon.h"
 
 #include <QApplication>
 #include <QEvent>

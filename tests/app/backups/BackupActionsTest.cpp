@@ -220,7 +220,6 @@ TEST_F(BackupActions, MovingTheFolderWritesThereAndSwitches) {
     EXPECT_EQ(controller().lastBackupAt(), at(10));
     EXPECT_GT(controller().totalBytes(), 0);
     EXPECT_TRUE(controller().newestBackupDate().has_value());
-    EXPECT_EQ(controller().newestUploaded(), std::nullopt);
 }
 
 TEST_F(BackupActions, MovingTheFolderWithBackupsOffChangesNothing) {
@@ -231,16 +230,6 @@ TEST_F(BackupActions, MovingTheFolderWithBackupsOffChangesNothing) {
     EXPECT_EQ(caseOf(result), Case::off);
     EXPECT_EQ(controller().folder(), folder_);
     EXPECT_EQ(backupFiles(moved), 0);
-}
-
-TEST_F(BackupActions, MovingIntoACloudDriveThatIsOff) {
-    cloudDrive_ = root_ / "CloudDrive";
-    make();
-    ASSERT_TRUE(turnOn().ok());
-    const auto result =
-        wait<void>([&](Done<void> d) { controller().moveFolder(*cloudDrive_ / "Backups", d); });
-    EXPECT_EQ(caseOf(result), Case::cloudDriveOff);
-    EXPECT_EQ(controller().folder(), folder_);
 }
 
 TEST_F(BackupActions, OneActionAtATime) {

@@ -16,12 +16,7 @@ TEST(BackupFailure, ShortTextsNameNoPathOrStatus) {
         std::string text;
         bool lasting;
     };
-    const std::string iCloud = "iCloud Drive is off on this Mac. Choose another folder, or turn "
-                               "on iCloud Drive in System Settings.";
     const Case cases[] = {
-        {std::make_exception_ptr(
-             BackupControllerError::of(BackupControllerError::Case::cloudDriveOff)),
-         iCloud, true},
         {std::make_exception_ptr(BackupFilesError::tooLarge()),
          BackupFilesError::tooLarge().message(), true},
         {std::make_exception_ptr(BackupFilesError::folderUnavailable("/home/ada/Backups")),

@@ -61,16 +61,13 @@ TEST_F(BackupRuns, FailureIsCountedKeptAndMarksPending) {
 }
 
 TEST_F(BackupRuns, LastingFailureShowsInTheWarning) {
-    cloudDrive_ = root_ / "CloudDrive";
     make();
     ASSERT_TRUE(turnOn().ok());
-    settings_->setValue("backupFolder", QString::fromStdString((*cloudDrive_ / "B").string()));
-    EXPECT_TRUE(controller().folderIsInICloudDrive());
-    EXPECT_EQ(caseOf(backUpNow()), Case::cloudDriveOff);
+    ops_->failWrite = [] { throw BackupFilesError::tooLarge(); };
+    EXPECT_FALSE(backUpNow().ok());
     EXPECT_EQ(controller().problem(), BackupProblem::failing);
-    EXPECT_EQ(controller().warning(),
-              "Backups aren't working: iCloud Drive is off on this Mac. Choose another folder, or "
-              "turn on iCloud Drive in System Settings.");
+    EXPECT_EQ(controller().warning(), "Backups aren't working: Your secrets are too large for one "
+                                      "backup (over 256 MB). Nothing was written.");
 }
 
 TEST_F(BackupRuns, KeyGoneMeansOffNotAFailure) {

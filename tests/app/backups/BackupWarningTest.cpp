@@ -124,29 +124,7 @@ std::vector<WarningCase> cases() {
         changedNotice);
     add(
         "an error with nothing pending",
-        [](auto& f) {
-            f.lastError = "The last backup didn't work.";
-            f.newestUploaded = true;
-            f.newestBackupDate = ago(30 * hour);
-        },
-        std::nullopt);
-    add(
-        "newest not uploaded for a day and a second",
-        [](auto& f) {
-            f.newestUploaded = false;
-            f.newestBackupDate = ago(24 * hour + 1);
-        },
-        "Backups haven't worked for a day: the newest backup hasn't uploaded to iCloud yet.");
-    add(
-        "newest not uploaded for exactly a day",
-        [](auto& f) {
-            f.newestUploaded = false;
-            f.newestBackupDate = ago(24 * hour);
-        },
-        std::nullopt);
-    add(
-        "upload state unknown", [](auto& f) { f.newestBackupDate = ago(100 * hour); },
-        std::nullopt);
+        [](auto& f) { f.lastError = "The last backup didn't work."; }, std::nullopt);
     return out;
 }
 

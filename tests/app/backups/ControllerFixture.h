@@ -49,7 +49,6 @@ class ControllerFixture : public ::testing::Test {
         setup.store = checked_;
         setup.settings = settings_.get();
         setup.defaultFolder = folder_;
-        setup.cloudDrive = cloudDrive_;
         setup.rounds = BackupCrypto::minRounds;
         setup.computerName = "Test Computer";
         setup.clock = clock_.clock();
@@ -112,7 +111,6 @@ class ControllerFixture : public ::testing::Test {
 
     Path root_;
     Path folder_;
-    std::optional<Path> cloudDrive_;
     ThreadViolations violations_;
     std::shared_ptr<InMemoryStore> store_ = std::make_shared<InMemoryStore>();
     std::shared_ptr<ThreadCheckingStore> checked_ =

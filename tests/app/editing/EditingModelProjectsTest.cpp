@@ -31,7 +31,7 @@ class EditingModelProjects : public ModelFixture {
 
 TEST_F(EditingModelProjects, ANewProjectIsTrimmedCreatedAndSelected) {
     auto& model = loadedModel();
-    EXPECT_TRUE(model.editingArea().createProject("  web\t"));
+    EXPECT_TRUE(model.editingArea().createProject("  web\t").done);
     EXPECT_TRUE(projectExists("web"));
     EXPECT_EQ(model.selection().selectedProject(), "web");
     EXPECT_EQ(model.library().projects(), (std::vector<std::string>{"shared", "web"}));
@@ -39,12 +39,12 @@ TEST_F(EditingModelProjects, ANewProjectIsTrimmedCreatedAndSelected) {
 
 TEST_F(EditingModelProjects, AReservedNameIsRefusedWithoutAReload) {
     auto& model = loadedModel();
-    EXPECT_FALSE(model.editingArea().createProject("import"));
+    EXPECT_FALSE(model.editingArea().createProject("import").done);
     expectAlertMessage("\"import\" isn't a valid name.");
     EXPECT_EQ(store->calls(), 0);
 
     // The capitalised word is the store's to judge.
-    EXPECT_FALSE(model.editingArea().createProject("Import"));
+    EXPECT_FALSE(model.editingArea().createProject("Import").done);
     EXPECT_EQ(store->count(StoreOp::createProject), 1);
     expectAlertMessage("\"Import\" isn't a valid name.");
 }
@@ -89,7 +89,7 @@ TEST_F(EditingModelProjects, CreatingAndRenamingWaitForUnsavedChanges) {
     addProject("web");
     auto& model = loadedModel();
     model.selection().setDetailHasUnsavedChanges(true);
-    EXPECT_FALSE(model.editingArea().createProject("api"));
+    EXPECT_FALSE(model.editingArea().createProject("api").done);
     model.editingArea().renameProject("web", "site");
     ASSERT_TRUE(model.alert());
     EXPECT_EQ(model.alert()->title, "Unsaved changes");
@@ -165,7 +165,7 @@ TEST_F(EditingModelProjects, NothingChangesWhileChangesArePaused) {
     auto& model = loadedModel();
     model.onboardingArea().setAwaitingSync(true);
     store->resetCounts();
-    EXPECT_FALSE(model.editingArea().createProject("c"));
+    EXPECT_FALSE(model.editingArea().createProject("c").done);
     model.editingArea().renameProject("a", "z");
     model.editingArea().moveProject(2, 1);
     model.editingArea().setSort({SecretSort::Key::added, true}, "a");

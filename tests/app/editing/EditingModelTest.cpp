@@ -83,7 +83,8 @@ TEST_F(EditingModelSecrets, ANewValueWithoutARevealIsNotComparedAndTheOldOneIsKe
     EXPECT_TRUE(model.editingArea().saveEdits(listed, edit));
     EXPECT_EQ(stored("shared", "API_KEY").value, toBytes("mine"));
     EXPECT_EQ(stored("shared", "API_KEY").metadata.modified, clock->now());
-    ASSERT_EQ(model.library().trashEntries().size(), 1u) << "the replaced value is in Recently Deleted";
+    ASSERT_EQ(model.library().trashEntries().size(), 1u)
+        << "the replaced value is in Recently Deleted";
     EXPECT_EQ(model.library().trashEntries()[0].reason, TrashEntry::Reason::replaced);
     EXPECT_EQ(model.selection().selectedSecretIDs(), (std::set<std::string>{"shared/API_KEY"}));
 }
@@ -321,7 +322,7 @@ TEST_F(EditingModelOrphanedEdit, ItsDeletedProjectIsCreatedAgain) {
 TEST_F(EditingModelSecrets, AddingDatesPlacesAndSelectsTheNewSecret) {
     storeSecret("web", "FIRST", "v", {.position = 3500});
     auto& model = loadedModel();
-    EXPECT_TRUE(model.editingArea().addSecret({"web", "SECOND", toBytes("s"), {.note = "n"}}));
+    EXPECT_TRUE(model.editingArea().addSecret({"web", "SECOND", toBytes("s"), {.note = "n"}}).done);
     const auto saved = stored("web", "SECOND");
     EXPECT_EQ(saved.metadata.added, clock->now());
     EXPECT_EQ(saved.metadata.modified, clock->now());
@@ -329,7 +330,7 @@ TEST_F(EditingModelSecrets, AddingDatesPlacesAndSelectsTheNewSecret) {
     EXPECT_EQ(saved.metadata.note, "n");
     EXPECT_EQ(model.selection().selectedSecretIDs(), (std::set<std::string>{"web/SECOND"}));
 
-    EXPECT_TRUE(model.editingArea().addSecret({"shared", "THIRD", toBytes("t"), {}}));
+    EXPECT_TRUE(model.editingArea().addSecret({"shared", "THIRD", toBytes("t"), {}}).done);
     EXPECT_FALSE(stored("shared", "THIRD").metadata.position) << "no positioned neighbour";
 }
 
@@ -337,12 +338,12 @@ TEST_F(EditingModelSecrets, AddingIsRefusedOverUnsavedChangesAndOnATakenName) {
     storeSecret("shared", "API_KEY", "v");
     auto& model = loadedModel();
     model.selection().setDetailHasUnsavedChanges(true);
-    EXPECT_FALSE(model.editingArea().addSecret({"shared", "NEW", toBytes("n"), {}}));
+    EXPECT_FALSE(model.editingArea().addSecret({"shared", "NEW", toBytes("n"), {}}).done);
     expectAlert("Unsaved changes", "Save or revert your changes first.");
     EXPECT_EQ(store->calls(), 0);
 
     model.selection().setDetailHasUnsavedChanges(false);
-    EXPECT_FALSE(model.editingArea().addSecret({"shared", "API_KEY", toBytes("n"), {}}));
+    EXPECT_FALSE(model.editingArea().addSecret({"shared", "API_KEY", toBytes("n"), {}}).done);
     expectAlert("Something went wrong", "API_KEY already exists in this project.");
     EXPECT_EQ(stored("shared", "API_KEY").value, toBytes("v"));
 }

@@ -39,6 +39,18 @@ class AddSecretSheetTest : public testing::EditorFixture {
         sheet->chooseFileButton()->click();
     }
 
+    // The sheet over my-app, holding API_KEY and a value, ready to add.
+    AddSecretSheet* sheetForApiKey() {
+        addProject("my-app");
+        showProject("my-app");
+        AddSecretSheet* sheet = openAddSheet();
+        if (sheet) {
+            QTest::keyClicks(sheet->nameField(), "API_KEY");
+            QTest::keyClicks(sheet->valueEditor(), "v");
+        }
+        return sheet;
+    }
+
     QTemporaryDir files;
 };
 
@@ -214,12 +226,8 @@ TEST_F(AddSecretSheetTest, TheKindFollowsAnAccessibleToggle) {
 }
 
 TEST_F(AddSecretSheetTest, ARefusalShowsInTheSheetOnlyWhenThisAddRaisedIt) {
-    addProject("my-app");
-    showProject("my-app");
-    AddSecretSheet* sheet = openAddSheet();
+    AddSecretSheet* sheet = sheetForApiKey();
     ASSERT_NE(sheet, nullptr);
-    QTest::keyClicks(sheet->nameField(), "API_KEY");
-    QTest::keyClicks(sheet->valueEditor(), "v");
 
     // The store fails: its message moves into the sheet and the window shows no alert.
     store->fail(testsupport::StoreOp::addSecret,
@@ -244,6 +252,22 @@ TEST_F(AddSecretSheetTest, ARefusalShowsInTheSheetOnlyWhenThisAddRaisedIt) {
     EXPECT_NE(sheet->failure(), "API_KEY couldn't be added.");
     EXPECT_FALSE(model->alert());
     EXPECT_FALSE(memory->secret("my-app", "API_KEY"));
+}
+
+// The reload after a failed add fails as well: the sheet says why the add failed, and the alert of
+// the reload stays in the window, as it is not the sheet's.
+TEST_F(AddSecretSheetTest, TheSheetShowsWhyTheAddFailedNotWhatFailedAfterIt) {
+    AddSecretSheet* sheet = sheetForApiKey();
+    ASSERT_NE(sheet, nullptr);
+    store->fail(testsupport::StoreOp::addSecret,
+                std::make_exception_ptr(StoreError::unavailable("the add")), 1);
+    store->fail(testsupport::StoreOp::listSecrets,
+                std::make_exception_ptr(StoreError::unavailable("the reload")), 1);
+    sheet->add();
+    EXPECT_EQ(sheet->failure().toStdString(), StoreError::unavailable("the add").message());
+    ASSERT_TRUE(model->alert());
+    EXPECT_EQ(model->alert()->message, StoreError::unavailable("the reload").message());
+    EXPECT_TRUE(sheet->isVisible());
 }
 
 TEST_F(AddSecretSheetTest, CancelStoresNothingAndANewSheetStartsEmpty) {

@@ -99,6 +99,11 @@ TEST_F(SecretDetailTest, RevealAsksTheOwnerAndALockHidesAgain) {
     EXPECT_TRUE(detail->isRevealed());
     EXPECT_TRUE(detail->revealedView()->isVisible());
     EXPECT_EQ(detail->revealedView()->toPlainText(), "value of API_KEY");
+    // The revealed value is read here, never typed into or cut.
+    QTest::keyClicks(detail->revealedView(), "typed");
+    detail->revealedView()->selectAll();
+    QTest::keySequence(detail->revealedView(), QKeySequence::Cut);
+    EXPECT_EQ(detail->revealedView()->toPlainText(), "value of API_KEY");
     EXPECT_FALSE(detail->hiddenValueLabel()->isVisible());
     EXPECT_EQ(detail->revealButton()->accessibleName(), "Hide");
     EXPECT_EQ(detail->revealAction()->text(), "Hide");

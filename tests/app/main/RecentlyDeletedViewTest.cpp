@@ -348,6 +348,11 @@ TEST_F(RecentlyDeletedViewTest, AKeptValueIsRevealedAfterAskingAndHiddenOnLock) 
     value->revealButton()->click();
     ASSERT_TRUE(value->isRevealed());
     EXPECT_EQ(value->revealedView()->toPlainText(), "value of A");
+    // A kept value is read, never typed into or cut.
+    QTest::keyClicks(value->revealedView(), "typed");
+    value->revealedView()->selectAll();
+    QTest::keySequence(value->revealedView(), QKeySequence::Cut);
+    EXPECT_EQ(value->revealedView()->toPlainText(), "value of A");
     EXPECT_TRUE(value->valueLabel()->isHidden());
     EXPECT_EQ(value->revealButton()->accessibleName(), "Hide");
     ASSERT_FALSE(authenticator->reasons.empty());

@@ -14,25 +14,27 @@ class AppModelFrame : public ModelFixture {};
 
 TEST_F(AppModelFrame, ABodyThatRunsThroughReloads) {
     auto& model = loadedModel();
-    bool ran = model.perform([&] { model.store().createProject("web"); });
-    EXPECT_TRUE(ran);
+    EXPECT_EQ(model.perform([&] { model.store().createProject("web"); }),
+              OperationOutcome::success());
     EXPECT_EQ(model.library().projects(), (std::vector<std::string>{"shared", "web"}));
     EXPECT_FALSE(model.alert());
 }
 
 TEST_F(AppModelFrame, ARefusalKeepsItsTitleAndStillReloads) {
     auto& model = loadedModel();
-    bool ran = model.perform([] { throw Refusal("Not saved", "Someone else changed it."); });
-    EXPECT_FALSE(ran);
+    const OperationOutcome outcome =
+        model.perform([] { throw Refusal("Not saved", "Someone else changed it."); });
+    EXPECT_FALSE(outcome.done);
     ASSERT_TRUE(model.alert());
     EXPECT_EQ(model.alert()->title, "Not saved");
     EXPECT_EQ(model.alert()->message, "Someone else changed it.");
+    EXPECT_EQ(outcome.alert, model.alert()) << "the outcome carries the alert it put up";
     EXPECT_EQ(store->count(StoreOp::listProjects), 1);
 }
 
 TEST_F(AppModelFrame, AStoreErrorIsSomethingWentWrongWithItsSentence) {
     auto& model = loadedModel();
-    EXPECT_FALSE(model.perform([&] { model.store().createProject("shared"); }));
+    EXPECT_FALSE(model.perform([&] { model.store().createProject("shared"); }).done);
     ASSERT_TRUE(model.alert());
     EXPECT_EQ(model.alert()->title, "Something went wrong");
     EXPECT_EQ(model.alert()->message, "A project named shared already exists.");
@@ -51,8 +53,10 @@ TEST_F(AppModelFrame, WhilePausedNothingRunsAndTheShownAlertStays) {
     auto& model = loadedModel();
     model.onboardingArea().setAwaitingSync(true);
     int bodies = 0;
-    EXPECT_FALSE(model.perform([&] { ++bodies; }));
+    const OperationOutcome refused = model.perform([&] { ++bodies; });
+    EXPECT_FALSE(refused.done);
     ASSERT_TRUE(model.alert());
+    EXPECT_EQ(refused.alert, model.alert());
     EXPECT_EQ(model.alert()->title, "Changes are paused");
     EXPECT_EQ(model.alert()->message,
               "This computer is waiting for your secrets from your other computer. Changes are "
@@ -60,7 +64,8 @@ TEST_F(AppModelFrame, WhilePausedNothingRunsAndTheShownAlertStays) {
 
     const auto shown = AppAlert::make("Earlier", "An earlier alert.");
     model.setAlert(shown);
-    EXPECT_FALSE(model.perform([&] { ++bodies; }));
+    EXPECT_EQ(model.perform([&] { ++bodies; }), OperationOutcome::stopped(std::nullopt))
+        << "a refusal while another alert is up puts up none";
     EXPECT_EQ(bodies, 0);
     EXPECT_EQ(store->calls(), 0) << "no reload while paused";
     EXPECT_EQ(model.alert(), shown);

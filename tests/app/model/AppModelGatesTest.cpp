@@ -190,6 +190,23 @@ TEST_F(AppModelGates, ProjectSheetShowsTheFailureItCausedAndClearsOnlyThatAlert)
     EXPECT_TRUE(model.sheets().showingNewProject());
 }
 
+// The reload after a failed creation fails as well: the sheet gets the creation's failure, and
+// the reload's alert stays in the window.
+TEST_F(AppModelGates, ProjectSheetShowsItsOwnFailureNotALaterOne) {
+    setupDoneBefore();
+    auto& model = loadedModel();
+    model.requestNewProject();
+    store->fail(StoreOp::createProject,
+                std::make_exception_ptr(StoreError::unavailable("the creation")), 1);
+    store->fail(StoreOp::listSecrets,
+                std::make_exception_ptr(StoreError::unavailable("the reload")), 1);
+    EXPECT_EQ(model.createProjectFromSheet("web"),
+              StoreError::unavailable("the creation").message());
+    ASSERT_TRUE(model.alert());
+    EXPECT_EQ(model.alert()->message, StoreError::unavailable("the reload").message());
+    EXPECT_TRUE(model.sheets().showingNewProject());
+}
+
 // An alert that was up before the attempt is not the attempt's failure: it stays where it is.
 TEST_F(AppModelGates, ProjectSheetNeverTakesAnUnrelatedAlert) {
     auto& model = loadedModel();

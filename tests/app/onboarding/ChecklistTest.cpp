@@ -75,7 +75,7 @@ TEST_F(OnboardingChecklist, WithoutAControllerBackupsAreOffWithoutProblems) {
     OnboardingProgress p = model.onboardingArea().onboardingProgress();
     EXPECT_FALSE(p.backupsOn);
     EXPECT_EQ(p.keyState, BackupKeyState::absent);
-    EXPECT_FALSE(p.backupProblem || p.folderProblem);
+    EXPECT_FALSE(p.backupProblem);
     EXPECT_TRUE(p.promptCopied);
     EXPECT_FALSE(p.hasSecrets);
     EXPECT_EQ(model.onboardingArea().checklistAction(S::backups), A::turnOnBackups);

@@ -27,7 +27,6 @@ OnboardingProgress allDone() {
     return p;
 }
 
-const std::string folderText = "Turn on iCloud Drive to keep backups in this folder.";
 const std::string warningText = "The last backup failed.";
 
 TEST(OnboardingProgress, WhenEachStepIsOpen) {
@@ -71,8 +70,6 @@ TEST(OnboardingProgress, WhenEachStepIsOpen) {
         {"waiting", S::waitForSecrets, [](auto& p) { p.awaitingSync = true; }, true},
 
         {"confirmed, no problems", S::backups, [](auto&) {}, false},
-        {"confirmed, folder problem", S::backups, [](auto& p) { p.folderProblem = folderText; },
-         true},
         {"confirmed, warning", S::backups, [](auto& p) { p.backupProblem = warningText; }, true},
         {"unconfirmed", S::backups, [](auto& p) { p.keyState = BackupKeyState::unconfirmed; },
          true},
@@ -121,34 +118,30 @@ TEST(OnboardingProgress, BackupsStepProblem) {
     struct Case {
         K key;
         std::optional<SetupKind> kind;
-        std::optional<std::string> folder;
         std::optional<std::string> warning;
         std::optional<std::string> problem;
     };
     const Case cases[] = {
-        {K::confirmed, first, folderText, warningText, folderText},
-        {K::absent, additional, folderText, std::nullopt, folderText},
-        {K::absent, first, std::nullopt, warningText, std::nullopt},
-        {K::absent, additional, std::nullopt, std::nullopt, std::nullopt},
-        {K::confirmed, first, std::nullopt, warningText, warningText},
-        {K::unreadable, additional, std::nullopt, warningText, warningText},
-        {K::unconfirmed, first, std::nullopt, changedElsewhere, unconfirmedHere},
-        {K::unconfirmed, additional, std::nullopt, changedElsewhere, std::nullopt},
-        {K::unreadable, first, std::nullopt, std::nullopt, unreadableHere},
-        {K::unreadable, std::nullopt, std::nullopt, std::nullopt, unreadableHere},
-        {K::unreadable, additional, std::nullopt, std::nullopt, unreadableFromOther},
-        {K::unconfirmed, first, std::nullopt, std::nullopt, unconfirmedHere},
-        {K::unconfirmed, std::nullopt, std::nullopt, std::nullopt, unconfirmedHere},
-        {K::unconfirmed, additional, std::nullopt, std::nullopt, std::nullopt},
-        {K::confirmed, first, std::nullopt, std::nullopt, std::nullopt},
-        {K::confirmed, additional, std::nullopt, changedElsewhere, std::nullopt},
+        {K::absent, first, warningText, std::nullopt},
+        {K::absent, additional, std::nullopt, std::nullopt},
+        {K::confirmed, first, warningText, warningText},
+        {K::unreadable, additional, warningText, warningText},
+        {K::unconfirmed, first, changedElsewhere, unconfirmedHere},
+        {K::unconfirmed, additional, changedElsewhere, std::nullopt},
+        {K::unreadable, first, std::nullopt, unreadableHere},
+        {K::unreadable, std::nullopt, std::nullopt, unreadableHere},
+        {K::unreadable, additional, std::nullopt, unreadableFromOther},
+        {K::unconfirmed, first, std::nullopt, unconfirmedHere},
+        {K::unconfirmed, std::nullopt, std::nullopt, unconfirmedHere},
+        {K::unconfirmed, additional, std::nullopt, std::nullopt},
+        {K::confirmed, first, std::nullopt, std::nullopt},
+        {K::confirmed, additional, changedElsewhere, std::nullopt},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         OnboardingProgress p;
         p.keyState = c.key;
         p.setupKind = c.kind;
-        p.folderProblem = c.folder;
         p.backupProblem = c.warning;
         EXPECT_EQ(p.backupsStepProblem(), c.problem) << "case " << i;
     }
@@ -160,7 +153,7 @@ TEST(OnboardingProgress, StartsWithNothingKnown) {
     EXPECT_TRUE(p.agents.empty());
     EXPECT_FALSE(p.promptCopied || p.hasSecrets || p.backupsOn || p.awaitingSync);
     EXPECT_EQ(p.keyState, BackupKeyState::absent);
-    EXPECT_FALSE(p.backupProblem || p.folderProblem || p.setupKind);
+    EXPECT_FALSE(p.backupProblem || p.setupKind);
 }
 
 } // namespace

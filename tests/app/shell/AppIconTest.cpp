@@ -1,4 +1,4 @@
-#include "app/shell/AppIcon.h"
+#include "app/model/AppIcon.h"
 #include "app/shell/SettingsTab.h"
 #include "app/shell/SupportMail.h"
 

@@ -76,6 +76,7 @@ class ModelFixture : public ::testing::Test {
     EnvFileWriter::Trash trashFile;
     ShellPath::Runner shellRunner;
     std::optional<std::filesystem::path> appExecutable;
+    std::function<std::optional<std::string>()> loginShell;
 
     AppModel::Setup setup() {
         AppModel::Setup s;
@@ -94,6 +95,7 @@ class ModelFixture : public ::testing::Test {
         s.trashFile = trashFile;
         s.shellPathRunner = shellRunner;
         s.executable = appExecutable;
+        s.loginShell = loginShell;
         return s;
     }
 

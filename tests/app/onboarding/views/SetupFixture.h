@@ -21,6 +21,9 @@ namespace orrindel::testing {
 
 class SetupFixture : public FileChangesFixture {
   protected:
+    SetupFixture() {
+        loginShell = [] { return std::optional<std::string>("/bin/bash"); };
+    }
     ~SetupFixture() override { window_.reset(); }
 
     // Opens the setup window over the current model.
@@ -28,13 +31,10 @@ class SetupFixture : public FileChangesFixture {
         window_.reset();
         window_ =
             std::make_unique<SetupWindow>(*model, SetupWindow::Part(), [=, this](QWidget* parent) {
-                return new OnboardingView(
-                    OnboardingContext{
-                        .model = *model,
-                        .settings = *settings,
-                        .loginShell = [] { return std::optional<std::string>("/bin/bash"); },
-                        .restoreBackup = restore},
-                    parent);
+                return new OnboardingView(OnboardingContext{.model = *model,
+                                                            .settings = *settings,
+                                                            .restoreBackup = restore},
+                                          parent);
             });
         presentSheets(*model, window_.get(), true);
         window_->show();

@@ -3,8 +3,8 @@
 
 #include "app/shell/views/FollowsSetup.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/model/AppIcon.h"
 #include "app/onboarding/OnboardingModel.h"
-#include "app/shell/AppIcon.h"
 #include "app/shell/views/SetupWindow.h"
 #include "app/shell/views/WindowIconFollowsChoice.h"
 #include "app/shell/views/WindowManager.h"

@@ -1,8 +1,8 @@
-#include "app/model/Result.h"
+#include "core/store/ErrorMessage.h"
 
 namespace orrindel {
 
-std::string errorMessage(std::exception_ptr error) {
+std::string errorMessage(const std::exception_ptr& error) {
     if (!error)
         return {};
     try {

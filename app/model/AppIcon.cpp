@@ -1,4 +1,4 @@
-#include "app/shell/AppIcon.h"
+#include "app/model/AppIcon.h"
 
 namespace orrindel {
 

@@ -1,0 +1,52 @@
+// The Install kelto page proposes the PATH line for the login shell that setup's model knows.
+
+#include "app/onboarding/views/KeltoPage.h"
+#include "app/onboarding/OnboardingModel.h"
+#include "app/onboarding/views/CommandBox.h"
+#include "tests/app/onboarding/views/SetupFixture.h"
+
+namespace orrindel::testing {
+namespace {
+
+class KeltoPageTest : public SetupFixture {
+  protected:
+    // The page's texts joined, as the labels hold them.
+    QString pageText() const {
+        QStringList texts;
+        for (const QLabel* label : page().findChildren<QLabel*>())
+            texts << label->text();
+        return texts.join(QStringLiteral("\n"));
+    }
+};
+
+TEST_F(KeltoPageTest, TheHintFollowsTheLoginShellOfTheModel) {
+    struct Case {
+        std::optional<std::string> shell;
+        QString file;
+        QString command;
+    };
+    const QString exportLine = QStringLiteral("export PATH=\"$HOME/.local/bin:$PATH\"");
+    const Case cases[] = {
+        {"/usr/bin/zsh", QStringLiteral("~/.zshrc"), exportLine},
+        {"/bin/bash", QStringLiteral("~/.bashrc"), exportLine},
+        {"/usr/bin/fish", QStringLiteral("run this once"),
+         QStringLiteral("fish_add_path ~/.local/bin")},
+        {std::nullopt, QStringLiteral("your shell's setup file"), exportLine},
+    };
+    for (const Case& c : cases) {
+        // The window goes before the model it shows.
+        window_.reset();
+        loginShell = [shell = c.shell] { return shell; };
+        loadedModel();
+        model->onboardingArea().setSetupKind(SetupKind::firstComputer);
+        model->onboardingArea().setOnboardingPage(OnboardingPage::kelto);
+        openWindow();
+        const std::string shell = c.shell.value_or("no shell");
+        ASSERT_NE(pageAs<KeltoPage>(), nullptr) << shell;
+        EXPECT_EQ(pageAs<KeltoPage>()->commandBox()->command(), c.command) << shell;
+        EXPECT_TRUE(pageText().contains(c.file)) << shell << ": " << pageText().toStdString();
+    }
+}
+
+} // namespace
+} // namespace orrindel::testing
