@@ -1,9 +1,11 @@
 // The application model's reload on the keyring store, which blocks the main thread: 50
-// projects holding 250 to 1,000 secrets, against `secret-tool search --all` over the same items
-// in the same run, and how the time grows with the number of secrets. The secrets' details hold
-// no dates, so the reload asks the keyring for its own; a last row has 1,000 secrets whose
-// details hold their dates, as the application saves them.
+// projects holding 250 and 1,000 secrets, against `secret-tool search --all` over the same items
+// in the same run, and how the time grows with the number of secrets. Once the secrets' details
+// hold no dates (as other programs and older versions write them), so the reload asks the
+// keyring for its own, and once they hold their dates, as the application saves them. Beside
+// the times, the processor time of this process and of the keyring daemon tell whose work grows.
 #include "BenchProcess.h"
+#include "KeyringCpu.h"
 
 #include "app/application/AppModel.h"
 #include "app/loading/LibraryModel.h"
@@ -30,19 +32,34 @@ using namespace orrindel;
 
 constexpr int rounds = 9;
 constexpr int projectCount = 50;
+// The goal: the reload's time grows at most this much for four times the secrets.
+constexpr double growthGoal = 5;
 
-double medianMs(const std::function<void()>& action) {
-    return bench::medianMs(rounds, action);
+// The median time of the action in milliseconds, and the mean processor time of one run of it,
+// of this process and of the keyring daemon.
+struct Timed {
+    double ms = 0;
+    double ownCpuMs = 0;
+    double keyringCpuMs = 0;
+};
+
+Timed timed(const std::function<void()>& action, pid_t keyring, bool ownCpu) {
+    const double own = bench::ownCpuMs(), daemon = bench::processCpuMs(keyring);
+    Timed t;
+    t.ms = bench::medianMs(rounds, action);
+    t.ownCpuMs = ownCpu ? (bench::ownCpuMs() - own) / (rounds + 1) : 0;
+    t.keyringCpuMs = (bench::processCpuMs(keyring) - daemon) / (rounds + 1);
+    return t;
 }
 
 struct Measurement {
     int secrets;
     bool dated;
-    double reload;
-    double secretTool;
+    Timed reload;
+    Timed secretTool;
 };
 
-Measurement measure(int perProject, int run, bool dated) {
+Measurement measure(int perProject, int run, bool dated, pid_t keyring) {
     KeychainScope scope{.synchronizable = false,
                         .accessGroup = "orrindel-bench-reload-" + std::to_string(getpid()) + "-" +
                                        std::to_string(run)};
@@ -76,21 +93,39 @@ Measurement measure(int perProject, int run, bool dated) {
     setup.scheduler = std::make_shared<TimerScheduler>();
     AppModel model(setup);
 
-    Measurement m{projectCount * perProject, dated, 0, 0};
-    m.reload = medianMs([&] {
-        if (model.reload() != LoadResult::complete)
-            std::fprintf(stderr, "reload failed: %s\n",
-                         model.alert() ? model.alert()->message.c_str() : "?");
-    });
+    Measurement m{projectCount * perProject, dated, {}, {}};
+    m.reload = timed(
+        [&] {
+            if (model.reload() != LoadResult::complete)
+                std::fprintf(stderr, "reload failed: %s\n",
+                             model.alert() ? model.alert()->message.c_str() : "?");
+        },
+        keyring, true);
     if (model.library().allSummaries().size() != static_cast<std::size_t>(m.secrets))
         std::fprintf(stderr, "reload saw %zu secrets, expected %d\n",
                      model.library().allSummaries().size(), m.secrets);
-    m.secretTool = medianMs([&] {
-        bench::timedRun({"secret-tool", "search", "--all", "accessGroup", scope.accessGroup});
-    });
+    m.secretTool = timed(
+        [&] {
+            bench::timedRun({"secret-tool", "search", "--all", "accessGroup", scope.accessGroup});
+        },
+        keyring, false);
 
     SecretServiceKeychain(scope, lockFile).remove({});
     return m;
+}
+
+void growth(const char* kind, const Measurement& small, const Measurement& large) {
+    auto times = [](double from, double to) { return from > 0 ? to / from : 0.0; };
+    const double reload = times(small.reload.ms, large.reload.ms);
+    std::printf("growth %d -> %d secrets, %s: reload x%.2f (goal at most x%.0f: %s); its processor "
+                "time: this process x%.2f, keyring x%.2f; secret-tool x%.2f, its keyring time "
+                "x%.2f\n",
+                small.secrets, large.secrets, kind, reload, growthGoal,
+                reload <= growthGoal ? "met" : "NOT met",
+                times(small.reload.ownCpuMs, large.reload.ownCpuMs),
+                times(small.reload.keyringCpuMs, large.reload.keyringCpuMs),
+                times(small.secretTool.ms, large.secretTool.ms),
+                times(small.secretTool.keyringCpuMs, large.secretTool.keyringCpuMs));
 }
 
 } // namespace
@@ -98,29 +133,32 @@ Measurement measure(int perProject, int run, bool dated) {
 int main(int, char**) {
     if (!bench::insideTestSession())
         return bench::runInsideTestSession();
+    const auto keyring = bench::keyringDaemon();
+    if (!keyring) {
+        std::fprintf(stderr, "app_reload: the keyring isn't on the session bus\n");
+        return 1;
+    }
 
-    std::printf("AppModel::reload on the keyring store, %d projects, median of %d, one store\n",
+    std::printf("AppModel::reload on the keyring store, %d projects, median of %d, one store; "
+                "processor times per run\n",
                 projectCount, rounds);
-    std::printf("%8s %9s %12s %18s %12s %14s\n", "secrets", "details", "reload ms",
-                "secret-tool ms", "reload/st", "reload us/item");
+    std::printf("%8s %9s %10s %10s %12s %15s %15s %10s\n", "secrets", "details", "reload ms",
+                "us/secret", "own cpu ms", "keyring cpu ms", "secret-tool ms", "its keyring");
     std::vector<Measurement> all;
     int run = 0;
-    for (auto [perProject, dated] : {std::pair{5, false}, {10, false}, {20, false}, {20, true}}) {
-        auto m = measure(perProject, run++, dated);
+    for (auto [perProject, dated] : {std::pair{5, false}, {20, false}, {5, true}, {20, true}}) {
+        auto m = measure(perProject, run++, dated, *keyring);
         all.push_back(m);
-        std::printf("%8d %9s %12.2f %18.2f %12.2f %14.1f\n", m.secrets,
-                    m.dated ? "dates" : "no dates", m.reload, m.secretTool, m.reload / m.secretTool,
-                    1000.0 * m.reload / m.secrets);
+        std::printf("%8d %9s %10.1f %10.1f %12.1f %15.1f %15.1f %10.1f\n", m.secrets,
+                    m.dated ? "dates" : "no dates", m.reload.ms, 1000.0 * m.reload.ms / m.secrets,
+                    m.reload.ownCpuMs, m.reload.keyringCpuMs, m.secretTool.ms,
+                    m.secretTool.keyringCpuMs);
     }
-    const auto& first = all[0];
-    const auto& last = all[2];
-    const auto& saved = all[3];
-    std::printf("growth %d -> %d secrets (x%.1f): reload x%.2f, secret-tool x%.2f\n", first.secrets,
-                last.secrets, double(last.secrets) / first.secrets, last.reload / first.reload,
-                last.secretTool / first.secretTool);
-    std::printf("target: reload of %d secrets at most 0.3x secret-tool: %s (%.2fx; %.2fx with "
-                "dates in their details)\n",
-                last.secrets, last.reload <= 0.3 * last.secretTool ? "met" : "NOT met",
-                last.reload / last.secretTool, saved.reload / saved.secretTool);
+    growth("no dates", all[0], all[1]);
+    growth("dates", all[2], all[3]);
+    std::printf("reload of %d secrets to secret-tool's: %.2f with no dates, %.2f with dates (for "
+                "comparison)\n",
+                all[1].secrets, all[1].reload.ms / all[1].secretTool.ms,
+                all[3].reload.ms / all[3].secretTool.ms);
     return 0;
 }

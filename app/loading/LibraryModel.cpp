@@ -7,6 +7,8 @@
 #include "core/store/StringOrder.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 
 namespace orrindel {
 
@@ -60,18 +62,20 @@ LoadResult LibraryModel::reload() {
 }
 
 std::set<std::string> LibraryModel::entriesInPlace(const std::vector<TrashEntry>& entries) const {
+    // The first summary of each secret, by project and name: one pass, not one per entry.
+    std::map<std::pair<std::string_view, std::string_view>, const SecretSummary*> live;
+    for (const auto& summary : allSummaries_)
+        live.emplace(std::pair<std::string_view, std::string_view>(summary.project, summary.name),
+                     &summary);
     std::set<std::string> found;
     for (const auto& entry : entries) {
         if (!entry.isReadable || entry.kind != TrashEntry::Kind::secret || !entry.original)
             continue;
-        const auto live =
-            std::find_if(allSummaries_.begin(), allSummaries_.end(), [&](const SecretSummary& s) {
-                return s.project == entry.project && s.name == entry.name;
-            });
-        if (live == allSummaries_.end() || live->isReadOnly)
+        const auto summary = live.find({entry.project, entry.name});
+        if (summary == live.end() || summary->second->isReadOnly)
             continue;
         const auto kept = SafeStore::decodeMetadata(entry.original->generic);
-        if (kept && *kept == live->metadata && safe_.isInPlace(entry))
+        if (kept && *kept == summary->second->metadata && safe_.isInPlace(entry))
             found.insert(entry.id);
     }
     return found;

@@ -32,22 +32,27 @@ std::string uuid(unsigned number) {
     return reinterpret_cast<const char*>(text.data());
 }
 
+std::string entriesXml(unsigned& next, int group, int entries) {
+    std::string xml;
+    for (int e = 0; e < entries; ++e)
+        xml += "<Entry><UUID>" + uuid(next++) + "</UUID><String><Key>Title</Key><Value>SECRET_" +
+               std::to_string(e) + "</Value></String><String><Key>Password</Key><Value>value-" +
+               std::to_string(group * 1000 + e) + "</Value></String></Entry>\n";
+    return xml;
+}
+
+// The first group's entries stand in the root group, which KeePassXC shows when the database
+// opens, as the application shows its first project's secrets.
 std::string databaseXml(int groups, int entriesPerGroup) {
     unsigned next = 1;
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                       "<KeePassFile><Meta><DatabaseName>" +
                       std::string(databaseName) + "</DatabaseName></Meta><Root><Group><UUID>" +
                       uuid(next++) + "</UUID><Name>Root</Name>\n";
-    for (int g = 0; g < groups; ++g) {
+    xml += entriesXml(next, 0, entriesPerGroup);
+    for (int g = 1; g < groups; ++g)
         xml += "<Group><UUID>" + uuid(next++) + "</UUID><Name>project-" + std::to_string(g) +
-               "</Name>\n";
-        for (int e = 0; e < entriesPerGroup; ++e)
-            xml += "<Entry><UUID>" + uuid(next++) +
-                   "</UUID><String><Key>Title</Key><Value>SECRET_" + std::to_string(e) +
-                   "</Value></String><String><Key>Password</Key><Value>value-" +
-                   std::to_string(g * 1000 + e) + "</Value></String></Entry>\n";
-        xml += "</Group>\n";
-    }
+               "</Name>\n" + entriesXml(next, g, entriesPerGroup) + "</Group>\n";
     return xml + "</Group></Root></KeePassFile>\n";
 }
 

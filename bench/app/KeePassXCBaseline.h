@@ -1,7 +1,8 @@
 #pragma once
 
 // The baseline of the application's start: KeePassXC opening a database with as many entries as
-// the application shows secrets, unlocked with the password on its standard input.
+// the application shows secrets, in as many groups, unlocked with the password on its standard
+// input; the first group's entries are in the root group, which it shows on opening.
 
 #include "bench/app/WindowShown.h"
 

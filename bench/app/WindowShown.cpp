@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <set>
 #include <spawn.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -93,8 +94,29 @@ class Watch {
 
     void start(Clock::time_point started) { started_ = started; }
 
-    bool done() const { return times_ && (run_.awaitedTitle.empty() || times_->titledMs); }
-    std::optional<WindowTimes> times() const { return times_; }
+    bool done() const {
+        return times_ && (run_.awaitedTitle.empty() || times_->titledMs) &&
+               (run_.awaitedLine.empty() || saidMs_);
+    }
+    std::optional<WindowTimes> times() const {
+        auto times = times_;
+        if (times)
+            times->saidMs = saidMs_;
+        return times;
+    }
+
+    // What the program wrote on its output since the last call.
+    void heard(std::string_view output) {
+        if (run_.awaitedLine.empty() || saidMs_)
+            return;
+        heard_ += output;
+        for (std::size_t start = 0, end; (end = heard_.find('\n', start)) != std::string::npos;
+             start = end + 1)
+            if (std::string_view(heard_).substr(start, end - start) == run_.awaitedLine) {
+                saidMs_ = elapsedMs();
+                return;
+            }
+    }
 
     void handle(xcb_generic_event_t* event) {
         switch (event->response_type & 0x7f) {
@@ -167,6 +189,16 @@ class Watch {
     std::set<xcb_window_t> followed_;
     std::optional<WindowTimes> times_;
     std::optional<double> titledMs_;
+    std::string heard_;
+    std::optional<double> saidMs_;
+};
+
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0)
+            close(fd);
+    }
 };
 
 } // namespace
@@ -186,10 +218,22 @@ std::optional<WindowTimes> timeWindowShown(const WindowRun& run) {
     int input[2];
     if (pipe2(input, O_CLOEXEC) != 0)
         return std::nullopt;
+    int output[2] = {-1, -1};
+    if (!run.awaitedLine.empty() && pipe2(output, O_CLOEXEC) != 0) {
+        close(input[0]);
+        close(input[1]);
+        return std::nullopt;
+    }
+    Descriptor said{output[0]};
+    if (said.fd >= 0)
+        fcntl(said.fd, F_SETFL, O_NONBLOCK);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (output[1] >= 0)
+        posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> copy = run.arguments;
     std::vector<char*> argv;
@@ -201,6 +245,8 @@ std::optional<WindowTimes> timeWindowShown(const WindowRun& run) {
     int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(input[0]);
+    if (output[1] >= 0)
+        close(output[1]);
     if (spawned != 0) {
         close(input[1]);
         return std::nullopt;
@@ -210,12 +256,20 @@ std::optional<WindowTimes> timeWindowShown(const WindowRun& run) {
     watch.start(started);
 
     auto deadline = started + std::chrono::seconds(60);
-    pollfd descriptor{xcb_get_file_descriptor(x), POLLIN, 0};
+    pollfd descriptors[2] = {{xcb_get_file_descriptor(x), POLLIN, 0}, {said.fd, POLLIN, 0}};
     bool ended = false;
     while (!watch.done() && !xcb_connection_has_error(x) && Clock::now() < deadline) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(x)) {
             watch.handle(event);
             std::free(event);
+        }
+        char buffer[256];
+        ssize_t length = 0;
+        while (said.fd >= 0 && (length = read(said.fd, buffer, sizeof buffer)) > 0)
+            watch.heard(std::string_view(buffer, static_cast<std::size_t>(length)));
+        if (said.fd >= 0 && length == 0) {
+            close(said.fd); // the end of its output
+            said.fd = descriptors[1].fd = -1;
         }
         if (watch.done() || ended)
             break;
@@ -226,7 +280,7 @@ std::optional<WindowTimes> timeWindowShown(const WindowRun& run) {
             std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
             continue;
         }
-        poll(&descriptor, 1, 100);
+        poll(descriptors, 2, 100);
     }
     if (!ended)
         end(pid);

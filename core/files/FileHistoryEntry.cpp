@@ -1,7 +1,7 @@
 #include "core/files/FileHistoryEntry.h"
 
-#include "core/platform/Base64.h"
 #include "core/files/Utf8Text.h"
+#include "core/platform/Base64.h"
 #include "core/store/IsoDate.h"
 #include "core/store/JsonRead.h"
 #include "core/store/Unicode.h"

@@ -193,5 +193,123 @@ TEST(LineDiff, ScriptIsThePublishedOneForEveryShapeOfText) {
     }
 }
 
+// The texts a diff stands for, read back from its rows: the old one from its unchanged and
+// removed lines, the new one from its unchanged and added lines.
+struct ReadBack {
+    std::vector<std::string> from;
+    std::vector<std::string> to;
+};
+
+ReadBack readBack(const std::vector<DiffLine>& rows) {
+    ReadBack texts;
+    for (const auto& row : rows) {
+        if (row.kind == K::context || row.kind == K::removed)
+            texts.from.push_back(row.text);
+        if (row.kind == K::context || row.kind == K::added)
+            texts.to.push_back(row.text);
+    }
+    return texts;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+// Large files that differ a lot take the bounded comparison instead of the exact search: what it
+// shows must still be a diff of the two texts, for edits of every kind and size, repeated lines
+// and moved blocks included.
+TEST(LineDiff, RowsAreADiffOfTheTwoTextsForRandomEditsOfAnySize) {
+    std::mt19937 random(20260611);
+    const std::vector<std::string> common = {"", "fi", "}", "done", "export PATH"};
+    auto line = [&](int n) {
+        return random() % 4 == 0 ? common[random() % common.size()] : "line " + std::to_string(n);
+    };
+    for (int round = 0; round < 60; ++round) {
+        const std::size_t size = round < 40 ? random() % 60 : 2000 + random() % 4000;
+        std::vector<std::string> from;
+        int fresh = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            from.push_back(line(fresh++));
+        std::vector<std::string> to = from;
+        const std::size_t edits = 1 + random() % (size / 2 + 2);
+        for (std::size_t e = 0; e < edits; ++e) {
+            const std::size_t at = to.empty() ? 0 : random() % to.size();
+            switch (random() % 4) {
+            case 0:
+                to.insert(to.begin() + static_cast<long>(at), line(fresh++));
+                break;
+            case 1:
+                if (!to.empty())
+                    to.erase(to.begin() + static_cast<long>(at));
+                break;
+            case 2:
+                if (!to.empty())
+                    to[at] = line(fresh++);
+                break;
+            default: { // a block moves elsewhere
+                const std::size_t length = std::min<std::size_t>(1 + random() % 30, to.size() - at);
+                std::vector<std::string> block(to.begin() + static_cast<long>(at),
+                                               to.begin() + static_cast<long>(at + length));
+                to.erase(to.begin() + static_cast<long>(at),
+                         to.begin() + static_cast<long>(at + length));
+                const std::size_t where = to.empty() ? 0 : random() % (to.size() + 1);
+                to.insert(to.begin() + static_cast<long>(where), block.begin(), block.end());
+            }
+            }
+        }
+        const auto rows = diff(joined(from), joined(to), 1'000'000'000);
+        if (from == to) {
+            EXPECT_TRUE(rows.empty());
+            continue;
+        }
+        const ReadBack texts = readBack(rows);
+        ASSERT_EQ(texts.from, from) << "round " << round;
+        ASSERT_EQ(texts.to, to) << "round " << round;
+    }
+}
+
+// Half the lines of a large file rewritten is too much for the exact search within its allowance;
+// the lines that stayed are still shown unchanged, each rewritten line once on each side.
+TEST(LineDiff, LargeFileWithHalfItsLinesRewrittenKeepsTheRestUnchanged) {
+    std::string from, to;
+    constexpr int lines = 8000;
+    for (int i = 0; i < lines; ++i) {
+        from += "setting " + std::to_string(i) + "\n";
+        to += (i % 2 == 0 ? "setting " : "changed ") + std::to_string(i) + "\n";
+    }
+    const auto rows = diff(from, to, 1'000'000'000);
+    int kept = 0, removed = 0, added = 0;
+    for (const auto& row : rows) {
+        kept += row.kind == K::context;
+        removed += row.kind == K::removed;
+        added += row.kind == K::added;
+    }
+    EXPECT_EQ(kept, lines / 2);
+    EXPECT_EQ(removed, lines / 2);
+    EXPECT_EQ(added, lines / 2);
+    const ReadBack texts = readBack(rows);
+    EXPECT_EQ(joined(texts.from), from);
+    EXPECT_EQ(joined(texts.to), to);
+}
+
+// A large file with a few changes keeps the exact search: the shortest diff, its changes with
+// their context and gaps.
+TEST(LineDiff, LargeFileWithFewChangesShowsJustThem) {
+    std::string from, to;
+    for (int i = 0; i < 50'000; ++i) {
+        const std::string line = "export SETTING_" + std::to_string(i) + "=value\n";
+        from += line;
+        to += i % 10'000 == 5'000 ? "export CHANGED_" + std::to_string(i) + "=value\n" : line;
+    }
+    const auto rows = diff(from, to);
+    ASSERT_EQ(rows.size(), 5u * 7 + 1);
+    EXPECT_EQ(rows[0], (DiffLine{K::gap, ""}));
+    EXPECT_EQ(rows[3], (DiffLine{K::removed, "export SETTING_5000=value"}));
+    EXPECT_EQ(rows[4], (DiffLine{K::added, "export CHANGED_5000=value"}));
+}
+
 } // namespace
 } // namespace orrindel
