@@ -265,7 +265,7 @@ TEST(KeltoExecutableFrontEnd, UsageAndHelp) {
     EXPECT_TRUE(p.err().starts_with("kelto: no project given\nusage: kelto <project>"));
     EXPECT_EQ(p.out(), "");
     EXPECT_EQ(p.run({"-h"}), 0);
-    EXPECT_EQ(p.out().size(), 1059u);
+    EXPECT_EQ(p.out().size(), 1149u);
     EXPECT_EQ(p.run({"completion", "Zsh"}), 2);
 }
 

@@ -37,7 +37,10 @@ TEST(Kelto, HelpGoesToStandardOutput) {
         EXPECT_EQ(h.out, keltoUsage);
         EXPECT_EQ(h.err, "");
     }
-    EXPECT_EQ(keltoUsage.size(), 1059u);
+    EXPECT_EQ(keltoUsage.size(), 1149u);
+    // Masking is no boundary, and the help says what passes unmasked.
+    EXPECT_NE(keltoUsage.find("binary output (a NUL byte, not UTF-8) passes unmasked"),
+              std::string_view::npos);
 }
 
 TEST(Kelto, ListsProjectsAsJsonAndText) {

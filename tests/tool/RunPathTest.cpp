@@ -259,3 +259,31 @@ TEST(RunPath, ACommandThatFailsToStartLeavesNoRunFolder) {
         EXPECT_TRUE(entries(h.runRoot()).empty());
     }
 }
+
+// A NUL byte would cut the value short where the command reads it; the run is refused instead,
+// naming the variables, and the file secret's run folder goes with it.
+TEST(RunPath, TextValuesWithANulByteAreRefusedByName) {
+    struct Case {
+        std::vector<Secret> secrets;
+        std::string reason;
+    } cases[] = {
+        {{textSecret("web", "CUT", std::string("before\0after", 12))},
+         "the variable CUT holds a NUL byte, which"},
+        {{textSecret("web", "ENDS", std::string("value\0", 6)),
+          textSecret("web", "STARTS", std::string("\0value", 6))},
+         "the variables ENDS, STARTS hold NUL bytes, which"},
+    };
+    for (const auto& c : cases) {
+        for (const char* mask : {"0", "1"}) {
+            ToolHarness h;
+            for (const auto& secret : c.secrets)
+                h.store.addSecret(secret);
+            h.environment["ORRINDEL_MASK"] = mask;
+            EXPECT_EQ(h.run({"web", "true"}), 126) << c.reason << " masked " << mask;
+            EXPECT_EQ(h.err, "kelto: can't start true: " + c.reason +
+                                 " an environment variable can't carry (make it a file secret "
+                                 "in Orrindel)\n");
+            EXPECT_TRUE(entries(h.runRoot()).empty());
+        }
+    }
+}
