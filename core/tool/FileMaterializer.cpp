@@ -156,9 +156,8 @@ void FileMaterializer::ensureRoot() const {
     case FolderState::missing:
         break;
     }
-    std::filesystem::path parent = std::filesystem::path(root_).parent_path();
-    if (!parent.empty())
-        std::filesystem::create_directories(parent);
+    // Only the root itself is made: its parent is the user's runtime or temporary folder, and a
+    // missing one is no place for secrets to go.
     if (mkdir(root_.c_str(), 0700) == 0) {
         if (chmod(root_.c_str(), 0700) != 0)
             throw FileError("set the permissions of", root_, errno);

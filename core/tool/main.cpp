@@ -1,6 +1,7 @@
 // The one executable. Started as `kelto` it is the command-line tool; it links nothing beyond the
 // C++ runtime, and loads the part that reads the keyring only for invocations that need it. Under
 // any other name it loads the desktop application, so the tool never pulls in Qt.
+#include "core/tool/CheckedOutput.h"
 #include "core/tool/KeltoParser.h"
 #include "core/tool/ProgramName.h"
 #include "core/tool/Report.h"
@@ -108,12 +109,14 @@ int runTool(int argc, char** argv, unsigned closedAtStart) {
         return error.exitCode;
     }
     if (std::holds_alternative<invocation::Help>(invocation)) {
-        writeAll(1, keltoUsage);
-        return 0;
+        CheckedOutput out;
+        out.write(keltoUsage);
+        return out.finish(0);
     }
     if (auto* completion = std::get_if<invocation::Completion>(&invocation)) {
-        writeAll(1, ShellCompletion::script(completion->shell));
-        return 0;
+        CheckedOutput out;
+        out.write(ShellCompletion::script(completion->shell));
+        return out.finish(0);
     }
     bool run = std::holds_alternative<invocation::Run>(invocation);
     if (run) {

@@ -174,3 +174,19 @@ TEST(FileMaterializer, AFolderMadeReadOnlyByTheCommandIsStillRemoved) {
         return lockedRunIsRemoved() ? "" : "a locked run folder was left behind";
     }));
 }
+
+// The root is made inside the user's runtime or temporary folder; when that is missing, nothing
+// is made (no parent folders with everyone's permissions) and the failure names the root.
+TEST(FileMaterializer, ARootWhoseParentIsMissingIsNotMade) {
+    TemporaryFolder folder;
+    fs::path root = folder.path / "missing" / "rt" / "orrindel";
+    FileMaterializer materializer(root.string());
+    try {
+        materializer.materialize({}, 1);
+        ADD_FAILURE() << "made " << root;
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.path(), root.string());
+        EXPECT_EQ(error.error(), ENOENT);
+    }
+    EXPECT_FALSE(fs::exists(folder.path / "missing"));
+}

@@ -337,3 +337,52 @@ TEST_F(KeltoExecutable, TheStatusPassesOnWhenKeltoWasStartedIgnoringSigchld) {
         EXPECT_TRUE(runFoldersOf(p.pid).empty());
     }
 }
+
+// Output that never arrived is a failure, whichever command wrote it: with standard output on a
+// full device each one says so and ends with status 1, as `ls` does.
+TEST_F(KeltoExecutable, AFullStandardOutputIsAFailure) {
+    KeltoProcess p;
+    fs::path exampleFile = p.folder.path / "full.env";
+    const std::vector<std::vector<std::string>> commands = {
+        {"list"},
+        {"list", "--json"},
+        {"list", project},
+        {"list", project, "--json"},
+        {"completion", "zsh"},
+        {"completion", "bash"},
+        {"help"},
+        {"export", project, exampleFile.string(), "--example"},
+    };
+    for (const auto& command : commands) {
+        std::string shown;
+        for (const auto& word : command)
+            shown += word + " ";
+        fs::remove(exampleFile);
+        p.start(command, [] {
+            int full = open("/dev/full", O_WRONLY);
+            if (full < 0 || dup2(full, 1) != 1)
+                _exit(120);
+        });
+        EXPECT_EQ(p.wait(), 1) << shown << p.err();
+        EXPECT_EQ(p.err(), "kelto: can't write to standard output: No space left on device\n")
+            << shown;
+    }
+}
+
+// A runtime folder that doesn't exist is passed over with a notice, and none of its missing
+// parents is made: the run folder goes where the temporary folder is.
+TEST_F(KeltoExecutable, AMissingRuntimeFolderIsNotMade) {
+    KeltoProcess p;
+    fs::path missing = p.folder.path / "missing" / "rt";
+    fs::path temporary = p.folder.path / "tmp";
+    fs::create_directory(temporary);
+    p.extraEnvironment["XDG_RUNTIME_DIR"] = missing.string();
+    p.extraEnvironment["TMPDIR"] = temporary.string();
+    EXPECT_EQ(p.run({project, "sh", "-c", "echo \"$KEY\""}), 0) << p.err();
+    const std::string own = temporary.string() + "/orrindel-" + std::to_string(getuid());
+    std::regex form(own + "/" + std::to_string(p.pid) + "-[0-9A-F]{8}/KEY/key\\.pem\n");
+    EXPECT_TRUE(std::regex_match(p.out(), form)) << p.out();
+    EXPECT_EQ(p.err(), "kelto: XDG_RUNTIME_DIR (" + missing.string() +
+                           ") isn't a folder; using " + own + " instead.\n");
+    EXPECT_FALSE(fs::exists(p.folder.path / "missing"));
+}
