@@ -77,7 +77,7 @@ void forwardSignal(int signal, pid_t child, bool foreground) {
         return;
     }
     // In the foreground the terminal already sent Ctrl-C and Ctrl-\ to the child.
-    if (signal == SIGTERM || signal == SIGHUP)
+    if (signal != SIGINT && signal != SIGQUIT)
         kill(child, signal);
 }
 

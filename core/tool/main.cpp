@@ -5,6 +5,7 @@
 #include "core/tool/KeltoParser.h"
 #include "core/tool/ProgramName.h"
 #include "core/tool/Report.h"
+#include "core/tool/RunSignals.h"
 #include "core/tool/ShellCompletion.h"
 #include "core/tool/WriteAll.h"
 #include "core/tool/entry/LibraryBeside.h"
@@ -26,10 +27,7 @@ using namespace orrindel;
 // A run reads the terminal signals from a signalfd, which only works while they are blocked in
 // every thread; threads inherit the mask, so block them before any library can start one.
 void blockRunSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP})
-        sigaddset(&set, signal);
+    sigset_t set = runSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 

@@ -386,3 +386,32 @@ TEST_F(KeltoExecutable, AMissingRuntimeFolderIsNotMade) {
                            ") isn't a folder; using " + own + " instead.\n");
     EXPECT_FALSE(fs::exists(p.folder.path / "missing"));
 }
+
+// Every signal that would end kelto by its default action goes to the command instead: kelto
+// outlives it, passes its status on and removes the run folder. Masked runs too, whose output
+// threads are interrupted by a signal of their own.
+TEST_F(KeltoExecutable, SignalsThatWouldEndKeltoReachTheCommand) {
+    const std::vector<int> signals = {SIGUSR1, SIGUSR2,  SIGALRM,      SIGVTALRM,
+                                      SIGPROF, SIGIO,    SIGPWR,       SIGSTKFLT,
+                                      SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
+    for (const char* mask : {"0", "1"}) {
+        for (int signal : signals) {
+            KeltoProcess p;
+            p.extraEnvironment["ORRINDEL_MASK"] = mask;
+            fs::path ready = p.folder.path / "ready";
+            fs::path got = p.folder.path / "got";
+            const std::string number = std::to_string(signal);
+            p.start({project, "sh", "-c",
+                     "trap 'echo \"$KEY\" > \"" + got.string() + "\"; exit 9' " + number +
+                         "; touch '" + ready.string() +
+                         "'; i=0; while [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done"},
+                    [] { setsid(); });
+            ASSERT_TRUE(waitFor(ready)) << signal;
+            kill(p.pid, signal);
+            EXPECT_EQ(p.wait(60s), 9) << "signal " << signal << " masked " << mask << p.err();
+            // The command still had its file secret when the signal reached it.
+            EXPECT_NE(readWhole(got).find("/KEY/key.pem"), std::string::npos) << signal;
+            EXPECT_TRUE(runFoldersOf(p.pid).empty()) << signal;
+        }
+    }
+}

@@ -186,8 +186,8 @@ TEST(RunPath, SignalStateIsRestoredAfterTheRun) {
     sigaction(SIGHUP, &before, &after);
     pthread_sigmask(SIG_SETMASK, nullptr, &maskAfter);
     EXPECT_EQ(after.sa_handler, custom.sa_handler);
-    for (int signal : SignalCapture::watched)
-        EXPECT_EQ(sigismember(&maskBefore, signal), sigismember(&maskAfter, signal));
+    for (int signal = 1; signal <= SIGRTMAX; ++signal)
+        EXPECT_EQ(sigismember(&maskBefore, signal), sigismember(&maskAfter, signal)) << signal;
 }
 
 TEST(RunPath, TheChildStartsWithACleanSignalState) {
