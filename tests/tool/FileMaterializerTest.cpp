@@ -5,8 +5,10 @@
 #include "core/tool/FileMaterializer.h"
 #include "core/tool/KeltoError.h"
 
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -189,4 +191,44 @@ TEST(FileMaterializer, ARootWhoseParentIsMissingIsNotMade) {
         EXPECT_EQ(error.error(), ENOENT);
     }
     EXPECT_FALSE(fs::exists(folder.path / "missing"));
+}
+
+// A run folder stays while anything holds its lock, whatever became of the tool's own process: a
+// command whose kelto was killed keeps its files. Once nobody holds it, the folder goes, as do
+// unlocked folders of earlier versions and folders the command left unreadable.
+TEST(FileMaterializer, TheSweepKeepsFoldersWhoseLockIsHeld) {
+    TemporaryFolder folder;
+    const fs::path root = folder.path / "orrindel";
+    FileMaterializer materializer(root.string());
+    auto gone = [](pid_t) { return false; };
+    std::optional<MaterializedRun> run =
+        materializer.materialize({fileVariable("KEY", "secret", "key.pem")}, 0x7FFFFFFE);
+    const std::string file = run->paths.at("KEY");
+    const fs::path earlier = root / "2147483645-ABCDEF01";
+    const fs::path unreadable = root / "2147483645-ABCDEF02";
+    fs::create_directory(earlier);
+    fs::create_directory(unreadable);
+    fs::permissions(unreadable, fs::perms::none);
+
+    // A command started with the run: it inherits the descriptor and lives until its input ends.
+    int input[2];
+    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+    pid_t command = fork();
+    if (command == 0) {
+        dup2(input[0], 0);
+        execl("/bin/sh", "sh", "-c", "read line", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    run.reset();
+    materializer.sweepStaleRuns(gone);
+    EXPECT_EQ(readWhole(file), "secret");
+    EXPECT_FALSE(fs::exists(earlier));
+    EXPECT_FALSE(fs::exists(unreadable));
+
+    close(input[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(command, &status, 0), command);
+    materializer.sweepStaleRuns(gone);
+    EXPECT_FALSE(fs::exists(fs::path(file).parent_path().parent_path()));
 }

@@ -415,3 +415,34 @@ TEST_F(KeltoExecutable, SignalsThatWouldEndKeltoReachTheCommand) {
         }
     }
 }
+
+// kelto killed on its own leaves its command running: the next runs leave that command's files
+// alone for as long as it lives, and sweep them once it has ended.
+TEST_F(KeltoExecutable, AKilledToolsCommandKeepsItsFilesWhileItRuns) {
+    KeltoProcess p;
+    fs::path ready = p.folder.path / "ready";
+    fs::path go = p.folder.path / "go";
+    fs::path read = p.folder.path / "read";
+    // The command waits up to a minute for the word, then reads its file secret.
+    p.start({project, "sh", "-c",
+             "touch '" + ready.string() + "'; i=0; while [ ! -e '" + go.string() +
+                 "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done; cat \"$KEY\" > '" +
+                 read.string() + ".part' && mv '" + read.string() + ".part' '" + read.string() +
+                 "'"},
+            [] { setsid(); });
+    ASSERT_TRUE(waitFor(ready));
+    kill(p.pid, SIGKILL);
+    EXPECT_EQ(p.wait(60s), 137);
+    KeltoProcess next;
+    EXPECT_EQ(next.run({project, "true"}), 0) << next.err();
+    EXPECT_EQ(runFoldersOf(p.pid).size(), 1u);
+    std::ofstream(go) << "";
+    ASSERT_TRUE(waitFor(read));
+    EXPECT_EQ(readWhole(read), keyBytes);
+    // The command ends right after; its lock goes with it.
+    auto deadline = std::chrono::steady_clock::now() + 60s;
+    do {
+        EXPECT_EQ(next.run({project, "true"}), 0) << next.err();
+    } while (!runFoldersOf(p.pid).empty() && std::chrono::steady_clock::now() < deadline);
+    EXPECT_TRUE(runFoldersOf(p.pid).empty());
+}
