@@ -116,6 +116,54 @@ TEST(Kelto, ListingsShowNamesThatAreNotVariableNamesEscaped) {
     EXPECT_EQ(std::count(h.out.begin(), h.out.end(), '\n'), 1);
 }
 
+// Items that no project and name lead to are named on standard error, as a run names what it
+// leaves out; Orrindel lists them as unreadable. Duplicates are told of apart.
+TEST(Kelto, TheProjectListingNamesItemsItCannotPlace) {
+    ToolHarness h;
+    const std::string prefix = h.store.service("");
+    h.store.addRawItem({prefix + "web", "", std::nullopt, toBytes("x"), std::nullopt});
+    EXPECT_EQ(h.run({"list"}), 0);
+    EXPECT_EQ(h.out, "shared  0\nweb     2\n");
+    EXPECT_EQ(h.err, "kelto: left out 1 keyring item that no project and name lead to (web/(no "
+                     "name)); Orrindel lists it as unreadable.\n");
+
+    h.store.addRawItem({prefix + "Bad Project", "TOKEN", std::nullopt, toBytes("x"), std::nullopt});
+    h.store.addRawItem({prefix + "line\nfeed", "A", std::nullopt, toBytes("x"), std::nullopt});
+    h.store.addRawItem({prefix + "zz top", "B", std::nullopt, toBytes("x"), std::nullopt});
+    for (const char* json : {"", "--json"}) {
+        EXPECT_EQ(h.run(json[0] ? std::vector<std::string>{"list", json}
+                                : std::vector<std::string>{"list"}),
+                  0);
+        EXPECT_EQ(h.err, "kelto: left out 4 keyring items that no project and name lead to (Bad "
+                         "Project/TOKEN, line\\nfeed/A, web/(no name) and 1 more); Orrindel "
+                         "lists them as unreadable.\n")
+            << json;
+    }
+}
+
+// Characters beyond ASCII that break a line or hide in one are escaped like the ASCII controls;
+// other characters beyond ASCII are shown as they are.
+TEST(Kelto, ListingsEscapeLineBreaksAndHiddenCharactersBeyondAscii) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"LINE\u2028SEPARATOR", "LINE\\u2028SEPARATOR"},
+        {"PARA\u2029SEPARATOR", "PARA\\u2029SEPARATOR"},
+        {"NEXT\u0085LINE", "NEXT\\u0085LINE"},
+        {"ZERO\u200BWIDTH", "ZERO\\u200bWIDTH"},
+        {"C1\u009F", "C1\\u009f"},
+        {"CAF\u00c9\u2027", "CAF\u00c9\u2027"},
+    };
+    for (const auto& c : cases) {
+        ToolHarness h;
+        h.store.foreign = {textSecret("web", c.name, "a long value")};
+        EXPECT_EQ(h.run({"list", "web"}), 0);
+        EXPECT_NE(h.out.find(c.shown + "  text\n"), std::string::npos) << h.out;
+        EXPECT_EQ(std::count(h.out.begin(), h.out.end(), '\n'), 3) << h.out;
+    }
+}
+
 TEST(Kelto, MaskNotesFollowTheHideChoice) {
     ResolvedVariable v{.name = "A", .value = toBytes("abc")};
     v.metadata.hideInAgentOutput = true;
