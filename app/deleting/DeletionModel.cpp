@@ -140,9 +140,9 @@ void DeletionModel::recordDeletion(const std::vector<SecretSummary>& deleted,
         // The deletion itself is done; the banner then only tells of that.
     }
     if (deleted.size() == 1) {
-        setLastDeletion(newRecord("Deleted " + deleted.front().name + "." +
-                                      standingText(standing, true),
-                                  "Delete " + deleted.front().name, entryIDs, std::nullopt));
+        setLastDeletion(
+            newRecord("Deleted " + deleted.front().name + "." + standingText(standing, true),
+                      "Delete " + deleted.front().name, entryIDs, std::nullopt));
         return;
     }
     const std::string count = std::to_string(deleted.size());

@@ -63,9 +63,8 @@ std::string unplacedNotice(const std::vector<UnreadableItem>& items,
         if (item.reason == UnreadableItem::Reason::duplicate)
             continue;
         const auto& service = item.attributes.service;
-        std::string project = service.starts_with(servicePrefix)
-                                  ? service.substr(servicePrefix.size())
-                                  : service;
+        std::string project =
+            service.starts_with(servicePrefix) ? service.substr(servicePrefix.size()) : service;
         const auto& account = item.attributes.account;
         // Shown escaped whatever they hold: either may be anything another program wrote.
         shown.push_back(escapedText(project) + "/" +

@@ -17,8 +17,8 @@ inline constexpr int endSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 // Watched unless ignored when the run begins; an ignored one stays ignored, for the tool and, as
 // it inherits the disposition, for the command.
 inline std::vector<int> otherEndingSignals() {
-    std::vector<int> signals = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-                                SIGIO,   SIGPWR,  SIGSTKFLT};
+    std::vector<int> signals = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
         signals.push_back(signal);
     return signals;

@@ -1,8 +1,8 @@
 #include "core/platform/PrivateFolder.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -382,8 +382,8 @@ TEST_F(KeltoExecutable, AMissingRuntimeFolderIsNotMade) {
     const std::string own = temporary.string() + "/orrindel-" + std::to_string(getuid());
     std::regex form(own + "/" + std::to_string(p.pid) + "-[0-9A-F]{8}/KEY/key\\.pem\n");
     EXPECT_TRUE(std::regex_match(p.out(), form)) << p.out();
-    EXPECT_EQ(p.err(), "kelto: XDG_RUNTIME_DIR (" + missing.string() +
-                           ") isn't a folder; using " + own + " instead.\n");
+    EXPECT_EQ(p.err(), "kelto: XDG_RUNTIME_DIR (" + missing.string() + ") isn't a folder; using " +
+                           own + " instead.\n");
     EXPECT_FALSE(fs::exists(p.folder.path / "missing"));
 }
 
@@ -391,9 +391,8 @@ TEST_F(KeltoExecutable, AMissingRuntimeFolderIsNotMade) {
 // outlives it, passes its status on and removes the run folder. Masked runs too, whose output
 // threads are interrupted by a signal of their own.
 TEST_F(KeltoExecutable, SignalsThatWouldEndKeltoReachTheCommand) {
-    const std::vector<int> signals = {SIGUSR1, SIGUSR2,  SIGALRM,      SIGVTALRM,
-                                      SIGPROF, SIGIO,    SIGPWR,       SIGSTKFLT,
-                                      SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
+    const std::vector<int> signals = {SIGUSR1, SIGUSR2,   SIGALRM,  SIGVTALRM,    SIGPROF, SIGIO,
+                                      SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
     for (const char* mask : {"0", "1"}) {
         for (int signal : signals) {
             KeltoProcess p;
