@@ -1,6 +1,7 @@
 #include "core/tool/LeftOutNames.h"
 
 #include "core/store/NameRule.h"
+#include "core/store/Project.h"
 #include "core/tool/DisplayName.h"
 
 #include <algorithm>
@@ -9,21 +10,6 @@ namespace orrindel {
 namespace {
 
 constexpr std::size_t namesShown = 3;
-
-std::vector<ResolvedVariable> withValidNames(std::vector<ResolvedVariable> variables,
-                                             const std::function<void(std::string_view)>& err) {
-    auto invalid =
-        std::stable_partition(variables.begin(), variables.end(), [](const ResolvedVariable& v) {
-            return NameRule::isValidVariableName(v.name);
-        });
-    std::vector<std::string> leftOut;
-    for (auto it = invalid; it != variables.end(); ++it)
-        leftOut.push_back(it->name);
-    variables.erase(invalid, variables.end());
-    if (!leftOut.empty())
-        err(leftOutNotice(leftOut));
-    return variables;
-}
 
 // The first few of the names as shown, then how many more.
 std::string shortList(const std::vector<std::string>& shownNames) {
@@ -40,6 +26,21 @@ std::string shortList(const std::vector<std::string>& shownNames) {
 }
 
 } // namespace
+
+std::vector<ResolvedVariable> withValidNames(std::vector<ResolvedVariable> variables,
+                                             const std::function<void(std::string_view)>& err) {
+    auto invalid =
+        std::stable_partition(variables.begin(), variables.end(), [](const ResolvedVariable& v) {
+            return NameRule::isValidVariableName(v.name);
+        });
+    std::vector<std::string> leftOut;
+    for (auto it = invalid; it != variables.end(); ++it)
+        leftOut.push_back(it->name);
+    variables.erase(invalid, variables.end());
+    if (!leftOut.empty())
+        err(leftOutNotice(leftOut));
+    return variables;
+}
 
 std::string leftOutNotice(const std::vector<std::string>& names) {
     if (names.empty())
@@ -66,9 +67,13 @@ std::string unplacedNotice(const std::vector<UnreadableItem>& items,
         std::string project =
             service.starts_with(servicePrefix) ? service.substr(servicePrefix.size()) : service;
         const auto& account = item.attributes.account;
-        // Shown escaped whatever they hold: either may be anything another program wrote.
-        shown.push_back(escapedText(project) + "/" +
-                        (account.empty() ? "(no name)" : escapedText(account)));
+        // Shown escaped whatever they hold: either may be anything another program wrote. A
+        // project's own item is shown as the project.
+        if (account == Project::markerAccount)
+            shown.push_back(escapedText(project));
+        else
+            shown.push_back(escapedText(project) + "/" +
+                            (account.empty() ? "(no name)" : escapedText(account)));
     }
     if (shown.empty())
         return {};

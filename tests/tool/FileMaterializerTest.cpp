@@ -44,6 +44,8 @@ TEST(FileMaterializer, SafeFileNameKeepsOnlyTheLastPiece) {
 
 TEST(FileMaterializer, WritesEachFileSecretInItsOwnFolderAndRemovesTheRun) {
     TemporaryFolder folder;
+    // The runtime folder exists; only the tool's own folder inside it is made.
+    fs::create_directory(folder.path / "a");
     FileMaterializer materializer((folder.path / "a" / "orrindel").string(),
                                   [] { return 0x1F3A9C0Bu; });
     ResolvedVariable text{.name = "TEXT", .value = toBytes("plain")};

@@ -534,14 +534,15 @@ TEST(ExportExample, AFileChangedWhileWritingIsReportedInTheToolsWords) {
     ProjectFolderHarness h;
     fs::path example = h.project / ".env.example";
     std::ofstream(example) << "old";
-    std::ofstream(h.project / hiddentemporary::nameFor(".env.local", randomUuid())) << "A=1\n";
+    std::ofstream(h.project / hiddentemporary::nameFor(".env", randomUuid())) << "A=1\n";
     Kelto tool = h.kelto();
     tool.currentDirectory = h.project;
     tool.trash = [&](const fs::path& file, const fs::path&) {
         fs::path to = h.folder.path / "trashed";
         fs::rename(file, to);
-        fs::remove(example);
-        std::ofstream(example) << "another writer's";
+        // Written beside it first, so that it can't take the old file's inode number.
+        std::ofstream(h.folder.path / "another") << "another writer's";
+        fs::rename(h.folder.path / "another", example);
         return to;
     };
     EXPECT_EQ(tool.run({"export", "--example", "--replace"}), 2);

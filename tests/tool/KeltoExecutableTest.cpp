@@ -202,17 +202,27 @@ TEST_F(KeltoExecutable, TermWithoutATerminalReachesTheCommandsGroup) {
     EXPECT_TRUE(runFoldersOf(p.pid).empty());
 }
 
+// Killed together with its command, kelto leaves the run folder to the next run. Without a
+// terminal the command leads a process group of its own, so both groups are killed.
 TEST_F(KeltoExecutable, AKilledToolsFolderIsRemovedByTheNextRun) {
     KeltoProcess p;
     fs::path ready = p.folder.path / "ready";
-    p.start({project, "sh", "-c", "touch '" + ready.string() + "'; exec sleep 30"},
+    p.start({project, "sh", "-c",
+             "echo $$ > '" + ready.string() + ".part'; mv '" + ready.string() + ".part' '" +
+                 ready.string() + "'; exec sleep 30"},
             [] { setsid(); });
     ASSERT_TRUE(waitFor(ready));
     EXPECT_EQ(runFoldersOf(p.pid).size(), 1u);
+    pid_t command = std::stoi(readWhole(ready));
     kill(-p.pid, SIGKILL);
+    kill(-command, SIGKILL);
     EXPECT_EQ(p.wait(60s), 137);
+    // The command's end, and with it the lock's, follows the signal a moment later.
     KeltoProcess next;
-    EXPECT_EQ(next.run({project, "true"}), 0);
+    auto deadline = std::chrono::steady_clock::now() + 60s;
+    do {
+        EXPECT_EQ(next.run({project, "true"}), 0) << next.err();
+    } while (!runFoldersOf(p.pid).empty() && std::chrono::steady_clock::now() < deadline);
     EXPECT_TRUE(runFoldersOf(p.pid).empty());
 }
 

@@ -1,5 +1,6 @@
 #include "ToolHarness.h"
 
+#include "core/store/Project.h"
 #include "core/tool/Listing.h"
 #include "core/tool/ShellCompletion.h"
 #include "core/tool/Usage.h"
@@ -127,16 +128,17 @@ TEST(Kelto, TheProjectListingNamesItemsItCannotPlace) {
     EXPECT_EQ(h.err, "kelto: left out 1 keyring item that no project and name lead to (web/(no "
                      "name)); Orrindel lists it as unreadable.\n");
 
-    h.store.addRawItem({prefix + "Bad Project", "TOKEN", std::nullopt, toBytes("x"), std::nullopt});
-    h.store.addRawItem({prefix + "line\nfeed", "A", std::nullopt, toBytes("x"), std::nullopt});
-    h.store.addRawItem({prefix + "zz top", "B", std::nullopt, toBytes("x"), std::nullopt});
+    // A project name that the store's rule refuses; its own item is named as the project.
+    const std::string marker(Project::markerAccount);
+    h.store.addRawItem({prefix + "Bad\nProject", marker, std::nullopt, {}, toBytes("{}")});
+    h.store.addRawItem({prefix + "Bad\nProject", "TOKEN", std::nullopt, toBytes("x"), {}});
     for (const char* json : {"", "--json"}) {
         EXPECT_EQ(h.run(json[0] ? std::vector<std::string>{"list", json}
                                 : std::vector<std::string>{"list"}),
                   0);
-        EXPECT_EQ(h.err, "kelto: left out 4 keyring items that no project and name lead to (Bad "
-                         "Project/TOKEN, line\\nfeed/A, web/(no name) and 1 more); Orrindel "
-                         "lists them as unreadable.\n")
+        EXPECT_EQ(h.err, "kelto: left out 3 keyring items that no project and name lead to "
+                         "(Bad\\nProject/TOKEN, Bad\\nProject and web/(no name)); Orrindel lists "
+                         "them as unreadable.\n")
             << json;
     }
 }
