@@ -112,11 +112,13 @@ TEST_F(AppModelUnreadableItems, UnreadableItemsAreListedAndMoveToRecentlyDeleted
 // An item without the account attribute has no name, as one whose account is empty: it is listed
 // as unreadable, and moves to Recently Deleted with its value kept.
 TEST_F(AppModelUnreadableItems, AnItemWithoutAnAccountIsUnreadableToo) {
-    auto attributes = testsupport::foreignAttributes(keyring->scope().accessGroup,
-                                                     keyring->service("web"), "", {});
+    // An attribute of its own, or the keyring would take it for a replacement of the others.
+    auto attributes = testsupport::foreignAttributes(
+        keyring->scope().accessGroup, keyring->service("web"), "", {{"written-by", "a"}});
     attributes.erase("account");
     ASSERT_EQ(testsupport::storeForeignItem(attributes, "nameless"), 0);
     auto& model = keyringModel();
+    EXPECT_FALSE(model.alert()) << model.alert()->message;
     EXPECT_THAT(loadedIDs(), ElementsAre("web/API_KEY"));
     ASSERT_EQ(model.library().unreadableItems().size(), 1u);
     EXPECT_EQ(model.library().unreadableItems().front().reason, UnreadableItem::Reason::noName);
