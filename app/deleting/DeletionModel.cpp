@@ -47,14 +47,14 @@ std::vector<std::string> namesStillStanding(SecretStore& store,
     return standing;
 }
 
-// The banner's sentence after "Deleted …": which names another item now stands for.
+// The banner's sentence after "Deleted …": which names a duplicate now stands for.
 std::string standingText(const std::vector<std::string>& names, bool onlyOne) {
     if (names.empty())
         return {};
     if (onlyOne)
-        return " Another keyring item named " + names.front() + " now stands for it.";
-    return (names.size() == 1 ? " Another keyring item now stands for "
-                              : " Other keyring items now stand for ") +
+        return " A duplicate now takes its place.";
+    return (names.size() == 1 ? " A duplicate now takes the place of "
+                              : " Duplicates now take the place of ") +
            conjunctionList(names) + ".";
 }
 

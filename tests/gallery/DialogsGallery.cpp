@@ -241,7 +241,7 @@ const gallery::Registrar scenes{{
          w->model().deletionArea().deleteSecret(deleted);
          return std::unique_ptr<QWidget>(std::move(w));
      }},
-    {"undo-banner", "another-item-stands-for-the-name",
+    {"undo-banner", "a-duplicate-takes-its-place",
      [](SceneContext&) {
          auto host = projects();
          const SecretSummary deleted = host->summary("my-app/API_KEY");
@@ -250,7 +250,7 @@ const gallery::Registrar scenes{{
          w->model().deletionArea().deleteSecret(deleted);
          // As after deleting a secret that another program had stored twice.
          auto record = *w->model().deletionArea().lastDeletion();
-         record.message += " Another keyring item named API_KEY now stands for it.";
+         record.message += " A duplicate now takes its place.";
          w->model().deletionArea().setLastDeletion(record);
          return std::unique_ptr<QWidget>(std::move(w));
      }},

@@ -80,18 +80,18 @@ TEST_F(DeletionModelDeleting, ASecondFailureLeavesTheFirstDeletedAndUndoable) {
 // Another program stored a second item under the name: once the deleted one is gone, that item
 // stands for the name and commands get its value, so the banner says so. The fake brings the
 // hidden item forward as the keyring does, when the store is next asked for the names.
-TEST_F(DeletionModelDeleting, TheBannerSaysWhenAnotherItemNowStandsForTheName) {
+TEST_F(DeletionModelDeleting, TheBannerSaysWhenADuplicateTakesTheNamesPlace) {
     struct Case {
         std::vector<std::string> deleted;
         std::vector<std::string> hidden;
         std::string message;
     } cases[] = {
         {{"A"}, {}, "Deleted A."},
-        {{"A"}, {"A"}, "Deleted A. Another keyring item named A now stands for it."},
-        {{"A", "B"}, {"B"}, "Deleted 2 secrets. Another keyring item now stands for B."},
+        {{"A"}, {"A"}, "Deleted A. A duplicate now takes its place."},
+        {{"A", "B"}, {"B"}, "Deleted 2 secrets. A duplicate now takes the place of B."},
         {{"A", "B", "C"},
          {"A", "C"},
-         "Deleted 3 secrets. Other keyring items now stand for A and C."},
+         "Deleted 3 secrets. Duplicates now take the place of A and C."},
     };
     for (const auto& c : cases) {
         for (const auto& name : c.deleted)

@@ -86,7 +86,7 @@ TEST_F(AppModelUnreadableItems, DeletingTheListedSecretKeepsTheOtherItemAndACopy
     EXPECT_THAT(loadedIDs(), ElementsAre("web/API_KEY"));
     ASSERT_TRUE(model.deletionArea().lastDeletion());
     EXPECT_EQ(model.deletionArea().lastDeletion()->message,
-              "Deleted API_KEY. Another keyring item named API_KEY now stands for it.");
+              "Deleted API_KEY. A duplicate now takes its place.");
     EXPECT_THAT(model.library().unreadableItems(), IsEmpty());
 }
 
