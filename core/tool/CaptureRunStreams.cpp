@@ -12,7 +12,9 @@
 namespace orrindel {
 namespace {
 
-constexpr std::size_t readSize = 65536;
+// A read takes up to 256 KiB: four times fewer reads, hand-overs to the writer and wake-ups of the
+// child than at 64 KiB, while the read and the masked copy still stay in the processor's cache.
+constexpr std::size_t readSize = 262144;
 constexpr std::size_t sliceSize = 4096;
 constexpr std::size_t pauseAt = 4194304;
 
