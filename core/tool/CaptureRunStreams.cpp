@@ -24,6 +24,8 @@ void CaptureRun::readStream(Stream& stream) {
     if (stream.fd < 0 || stream.paused || stream.hasBacklog())
         return;
     if (!stream.buffer)
+        stream.buffer = stream.writer->spareBlock();
+    if (!stream.buffer)
         stream.buffer.reset(new char[readSize]);
     ssize_t n = read(stream.fd, stream.buffer.get(), readSize);
     if (n > 0) {
@@ -73,9 +75,20 @@ void CaptureRun::pump(Stream& stream) {
         std::string_view rest(stream.buffer.get() + stream.backlogOffset,
                               stream.backlogEnd - stream.backlogOffset);
         if (atOnce && stream.gate->isDecided()) {
-            if (stream.gate->processAtOnce(rest, out)) {
+            if (auto tail = stream.gate->processAtOnceLeavingTail(rest, out)) {
+                std::size_t from = stream.backlogOffset + tail->begin;
+                std::size_t end = stream.backlogOffset + tail->end;
                 stream.backlogOffset = stream.backlogEnd;
-                break;
+                // A long stretch passed on unchanged goes to the writer in the block it was read
+                // into, and the next read takes another; a short one is copied, so that a block
+                // never stands for a few bytes of what the writer holds.
+                if (end - from < readSize / 2) {
+                    out.append(stream.buffer.get() + from, end - from);
+                    break;
+                }
+                deliver(stream, std::move(out));
+                deliverBlock(stream, from, end);
+                return;
             }
             // Binary output may start in this read: the gate looks at it slice by slice.
             atOnce = false;
@@ -102,6 +115,12 @@ void CaptureRun::deliver(Stream& stream, std::string bytes) {
     if (stream.writer == noticeWriter_)
         lastNoticeDestinationByte_ = bytes.back();
     stream.writer->enqueue(std::move(bytes));
+}
+
+void CaptureRun::deliverBlock(Stream& stream, std::size_t from, std::size_t end) {
+    if (stream.writer == noticeWriter_)
+        lastNoticeDestinationByte_ = stream.buffer[end - 1];
+    stream.writer->enqueue(std::move(stream.buffer), from, end);
 }
 
 void CaptureRun::flushNotices() {
