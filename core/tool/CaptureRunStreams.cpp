@@ -66,10 +66,16 @@ void CaptureRun::pump(Stream& stream) {
         setReadEvents(stream, false);
         return;
     }
-    // Masked output is about as long as what came in: a buffer the writer has emptied, with
-    // room for all of it, instead of an allocation and a copy at every doubling.
+    // A buffer the writer has emptied, instead of an allocation for every read; where the output
+    // is copied, with room for all of it, as masked output is about as long as what came in.
     std::string out = stream.writer->spareBuffer();
-    out.reserve(stream.backlogEnd - stream.backlogOffset + sliceSize);
+    const std::size_t incoming = stream.backlogEnd - stream.backlogOffset;
+    bool roomMade = false;
+    auto makeRoom = [&] {
+        if (!roomMade)
+            out.reserve(incoming + sliceSize);
+        roomMade = true;
+    };
     bool atOnce = true;
     while (stream.hasBacklog()) {
         std::string_view rest(stream.buffer.get() + stream.backlogOffset,
@@ -83,6 +89,7 @@ void CaptureRun::pump(Stream& stream) {
                 // into, and the next read takes another; a short one is copied, so that a block
                 // never stands for a few bytes of what the writer holds.
                 if (end - from < readSize / 2) {
+                    makeRoom();
                     out.append(stream.buffer.get() + from, end - from);
                     break;
                 }
@@ -93,6 +100,7 @@ void CaptureRun::pump(Stream& stream) {
             // Binary output may start in this read: the gate looks at it slice by slice.
             atOnce = false;
         }
+        makeRoom();
         std::size_t size = std::min(sliceSize, rest.size());
         stream.gate->process(rest.substr(0, size), out);
         stream.backlogOffset += size;
