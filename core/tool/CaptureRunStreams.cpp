@@ -66,16 +66,10 @@ void CaptureRun::pump(Stream& stream) {
         setReadEvents(stream, false);
         return;
     }
-    // A buffer the writer has emptied, instead of an allocation for every read; where the output
-    // is copied, with room for all of it, as masked output is about as long as what came in.
+    // Masked output is about as long as what came in: a buffer the writer has emptied, with
+    // room for all of it, instead of an allocation and a copy at every doubling.
     std::string out = stream.writer->spareBuffer();
-    const std::size_t incoming = stream.backlogEnd - stream.backlogOffset;
-    bool roomMade = false;
-    auto makeRoom = [&] {
-        if (!roomMade)
-            out.reserve(incoming + sliceSize);
-        roomMade = true;
-    };
+    out.reserve(stream.backlogEnd - stream.backlogOffset + sliceSize);
     bool atOnce = true;
     while (stream.hasBacklog()) {
         std::string_view rest(stream.buffer.get() + stream.backlogOffset,
@@ -87,9 +81,9 @@ void CaptureRun::pump(Stream& stream) {
                 stream.backlogOffset = stream.backlogEnd;
                 // A long stretch passed on unchanged goes to the writer in the block it was read
                 // into, and the next read takes another; a short one is copied, so that a block
-                // never stands for a few bytes of what the writer holds.
-                if (end - from < readSize / 2) {
-                    makeRoom();
+                // never stands for less than a quarter of its size of what the writer holds (a
+                // child's writes of 128 KiB come in reads of that size).
+                if (end - from < readSize / 4) {
                     out.append(stream.buffer.get() + from, end - from);
                     break;
                 }
@@ -100,7 +94,6 @@ void CaptureRun::pump(Stream& stream) {
             // Binary output may start in this read: the gate looks at it slice by slice.
             atOnce = false;
         }
-        makeRoom();
         std::size_t size = std::min(sliceSize, rest.size());
         stream.gate->process(rest.substr(0, size), out);
         stream.backlogOffset += size;
