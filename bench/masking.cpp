@@ -141,7 +141,7 @@ std::pair<double, std::size_t> maskBuffer(std::shared_ptr<const StreamMasker::Au
                                           const std::string& text, std::size_t slice = 4096) {
     StreamMasker masker(std::move(automaton));
     std::string out;
-    out.reserve(65536 * 2);
+    out.reserve(262144 * 2);
     std::size_t produced = 0;
     auto start = Steady::now();
     for (std::size_t at = 0; at < text.size(); at += slice) {
@@ -184,9 +184,9 @@ void engineBenchmarks(const std::vector<MaskPattern>& patterns, std::mt19937& ra
     std::printf("  automaton masker (4 KiB slices) %7.3f s  %8.0f MiB/s  ratio %.1fx  (%zu bytes "
                 "out)\n",
                 masked, 256 / masked, masked / scan, produced);
-    // A masked run hands the masker what one read brought, up to 64 KiB.
-    double whole = maskBuffer(automaton, text, 65536).first;
-    std::printf("  automaton masker (64 KiB slices) %6.3f s  %8.0f MiB/s  ratio %.1fx\n", whole,
+    // A masked run hands the masker what one read brought, up to 256 KiB.
+    double whole = maskBuffer(automaton, text, 262144).first;
+    std::printf("  automaton masker (256 KiB slices) %5.3f s  %8.0f MiB/s  ratio %.1fx\n", whole,
                 256 / whole, whole / scan);
     auto withLiterals = StreamMasker::Automaton::build(patterns, StreamMasker::defaultDenseBudget);
     start = Steady::now();
@@ -203,8 +203,8 @@ void engineBenchmarks(const std::vector<MaskPattern>& patterns, std::mt19937& ra
                     "the automaton (%zu bytes out%s)\n",
                     fast, 256 / fast, fast / scan, fast / masked, fastProduced,
                     fastProduced == produced ? ", the same" : ", DIFFERENT");
-        auto large = maskBuffer(withLiterals, text, 65536).first;
-        std::printf("  literal masker (64 KiB slices)  %7.3f s  %8.0f MiB/s  ratio %.1fx, %.2fx "
+        auto large = maskBuffer(withLiterals, text, 262144).first;
+        std::printf("  literal masker (256 KiB slices) %7.3f s  %8.0f MiB/s  ratio %.1fx, %.2fx "
                     "the automaton\n",
                     large, 256 / large, large / scan, large / whole);
         std::printf("  compiling the literals (first time in this process) %.0f ms\n",

@@ -24,7 +24,7 @@ namespace orrindel {
 namespace {
 
 constexpr int eventsPerWait = 16;
-constexpr int pipeCapacity = 1 << 16;
+constexpr int pipeCapacity = 1 << 20;
 
 KeltoError captureError(int error) {
     return KeltoError("can't capture output: " + std::string(std::strerror(error)), 1);
@@ -136,8 +136,9 @@ void CaptureRun::setUp(const std::string& path, const std::vector<std::string>& 
         if (readEnd < 0 || writeEnd < 0)
             throw captureError(error);
         fcntl(readEnd, F_SETFL, fcntl(readEnd, F_GETFL) | O_NONBLOCK);
-        // A roomier pipe lets a fast child run ahead instead of waiting on every read; the
-        // default stays when the system refuses.
+        // A roomier pipe (1 MiB, the system's usual limit for one pipe) lets a fast child run
+        // ahead, and lets each read take a quarter of it instead of waking both sides for every
+        // 64 KiB; the default stays when the system refuses.
         fcntl(readEnd, F_SETPIPE_SZ, pipeCapacity);
     }
 

@@ -45,7 +45,8 @@ class CaptureRun {
         bool paused = false;
         // Bytes read but not yet passed through the gate: buffer[backlogOffset, backlogEnd).
         // Allocated at the first read and not filled, so that a stream with little output brings
-        // little of it into memory.
+        // little of it into memory; handed to the writer with long output, and then replaced by
+        // one the writer is done with.
         std::unique_ptr<char[]> buffer;
         std::size_t backlogOffset = 0;
         std::size_t backlogEnd = 0;
@@ -63,6 +64,8 @@ class CaptureRun {
     void readStream(Stream& stream);
     void pump(Stream& stream);
     void deliver(Stream& stream, std::string bytes);
+    // Hands the bytes [from, end) of the stream's read block to its writer, block and all.
+    void deliverBlock(Stream& stream, std::size_t from, std::size_t end);
     void flushNotices();
     void closeStream(Stream& stream, bool discard, bool deliverOutput);
     void noteLoss(const std::string& text);

@@ -12,7 +12,9 @@
 namespace orrindel {
 namespace {
 
-constexpr std::size_t readSize = 65536;
+// A read takes up to 256 KiB: four times fewer reads, hand-overs to the writer and wake-ups of the
+// child than at 64 KiB, while the read and the masked copy still stay in the processor's cache.
+constexpr std::size_t readSize = 262144;
 constexpr std::size_t sliceSize = 4096;
 constexpr std::size_t pauseAt = 4194304;
 
@@ -21,6 +23,8 @@ constexpr std::size_t pauseAt = 4194304;
 void CaptureRun::readStream(Stream& stream) {
     if (stream.fd < 0 || stream.paused || stream.hasBacklog())
         return;
+    if (!stream.buffer)
+        stream.buffer = stream.writer->spareBlock();
     if (!stream.buffer)
         stream.buffer.reset(new char[readSize]);
     ssize_t n = read(stream.fd, stream.buffer.get(), readSize);
@@ -71,9 +75,21 @@ void CaptureRun::pump(Stream& stream) {
         std::string_view rest(stream.buffer.get() + stream.backlogOffset,
                               stream.backlogEnd - stream.backlogOffset);
         if (atOnce && stream.gate->isDecided()) {
-            if (stream.gate->processAtOnce(rest, out)) {
+            if (auto tail = stream.gate->processAtOnceLeavingTail(rest, out)) {
+                std::size_t from = stream.backlogOffset + tail->begin;
+                std::size_t end = stream.backlogOffset + tail->end;
                 stream.backlogOffset = stream.backlogEnd;
-                break;
+                // A long stretch passed on unchanged goes to the writer in the block it was read
+                // into, and the next read takes another; a short one is copied, so that a block
+                // never stands for less than a quarter of its size of what the writer holds (a
+                // child's writes of 128 KiB come in reads of that size).
+                if (end - from < readSize / 4) {
+                    out.append(stream.buffer.get() + from, end - from);
+                    break;
+                }
+                deliver(stream, std::move(out));
+                deliverBlock(stream, from, end);
+                return;
             }
             // Binary output may start in this read: the gate looks at it slice by slice.
             atOnce = false;
@@ -100,6 +116,12 @@ void CaptureRun::deliver(Stream& stream, std::string bytes) {
     if (stream.writer == noticeWriter_)
         lastNoticeDestinationByte_ = bytes.back();
     stream.writer->enqueue(std::move(bytes));
+}
+
+void CaptureRun::deliverBlock(Stream& stream, std::size_t from, std::size_t end) {
+    if (stream.writer == noticeWriter_)
+        lastNoticeDestinationByte_ = stream.buffer[end - 1];
+    stream.writer->enqueue(std::move(stream.buffer), from, end);
 }
 
 void CaptureRun::flushNotices() {

@@ -79,19 +79,25 @@ void OutputGate::process(std::string_view slice, std::string& out) {
 }
 
 bool OutputGate::processAtOnce(std::string_view bytes, std::string& out) {
+    auto tail = processAtOnceLeavingTail(bytes, out);
+    if (tail)
+        out.append(bytes.substr(tail->begin, tail->end - tail->begin));
+    return tail.has_value();
+}
+
+std::optional<StreamMasker::ChunkTail> OutputGate::processAtOnceLeavingTail(std::string_view bytes,
+                                                                            std::string& out) {
     switch (mode_) {
     case Mode::undecided:
-        return false;
+        return std::nullopt;
     case Mode::passing:
-        out.append(bytes);
-        return true;
+        return StreamMasker::ChunkTail{0, bytes.size()};
     case Mode::masking:
         if (std::memchr(bytes.data(), 0, bytes.size()) != nullptr)
-            return false;
-        masker_.mask(bytes, out);
-        return true;
+            return std::nullopt;
+        return masker_.mask(bytes, out, true);
     }
-    return false;
+    return std::nullopt;
 }
 
 std::string OutputGate::processSlowly(std::string_view slice) {

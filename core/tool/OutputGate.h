@@ -34,6 +34,11 @@ class OutputGate {
     // once decided, unless a masked stream's bytes hold a NUL (binary output may start there).
     // False, having done nothing, otherwise.
     bool processAtOnce(std::string_view bytes, std::string& out);
+    // The same, except that the bytes of `bytes` that end the output unchanged are not copied:
+    // their place in `bytes` is returned, and they follow what was appended to `out`. None,
+    // having done nothing, where processAtOnce would refuse.
+    std::optional<StreamMasker::ChunkTail> processAtOnceLeavingTail(std::string_view bytes,
+                                                                    std::string& out);
     std::optional<std::string> idleCheck();
     std::optional<double> idleTimeRemaining() const;
     std::string finish();

@@ -2,6 +2,7 @@
 
 #include "core/tool/OutputGate.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -56,7 +57,7 @@ void OutputWriter::body() {
         std::size_t count = 0;
         for (auto it = chunks_.begin(); it != chunks_.end() && count < pieces.size(); ++it) {
             std::size_t skip = count == 0 ? offset_ : 0;
-            pieces[count++] = iovec{const_cast<char*>(it->data()) + skip, it->size() - skip};
+            pieces[count++] = iovec{it->data() + skip, it->size() - skip};
         }
         guard.unlock();
         ssize_t written = writev(fd_, pieces.data(), static_cast<int>(count));
@@ -101,8 +102,13 @@ void OutputWriter::body() {
             n -= left;
             // Kept for the loop: never more than it had in flight at once, which its pause at
             // 4 MiB bounds.
-            chunks_.front().clear();
-            spares_.push_back(std::move(chunks_.front()));
+            auto& written = chunks_.front();
+            if (written.block) {
+                spareBlocks_.push_back(std::move(written.block));
+            } else {
+                written.text.clear();
+                spares_.push_back(std::move(written.text));
+            }
             chunks_.pop_front();
             offset_ = 0;
         }
@@ -121,13 +127,23 @@ void OutputWriter::body() {
 }
 
 std::size_t OutputWriter::enqueue(std::string chunk) {
+    std::size_t size = chunk.size();
+    return enqueue(Piece{std::move(chunk), nullptr, 0, size});
+}
+
+std::size_t OutputWriter::enqueue(std::unique_ptr<char[]> block, std::size_t from,
+                                  std::size_t end) {
+    return enqueue(Piece{{}, std::move(block), from, std::max(from, end)});
+}
+
+std::size_t OutputWriter::enqueue(Piece piece) {
     bool wakeThread = false;
     std::size_t held = 0;
     {
         std::lock_guard guard(lock_);
-        if (!chunk.empty() && !failure_ && !cancelled_ && !inputDone_ && !exited_) {
-            pending_ += chunk.size();
-            chunks_.push_back(std::move(chunk));
+        if (piece.size() > 0 && !failure_ && !cancelled_ && !inputDone_ && !exited_) {
+            pending_ += piece.size();
+            chunks_.push_back(std::move(piece));
             wakeThread = waiting_ > 0;
         }
         held = pending_;
@@ -172,6 +188,15 @@ std::string OutputWriter::spareBuffer() {
     std::string spare = std::move(spares_.back());
     spares_.pop_back();
     return spare;
+}
+
+std::unique_ptr<char[]> OutputWriter::spareBlock() {
+    std::lock_guard guard(lock_);
+    if (spareBlocks_.empty())
+        return nullptr;
+    auto block = std::move(spareBlocks_.back());
+    spareBlocks_.pop_back();
+    return block;
 }
 
 OutputWriter::Status OutputWriter::status() {

@@ -43,6 +43,9 @@ class OutputWriter {
 
     // Queues a chunk unless the writer has ended; returns what it still holds.
     std::size_t enqueue(std::string chunk);
+    // The same for the bytes [from, end) of a block the loop read into, handed over rather than
+    // copied; it comes back through spareBlock once written.
+    std::size_t enqueue(std::unique_ptr<char[]> block, std::size_t from, std::size_t end);
     // Cancels the writer and waits at most `grace` seconds for its thread to end: true when it
     // ended, false when it was given up (its thread may still sit in a system call).
     bool abandon(double grace);
@@ -51,6 +54,8 @@ class OutputWriter {
     // An empty string with the room of a chunk already written out, when there is one: the loop
     // fills it next instead of allocating and touching new memory for every chunk.
     std::string spareBuffer();
+    // A block handed over and written out, when there is one, for the loop to read into again.
+    std::unique_ptr<char[]> spareBlock();
     // What the writer held when the loop last looked (through `enqueue` or `status`). Only the
     // loop adds to the queue, so this is never less than what it holds now: a loop that finds it
     // below a mark knows without taking the lock that the writer is below it too.
@@ -68,8 +73,20 @@ class OutputWriter {
     const int fd_;
     std::mutex lock_;
     std::condition_variable condition_;
-    std::deque<std::string> chunks_;
+    // Queued bytes: a string, or a part of a block.
+    struct Piece {
+        std::string text;
+        std::unique_ptr<char[]> block;
+        std::size_t from = 0;
+        std::size_t end = 0;
+        char* data() { return (block ? block.get() : text.data()) + from; }
+        std::size_t size() const { return end - from; }
+    };
+    std::size_t enqueue(Piece piece);
+
+    std::deque<Piece> chunks_;
     std::vector<std::string> spares_;
+    std::vector<std::unique_ptr<char[]>> spareBlocks_;
     std::size_t offset_ = 0;
     std::size_t pending_ = 0;
     bool inputDone_ = false;

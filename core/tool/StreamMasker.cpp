@@ -111,12 +111,21 @@ void StreamMasker::keepFrom(std::uint64_t from) {
 }
 
 void StreamMasker::mask(std::string_view chunk, std::string& out) {
+    mask(chunk, out, false);
+}
+
+StreamMasker::ChunkTail StreamMasker::mask(std::string_view chunk, std::string& out,
+                                           bool leaveTail) {
     const Automaton& a = *automaton_;
+    ChunkTail tail;
     if (a.outputNames.empty()) {
-        out.append(chunk);
+        if (leaveTail)
+            tail = {0, chunk.size()};
+        else
+            out.append(chunk);
         consumed_ += chunk.size();
         emitted_ = bufferStart_ = lineStart_ = chunkStart_ = consumed_;
-        return;
+        return tail;
     }
     if (literals_ && !literalStream_)
         useLiteralsWhenReady();
@@ -132,7 +141,8 @@ void StreamMasker::mask(std::string_view chunk, std::string& out) {
     std::uint64_t limit = consumed_ - static_cast<std::uint64_t>(a.depthOf[state_]);
     if (tokenStart_ >= 0 && static_cast<std::uint64_t>(tokenStart_) < limit)
         limit = static_cast<std::uint64_t>(tokenStart_);
-    emit(limit, false, out);
+    emit(limit, false, out, leaveTail ? &tail : nullptr);
+    return tail;
 }
 
 std::string StreamMasker::mask(std::string_view chunk) {
@@ -484,7 +494,7 @@ std::string StreamMasker::placeholder(Span& span) {
     return "<concealed by orrindel: " + names + ">";
 }
 
-void StreamMasker::emit(std::uint64_t limit, bool final, std::string& out) {
+void StreamMasker::emit(std::uint64_t limit, bool final, std::string& out, ChunkTail* tail) {
     std::size_t taken = 0;
     while (taken < spans_.size() && (final || spans_[taken].end < limit)) {
         Span& span = spans_[taken++];
@@ -497,7 +507,11 @@ void StreamMasker::emit(std::uint64_t limit, bool final, std::string& out) {
     if (!spans_.empty())
         stop = std::min(stop, spans_.front().start);
     if (stop > emitted_) {
-        appendRaw(emitted_, stop, out);
+        // The last stretch: what of it lies in the chunk stays there when the caller asks.
+        std::uint64_t copyTo = tail ? std::clamp(chunkStart_, emitted_, stop) : stop;
+        appendRaw(emitted_, copyTo, out);
+        if (copyTo < stop)
+            *tail = {copyTo - chunkStart_, stop - chunkStart_};
         emitted_ = stop;
     }
     keepFrom(final ? consumed_ : std::max(limit, bufferStart_));

@@ -100,8 +100,18 @@ class StreamMasker {
                           std::size_t denseBudget = defaultDenseBudget);
     explicit StreamMasker(std::shared_ptr<const Automaton> automaton);
 
+    // Where the output that may be written now ends with bytes of the chunk unchanged: their
+    // offsets in the chunk, [begin, end); empty when it does not.
+    struct ChunkTail {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+
     // Appends to `out` the bytes of the stream that may be written now.
     void mask(std::string_view chunk, std::string& out);
+    // The same, except that the bytes of the chunk that end them are not copied: they are
+    // returned as a place in the chunk and follow what was appended to `out`.
+    ChunkTail mask(std::string_view chunk, std::string& out, bool leaveTail);
     std::string mask(std::string_view chunk);
     // End of the stream: everything still held, every pending match replaced.
     void finish(std::string& out);
@@ -150,7 +160,7 @@ class StreamMasker {
     void offer(Span& span, Key key);
     void push(Span span);
     void decodeToken(std::uint64_t start, std::uint64_t end);
-    void emit(std::uint64_t limit, bool final, std::string& out);
+    void emit(std::uint64_t limit, bool final, std::string& out, ChunkTail* tail = nullptr);
     void appendRaw(std::uint64_t from, std::uint64_t to, std::string& out) const;
     void keepFrom(std::uint64_t from);
     std::string placeholder(Span& span);

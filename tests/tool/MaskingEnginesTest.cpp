@@ -98,6 +98,20 @@ void expectSameResults(const std::vector<MaskPattern>& patterns, const std::stri
     }
     StreamMasker expected(plain);
     StreamMasker actual(fast);
+    // Half the time the faster masker leaves each output's last stretch in the piece, which is
+    // overwritten once masked, as a masked run's read block is reused.
+    const bool leaveTail = random() % 2 == 0;
+    std::string block;
+    auto maskActual = [&](std::string_view piece) {
+        if (!leaveTail)
+            return actual.mask(piece);
+        block.assign(piece);
+        std::string out;
+        auto tail = actual.mask(block, out, true);
+        out.append(block, tail.begin, tail.end - tail.begin);
+        std::fill(block.begin(), block.end(), '#');
+        return out;
+    };
     std::size_t at = 0;
     bool switched = false;
     for (std::size_t k = 0; k < cuts.size(); ++k) {
@@ -105,9 +119,9 @@ void expectSameResults(const std::vector<MaskPattern>& patterns, const std::stri
             ASSERT_TRUE(fast->literals->wait());
         }
         std::string_view piece = std::string_view(text).substr(at, cuts[k] - at);
-        ASSERT_EQ(actual.mask(piece), expected.mask(piece)) << "piece " << k << " at " << at
-                                                            << " ready " << readyAfter << " budget "
-                                                            << denseBudget <<
+        ASSERT_EQ(maskActual(piece), expected.mask(piece)) << "piece " << k << " at " << at
+                                                           << " ready " << readyAfter << " budget "
+                                                           << denseBudget <<
             [&] {
                 std::string d;
                 for (auto& p : patterns)

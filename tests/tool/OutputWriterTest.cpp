@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -63,16 +65,28 @@ struct IgnorePipe {
 
 } // namespace
 
+// Strings and parts of read blocks, in the order they were queued; each block comes back once
+// written.
 TEST(OutputWriter, WritesChunksInOrderThroughAFullNonBlockingPipe) {
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
     WakeUp wake;
     auto writer = OutputWriter::start(ends[1], wake.fd);
     std::string expected;
+    int blocks = 0;
     for (int k = 0; k < 40; ++k) {
         std::string chunk(10000, static_cast<char>('a' + k % 26));
         expected += chunk;
-        writer->enqueue(chunk);
+        if (k % 3 != 0) {
+            writer->enqueue(chunk);
+            continue;
+        }
+        // Only [1000, 11000) of the block is output; the rest is what an earlier read left.
+        std::unique_ptr<char[]> block(new char[12000]);
+        std::fill_n(block.get(), 12000, '#');
+        std::copy(chunk.begin(), chunk.end(), block.get() + 1000);
+        writer->enqueue(std::move(block), 1000, 11000);
+        ++blocks;
     }
     EXPECT_EQ(writer->enqueue(""), writer->status().pending);
     writer->finishInput();
@@ -89,6 +103,10 @@ TEST(OutputWriter, WritesChunksInOrderThroughAFullNonBlockingPipe) {
     EXPECT_TRUE(status.exited);
     EXPECT_FALSE(status.failure);
     EXPECT_EQ(writer->enqueue("late"), 0u);
+    int returned = 0;
+    while (writer->spareBlock())
+        ++returned;
+    EXPECT_EQ(returned, blocks);
     close(ends[0]);
     close(ends[1]);
 }

@@ -55,6 +55,25 @@ TEST(RunLibrary, AValueBeyondAsciiIsMaskedThroughTheUnicodeLibrary) {
     EXPECT_THAT(out, HasSubstr("liborrindel_unicode.so"));
 }
 
+// A value whose characters beyond ASCII are all inside it, within ASCII white space, is trimmed
+// without ICU: its trimmed form is masked and no Unicode library is mapped.
+TEST(RunLibrary, AValueWithAccentsInsideIsTrimmedWithoutTheUnicodeLibrary) {
+    if (auto problem = seedKeyring(
+            "kelto-inside", {textSecret("kelto-inside", "TOKEN", " \tcaf\u00e9-s3cr3t-value\n")}))
+        FAIL() << *problem;
+    KeltoProcess kelto;
+    kelto.extraEnvironment["ORRINDEL_MASK"] = "1";
+    ASSERT_EQ(kelto.run({"kelto-inside", "sh", "-c",
+                         "printf '[%s]\\n' 'caf\u00e9-s3cr3t-value'; cat /proc/$PPID/maps"}),
+              0)
+        << kelto.err();
+    std::string out = kelto.out();
+    EXPECT_THAT(out, HasSubstr("[<concealed by orrindel: TOKEN>]"));
+    EXPECT_THAT(out, HasSubstr("liborrindel_kelto_run.so"));
+    for (const char* library : {"libicu", "liborrindel_unicode.so"})
+        EXPECT_THAT(out, Not(HasSubstr(library))) << library;
+}
+
 // The run library trims ASCII white space itself; it is what ICU's rule gives for ASCII.
 TEST(RunLibrary, AsciiWhiteSpaceIsTabToCarriageReturnAndSpace) {
     for (int c = 1; c < 0x80; ++c) {

@@ -35,6 +35,27 @@ std::string maskChunked(StreamMasker& masker, std::string_view text,
     return out;
 }
 
+// The same, with the output's last stretch left in each piece, as a masked run hands its read
+// block to the writer: the piece is copied into a scratch block that is overwritten once masked.
+std::string maskChunkedLeavingTail(StreamMasker& masker, std::string_view text,
+                                   std::vector<std::size_t> cuts) {
+    std::string out;
+    std::string block;
+    std::size_t at = 0;
+    cuts.push_back(text.size());
+    for (std::size_t cut : cuts) {
+        block.assign(text.substr(at, cut - at));
+        auto tail = masker.mask(block, out, true);
+        EXPECT_LE(tail.begin, tail.end);
+        EXPECT_LE(tail.end, block.size());
+        out.append(block, tail.begin, tail.end - tail.begin);
+        std::fill(block.begin(), block.end(), '#');
+        at = cut;
+    }
+    masker.finish(out);
+    return out;
+}
+
 std::string concealed(std::string names) {
     return "<concealed by orrindel: " + names + ">";
 }
@@ -172,6 +193,8 @@ TEST(StreamMasker, SameOutputHoweverTheInputIsChunked) {
                     cuts.push_back(i);
             StreamMasker masker(patterns);
             ASSERT_EQ(maskChunked(masker, text, cuts), whole) << text;
+            StreamMasker leaving(patterns);
+            ASSERT_EQ(maskChunkedLeavingTail(leaving, text, cuts), whole) << text;
         }
     }
 }

@@ -55,16 +55,18 @@ bool isWhitespaceOrNewline(char32_t scalar) {
 }
 
 std::string trimWhitespace(std::string_view text) {
-    // White space in ASCII is U+0009 to U+000D and the space; anything else needs ICU.
-    if (isAscii(text)) {
-        auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-        std::size_t first = 0, last = text.size();
-        while (first < last && space(text[first]))
-            ++first;
-        while (last > first && space(text[last - 1]))
-            --last;
-        return std::string(text.substr(first, last - first));
-    }
+    // White space in ASCII is U+0009 to U+000D and the space; any other is beyond ASCII. Only
+    // text that still begins or ends with a character beyond ASCII once the ASCII white space
+    // there is gone needs ICU: a value with accents in the middle is trimmed without it.
+    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::size_t first = 0, last = text.size();
+    while (first < last && space(text[first]))
+        ++first;
+    while (last > first && space(text[last - 1]))
+        --last;
+    std::string_view rest = text.substr(first, last - first);
+    if (rest.empty() || (isAscii(rest.substr(0, 1)) && isAscii(rest.substr(rest.size() - 1))))
+        return std::string(rest);
     return functions().trimWhitespace(text);
 }
 
