@@ -15,6 +15,8 @@
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"
 #include "kit/EmptyState.h"
+#include "kit/ListAccessible.h"
+#include "kit/MenuButtonAccessible.h"
 #include "kit/Symbol.h"
 #include "kit/TextTone.h"
 
@@ -40,6 +42,8 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
       sort_(new QToolButton(this)), addSecret_(new QPushButton(this)),
       header_(new ListHeader(model, this)), headerDivider_(new QFrame(this)),
       stack_(new QStackedWidget(this)), list_(new QListView(this)) {
+    kit::installListAccessibility();
+    kit::installMenuButtonAccessibility();
     setMinimumWidth(280);
     kit::setTextStyle(title_, kit::TextStyle::title, QFont::Bold);
     kit::setTone(subtitle_, kit::Tone::secondary);

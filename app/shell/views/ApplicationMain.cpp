@@ -12,6 +12,7 @@
 #include "core/store/KeychainStore.h"
 #include "core/tool/Environment.h"
 #include "core/tool/WriteAll.h"
+#include "kit/ListAccessible.h"
 
 #include <QApplication>
 
@@ -63,6 +64,7 @@ int runApplicationProcess(int argc, char** argv, const std::function<void(Orrind
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orrindel"));
     QApplication::setQuitOnLastWindowClosed(false);
+    kit::installListAccessibility();
     promptWindow->follow();
     std::jthread warmUp = startPaintWarmUp();
     OrrindelApp app(OrrindelApp::Setup{
