@@ -18,7 +18,7 @@ def choose(app, item):
 
 # Rows of a list, table or tree: each row is a scope of its own for the names of its controls.
 ROWS = ("list item", "table cell", "tree item")
-WINDOWS = ("frame", "window", "dialog", "alert", "file chooser")
+LISTS = ("list", "table", "tree", "tree table", "menu", "page tab list")
 # What a screen reader offers to press, toggle or choose: two of them with one name in one place
 # sound the same.
 ACTIONABLE = (
@@ -60,15 +60,22 @@ def gaps(window):
     although it is not on screen."""
     found = []
     frame = extents(window)
-    # The names of the actionable nodes in each scope: the window, and each row of a list.
+    # The names of the actionable nodes in each place: the window, each list and each row.
     scopes = {}
 
-    def visit(node, scope):
-        if not j.is_showing(node):
-            return
+    def visit(node, scope, hidden_in=None):
         role = j.role_of(node)
         name = j.name_of(node).strip()
         where = f"[{role}] {name!r}"
+        if not j.is_showing(node):
+            # Nothing inside what does not show may be offered as showing.
+            hidden_in = hidden_in or where
+            for child in j.children(node):
+                visit(child, scope, hidden_in)
+            return
+        if hidden_in is not None:
+            found.append(f"offered as showing inside the hidden {hidden_in}: {where}")
+            return
         focusable = j.has_state(node, j.Atspi.StateType.FOCUSABLE)
         if (
             focusable
@@ -79,14 +86,12 @@ def gaps(window):
             found.append(f"focusable without a name: {where} in {j.name_of(node.get_parent())!r}")
         if role in ("image", "icon") and not name:
             found.append(f"image without a name in {j.name_of(node.get_parent())!r}")
-        if (name or focusable or role in ROWS) and role not in (
-            "application",
-            "menu item",
-            "menu bar",
-        ):
+        # Qt offers a menu bar's closed menus and their items as showing without a place.
+        if role not in ("application", "menu", "menu item", "menu bar"):
             box = extents(node)
             if box is not None and empty(box):
-                found.append(f"offered as showing with no room on screen: {where}")
+                what = "focusable" if focusable else "offered as showing"
+                found.append(f"{what} with no room on screen: {where}")
             elif box is not None and not empty(frame) and not meets(box, frame):
                 found.append(
                     f"offered as showing outside its window: {where} at "
@@ -100,7 +105,9 @@ def gaps(window):
                 found.append(f"label named {name!r} shows {shown!r}")
         if role in ACTIONABLE and name:
             scopes.setdefault(scope, []).append((role, name))
-        inner = node if role in ROWS else scope
+        # Each list and each row is a place of its own: rows of different lists, and the buttons
+        # of different rows, may share a name.
+        inner = node if role in ROWS + LISTS else scope
         for child in j.children(node):
             visit(child, inner)
 

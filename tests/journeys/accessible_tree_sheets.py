@@ -147,13 +147,13 @@ def every_settings_tab(s, shared):
 
     def settings():
         for window in app.windows():
-            if all(j.find_all(window, "check box", tab) for tab in tabs):
+            if all(j.find_all(window, "radio button", tab) for tab in tabs):
                 return window
         return None
 
     window = j.wait_for(settings, "the Settings window")
     for tab in tabs:
-        button = app.find("check box", tab, within=window)
+        button = app.find("radio button", tab, within=window)
         if not j.has_state(button, j.Atspi.StateType.CHECKED):
             app.act(button)
         j.wait_for(lambda: j.has_state(button, j.Atspi.StateType.CHECKED), f"{tab} chosen")
