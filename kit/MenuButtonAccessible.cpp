@@ -54,8 +54,10 @@ class MenuButtonAccessible : public QAccessibleWidget {
     void doAction(const QString& name) override {
         if (!button()->isEnabled())
             return;
+        // Later, not here: the menu runs an event loop of its own until it closes, and the
+        // screen reader waits for the action's answer.
         if (name == showMenuAction() || name == pressAction())
-            button()->showMenu();
+            QMetaObject::invokeMethod(button(), &QToolButton::showMenu, Qt::QueuedConnection);
         else
             QAccessibleWidget::doAction(name);
     }

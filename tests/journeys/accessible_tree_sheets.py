@@ -159,6 +159,10 @@ def every_settings_tab(s, shared):
         j.wait_for(lambda: j.has_state(button, j.Atspi.StateType.CHECKED), f"{tab} chosen")
         j.wait_for(lambda: j.name_of(window) == f"Settings \u2014 {tab}", f"the {tab} tab's title")
         a11y.expect_no_gaps(app, f"Settings, {tab}", window)
+    j.keys("Escape")
+    j.wait_for(lambda: not j.is_showing(window), "the Settings window to close")
+    # Nothing of the closed window is offered as showing.
+    a11y.expect_no_gaps(app, "the main window after Settings closed", steps.main_window_of(app))
 
 
 j.run_steps(
