@@ -5,6 +5,7 @@
 #include "kit/AccentPicker.h"
 #include "kit/AccentStore.h"
 #include "kit/CorvoTheme.h"
+#include "kit/FieldBox.h"
 #include "kit/ListAccessible.h"
 #include "tests/keyboard/Keys.h"
 
@@ -22,13 +23,15 @@
 namespace orrindel::testing {
 namespace {
 
-// The nodes among the lists, their rows and the field that report the focus.
+// The nodes among the lists, their rows, the field and its frame that report the focus.
 QStringList focusedNodes(const std::vector<QWidget*>& widgets) {
     QStringList found;
     for (QWidget* widget : widgets) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         if (accessible->state().focused)
             found << widget->objectName();
+        if (!qobject_cast<QListView*>(widget))
+            continue;
         for (int i = 0; i < accessible->childCount(); ++i)
             if (accessible->child(i)->state().focused)
                 found << widget->objectName() + QLatin1Char('/') +
@@ -51,13 +54,16 @@ TEST(AccessibleFocus, OnlyTheCurrentRowOfTheListWithTheFocusReportsIt) {
     list->setModel(&secrets);
     auto* search = new QLineEdit;
     search->setObjectName("search");
-    for (QWidget* widget : std::initializer_list<QWidget*>{search, sidebar, list})
+    // The field's frame hands its focus to the field.
+    auto* box = new kit::FieldBox(search, kit::FieldBox::fieldInsets());
+    box->setObjectName("box");
+    for (QWidget* widget : std::initializer_list<QWidget*>{box, sidebar, list})
         layout->addWidget(widget);
     sidebar->setCurrentIndex(projects.index(1));
     list->setCurrentIndex(secrets.index(0));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30'000));
-    const std::vector<QWidget*> widgets{search, sidebar, list};
+    const std::vector<QWidget*> widgets{box, search, sidebar, list};
 
     search->setFocus();
     ASSERT_TRUE(eventually([&] { return search->hasFocus(); }));

@@ -12,7 +12,9 @@
 #include "core/store/KeychainStore.h"
 #include "core/tool/Environment.h"
 #include "core/tool/WriteAll.h"
+#include "kit/FocusProxyAccessible.h"
 #include "kit/ListAccessible.h"
+#include "kit/MenuButtonAccessible.h"
 
 #include <QApplication>
 
@@ -65,6 +67,8 @@ int runApplicationProcess(int argc, char** argv, const std::function<void(Orrind
     QApplication::setApplicationName(QStringLiteral("Orrindel"));
     QApplication::setQuitOnLastWindowClosed(false);
     kit::installListAccessibility();
+    kit::installFocusProxyAccessibility();
+    kit::installMenuButtonAccessibility();
     promptWindow->follow();
     std::jthread warmUp = startPaintWarmUp();
     OrrindelApp app(OrrindelApp::Setup{
