@@ -1,6 +1,7 @@
 #include "kit/FocusProxyAccessible.h"
 
 #include <QAccessibleWidget>
+#include <QWidget>
 
 namespace orrindel::kit {
 

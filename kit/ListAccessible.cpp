@@ -26,7 +26,7 @@ QModelIndex rowIndex(const QListView* view, int row) {
     return view->model()->index(row, view->modelColumn(), view->rootIndex());
 }
 
-int rowCount(const QListView* view) {
+int rowsOf(const QListView* view) {
     return view->model() ? view->model()->rowCount(view->rootIndex()) : 0;
 }
 
@@ -184,7 +184,7 @@ class ListAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
         return QAccessibleWidget::parent();
     }
 
-    int childCount() const override { return rowCount(view()); }
+    int childCount() const override { return rowsOf(view()); }
     QAccessibleInterface* child(int index) const override {
         const QModelIndex found = rowIndex(view(), index);
         if (!found.isValid())
@@ -244,7 +244,7 @@ class ListAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
     QString columnDescription(int) const override { return {}; }
     QString rowDescription(int) const override { return {}; }
     int columnCount() const override { return 1; }
-    int rowCount() const override { return orrindel::kit::rowCount(view()); }
+    int rowCount() const override { return rowsOf(view()); }
     int selectedColumnCount() const override { return 0; }
     int selectedRowCount() const override { return static_cast<int>(selectedRows().size()); }
     QList<int> selectedColumns() const override { return {}; }

@@ -18,7 +18,9 @@ def choose(app, item):
 
 # Rows of a list, table or tree: each row is a scope of its own for the names of its controls.
 ROWS = ("list item", "table cell", "tree item")
-LISTS = ("list", "table", "tree", "tree table", "menu", "page tab list")
+LISTS = ("list", "table", "tree", "tree table", "menu", "menu bar", "page tab list")
+# A named group (Get Started, a settings section) is a place of its own too.
+GROUPS = ("filler", "panel", "grouping", "section")
 # What a screen reader offers to press, toggle or choose: two of them with one name in one place
 # sound the same.
 ACTIONABLE = (
@@ -107,16 +109,15 @@ def gaps(window):
             scopes.setdefault(scope, []).append((role, name))
         # Each list and each row is a place of its own: rows of different lists, and the buttons
         # of different rows, may share a name.
-        inner = node if role in ROWS + LISTS else scope
+        inner = node if role in ROWS + LISTS or (role in GROUPS and name) else scope
         for child in j.children(node):
             visit(child, inner)
 
     visit(window, window)
     for named in scopes.values():
-        names = [name for _, name in named]
         for role, name in sorted(set(named)):
-            if names.count(name) > 1:
-                found.append(f"{names.count(name)} controls named {name!r} side by side ([{role}])")
+            if named.count((role, name)) > 1:
+                found.append(f"{named.count((role, name))} [{role}] named {name!r} side by side")
     return found
 
 
