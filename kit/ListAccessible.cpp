@@ -1,5 +1,7 @@
 #include "kit/ListAccessible.h"
 
+#include "kit/OnScreen.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
@@ -36,7 +38,7 @@ bool rowShows(const QListView* view, const QModelIndex& index) {
     if (!view->isVisible() || view->isRowHidden(index.row()))
         return false;
     const QRect rect = view->visualRect(index);
-    return rect.isValid() && view->viewport()->visibleRegion().intersects(rect);
+    return rect.isValid() && shownPart(view->viewport()).intersects(rect);
 }
 
 class RowAccessible : public QAccessibleInterface,

@@ -48,12 +48,14 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
     kit::setTextStyle(title_, kit::TextStyle::title, QFont::Bold);
     kit::setTone(subtitle_, kit::Tone::secondary);
 
+    // The menu first: the button's first change tells the screen reader what it is, and a tool
+    // button is a menu button only if it has its menu by then.
+    sort_->setMenu(new QMenu(sort_));
     sort_->setText(QStringLiteral("Sort By"));
     sort_->setAccessibleName(QStringLiteral("Sort By"));
     sort_->setPopupMode(QToolButton::InstantPopup);
     sort_->setAutoRaise(true);
     sort_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-    sort_->setMenu(new QMenu(sort_));
     sort_->menu()->setAccessibleName(QStringLiteral("Sort By"));
     connect(sort_->menu(), &QMenu::aboutToShow, this, [this] { fillSortMenu(); });
     addSecret_->setAccessibleName(QStringLiteral("Add Secret"));

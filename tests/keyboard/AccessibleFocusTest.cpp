@@ -7,11 +7,13 @@
 #include "kit/CorvoTheme.h"
 #include "kit/FieldBox.h"
 #include "kit/ListAccessible.h"
+#include "kit/PlainWidgetAccessible.h"
 #include "tests/keyboard/Keys.h"
 
 #include <QAccessible>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QStringListModel>
@@ -82,6 +84,28 @@ TEST(AccessibleFocus, OnlyTheCurrentRowOfTheListWithTheFocusReportsIt) {
     // A list without a current row has the focus itself.
     list->setCurrentIndex({});
     EXPECT_EQ(focusedNodes(widgets), QStringList{"list"});
+}
+
+// Every node under `node` that reports the focus, by role and name.
+void collectFocused(QAccessibleInterface* node, QStringList& found) {
+    if (node->state().focused)
+        found << QStringLiteral("%1 '%2'").arg(node->role()).arg(node->text(QAccessible::Name));
+    for (int i = 0; i < node->childCount(); ++i)
+        if (QAccessibleInterface* child = node->child(i))
+            collectFocused(child, found);
+}
+
+TEST(AccessibleFocus, AnAlertsButtonBoxLeavesTheFocusToItsButton) {
+    kit::installPlainWidgetAccessibility();
+    QMessageBox alert{QMessageBox::Warning, "Nothing to import", "The file holds no variables.",
+                      QMessageBox::Ok};
+    alert.open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&alert, 30'000));
+    QAbstractButton* ok = alert.button(QMessageBox::Ok);
+    ASSERT_TRUE(eventually([&] { return ok->hasFocus(); }));
+    QStringList focused;
+    collectFocused(QAccessible::queryAccessibleInterface(&alert), focused);
+    EXPECT_EQ(focused, QStringList{QStringLiteral("%1 'OK'").arg(QAccessible::PushButton)});
 }
 
 TEST(AccessibleFocus, TheAccentsAreOneTabStopOfRadioButtonsThatTheArrowKeysChoose) {

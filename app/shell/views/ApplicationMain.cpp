@@ -12,7 +12,7 @@
 #include "core/store/KeychainStore.h"
 #include "core/tool/Environment.h"
 #include "core/tool/WriteAll.h"
-#include "kit/FocusProxyAccessible.h"
+#include "kit/PlainWidgetAccessible.h"
 #include "kit/ListAccessible.h"
 #include "kit/MenuButtonAccessible.h"
 
@@ -67,7 +67,7 @@ int runApplicationProcess(int argc, char** argv, const std::function<void(Orrind
     QApplication::setApplicationName(QStringLiteral("Orrindel"));
     QApplication::setQuitOnLastWindowClosed(false);
     kit::installListAccessibility();
-    kit::installFocusProxyAccessibility();
+    kit::installPlainWidgetAccessibility();
     kit::installMenuButtonAccessibility();
     promptWindow->follow();
     std::jthread warmUp = startPaintWarmUp();

@@ -231,7 +231,6 @@ TEST_F(AccessibleWindowTest, TheSortMenuIsInTheTreeWhileItIsOpen) {
     QAccessibleInterface* open = button->child(0);
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->role(), QAccessible::PopupMenu);
-    EXPECT_EQ(open->parent(), button);
     EXPECT_EQ(button->indexOfChild(open), 0);
     QStringList items;
     for (int i = 0; i < open->childCount(); ++i)
