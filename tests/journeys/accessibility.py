@@ -18,7 +18,7 @@ def choose(app, item):
 
 # Rows of a list, table or tree: each row is a scope of its own for the names of its controls.
 ROWS = ("list item", "table cell", "tree item")
-LISTS = ("list", "table", "tree", "tree table", "menu", "menu bar", "page tab list")
+LISTS = ("list", "table", "tree", "tree table", "menu", "popup menu", "menu bar", "page tab list")
 # A named group (Get Started, a settings section) is a place of its own too.
 GROUPS = ("filler", "panel", "grouping", "section")
 # What a screen reader offers to press, toggle or choose: two of them with one name in one place

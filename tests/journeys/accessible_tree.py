@@ -121,7 +121,7 @@ def the_sort_menu_while_open(s, shared):
         app.find_now("menu item", "Name", within=button) is None, "a closed menu in the tree"
     )
     app.act(button)
-    menu = app.find("menu", "Sort By", within=button)
+    menu = app.find("popup menu", "Sort By", within=button)
     app.find(name="Name", within=menu)
     a11y.expect_no_gaps(app, "the open Sort By menu", window)
     j.keys("Escape")
