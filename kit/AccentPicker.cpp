@@ -82,6 +82,13 @@ AccentPicker::AccentPicker(AccentStore& store, const std::vector<Accent>& preset
             store.setStoredID(id);
             syncSelection();
         });
+        // A click on the accent already chosen (the fallback, while none is stored) stores it.
+        connect(button, &QAbstractButton::clicked, this, [this, &store, id = accent.id] {
+            if (syncing_ || store.storedID() == id)
+                return;
+            store.setStoredID(id);
+            syncSelection();
+        });
         layout->addWidget(button, 0, Qt::AlignVCenter);
         swatches_.push_back(button);
     }
