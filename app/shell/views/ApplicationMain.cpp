@@ -12,9 +12,9 @@
 #include "core/store/KeychainStore.h"
 #include "core/tool/Environment.h"
 #include "core/tool/WriteAll.h"
-#include "kit/PlainWidgetAccessible.h"
 #include "kit/ListAccessible.h"
 #include "kit/MenuButtonAccessible.h"
+#include "kit/PlainWidgetAccessible.h"
 
 #include <QApplication>
 
