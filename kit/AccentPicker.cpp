@@ -1,6 +1,7 @@
 #include "kit/AccentPicker.h"
 
 #include "kit/AccentStore.h"
+#include "kit/ChoiceGroup.h"
 #include "kit/Environment.h"
 #include "kit/Tokens.h"
 
@@ -73,11 +74,17 @@ AccentPicker::AccentPicker(AccentStore& store, const std::vector<Accent>& preset
         button->setParent(this);
         button->setToolTip(accent.name);
         button->setAccessibleName(accent.name);
-        // Checked stands for "selected"; a click never toggles it, the accent in effect decides.
-        button->setCheckable(true);
-        // Toggled, not clicked, so a screen reader's toggle action chooses the accent too.
-        connect(button, &QAbstractButton::toggled, this, [this, &store, id = accent.id] {
-            if (syncing_)
+        // Toggled, not clicked, so a screen reader's toggle action and the arrow keys choose the
+        // accent too; checked stands for "selected", and the accent in effect decides it.
+        connect(button, &QAbstractButton::toggled, this, [this, &store, id = accent.id](bool on) {
+            if (!on || syncing_)
+                return;
+            store.setStoredID(id);
+            syncSelection();
+        });
+        // A click on the accent already chosen (the fallback, while none is stored) stores it.
+        connect(button, &QAbstractButton::clicked, this, [this, &store, id = accent.id] {
+            if (syncing_ || store.storedID() == id)
                 return;
             store.setStoredID(id);
             syncSelection();
@@ -86,6 +93,7 @@ AccentPicker::AccentPicker(AccentStore& store, const std::vector<Accent>& preset
         swatches_.push_back(button);
     }
     layout->addStretch();
+    makeChoiceGroup(swatches_, this);
     syncSelection();
 }
 

@@ -29,9 +29,10 @@ class AccentCircle : public QAbstractButton {
     Accent accent_;
 };
 
-// A row of swatches, one per preset, with which the user chooses the accent. The swatch of the
-// accent in effect is selected (so the theme's fallback when the stored id names no preset);
-// a click stores the swatch's id, and the theme recolours every window.
+// A row of swatches, one per preset and one choice (makeChoiceGroup), with which the user
+// chooses the accent. The swatch of the accent in effect is selected (so the theme's fallback
+// when the stored id names no preset); choosing a swatch stores its id, and the theme recolours
+// every window.
 class AccentPicker : public QWidget {
     Q_OBJECT
   public:

@@ -1,6 +1,7 @@
 #include "kit/FieldBox.h"
 
 #include "kit/Environment.h"
+#include "kit/PlainWidgetAccessible.h"
 #include "kit/RoundedShape.h"
 #include "kit/SemanticColor.h"
 #include "kit/Tokens.h"
@@ -32,6 +33,7 @@ double FieldBox::monospacedAscenderInset() {
 
 FieldBox::FieldBox(QWidget* field, QMargins insets, QWidget* parent)
     : QWidget(parent), field_(field) {
+    installPlainWidgetAccessibility();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(insets);
     layout->addWidget(field_);

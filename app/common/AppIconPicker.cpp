@@ -2,9 +2,9 @@
 
 #include "app/common/AppIconArt.h"
 #include "app/model/SettingsStore.h"
+#include "kit/ChoiceGroup.h"
 #include "kit/Environment.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -45,14 +45,12 @@ void AppIconCell::paintEvent(QPaintEvent*) {
 }
 
 AppIconPicker::AppIconPicker(SettingsStore& settings, QWidget* parent)
-    : QWidget(parent), settings_(settings), group_(new QButtonGroup(this)) {
+    : QWidget(parent), settings_(settings) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    group_->setExclusive(true);
     for (AppIcon icon : allAppIcons) {
         auto* cell = new AppIconCell(icon, this);
-        group_->addButton(cell);
         cells_.push_back(cell);
         layout->addWidget(cell, 0, Qt::AlignVCenter);
         // Toggled, not clicked: a screen reader's toggle action checks the cell without a click.
@@ -61,6 +59,7 @@ AppIconPicker::AppIconPicker(SettingsStore& settings, QWidget* parent)
                 settings_.setText(QLatin1String(appIconKey), rawValue(icon));
         });
     }
+    kit::makeChoiceGroup({cells_.begin(), cells_.end()}, this);
     connect(&settings, &SettingsStore::changed, this, [this](const QString& key) {
         if (key == QLatin1String(appIconKey))
             syncSelection();

@@ -7,8 +7,6 @@
 
 #include <vector>
 
-class QButtonGroup;
-
 namespace orrindel {
 
 class SettingsStore;
@@ -31,8 +29,9 @@ class AppIconCell : public QAbstractButton {
     AppIcon icon_;
 };
 
-// The row of the six designs. The chosen one (Starlight when the stored text names none) is
-// selected; choosing a cell stores its name under "appIcon", which every window's icon follows.
+// The row of the six designs, one choice (kit::makeChoiceGroup). The chosen one (Starlight when
+// the stored text names none) is selected; choosing a cell stores its name under "appIcon",
+// which every window's icon follows.
 class AppIconPicker : public QWidget {
     Q_OBJECT
 
@@ -45,7 +44,6 @@ class AppIconPicker : public QWidget {
     void syncSelection();
 
     SettingsStore& settings_;
-    QButtonGroup* group_;
     std::vector<AppIconCell*> cells_;
 };
 

@@ -11,6 +11,7 @@
 #include "app/loading/LibraryModel.h"
 #include "app/sheets/SheetsModel.h"
 #include "core/store/NameRule.h"
+#include "kit/ChoiceGroup.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/Environment.h"
 #include "kit/FieldBox.h"
@@ -20,7 +21,6 @@
 #include "kit/SymbolView.h"
 #include "kit/TextTone.h"
 
-#include <QButtonGroup>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontDatabase>
@@ -108,15 +108,13 @@ AddSecretSheet::AddSecretSheet(AppModel& model, std::string project, QWidget* pa
     auto* kindLayout = new QHBoxLayout(kindRow);
     kindLayout->setContentsMargins(0, 0, 0, 0);
     kindLayout->setSpacing(0);
-    auto* kinds = new QButtonGroup(this);
     auto* textKind = new QPushButton(QStringLiteral("Text"));
     auto* fileKind = new QPushButton(QStringLiteral("File"));
     for (QPushButton* segment : {textKind, fileKind}) {
-        segment->setCheckable(true);
         segment->setAutoDefault(false);
-        kinds->addButton(segment);
         kindLayout->addWidget(segment);
     }
+    kit::makeChoiceGroup({textKind, fileKind}, this);
     kindLayout->addStretch(1);
     textKind_ = textKind;
     fileKind_ = fileKind;

@@ -1,5 +1,7 @@
 #include "app/editor/ProjectPicker.h"
 
+#include "kit/ListAccessible.h"
+
 #include <QKeyEvent>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -8,6 +10,7 @@
 namespace orrindel {
 
 ProjectPicker::ProjectPicker(QWidget* parent) : QComboBox(parent) {
+    kit::installListAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     // Project names have no length limit: a long one is shortened, never the pane widened.
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

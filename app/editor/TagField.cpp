@@ -5,6 +5,7 @@
 #include "kit/Chip.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/FieldBox.h"
+#include "kit/PlainWidgetAccessible.h"
 #include "kit/TextTone.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ TagField::TagField(QWidget* parent)
     : QWidget(parent), chipRow_(new QWidget), chipFlow_(new FlowLayout(4, 4, chipRow_)),
       input_(new QLineEdit), box_(nullptr), suggestionRow_(new QWidget),
       suggestionFlow_(new FlowLayout(8, 4, suggestionRow_)), error_(new DangerLabel) {
+    kit::installPlainWidgetAccessibility();
     input_->setPlaceholderText(QStringLiteral("Add tag…"));
     input_->setAccessibleName(QStringLiteral("Tags"));
     input_->setFrame(false);

@@ -17,6 +17,7 @@
 #include "app/transfer/ImportModel.h"
 #include "kit/AlertIcon.h"
 #include "kit/CorvoButtonStyle.h"
+#include "kit/ListAccessible.h"
 #include "kit/SidebarFooter.h"
 #include "kit/Symbol.h"
 
@@ -36,6 +37,7 @@ ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
       list_(new SidebarListView(this)),
       newProject_(new kit::SidebarFooterButton(kit::symbolIcon(QStringLiteral("folder.badge.plus")),
                                                QStringLiteral("New Project"))) {
+    kit::installListAccessibility();
     setMinimumWidth(210);
     list_->setModel(rows_);
     list_->setItemDelegate(new SidebarRowDelegate(list_));

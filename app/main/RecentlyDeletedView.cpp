@@ -14,6 +14,7 @@
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"
 #include "kit/EmptyState.h"
+#include "kit/ListAccessible.h"
 #include "kit/TextTone.h"
 
 #include <QApplication>
@@ -60,6 +61,7 @@ RecentlyDeletedView::RecentlyDeletedView(AppModel& model, QWidget* parent)
       moveUnreadable_(
           kit::CorvoButtonStyle::make(QStringLiteral("Move to Recently Deleted"), Role::tertiary)),
       list_(new QListView), details_(new QWidget), detailsLayout_(new QVBoxLayout(details_)) {
+    kit::installListAccessibility();
     setMinimumWidth(280);
     kit::setTextStyle(title_, kit::TextStyle::title, QFont::Bold);
     kit::setTone(subtitle_, kit::Tone::secondary);

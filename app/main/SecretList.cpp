@@ -15,6 +15,8 @@
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"
 #include "kit/EmptyState.h"
+#include "kit/ListAccessible.h"
+#include "kit/MenuButtonAccessible.h"
 #include "kit/Symbol.h"
 #include "kit/TextTone.h"
 
@@ -40,16 +42,20 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
       sort_(new QToolButton(this)), addSecret_(new QPushButton(this)),
       header_(new ListHeader(model, this)), headerDivider_(new QFrame(this)),
       stack_(new QStackedWidget(this)), list_(new QListView(this)) {
+    kit::installListAccessibility();
+    kit::installMenuButtonAccessibility();
     setMinimumWidth(280);
     kit::setTextStyle(title_, kit::TextStyle::title, QFont::Bold);
     kit::setTone(subtitle_, kit::Tone::secondary);
 
+    // The menu first: the button's first change tells the screen reader what it is, and a tool
+    // button is a menu button only if it has its menu by then.
+    sort_->setMenu(new QMenu(sort_));
     sort_->setText(QStringLiteral("Sort By"));
     sort_->setAccessibleName(QStringLiteral("Sort By"));
     sort_->setPopupMode(QToolButton::InstantPopup);
     sort_->setAutoRaise(true);
     sort_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-    sort_->setMenu(new QMenu(sort_));
     sort_->menu()->setAccessibleName(QStringLiteral("Sort By"));
     connect(sort_->menu(), &QMenu::aboutToShow, this, [this] { fillSortMenu(); });
     addSecret_->setAccessibleName(QStringLiteral("Add Secret"));

@@ -16,17 +16,71 @@ def choose(app, item):
     )
 
 
+# Rows of a list, table or tree: each row is a scope of its own for the names of its controls.
+ROWS = ("list item", "table cell", "tree item")
+LISTS = ("list", "table", "tree", "tree table", "menu", "popup menu", "menu bar", "page tab list")
+# A named group (Get Started, a settings section) is a place of its own too.
+GROUPS = ("filler", "panel", "grouping", "section")
+# What a screen reader offers to press, toggle or choose: two of them with one name in one place
+# sound the same.
+ACTIONABLE = (
+    "push button",
+    "toggle button",
+    "radio button",
+    "check box",
+    "page tab",
+    "menu item",
+    "check menu item",
+    "radio menu item",
+    "link",
+    "combo box",
+) + ROWS
+
+
+def extents(node):
+    try:
+        return node.get_extents(j.Atspi.CoordType.SCREEN)
+    except j.gi.repository.GLib.Error:
+        return None
+
+
+def empty(box):
+    return box is None or box.width <= 0 or box.height <= 0
+
+
+def meets(box, other):
+    return (
+        box.x < other.x + other.width
+        and other.x < box.x + box.width
+        and box.y < other.y + other.height
+        and other.y < box.y + box.height
+    )
+
+
 def gaps(window):
-    """What a screen reader would miss in the window as it shows now."""
+    """What a screen reader would miss in the window as it shows now, or would hear about
+    although it is not on screen."""
     found = []
-    for node in j.walk(window):
-        if not j.is_showing(node):
-            continue
+    frame = extents(window)
+    # The names of the actionable nodes in each place: the window, each list and each row.
+    scopes = {}
+
+    def visit(node, scope, hidden_in=None):
         role = j.role_of(node)
         name = j.name_of(node).strip()
         where = f"[{role}] {name!r}"
+        if not j.is_showing(node):
+            # Nothing inside what does not show may be offered as showing.
+            hidden_in = hidden_in or where
+            for child in j.children(node):
+                visit(child, scope, hidden_in)
+            return
+        if hidden_in is not None:
+            found.append(f"offered as showing inside the hidden {hidden_in}: {where}")
+            return
+        focusable = j.has_state(node, j.Atspi.StateType.FOCUSABLE)
         if (
-            j.has_state(node, j.Atspi.StateType.FOCUSABLE)
+            focusable
             and j.is_enabled(node)
             and not name
             and role not in ("application", "frame", "window", "dialog")
@@ -34,29 +88,71 @@ def gaps(window):
             found.append(f"focusable without a name: {where} in {j.name_of(node.get_parent())!r}")
         if role in ("image", "icon") and not name:
             found.append(f"image without a name in {j.name_of(node.get_parent())!r}")
-        if (name or j.has_state(node, j.Atspi.StateType.FOCUSABLE)) and role not in (
-            "application",
-            "menu item",
-            "menu bar",
-        ):
-            try:
-                size = node.get_size()
-            except j.gi.repository.GLib.Error:
-                size = None
-            if size is not None and (size.x <= 0 or size.y <= 0):
-                found.append(f"offered as showing with no room on screen: {where}")
-        if role in ("list item", "table cell", "tree item") and not name:
+        # Qt offers a menu bar's closed menus and their items as showing without a place.
+        if role not in ("application", "menu", "menu item", "menu bar"):
+            box = extents(node)
+            if box is not None and empty(box):
+                what = "focusable" if focusable else "offered as showing"
+                found.append(f"{what} with no room on screen: {where}")
+            elif box is not None and not empty(frame) and not meets(box, frame):
+                found.append(
+                    f"offered as showing outside its window: {where} at "
+                    f"({box.x}, {box.y}, {box.width}x{box.height})"
+                )
+        if role in ROWS and not name:
             found.append(f"a row without its text in {j.name_of(node.get_parent())!r}")
         if role == "label" and node.get_text_iface() is not None:
             shown = j.text_of(node)
             if shown and shown != name and not (shown == MASK and name):
                 found.append(f"label named {name!r} shows {shown!r}")
+        if role in ACTIONABLE and name:
+            scopes.setdefault(scope, []).append((role, name))
+        # Each list and each row is a place of its own: rows of different lists, and the buttons
+        # of different rows, may share a name.
+        inner = node if role in ROWS + LISTS or (role in GROUPS and name) else scope
+        for child in j.children(node):
+            visit(child, inner)
+
+    visit(window, window)
+    for named in scopes.values():
+        for role, name in sorted(set(named)):
+            if named.count((role, name)) > 1:
+                found.append(f"{named.count((role, name))} [{role}] named {name!r} side by side")
     return found
+
+
+def hidden_but_showing(app):
+    """Nodes offered as showing inside a window that does not show."""
+    found = []
+    for window in j.children(app.root):
+        if j.is_showing(window):
+            continue
+        for node in j.walk(window):
+            if node != window and j.is_showing(node):
+                found.append(
+                    f"offered as showing in the hidden window {j.name_of(window)!r}: "
+                    f"[{j.role_of(node)}] {j.name_of(node)!r}"
+                )
+    return found
+
+
+def focused_nodes(app):
+    """Every node that reports the keyboard focus, in every window."""
+    return [node for node in j.walk(app.root) if j.is_focused(node)]
+
+
+def several_focused(app):
+    focused = focused_nodes(app)
+    if len(focused) <= 1:
+        return []
+    said = ", ".join(f"[{j.role_of(n)}] {j.name_of(n)!r}" for n in focused)
+    return [f"{len(focused)} nodes report the focus: {said}"]
 
 
 def expect_no_gaps(app, state, window=None):
     windows = [window] if window is not None else app.windows()
     found = [gap for w in windows for gap in gaps(w)]
+    found += hidden_but_showing(app) + several_focused(app)
     j.expect(not found, f"{state}: " + "; ".join(found))
 
 

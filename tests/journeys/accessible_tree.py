@@ -112,6 +112,22 @@ def search_with_results_and_with_none(s, shared):
     app.find("label", PROJECT, within=window)
 
 
+def the_sort_menu_while_open(s, shared):
+    """The list's Sort By menu is in the tree while it is open, and gone once it closes."""
+    app = shared["app"]
+    window = steps.main_window_of(app)
+    button = app.find(name="Sort By", within=window)
+    j.expect(
+        app.find_now("menu item", "Name", within=button) is None, "a closed menu in the tree"
+    )
+    app.act(button)
+    menu = app.find("popup menu", "Sort By", within=button)
+    app.find(name="Name", within=menu)
+    a11y.expect_no_gaps(app, "the open Sort By menu", window)
+    j.keys("Escape")
+    j.wait_for(lambda: not j.children(button), "the Sort By menu to close")
+
+
 def selected_through_the_accessibility_interface(s, shared):
     """The sidebar and the list show the row assistive software selected."""
     app = shared["app"]
@@ -137,6 +153,7 @@ j.run_steps(
         ("a name set through AT-SPI is the name kelto lists", renamed_through_the_accessibility_interface),
         ("New Secret as text and as a file", new_secret_as_text_and_as_file),
         ("search with results and with none", search_with_results_and_with_none),
+        ("the Sort By menu is in the tree while it is open", the_sort_menu_while_open),
         ("a row selected through AT-SPI is the one shown", selected_through_the_accessibility_interface),
     ],
 )

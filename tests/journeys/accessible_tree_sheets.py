@@ -147,18 +147,22 @@ def every_settings_tab(s, shared):
 
     def settings():
         for window in app.windows():
-            if all(j.find_all(window, "check box", tab) for tab in tabs):
+            if all(j.find_all(window, "radio button", tab) for tab in tabs):
                 return window
         return None
 
     window = j.wait_for(settings, "the Settings window")
     for tab in tabs:
-        button = app.find("check box", tab, within=window)
+        button = app.find("radio button", tab, within=window)
         if not j.has_state(button, j.Atspi.StateType.CHECKED):
             app.act(button)
         j.wait_for(lambda: j.has_state(button, j.Atspi.StateType.CHECKED), f"{tab} chosen")
         j.wait_for(lambda: j.name_of(window) == f"Settings \u2014 {tab}", f"the {tab} tab's title")
         a11y.expect_no_gaps(app, f"Settings, {tab}", window)
+    j.keys("Escape")
+    j.wait_for(lambda: not j.is_showing(window), "the Settings window to close")
+    # Nothing of the closed window is offered as showing.
+    a11y.expect_no_gaps(app, "the main window after Settings closed", steps.main_window_of(app))
 
 
 j.run_steps(

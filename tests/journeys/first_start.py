@@ -31,7 +31,7 @@ def add_file_secret(s, shared):
     source = s.write("certs/server.pem", FILE_BYTES)
     sheet = steps.open_new_secret(app)
     app.fill("Name", FILE_NAME, within=sheet)
-    app.press("File", role="check box", within=sheet)
+    app.press("File", role="radio button", within=sheet)
     app.press("Choose File", within=sheet)
     steps.choose_in_file_dialog(app, source)
     app.find(contains="server.pem", within=sheet)

@@ -226,18 +226,11 @@ class App:
         return self.find(contains=text, within=within, timeout=timeout)
 
     def focused(self):
-        """The control with the keyboard focus, looked for in the active window first. Qt marks
-        every list's current row as focused, so a row counts only while its list has the focus."""
+        """The control with the keyboard focus, looked for in the active window first. In a list
+        that has the focus, its current row holds it (the list itself while it has none)."""
 
         def holds_focus(node):
-            if not (is_focused(node) and is_showing(node)):
-                return False
-            if role_of(node) in ("list item", "table cell", "tree item"):
-                try:
-                    return is_focused(node.get_parent())
-                except gi.repository.GLib.Error:
-                    return False
-            return True
+            return is_focused(node) and is_showing(node)
 
         # A container whose focus goes to a control inside it (a focus proxy, a scroll area's
         # viewport) is marked focused as well: the control is what has the focus.

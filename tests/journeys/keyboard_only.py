@@ -67,9 +67,9 @@ def add_file_secret(s, shared):
     j.type_text(FILE_NAME)
     # Text and File are one choice: Tab stops on the checked one, an arrow key moves to the
     # other and checks it.
-    app.tab_to("check box", "Text")
+    app.tab_to("radio button", "Text")
     j.keys("Right")
-    kind = app.wait_focused("check box", "File")
+    kind = app.wait_focused("radio button", "File")
     j.wait_for(lambda: j.has_state(kind, j.Atspi.StateType.CHECKED), "File to be checked")
     app.tab_to("push button", "Choose File")
     j.keys("space")

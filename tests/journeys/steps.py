@@ -163,9 +163,14 @@ def row(app, name, within=None):
     return j.wait_for(found, f"a row for {name}")
 
 
+def list_has_focus(listed):
+    """The list has the keyboard focus: on its current row, or on itself while it has none."""
+    return j.is_focused(listed) or any(j.is_focused(row) for row in j.children(listed))
+
+
 def focus_in_list(app, listed):
     """Moves the keyboard focus into a list with Tab (lists take no focus through AT-SPI)."""
-    if j.is_focused(listed):
+    if list_has_focus(listed):
         return
     # The focus events say when the focus has moved, without reading the whole window.
     watch = j.FocusWatch()
@@ -178,7 +183,7 @@ def focus_in_list(app, listed):
                 watch.next_after(count, timeout=5)
             except j.JourneyFailure:
                 pass
-            if j.is_focused(listed):
+            if list_has_focus(listed):
                 return
     finally:
         watch.close()

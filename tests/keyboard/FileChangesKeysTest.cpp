@@ -105,7 +105,10 @@ TEST_F(FileChangesKeys, AScreenReaderFindsEachRowsButtonsAndCanPressThem) {
     QAccessibleInterface* row = list->child(savedRow);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->role(), QAccessible::ListItem);
-    EXPECT_EQ(row->text(QAccessible::Name), view->rows()->index(savedRow).data().toString());
+    // Named for its file and its change, so two changes of one file sound different.
+    const QModelIndex saved = view->rows()->index(savedRow);
+    EXPECT_EQ(row->text(QAccessible::Name), saved.data(Qt::AccessibleTextRole).toString());
+    EXPECT_TRUE(row->text(QAccessible::Name).startsWith(saved.data().toString()));
     EXPECT_EQ(list->indexOfChild(row), savedRow);
     EXPECT_EQ(row->parent(), list);
     ASSERT_EQ(row->childCount(), 2);

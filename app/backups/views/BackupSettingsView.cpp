@@ -122,6 +122,7 @@ void BackupSettingsView::buildOn() {
     SettingsSection* folder = on_->addSection(QStringLiteral("Folder"));
     showFolder_ = button(QStringLiteral("Show in File Manager"));
     changeFolder_ = button(QStringLiteral("Change"));
+    changeFolder_->setAccessibleName(QStringLiteral("Change Backup Folder"));
     folder_ = new CorvoRow(QString(), QString(), true, std::nullopt,
                            trailing({showFolder_, changeFolder_}));
     folder->addRow(folder_);
@@ -136,6 +137,7 @@ void BackupSettingsView::buildOn() {
     passwords_ = on_->addSection(QStringLiteral("Password and recovery"));
     verify_ = button(QStringLiteral("Verify"));
     changePassword_ = button(QStringLiteral("Change"));
+    changePassword_->setAccessibleName(QStringLiteral("Change Backup Password"));
     export_ = button(QStringLiteral("Export"));
     restore_ = button(QStringLiteral("Restore"));
     passwords_->addRow(new CorvoRow(QStringLiteral("Verify backup"),

@@ -1,6 +1,7 @@
 #include "app/filechanges/views/FileChangesAccessible.h"
 
 #include "app/filechanges/views/FileChangesListModel.h"
+#include "kit/OnScreen.h"
 
 #include <QAccessibleWidget>
 #include <QPointer>
@@ -16,8 +17,10 @@ QRect onScreen(const FileChangesListView* list, const QRect& inViewport) {
     return QRect(list->viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size());
 }
 
+// On screen: the list shows, and the part of its viewport that its window shows (not clipped
+// away by a scroll area around the list) holds some of it.
 bool inView(const FileChangesListView* list, const QRect& inViewport) {
-    return list->isVisible() && list->viewport()->rect().intersects(inViewport);
+    return kit::shownPart(list->viewport()).intersects(inViewport);
 }
 
 // The list: its rows are its children, and the focused button is its focus child.

@@ -34,8 +34,11 @@ QVariant FileChangesListModel::data(const QModelIndex& index, int role) const {
     const FileHistoryEntry& e = entry(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return QString::fromStdString(displayPath(e.path));
+    case Qt::AccessibleTextRole:
+        // Several changes of one file sound different: the change follows the path.
+        return QString::fromStdString(displayPath(e.path)) + QStringLiteral(", ") +
+               QString::fromStdString(e.action);
     case Qt::ToolTipRole:
         return fullDate(e.date);
     case subtitleRole:

@@ -13,6 +13,9 @@
 #include "core/store/KeychainStore.h"
 #include "core/tool/Environment.h"
 #include "core/tool/WriteAll.h"
+#include "kit/ListAccessible.h"
+#include "kit/MenuButtonAccessible.h"
+#include "kit/PlainWidgetAccessible.h"
 
 #include <QApplication>
 
@@ -66,6 +69,9 @@ int runApplicationProcess(int argc, char** argv, const std::function<void(Orrind
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orrindel"));
     QApplication::setQuitOnLastWindowClosed(false);
+    kit::installListAccessibility();
+    kit::installPlainWidgetAccessibility();
+    kit::installMenuButtonAccessibility();
     promptWindow->follow();
     std::jthread warmUp = startPaintWarmUp();
     OrrindelApp app(OrrindelApp::Setup{

@@ -1,10 +1,10 @@
 #include "app/shell/views/SettingsTabBar.h"
 
+#include "kit/ChoiceGroup.h"
 #include "kit/Environment.h"
 #include "kit/SemanticColor.h"
 #include "kit/Symbol.h"
 
-#include <QButtonGroup>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -71,14 +71,12 @@ void SettingsTabButton::focusInEvent(QFocusEvent* event) {
     QAbstractButton::focusInEvent(event);
 }
 
-SettingsTabBar::SettingsTabBar(QWidget* parent) : QWidget(parent), group_(new QButtonGroup(this)) {
+SettingsTabBar::SettingsTabBar(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(4);
-    group_->setExclusive(true);
     for (SettingsTab tab : allSettingsTabs) {
         auto* button = new SettingsTabButton(tab, this);
-        group_->addButton(button);
         buttons_.push_back(button);
         layout->addWidget(button);
         // Toggled, not clicked: a screen reader's toggle action checks the tab without a click.
@@ -89,6 +87,7 @@ SettingsTabBar::SettingsTabBar(QWidget* parent) : QWidget(parent), group_(new QB
             emit selected(tab);
         });
     }
+    kit::makeChoiceGroup({buttons_.begin(), buttons_.end()}, this);
     setSelection(SettingsTab::general);
 }
 

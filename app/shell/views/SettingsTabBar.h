@@ -7,8 +7,6 @@
 
 #include <vector>
 
-class QButtonGroup;
-
 namespace orrindel {
 
 // One tab's button: its symbol above its title, on a rounded wash of the accent when selected.
@@ -48,7 +46,6 @@ class SettingsTabBar : public QWidget {
     void selected(SettingsTab tab);
 
   private:
-    QButtonGroup* group_;
     std::vector<SettingsTabButton*> buttons_;
     SettingsTab selection_ = SettingsTab::general;
 };

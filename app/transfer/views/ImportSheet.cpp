@@ -2,6 +2,7 @@
 
 #include "app/transfer/views/ImportPreviewModel.h"
 #include "kit/CorvoButtonStyle.h"
+#include "kit/ListAccessible.h"
 #include "kit/StatusColor.h"
 #include "kit/Symbol.h"
 #include "kit/TextTone.h"
@@ -31,6 +32,7 @@ ImportSheet::ImportSheet(ImportModel& model, std::string project,
       paste_(CorvoButtonStyle::make(QStringLiteral("Paste"), CorvoButtonStyle::Role::secondary)),
       cancel_(CorvoButtonStyle::make(QStringLiteral("Cancel"), CorvoButtonStyle::Role::secondary)),
       import_(CorvoButtonStyle::make(QStringLiteral("Import"), CorvoButtonStyle::Role::primary)) {
+    kit::installListAccessibility();
     setWindowTitle(QStringLiteral("Import .env"));
     setModal(true);
     setFixedWidth(560);

@@ -28,9 +28,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -212,6 +214,35 @@ TEST_F(AccessibleWindowTest, ARowSelectedThroughTheAccessibilityInterfaceIsTheOn
     }
 }
 
+TEST_F(AccessibleWindowTest, TheSortMenuIsInTheTreeWhileItIsOpen) {
+    addSecret("my-app", "API_KEY");
+    showProject("my-app");
+    QToolButton* sort = window().secretList()->sortButton();
+    ASSERT_TRUE(waitFor([&] { return sort->isVisible(); }));
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(sort);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(QAccessible::Name), "Sort By");
+    EXPECT_EQ(button->childCount(), 0) << "a closed menu is no part of the tree";
+
+    QMenu* menu = sort->menu();
+    menu->popup(sort->mapToGlobal(QPoint(0, sort->height())));
+    ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
+    ASSERT_EQ(button->childCount(), 1);
+    QAccessibleInterface* open = button->child(0);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(button->indexOfChild(open), 0);
+    QStringList items;
+    for (int i = 0; i < open->childCount(); ++i)
+        items << open->child(i)->text(QAccessible::Name);
+    EXPECT_TRUE(items.contains("Name")) << items.join(" | ").toStdString();
+    EXPECT_TRUE(button->state().expanded);
+
+    menu->hide();
+    ASSERT_TRUE(waitFor([&] { return !menu->isVisible(); }));
+    EXPECT_EQ(button->childCount(), 0);
+}
+
 TEST_F(AccessibleWindowTest, TheRowsCopyButtonOffersItsHelp) {
     addSecret("my-app", "API_KEY");
     showProject("my-app");
@@ -283,6 +314,9 @@ TEST_F(AccessibleWindowTest, TheNewSecretKindFollowsItsAccessibleToggle) {
     showProject("shared");
     AddSecretSheet* sheet = openAddSheet();
     ASSERT_NE(sheet, nullptr);
+    // Text and File are one choice: radio buttons, not check boxes.
+    for (QAbstractButton* kind : {sheet->textKindButton(), sheet->fileKindButton()})
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(kind)->role(), QAccessible::RadioButton);
     actAccessibly(sheet->fileKindButton());
     EXPECT_TRUE(sheet->fileKindButton()->isChecked());
     EXPECT_TRUE(waitFor([&] { return sheet->dropZone()->isVisible(); }));

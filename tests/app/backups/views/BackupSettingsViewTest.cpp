@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QTreeWidget>
 
 #include <fstream>
@@ -87,6 +88,23 @@ TEST_F(BackupSettingsViewTest, TurningOnThroughTheSheetShowsTheFirstBackup) {
     EXPECT_TRUE(std::any_of(snapshot.records.begin(), snapshot.records.end(),
                             [](const BackupRecord& r) { return r.account == "API_KEY"; }));
     EXPECT_EQ(tab().folderRow()->titleLabel()->fullText(), "Orrindel Backups");
+}
+
+TEST_F(BackupSettingsViewTest, TheButtonsOfTheTabSayWhatTheyChange) {
+    modelWithBackups();
+    turnOn();
+    tab();
+    QStringList names;
+    for (QPushButton* button :
+         {tab().backUpNowButton(), tab().showFolderButton(), tab().changeFolderButton(),
+          tab().verifyButton(), tab().changePasswordButton(), tab().exportButton(),
+          tab().restoreButton()})
+        names << accessibleName(button);
+    EXPECT_EQ(accessibleName(tab().changeFolderButton()), "Change Backup Folder");
+    EXPECT_EQ(accessibleName(tab().changePasswordButton()), "Change Backup Password");
+    EXPECT_EQ(tab().changeFolderButton()->text(), "Change") << "the button still shows Change";
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size())
+        << names.join(" | ").toStdString();
 }
 
 TEST_F(BackupSettingsViewTest, ARunningActionDisablesTheTabsActionsButNotShowInFileManager) {

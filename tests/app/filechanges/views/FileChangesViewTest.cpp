@@ -15,6 +15,7 @@
 #include "tests/app/filechanges/FileChangesFixture.h"
 #include "tests/app/support/AccessibilityGaps.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
@@ -150,6 +151,25 @@ TEST_F(FileChangesViewTest, EmptyHistoryShowsOnlyTheEmptyState) {
     EXPECT_FALSE(view().showsList());
     EXPECT_EQ(view().emptyState()->titleLabel()->text(), QStringLiteral("No File Changes"));
     EXPECT_FALSE(view().legacyNote()->isVisible());
+}
+
+TEST_F(FileChangesViewTest, TwoChangesOfOneFileSoundDifferent) {
+    makeModel();
+    const auto file = inHome(".bashrc");
+    model->history().record(file.string(), "Added the PATH line", std::nullopt, toBytes("a\n"),
+                            std::nullopt, std::nullopt, clock->now());
+    model->history().record(file.string(), "Added completion", std::nullopt, toBytes("b\n"),
+                            std::nullopt, std::nullopt, clock->now());
+    ASSERT_EQ(view().rows()->rowCount(), 2);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view().list());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->childCount(), 2);
+    const QString path = QString::fromStdString(displayPath(file));
+    QStringList names{list->child(0)->text(QAccessible::Name),
+                      list->child(1)->text(QAccessible::Name)};
+    names.sort();
+    EXPECT_EQ(names, (QStringList{path + ", Added completion", path + ", Added the PATH line"}));
+    EXPECT_EQ(view().rows()->index(0).data().toString(), path) << "the row shows the path alone";
 }
 
 TEST_F(FileChangesViewTest, UndoIsReviewedInSettingsAndPutsTheBytesBack) {

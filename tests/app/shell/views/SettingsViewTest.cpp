@@ -210,6 +210,13 @@ TEST_F(SettingsViewTest, EveryTabNamesItsControlsAndReadsItsLabelsAsShown) {
 
 TEST_F(SettingsViewTest, TheirAccessibleTogglesChooseTabsIconsAccentsAndUpdates) {
     GeneralSettingsView* general = view(true).general();
+    // Each is one of an exclusive choice: a radio button, not a check box.
+    std::vector<QAbstractButton*> choices{view().tabBar()->button(SettingsTab::backups),
+                                          general->iconPicker()->cells()[4],
+                                          general->accentPicker()->swatches().back()};
+    for (QAbstractButton* choice : choices)
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(choice)->role(), QAccessible::RadioButton)
+            << choice->accessibleName().toStdString();
     toggleAccessibly(general->iconPicker()->cells()[4]);
     EXPECT_EQ(settings->text(appIconKey), "ember");
     EXPECT_TRUE(general->iconPicker()->cells()[4]->isChecked());

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace orrindel::kit {
+
+// What a screen reader finds in a list view (QListView and its subclasses, a combo box's popup
+// list among them): the list, and each row an item named by its AccessibleTextRole (else its
+// text). A row shows only where the list shows it: not in a hidden window or a closed popup,
+// not when scrolled out of view or clipped away by a scroll area around the list. Only the
+// current row of the list that has the keyboard focus reports the focus; the list itself
+// reports it while it has no current row. Install before the first list view is made; installing
+// again changes nothing.
+void installListAccessibility();
+
+} // namespace orrindel::kit

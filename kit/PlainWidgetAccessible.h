@@ -1,0 +1,17 @@
+#pragma once
+
+namespace orrindel::kit {
+
+// What a screen reader finds in a plain widget, one that no class of its own describes better (a
+// container, a frame, a field's frame, a custom control), and in a dialog's button box: as Qt
+// describes them, except that
+// - a widget that hands its keyboard focus to a control inside it (a field's frame, a field with
+//   its chips, a button box its default button) leaves the focus to that control, so one node
+//   has the focus;
+// - the child widgets that the window shows none of (scrolled out of a scroll area, clipped away)
+//   are left out of its children, and a widget the window shows none of is not showing: what is
+//   off screen is not offered as showing.
+// Install before such a widget is first asked about; installing again changes nothing.
+void installPlainWidgetAccessibility();
+
+} // namespace orrindel::kit

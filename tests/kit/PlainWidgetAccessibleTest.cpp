@@ -1,0 +1,98 @@
+// What a screen reader is told about the widgets of a scroll area: what the window shows none of
+// is not offered as showing.
+
+#include "kit/PlainWidgetAccessible.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace orrindel::kit {
+namespace {
+
+// Showing, as AT-SPI reports it: neither invisible nor off screen.
+bool showing(QAccessibleInterface* node) {
+    return node && !node->state().invisible && !node->state().offscreen;
+}
+
+// Every node under `node` that is offered as showing, with all that holds it showing too.
+void collectShowing(QAccessibleInterface* node, QList<QObject*>& found) {
+    if (!showing(node))
+        return;
+    found << node->object();
+    for (int i = 0; i < node->childCount(); ++i)
+        if (QAccessibleInterface* child = node->child(i)) {
+            EXPECT_EQ(node->indexOfChild(child), i);
+            collectShowing(child, found);
+        }
+}
+
+class PlainWidgetAccessibleTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        installPlainWidgetAccessibility();
+        // A form taller than the scroll area around it: its top shows, its end does not.
+        auto* layout = new QVBoxLayout(&window);
+        area = new QScrollArea;
+        area->setFixedHeight(150);
+        area->setWidgetResizable(true);
+        auto* content = new QWidget;
+        auto* form = new QVBoxLayout(content);
+        top = new QPushButton(QStringLiteral("Copy"));
+        form->addWidget(top);
+        form->addSpacing(800);
+        group = new QWidget;
+        auto* inGroup = new QVBoxLayout(group);
+        note = new QLineEdit;
+        note->setAccessibleName(QStringLiteral("Note"));
+        added = new QLabel(QStringLiteral("Added today"));
+        inGroup->addWidget(note);
+        inGroup->addWidget(added);
+        form->addWidget(group);
+        end = new QPushButton(QStringLiteral("Delete"));
+        form->addWidget(end);
+        area->setWidget(content);
+        layout->addWidget(area);
+        window.resize(300, 200);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    QList<QObject*> offeredAsShowing() {
+        QList<QObject*> found;
+        collectShowing(QAccessible::queryAccessibleInterface(&window), found);
+        return found;
+    }
+
+    QWidget window;
+    QScrollArea* area = nullptr;
+    QPushButton* top = nullptr;
+    QWidget* group = nullptr;
+    QLineEdit* note = nullptr;
+    QLabel* added = nullptr;
+    QPushButton* end = nullptr;
+};
+
+TEST_F(PlainWidgetAccessibleTest, WhatIsScrolledOutOfViewIsNotOfferedAsShowing) {
+    QList<QObject*> shown = offeredAsShowing();
+    EXPECT_TRUE(shown.contains(top));
+    for (QObject* away : std::initializer_list<QObject*>{group, note, added, end})
+        EXPECT_FALSE(shown.contains(away)) << away->metaObject()->className();
+    EXPECT_FALSE(showing(QAccessible::queryAccessibleInterface(group)));
+
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    shown = offeredAsShowing();
+    EXPECT_FALSE(shown.contains(top));
+    for (QObject* into : std::initializer_list<QObject*>{group, note, added, end})
+        EXPECT_TRUE(shown.contains(into)) << into->metaObject()->className();
+}
+
+} // namespace
+} // namespace orrindel::kit
