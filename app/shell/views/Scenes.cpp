@@ -2,10 +2,12 @@
 
 #include "app/application/AppModel.h"
 #include "app/backups/views/BackupSheets.h"
+#include "app/common/OpenBackupSettingsButton.h"
 #include "app/common/WindowPresentations.h"
 #include "app/editor/AddSecretSheet.h"
 #include "app/editor/SecretDetail.h"
 #include "app/filechanges/views/FileReviewSheets.h"
+#include "app/main/BackupWarningBar.h"
 #include "app/main/MainWindow.h"
 #include "app/main/ProjectSidebar.h"
 #include "app/main/RecentlyDeletedView.h"
@@ -120,7 +122,19 @@ std::unique_ptr<SceneWindow> makeMainWindow(const SceneServices& services) {
 }
 
 std::unique_ptr<SceneWindow> makeSetupWindow(const SceneServices& services) {
-    // The backup warning bar comes from its own part.
+    // The backup warning bar, as over the main window: it follows the model's backup controller.
+    auto warningBar = [&services](QWidget* parent) -> QWidget* {
+        AppModel& model = services.model;
+        auto* bar = new BackupWarningBar(
+            new OpenBackupSettingsButton(model, [open = services.openWindow] { open("settings"); }),
+            parent);
+        bar->follow(model.backups());
+        QObject::connect(&model, &AppModel::changed, bar, [bar, &model](AppModel::Field field) {
+            if (field == AppModel::Field::backups)
+                bar->follow(model.backups());
+        });
+        return bar;
+    };
     auto pages = [&services](QWidget* parent) -> QWidget* {
         return new OnboardingView(
             OnboardingContext{
@@ -132,7 +146,7 @@ std::unique_ptr<SceneWindow> makeSetupWindow(const SceneServices& services) {
             },
             parent);
     };
-    auto content = std::make_unique<SetupWindow>(services.model, SetupWindow::Part(), pages);
+    auto content = std::make_unique<SetupWindow>(services.model, warningBar, pages);
     auto window = std::make_unique<SceneWindow>(
         SceneWindow::Shape{
             .title = QStringLiteral("Set Up Orrindel"), .centred = true, .fitsContent = true},
