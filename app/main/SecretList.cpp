@@ -112,16 +112,23 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
     connect(&selection, &SelectionModel::selectedSecretIDsChanged, this, [this] {
         showSelection();
         rows_->repaint();
+        emit deletableChanged();
     });
     for (auto signal : {&SelectionModel::detailHasUnsavedChangesChanged,
                         &SelectionModel::showsRecentlyDeletedChanged})
-        connect(&selection, signal, this, [this] { refreshTexts(); });
+        connect(&selection, signal, this, [this] {
+            refreshTexts();
+            emit deletableChanged();
+        });
     for (auto signal : {&LibraryModel::allSummariesChanged, &LibraryModel::projectsChanged,
                         &LibraryModel::allTagsChanged, &LibraryModel::projectMetadataChanged,
                         &LibraryModel::sharedNamesChanged})
         connect(&model_.library(), signal, this, [this] { refreshRows(); });
     connect(&model_.onboardingArea(), &OnboardingModel::setupStateChanged, this,
             [this] { refreshTexts(); });
+    // Paused changes hold deleting back.
+    connect(&model_.onboardingArea(), &OnboardingModel::changed, this,
+            [this] { emit deletableChanged(); });
     connect(&model_.editingArea(), &EditingModel::copiedNameIDChanged, this,
             [this] { rows_->repaint(); });
     updateSymbols();

@@ -102,10 +102,19 @@ std::unique_ptr<SceneWindow> makeMainWindow(const SceneServices& services) {
     content->sidebar()->setExportItems([&model](QMenu& menu, const std::string& project) {
         addExportMenuItems(menu, model.exportArea(), project);
     });
-    // Delete… acts on the selected secrets while the list has the focus.
+    // Delete… acts on the selected secrets while the list has the focus and they can be deleted.
     SecretList* list = content->secretList();
-    new FocusedValue(FocusedValue::Name::deleteSelectedSecret, FocusedValue::Scope::focus, list,
-                     [list] { list->deleteSelected(); });
+    auto* deleting =
+        new FocusedValue(FocusedValue::Name::deleteSelectedSecret, FocusedValue::Scope::focus, list);
+    auto followDeletable = [deleting, list] {
+        if (list->canDeleteSelection() == bool(deleting->action()))
+            return;
+        deleting->setAction(list->canDeleteSelection()
+                                ? std::function<void()>([list] { list->deleteSelected(); })
+                                : std::function<void()>());
+    };
+    QObject::connect(list, &SecretList::deletableChanged, deleting, followDeletable);
+    followDeletable();
     // …and on the selected Recently Deleted row while that list has the focus.
     content->setRecentlyDeletedMade([](RecentlyDeletedView* view) {
         new FocusedValue(FocusedValue::Name::deleteSelectedSecret, FocusedValue::Scope::focus,
