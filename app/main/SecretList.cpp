@@ -8,6 +8,7 @@
 #include "app/main/ListTexts.h"
 #include "app/main/SecretListModel.h"
 #include "app/main/SecretRowDelegate.h"
+#include "app/main/SecretRowsAccessible.h"
 #include "app/main/SortOptions.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
@@ -76,6 +77,12 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
     list_->setMouseTracking(true);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setAccessibleName(QStringLiteral("Secrets"));
+    // A row offers to copy its secret's name, as its copy button does.
+    offerCopyNameOnRows(list_, [this](int row) {
+        const auto& summaries = rows_->summaries();
+        if (row >= 0 && static_cast<std::size_t>(row) < summaries.size())
+            copyName(summaries[static_cast<std::size_t>(row)]);
+    });
     list_->setContextMenuPolicy(Qt::DefaultContextMenu);
     // Rows are dragged onto projects and tags, or into place while the order is manual.
     list_->setDragDropMode(QAbstractItemView::DragDrop);

@@ -1,6 +1,6 @@
 // The main window over an in-memory store: empty, with projects and tags (and Recently Deleted
-// chosen below them), searching, with two
-// secrets selected, while changes are paused, and with a thousand secrets scrolled down.
+// chosen below them), searching, with two secrets selected, while changes are paused, and with a
+// thousand secrets scrolled down.
 
 #include "app/application/AppModel.h"
 #include "app/main/MainWindow.h"
