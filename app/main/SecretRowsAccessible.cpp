@@ -134,9 +134,7 @@ class ListAccessible : public QAccessibleInterface {
         return own_->relations(match);
     }
     QAccessibleInterface* focusChild() const override { return ours(own_->focusChild()); }
-    QAccessibleInterface* childAt(int x, int y) const override {
-        return ours(own_->childAt(x, y));
-    }
+    QAccessibleInterface* childAt(int x, int y) const override { return ours(own_->childAt(x, y)); }
     QAccessibleInterface* parent() const override { return own_->parent(); }
     QAccessibleInterface* child(int index) const override {
         if (index < 0 || index >= childCount())

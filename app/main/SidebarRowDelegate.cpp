@@ -58,9 +58,9 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const int gap = gapAbove(index);
     if (gap > 0) {
         const int y = option.rect.top() + gap / 2;
-        painter->fillRect(QRect(option.rect.left() + kInset - 4, y,
-                                option.rect.width() - 2 * (kInset - 4), 1),
-                          kit::SemanticColor::separator(palette));
+        painter->fillRect(
+            QRect(option.rect.left() + kInset - 4, y, option.rect.width() - 2 * (kInset - 4), 1),
+            kit::SemanticColor::separator(palette));
     }
     const QRect band = option.rect.adjusted(0, gap, 0, 0);
     if (option.state & QStyle::State_Selected)

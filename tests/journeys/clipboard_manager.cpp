@@ -65,7 +65,8 @@ std::optional<std::string> fetchText(xcb_connection_t* c, xcb_window_t window, c
         if (!value)
             return std::nullopt;
         const char* bytes = static_cast<const char*>(xcb_get_property_value(value.get()));
-        return std::string(bytes, static_cast<std::size_t>(xcb_get_property_value_length(value.get())));
+        return std::string(bytes,
+                           static_cast<std::size_t>(xcb_get_property_value_length(value.get())));
     }
     return std::nullopt;
 }
@@ -83,8 +84,8 @@ int main() {
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, XCB_CW_EVENT_MASK, &mask);
-    const Atoms a{atom(c, "CLIPBOARD"),    atom(c, "CLIPBOARD_MANAGER"), atom(c, "SAVE_TARGETS"),
-                  atom(c, "TARGETS"),      atom(c, "UTF8_STRING"),       atom(c, "TEXT"),
+    const Atoms a{atom(c, "CLIPBOARD"),      atom(c, "CLIPBOARD_MANAGER"), atom(c, "SAVE_TARGETS"),
+                  atom(c, "TARGETS"),        atom(c, "UTF8_STRING"),       atom(c, "TEXT"),
                   atom(c, "_KEPT_CLIPBOARD")};
     xcb_set_selection_owner(c, window, a.manager, XCB_CURRENT_TIME);
     Reply<xcb_get_selection_owner_reply_t> owner(

@@ -1,11 +1,11 @@
 // The main window's keys on the display: Tab reaches every control, the arrow keys walk the rows,
 // and the project sheets and the delete question answer Return and Escape where the focus is.
 
+#include "app/main/DetailColumn.h"
 #include "app/main/ListHeader.h"
 #include "app/main/NameSheet.h"
 #include "app/main/ProjectSidebar.h"
 #include "app/main/SecretList.h"
-#include "app/main/DetailColumn.h"
 #include "app/main/SidebarListModel.h"
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"

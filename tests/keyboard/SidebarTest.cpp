@@ -85,8 +85,8 @@ TEST_F(Sidebar, RecentlyDeletedStandsApartFromTheTagsAbove) {
     QModelIndex lastTag, deleted;
     for (int row = 0; row < list->model()->rowCount(); ++row) {
         const QModelIndex index = list->model()->index(row, 0);
-        const auto kind = static_cast<SidebarListModel::RowKind>(
-            index.data(SidebarListModel::kindRole).toInt());
+        const auto kind =
+            static_cast<SidebarListModel::RowKind>(index.data(SidebarListModel::kindRole).toInt());
         if (kind == SidebarListModel::RowKind::tag)
             lastTag = index;
         if (kind == SidebarListModel::RowKind::recentlyDeleted)

@@ -35,9 +35,10 @@ QString qText(const std::string& text) {
 
 // There is no cloud drive here: the default folder is on this computer.
 QString explanation(const std::filesystem::path& folder) {
-    return QStringLiteral("Orrindel keeps an encrypted copy of your secrets and Recently Deleted in "
-                          "%1, or another folder you choose. A new copy is made about a minute "
-                          "after each change while Orrindel is running.")
+    return QStringLiteral(
+               "Orrindel keeps an encrypted copy of your secrets and Recently Deleted in "
+               "%1, or another folder you choose. A new copy is made about a minute "
+               "after each change while Orrindel is running.")
         .arg(QString::fromStdString(displayPath(folder)));
 }
 

@@ -104,8 +104,8 @@ std::unique_ptr<SceneWindow> makeMainWindow(const SceneServices& services) {
     });
     // Delete… acts on the selected secrets while the list has the focus and they can be deleted.
     SecretList* list = content->secretList();
-    auto* deleting =
-        new FocusedValue(FocusedValue::Name::deleteSelectedSecret, FocusedValue::Scope::focus, list);
+    auto* deleting = new FocusedValue(FocusedValue::Name::deleteSelectedSecret,
+                                      FocusedValue::Scope::focus, list);
     auto followDeletable = [deleting, list] {
         if (list->canDeleteSelection() == bool(deleting->action()))
             return;

@@ -54,7 +54,6 @@ class AddSecretSheetTest : public testing::EditorFixture {
     QTemporaryDir files;
 };
 
-
 TEST_F(AddSecretSheetTest, NameProblemsKeepAddDisabled) {
     addSecret("my-app", "API_KEY");
     addSecret("other", "TOKEN");
@@ -225,7 +224,6 @@ TEST_F(AddSecretSheetTest, TheSheetShowsWhyTheAddFailedNotWhatFailedAfterIt) {
     EXPECT_EQ(model->alert()->message, StoreError::unavailable("the reload").message());
     EXPECT_TRUE(sheet->isVisible());
 }
-
 
 } // namespace
 } // namespace orrindel

@@ -130,7 +130,6 @@ TEST_F(MainWindowTest, ChoosingSidebarRowsNavigatesTheModel) {
         window().secretList()->rows()->index(0).data(SecretListModel::showsProjectRole).toBool());
 }
 
-
 TEST_F(MainWindowTest, SearchTitlesRowsAndHidesSort) {
     addSecret("my-app", "API_KEY");
     addSecret("other", "API_URL");
@@ -358,7 +357,6 @@ TEST_F(MainWindowTest, RowMenuOffersCopyValueOnlyForText) {
     delete menu;
 }
 
-
 TEST_F(MainWindowTest, ProjectMenuWaitsWhilePausedOrDirty) {
     addSecret("my-app", "A");
     window();
@@ -401,7 +399,6 @@ TEST_F(MainWindowTest, ProjectMenuWaitsWhilePausedOrDirty) {
     EXPECT_FALSE(menu->actions()[2]->isEnabled());
     delete menu;
 }
-
 
 TEST(ListTextsTest, CountsAndDeleteActionUseTheSingularForOne) {
     EXPECT_EQ(ListTexts::secretCount(0), "0 secrets");

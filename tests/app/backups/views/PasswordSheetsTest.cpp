@@ -133,6 +133,5 @@ TEST_F(PasswordSheetsTest, VerifyEndsInDoneWithoutCancelAndAFailureKeepsThePassw
     EXPECT_EQ(closed.count(), 1);
 }
 
-
 } // namespace
 } // namespace orrindel::testing

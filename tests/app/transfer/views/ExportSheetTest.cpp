@@ -36,7 +36,6 @@ namespace fs = std::filesystem;
 
 class ExportSheetTest : public testing::ExportSheetFixture {};
 
-
 TEST_F(ExportSheetTest, CancelClosesTheExportWithoutWriting) {
     showWindow();
     model->exportArea().startExport("my-app", envFile());
