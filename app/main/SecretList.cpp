@@ -41,6 +41,13 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
       sort_(new QToolButton(this)), addSecret_(new QPushButton(this)),
       header_(new ListHeader(model, this)), headerDivider_(new QFrame(this)),
       stack_(new QStackedWidget(this)), list_(new QListView(this)) {
+    // A row offers to copy its secret's name, as its copy button does. First of all: the list's
+    // accessible interface is made as soon as anything asks for it, and is kept.
+    offerCopyNameOnRows(list_, [this](int row) {
+        const auto& summaries = rows_->summaries();
+        if (row >= 0 && static_cast<std::size_t>(row) < summaries.size())
+            copyName(summaries[static_cast<std::size_t>(row)]);
+    });
     setMinimumWidth(280);
     kit::setTextStyle(title_, kit::TextStyle::title, QFont::Bold);
     kit::setTone(subtitle_, kit::Tone::secondary);
@@ -77,12 +84,6 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
     list_->setMouseTracking(true);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setAccessibleName(QStringLiteral("Secrets"));
-    // A row offers to copy its secret's name, as its copy button does.
-    offerCopyNameOnRows(list_, [this](int row) {
-        const auto& summaries = rows_->summaries();
-        if (row >= 0 && static_cast<std::size_t>(row) < summaries.size())
-            copyName(summaries[static_cast<std::size_t>(row)]);
-    });
     list_->setContextMenuPolicy(Qt::DefaultContextMenu);
     // Rows are dragged onto projects and tags, or into place while the order is manual.
     list_->setDragDropMode(QAbstractItemView::DragDrop);

@@ -119,6 +119,7 @@ class PasswordAuthenticatorTest : public ::testing::Test {
     // made before it waits for its check when it goes, so a failed assertion would otherwise
     // hang the test.
     struct ReleasedAtEnd {
+        explicit ReleasedAtEnd(PasswordAuthenticatorTest& held) : test(held) {}
         PasswordAuthenticatorTest& test;
         ReleasedAtEnd(const ReleasedAtEnd&) = delete;
         ReleasedAtEnd& operator=(const ReleasedAtEnd&) = delete;

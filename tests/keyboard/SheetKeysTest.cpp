@@ -5,6 +5,7 @@
 
 #include "app/backups/views/ConfirmPasswordSheet.h"
 #include "app/editor/AddSecretSheet.h"
+#include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/ProjectPicker.h"
 #include "app/main/ProjectSidebar.h"
 #include "app/main/SidebarListModel.h"

@@ -78,7 +78,7 @@ bool hasHairline(const QImage& image, int top, int bottom, int left, int right) 
 TEST_F(Sidebar, RecentlyDeletedStandsApartFromTheTagsAbove) {
     setupDoneBefore();
     store->createProject("web");
-    store->addSecret({"web", "TOKEN", {'v'}, SecretMetadata{.tags = {"prod"}}});
+    addSecret("web", "TOKEN", {"prod"});
     loadedModel();
     MainWindow& shown = showMainWindow();
     QListView* list = shown.sidebar()->list();

@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -167,7 +168,7 @@ TEST(OrrindelApp, AStartAfterTheSetupOpensTheMainWindowWithTheStoreLoaded) {
 TEST(OrrindelApp, TheLaunchAndEveryReturnLookAgainAtTheInstalledCommand) {
     // Setup finished earlier with kelto installed: the link in ~/.local/bin leads to this program.
     AppHarness h;
-    const fs::path bin = h.root / "home/.local/bin";
+    const fs::path bin = h.app->model().home() / ".local/bin";
     fs::create_directories(bin);
     fs::create_symlink(QCoreApplication::applicationFilePath().toStdString(), bin / "kelto");
     h.app->start();
