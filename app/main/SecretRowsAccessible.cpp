@@ -25,8 +25,12 @@ class CopyNameOffer : public QObject {
 };
 
 CopyNameOffer* offerOn(QObject* object) {
-    return object ? object->findChild<CopyNameOffer*>(QString(), Qt::FindDirectChildrenOnly)
-                  : nullptr;
+    if (!object)
+        return nullptr;
+    for (QObject* child : object->children())
+        if (auto* offer = dynamic_cast<CopyNameOffer*>(child))
+            return offer;
+    return nullptr;
 }
 
 class ListAccessible;
