@@ -19,6 +19,7 @@
 #include "core/tool/LiteralDatabase.h"
 #include "core/tool/MaskForms.h"
 #include "core/tool/MaskPatterns.h"
+#include "core/tool/RunSignals.h"
 #include "core/tool/SignalCapture.h"
 #include "core/tool/StreamMasker.h"
 
@@ -535,10 +536,7 @@ int main(int argc, char** argv) {
         return runInsideTestSession(false, std::vector<std::string>(argv + 1, argv + argc));
     std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1024;
     // Runs read signals from a signalfd: block them before any thread starts.
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : SignalCapture::watched)
-        sigaddset(&set, signal);
+    sigset_t set = runSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 
     std::mt19937 random(2026);

@@ -5,12 +5,15 @@
 #include "app/model/Refusal.h"
 #include "app/model/Result.h"
 #include "core/store/Project.h"
+#include "core/store/SecretStore.h"
 #include "core/store/TrashError.h"
 
 #include <QMetaObject>
 #include <QPointer>
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 namespace orrindel {
 
@@ -20,6 +23,39 @@ DeletionUndo newRecord(std::string message, std::string actionName,
                        std::vector<std::string> entryIDs, std::optional<std::string> batch) {
     return {QUuid::createUuid(), std::move(message), std::move(actionName), std::move(entryIDs),
             std::move(batch)};
+}
+
+// The deleted names that another keyring item still answers to: another program stored two items
+// under the name, and the one that stood behind the deleted one now stands for it, so commands
+// get its value. Asked without values, so the keyring shows no prompt for it.
+std::vector<std::string> namesStillStanding(SecretStore& store,
+                                            const std::vector<SecretSummary>& deleted) {
+    std::map<std::string, std::set<std::string>> accountsOf;
+    std::vector<std::string> standing;
+    for (const auto& summary : deleted) {
+        auto found = accountsOf.find(summary.project);
+        if (found == accountsOf.end()) {
+            auto accounts = store.accounts(store.service(summary.project));
+            found = accountsOf
+                        .emplace(summary.project,
+                                 std::set<std::string>(accounts.begin(), accounts.end()))
+                        .first;
+        }
+        if (found->second.contains(summary.name))
+            standing.push_back(summary.name);
+    }
+    return standing;
+}
+
+// The banner's sentence after "Deleted …": which names a duplicate now stands for.
+std::string standingText(const std::vector<std::string>& names, bool onlyOne) {
+    if (names.empty())
+        return {};
+    if (onlyOne)
+        return " A duplicate now takes its place.";
+    return (names.size() == 1 ? " A duplicate now takes the place of "
+                              : " Duplicates now take the place of ") +
+           conjunctionList(names) + ".";
 }
 
 } // namespace
@@ -53,8 +89,7 @@ void DeletionModel::deleteSecret(const SecretSummary& summary) {
     }
     host_.perform([&] {
         TrashEntry entry = safe_.deleteSecret(summary.project, summary.name);
-        setLastDeletion(newRecord("Deleted " + summary.name + ".", "Delete " + summary.name,
-                                  {entry.id}, std::nullopt));
+        recordDeletion({summary}, {entry.id});
     });
 }
 
@@ -98,14 +133,21 @@ void DeletionModel::recordDeletion(const std::vector<SecretSummary>& deleted,
                                    const std::vector<std::string>& entryIDs) {
     if (deleted.empty())
         return;
+    std::vector<std::string> standing;
+    try {
+        standing = namesStillStanding(host_.store(), deleted);
+    } catch (...) {
+        // The deletion itself is done; the banner then only tells of that.
+    }
     if (deleted.size() == 1) {
-        setLastDeletion(newRecord("Deleted " + deleted.front().name + ".",
-                                  "Delete " + deleted.front().name, entryIDs, std::nullopt));
+        setLastDeletion(
+            newRecord("Deleted " + deleted.front().name + "." + standingText(standing, true),
+                      "Delete " + deleted.front().name, entryIDs, std::nullopt));
         return;
     }
     const std::string count = std::to_string(deleted.size());
-    setLastDeletion(newRecord("Deleted " + count + " secrets.", "Delete " + count + " Secrets",
-                              entryIDs, std::nullopt));
+    setLastDeletion(newRecord("Deleted " + count + " secrets." + standingText(standing, false),
+                              "Delete " + count + " Secrets", entryIDs, std::nullopt));
 }
 
 void DeletionModel::deleteProject(const std::string& project) {

@@ -39,7 +39,9 @@ AttributeMap forQuery(const KeychainScope& scope, const KeychainQuery& query) {
     AttributeMap attributes = scopeAttributes(scope);
     if (query.service)
         attributes["service"] = *query.service;
-    if (query.account)
+    // A path names exactly one item, which may lack the account attribute; the search then
+    // leaves the account to the path.
+    if (query.account && !query.path)
         attributes["account"] = *query.account;
     return attributes;
 }

@@ -25,7 +25,8 @@ inline constexpr const char* schemaName = "orrindel.Item";
 
 AttributeMap forItem(const KeychainScope& scope, const std::string& service,
                      const std::string& account, const std::optional<KeychainBytes>& generic);
-// The attributes to search by: the scope, plus service and account when the query names them.
+// The attributes to search by: the scope, plus service and account when the query names them
+// (not the account when it names the item's path).
 AttributeMap forQuery(const KeychainScope& scope, const KeychainQuery& query);
 std::optional<KeychainBytes> generic(const AttributeMap& attributes);
 // Text that the keyring can store: valid UTF-8 without NUL characters.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace orrindel {
 
@@ -19,13 +20,52 @@ absoluteFolder(const std::map<std::string, std::string>& environment, const char
     return std::filesystem::path(found->second);
 }
 
+bool isFolder(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+struct Choice {
+    std::filesystem::path folder;
+    // "NAME (value)" of each variable passed over because it names no folder.
+    std::vector<std::string> passedOver;
+};
+
+Choice choose(const std::map<std::string, std::string>& environment) {
+    Choice choice;
+    auto usable = [&](const char* name) -> std::optional<std::filesystem::path> {
+        auto folder = absoluteFolder(environment, name);
+        if (folder && !isFolder(*folder)) {
+            choice.passedOver.push_back(std::string(name) + " (" + folder->string() + ")");
+            return std::nullopt;
+        }
+        return folder;
+    };
+    if (auto runtime = usable("XDG_RUNTIME_DIR")) {
+        choice.folder = *runtime / "orrindel";
+        return choice;
+    }
+    auto base = usable("TMPDIR").value_or("/tmp");
+    choice.folder = base / ("orrindel-" + std::to_string(::getuid()));
+    return choice;
+}
+
 } // namespace
 
 std::filesystem::path runtimeFolder(const std::map<std::string, std::string>& environment) {
-    if (auto runtime = absoluteFolder(environment, "XDG_RUNTIME_DIR"))
-        return *runtime / "orrindel";
-    auto base = absoluteFolder(environment, "TMPDIR").value_or("/tmp");
-    return base / ("orrindel-" + std::to_string(::getuid()));
+    return choose(environment).folder;
+}
+
+std::optional<std::string>
+runtimeFolderNotice(const std::map<std::string, std::string>& environment) {
+    Choice choice = choose(environment);
+    if (choice.passedOver.empty())
+        return std::nullopt;
+    std::string names = choice.passedOver.front();
+    if (choice.passedOver.size() > 1)
+        names += " and " + choice.passedOver.back();
+    return names + (choice.passedOver.size() > 1 ? " aren't folders" : " isn't a folder") +
+           "; using " + choice.folder.string() + " instead.";
 }
 
 std::optional<std::string> ensurePrivateFolder(const std::filesystem::path& folder) {

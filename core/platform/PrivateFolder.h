@@ -9,11 +9,19 @@ namespace orrindel {
 
 // The user's private folder for run-time files: "$XDG_RUNTIME_DIR/orrindel", or, where only a
 // temporary folder shared between users exists, "$TMPDIR/orrindel-<uid>" (else under /tmp). A
-// variable that isn't an absolute path counts as unset, so the folder is always absolute.
+// variable that isn't an absolute path counts as unset, so the folder is always absolute; one
+// that names no existing folder is passed over too, so that only the last part of the path is
+// ever created.
 std::filesystem::path runtimeFolder(const std::map<std::string, std::string>& environment);
 
-// Creates the folder with mode 0700 when missing. Nothing when it is a real folder owned by
-// this user and closed to everyone else; otherwise the sentence that says what is wrong.
+// The sentence that says which variables runtimeFolder passed over because they name no folder,
+// and where it goes instead; nothing when it passed over none.
+std::optional<std::string>
+runtimeFolderNotice(const std::map<std::string, std::string>& environment);
+
+// Creates the folder with mode 0700 when missing (its parent must exist). Nothing when it is a
+// real folder owned by this user and closed to everyone else; otherwise the sentence that says
+// what is wrong.
 std::optional<std::string> ensurePrivateFolder(const std::filesystem::path& folder);
 
 } // namespace orrindel

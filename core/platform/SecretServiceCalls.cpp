@@ -39,10 +39,13 @@ bool canMatch(const KeychainQuery& query) {
 
 std::optional<KeychainItem> identity(const SecretServiceItem& item) {
     auto service = item.attributes.find("service");
-    auto account = item.attributes.find("account");
-    if (service == item.attributes.end() || account == item.attributes.end())
+    if (service == item.attributes.end())
         return std::nullopt;
-    KeychainItem found{service->second, account->second};
+    // Another program may leave the account out: such an item has no name, as one whose account
+    // is empty, and is listed as unreadable like it.
+    auto account = item.attributes.find("account");
+    KeychainItem found{service->second,
+                       account == item.attributes.end() ? std::string() : account->second};
     found.generic = ItemAttributes::generic(item.attributes);
     return found;
 }

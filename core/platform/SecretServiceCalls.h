@@ -27,7 +27,8 @@ KeychainStatus unlockItems(SecretServiceConnection& connection,
 // A query whose service or account the keyring could not hold matches nothing.
 bool canMatch(const KeychainQuery& query);
 
-// An item's service, account and generic attribute; nothing without a service and an account.
+// An item's service, account (empty when it has none) and generic attribute; nothing without a
+// service.
 std::optional<KeychainItem> identity(const SecretServiceItem& item);
 
 } // namespace orrindel::secretservicecalls

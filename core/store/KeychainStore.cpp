@@ -123,8 +123,10 @@ std::string KeychainStore::backupKeyService() const {
 
 KeychainStore::Settled KeychainStore::settle(std::vector<KeychainItem> items) {
     std::map<std::pair<std::string, std::string>, std::vector<std::size_t>> groups;
+    // Items without a name stand for none, so they are no duplicates of each other.
     for (std::size_t i = 0; i < items.size(); ++i)
-        groups[{items[i].service, items[i].account}].push_back(i);
+        if (!items[i].account.empty())
+            groups[{items[i].service, items[i].account}].push_back(i);
     std::vector<bool> behind(items.size());
     for (const auto& [key, members] : groups) {
         if (members.size() < 2)

@@ -169,12 +169,12 @@ void CaptureRun::setUp(const std::string& path, const std::vector<std::string>& 
     struct sigaction nothing {};
     nothing.sa_handler = doNothing;
     sigemptyset(&nothing.sa_mask);
-    sigaction(SIGUSR2, &nothing, &previousUsr2_);
-    sigset_t usr2;
-    sigemptyset(&usr2);
-    sigaddset(&usr2, SIGUSR2);
-    pthread_sigmask(SIG_BLOCK, &usr2, &previousMask_);
-    usr2Changed_ = true;
+    sigaction(OutputWriter::interruptSignal, &nothing, &previousInterrupt_);
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, OutputWriter::interruptSignal);
+    pthread_sigmask(SIG_BLOCK, &interrupt, &previousMask_);
+    interruptChanged_ = true;
 
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     // Edge-triggered, so that every wake-up is reported once and the counter never needs
@@ -441,10 +441,10 @@ void CaptureRun::finish() {
         epoll_ctl(signals_.queue(), EPOLL_CTL_DEL, wakeFd_, nullptr);
         close(wakeFd_);
     }
-    if (usr2Changed_) {
+    if (interruptChanged_) {
         pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
         if (allEnded)
-            sigaction(SIGUSR2, &previousUsr2_, nullptr);
+            sigaction(OutputWriter::interruptSignal, &previousInterrupt_, nullptr);
     }
     if (pipeChanged_ && allEnded)
         sigaction(SIGPIPE, &previousPipe_, nullptr);

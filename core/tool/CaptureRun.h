@@ -102,9 +102,9 @@ class CaptureRun {
     posix_spawn_file_actions_t fileActions_{};
     struct sigaction previousPipe_ {};
     bool pipeChanged_ = false;
-    struct sigaction previousUsr2_ {};
+    struct sigaction previousInterrupt_ {};
     sigset_t previousMask_{};
-    bool usr2Changed_ = false;
+    bool interruptChanged_ = false;
     bool finished_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,6 +79,27 @@ void makeFolder(const std::string& path) {
         throw FileError("create the folder", path, errno);
 }
 
+UniqueFd openFolder(const std::string& path, int flags) {
+    return UniqueFd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | flags));
+}
+
+// The run folder locked for as long as its run lives. Without O_CLOEXEC: the command inherits it.
+std::shared_ptr<UniqueFd> holdFolder(const std::string& path) {
+    auto held = std::make_shared<UniqueFd>(openFolder(path, 0));
+    if (!*held || flock(held->get(), LOCK_SH) != 0)
+        throw FileError("lock the folder", path, errno);
+    return held;
+}
+
+// A run that left its folder behind, as no process holds its lock any more. A folder the command
+// made unreadable gets its owner's permissions back first, or its lock could not be tried.
+bool nobodyHolds(const std::string& path, UniqueFd& locked) {
+    locked = openFolder(path, O_CLOEXEC);
+    if (!locked && errno == EACCES && chmod(path.c_str(), 0700) == 0)
+        locked = openFolder(path, O_CLOEXEC);
+    return locked && flock(locked.get(), LOCK_EX | LOCK_NB) == 0;
+}
+
 } // namespace
 
 FolderState folderState(const std::string& path, bool requirePrivate) {
@@ -143,7 +165,9 @@ void FileMaterializer::sweepStaleRuns(const std::function<bool(pid_t)>& isAlive)
         std::string path = root_ + "/" + name;
         if (folderState(path, false) != FolderState::safe)
             continue;
-        removeTree(path);
+        UniqueFd locked;
+        if (nobodyHolds(path, locked))
+            removeTree(path);
     }
 }
 
@@ -156,9 +180,8 @@ void FileMaterializer::ensureRoot() const {
     case FolderState::missing:
         break;
     }
-    std::filesystem::path parent = std::filesystem::path(root_).parent_path();
-    if (!parent.empty())
-        std::filesystem::create_directories(parent);
+    // Only the root itself is made: its parent is the user's runtime or temporary folder, and a
+    // missing one is no place for secrets to go.
     if (mkdir(root_.c_str(), 0700) == 0) {
         if (chmod(root_.c_str(), 0700) != 0)
             throw FileError("set the permissions of", root_, errno);
@@ -177,6 +200,7 @@ MaterializedRun FileMaterializer::materialize(const std::vector<ResolvedVariable
     MaterializedRun run{.directory = root_ + "/" + std::to_string(pid) + "-" + suffix};
     makeFolder(run.directory);
     try {
+        run.hold = holdFolder(run.directory);
         for (const auto& variable : variables) {
             if (variable.metadata.kind != SecretKind::file)
                 continue;

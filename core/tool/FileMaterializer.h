@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/platform/UniqueFd.h"
 #include "core/store/ResolvedVariable.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -29,6 +31,10 @@ bool processIsAlive(pid_t pid);
 struct MaterializedRun {
     std::string directory;
     std::map<std::string, std::string> paths;
+    // The folder open with a shared lock on it. The descriptor stays open across exec, so the
+    // command and whatever it starts hold the lock too: the folder is in use for as long as any
+    // of them lives, also after the tool itself was killed.
+    std::shared_ptr<UniqueFd> hold;
 
     // Removes the folder with everything in it; errors are ignored (a later sweep retries).
     void remove() const;
@@ -55,6 +61,8 @@ class FileMaterializer {
 
     const std::string& root() const { return root_; }
 
+    // Removes the run folders whose tool is no longer alive and whose lock nobody holds (folders
+    // of earlier versions have none).
     void sweepStaleRuns(const std::function<bool(pid_t)>& isAlive) const;
     MaterializedRun materialize(const std::vector<ResolvedVariable>& variables, pid_t pid) const;
 

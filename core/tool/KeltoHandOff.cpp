@@ -85,6 +85,12 @@ int Kelto::writeExample(const ExportTarget& target, bool replace) const {
             EnvWriter::keyCountText(static_cast<long long>(rendered.plan.keys.size())) + " for " +
             target.project + ".\n");
     } catch (const EnvWriteError& error) {
+        // No preview opened here: what changed, changed while the tool was writing.
+        if (error.kind() == EnvWriteError::Case::changedSincePreview)
+            throw KeltoError(error.first() +
+                                 " or its folder changed while kelto was writing it. Check it "
+                                 "and run the command again.",
+                             2);
         throw KeltoError(error.what(), 2);
     }
     return 0;

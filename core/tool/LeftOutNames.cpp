@@ -1,6 +1,7 @@
 #include "core/tool/LeftOutNames.h"
 
 #include "core/store/NameRule.h"
+#include "core/store/Project.h"
 #include "core/tool/DisplayName.h"
 
 #include <algorithm>
@@ -9,6 +10,20 @@ namespace orrindel {
 namespace {
 
 constexpr std::size_t namesShown = 3;
+
+// The first few of the names as shown, then how many more.
+std::string shortList(const std::vector<std::string>& shownNames) {
+    std::string list;
+    const std::size_t shown = std::min(shownNames.size(), namesShown);
+    for (std::size_t k = 0; k < shown; ++k) {
+        if (k > 0)
+            list += k + 1 == shown && shownNames.size() == shown ? " and " : ", ";
+        list += shownNames[k];
+    }
+    if (shownNames.size() > shown)
+        list += " and " + std::to_string(shownNames.size() - shown) + " more";
+    return list;
+}
 
 } // namespace
 
@@ -30,21 +45,44 @@ std::vector<ResolvedVariable> withValidNames(std::vector<ResolvedVariable> varia
 std::string leftOutNotice(const std::vector<std::string>& names) {
     if (names.empty())
         return {};
-    std::string list;
-    const std::size_t shown = std::min(names.size(), namesShown);
-    for (std::size_t k = 0; k < shown; ++k) {
-        if (k > 0)
-            list += k + 1 == shown && names.size() == shown ? " and " : ", ";
-        list += displayName(names[k]);
-    }
-    if (names.size() > shown)
-        list += " and " + std::to_string(names.size() - shown) + " more";
+    std::vector<std::string> shown;
+    for (const auto& name : names)
+        shown.push_back(displayName(name));
+    const std::string list = shortList(shown);
     if (names.size() == 1)
         return "kelto: left out 1 secret whose name isn't a valid variable name (" + list +
                "); Orrindel shows it.\n";
     return "kelto: left out " + std::to_string(names.size()) +
            " secrets whose names aren't valid variable names (" + list +
            "); Orrindel shows them.\n";
+}
+
+std::string unplacedNotice(const std::vector<UnreadableItem>& items,
+                           const std::string& servicePrefix) {
+    std::vector<std::string> shown;
+    for (const auto& item : items) {
+        if (item.reason == UnreadableItem::Reason::duplicate)
+            continue;
+        const auto& service = item.attributes.service;
+        std::string project =
+            service.starts_with(servicePrefix) ? service.substr(servicePrefix.size()) : service;
+        const auto& account = item.attributes.account;
+        // Shown escaped whatever they hold: either may be anything another program wrote. A
+        // project's own item is shown as the project.
+        if (account == Project::markerAccount)
+            shown.push_back(escapedText(project));
+        else
+            shown.push_back(escapedText(project) + "/" +
+                            (account.empty() ? "(no name)" : escapedText(account)));
+    }
+    if (shown.empty())
+        return {};
+    if (shown.size() == 1)
+        return "kelto: left out 1 keyring item that no project and name lead to (" +
+               shortList(shown) + "); Orrindel lists it as unreadable.\n";
+    return "kelto: left out " + std::to_string(shown.size()) +
+           " keyring items that no project and name lead to (" + shortList(shown) +
+           "); Orrindel lists them as unreadable.\n";
 }
 
 } // namespace orrindel

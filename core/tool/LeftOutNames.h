@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/store/ResolvedVariable.h"
+#include "core/store/UnreadableItem.h"
 
 #include <functional>
 #include <string>
@@ -20,5 +21,14 @@ std::vector<ResolvedVariable> withValidNames(std::vector<ResolvedVariable> varia
 // The line that says which secrets were left out: the first few names as `kelto list` shows
 // them, then how many more. No names give "".
 std::string leftOutNotice(const std::vector<std::string>& names);
+
+// The line that says which keyring items a listing left out because no project and name lead to
+// them (another program wrote them: a service that names no project, an empty or missing
+// account), each as "<project>/<name>" with "(no name)" for an empty one, and a project's own
+// item as "<project>"; the first few, then how
+// many more. `servicePrefix` is what the store puts before a project's name. Duplicates are
+// told of apart and left out here. None give "".
+std::string unplacedNotice(const std::vector<UnreadableItem>& items,
+                           const std::string& servicePrefix);
 
 } // namespace orrindel

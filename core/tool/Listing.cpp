@@ -3,6 +3,7 @@
 #include "core/store/Resolver.h"
 #include "core/tool/DisplayName.h"
 #include "core/tool/Kelto.h"
+#include "core/tool/LeftOutNames.h"
 #include "core/tool/MaskPatterns.h"
 
 #include <algorithm>
@@ -63,6 +64,7 @@ std::vector<std::string> variableRow(const ResolvedVariable& variable, std::stri
 
 void Kelto::listProjects(bool json) const {
     auto counts = store.projectSecretCounts();
+    err(unplacedNotice(store.unreadableItems(), store.service("")));
     if (json) {
         auto rows = nlohmann::json::array();
         for (const auto& [name, count] : counts)

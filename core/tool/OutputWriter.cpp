@@ -31,11 +31,12 @@ void OutputWriter::wake() {
 }
 
 void OutputWriter::body() {
-    // The capture blocks SIGUSR2 on its own thread; here it interrupts a stuck write.
-    sigset_t usr2;
-    sigemptyset(&usr2);
-    sigaddset(&usr2, SIGUSR2);
-    pthread_sigmask(SIG_UNBLOCK, &usr2, nullptr);
+    // The capture blocks the interrupting signal on its own thread; here it interrupts a stuck
+    // write.
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, interruptSignal);
+    pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
 
     std::unique_lock guard(lock_);
     thread_ = pthread_self();
@@ -152,7 +153,7 @@ bool OutputWriter::abandon(double grace) {
         return true;
     while (monotonicSeconds() < until) {
         if (thread_)
-            pthread_kill(*thread_, SIGUSR2);
+            pthread_kill(*thread_, interruptSignal);
         condition_.wait_for(guard, std::chrono::milliseconds(5));
         if (exited_)
             return true;

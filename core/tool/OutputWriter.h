@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -22,6 +23,10 @@ class OutputWriter {
     enum class Failure { brokenPipe, other };
 
     static constexpr std::size_t halfMark = 2097152;
+    // Interrupts a write that is stuck. SIGURG, whose default is to be ignored, so that one sent
+    // to the tool from outside means nothing lost: every signal that ends a process by default is
+    // the command's, and the run passes it on.
+    static constexpr int interruptSignal = SIGURG;
 
     struct Status {
         std::size_t pending = 0;

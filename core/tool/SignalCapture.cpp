@@ -1,9 +1,11 @@
 #include "core/tool/SignalCapture.h"
 
 #include "core/tool/KeltoError.h"
+#include "core/tool/RunSignals.h"
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <pthread.h>
 #include <string>
 #include <sys/epoll.h>
@@ -23,18 +25,23 @@ KeltoError watchError(int error) {
     return KeltoError("can't watch signals: " + std::string(std::strerror(error)), 1);
 }
 
-sigset_t watchedSet() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : SignalCapture::watched)
-        sigaddset(&set, signal);
-    return set;
+bool ignored(int signal) {
+    struct sigaction current {};
+    return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN &&
+           (current.sa_flags & SA_SIGINFO) == 0;
 }
 
 } // namespace
 
 SignalCapture::SignalCapture() {
-    sigset_t set = watchedSet();
+    std::vector<int> watched(std::begin(endSignals), std::end(endSignals));
+    for (int signal : otherEndingSignals())
+        if (!ignored(signal))
+            watched.push_back(signal);
+    sigset_t& set = watched_;
+    sigemptyset(&set);
+    for (int signal : watched)
+        sigaddset(&set, signal);
     int error = pthread_sigmask(SIG_BLOCK, &set, &previousMask_);
     if (error != 0)
         throw watchError(error);
@@ -51,9 +58,10 @@ SignalCapture::SignalCapture() {
         restored_ = true;
         throw watchError(error);
     }
-    // A signal whose disposition is "ignore" is dropped even while blocked, so the four are put
-    // at their default (harmless while blocked) and SIGTSTP too, as the child gets it.
-    for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) {
+    // A signal whose disposition is "ignore" is dropped even while blocked, so the watched ones
+    // are put at their default (harmless while blocked) and SIGTSTP too, as the child gets it.
+    watched.push_back(SIGTSTP);
+    for (int signal : watched) {
         struct sigaction action {
         }, old{};
         action.sa_handler = SIG_DFL;

@@ -24,6 +24,13 @@ KeltoError lostTrack(const std::string& word, int error) {
     return KeltoError("lost track of " + word + ": " + std::strerror(error), 1);
 }
 
+std::string nameList(const std::vector<std::string>& names) {
+    std::string list;
+    for (const auto& name : names)
+        list += (list.empty() ? "" : ", ") + name;
+    return list;
+}
+
 // The kernel refuses an environment entry ("name=value" and its NUL) longer than 32 pages, however
 // much room the whole environment has; "Argument list too long" alone would not say which.
 std::optional<std::string> oversizedVariables(const Environment& environment) {
@@ -35,13 +42,27 @@ std::optional<std::string> oversizedVariables(const Environment& environment) {
     }
     if (names.empty())
         return std::nullopt;
-    std::string list;
-    for (const auto& name : names)
-        list += (list.empty() ? "" : ", ") + name;
+    std::string list = nameList(names);
     return std::string(names.size() == 1 ? "the variable " + list + " is"
                                          : "the variables " + list + " are") +
            " too large for the environment (the kernel takes at most " +
            std::to_string(limit / 1024) + " KiB for one variable)";
+}
+
+// A value reaches the command as a C string: everything from a NUL byte on would be cut off
+// without a word.
+std::optional<std::string> variablesWithNul(const Environment& environment) {
+    std::vector<std::string> names;
+    for (const auto& [name, value] : environment) {
+        if (value.find('\0') != std::string::npos)
+            names.push_back(name);
+    }
+    if (names.empty())
+        return std::nullopt;
+    return std::string(names.size() == 1
+                           ? "the variable " + names.front() + " holds a NUL byte, which"
+                           : "the variables " + nameList(names) + " hold NUL bytes, which") +
+           " an environment variable can't carry (make it a file secret in Orrindel)";
 }
 
 int pidfdOpen(pid_t pid) {
@@ -56,7 +77,7 @@ void forwardSignal(int signal, pid_t child, bool foreground) {
         return;
     }
     // In the foreground the terminal already sent Ctrl-C and Ctrl-\ to the child.
-    if (signal == SIGTERM || signal == SIGHUP)
+    if (signal != SIGINT && signal != SIGQUIT)
         kill(child, signal);
 }
 
@@ -74,6 +95,8 @@ bool runsInForeground() {
 pid_t spawnCommand(const std::string& path, const std::vector<std::string>& arguments,
                    const Environment& environment, bool foreground,
                    const posix_spawn_file_actions_t* fileActions, bool defaultPipeSignal) {
+    if (auto refused = variablesWithNul(environment))
+        throw KeltoError("can't start " + arguments.front() + ": " + *refused, 126);
     SpawnSettings settings;
     sigemptyset(&settings.defaultSignals);
     for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP})

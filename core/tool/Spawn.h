@@ -22,8 +22,8 @@ pid_t spawnCommand(const std::string& path, const std::vector<std::string>& argu
                    const posix_spawn_file_actions_t* fileActions, bool defaultPipeSignal);
 
 // Passes a watched signal on to the child: in the foreground the terminal already sent Ctrl-C
-// and Ctrl-\ to it, so only SIGTERM and SIGHUP go, to the child alone; otherwise every one goes
-// to the child's whole process group.
+// and Ctrl-\ to it, so every other one goes, to the child alone; otherwise every one goes to the
+// child's whole process group.
 void forwardSignal(int signal, pid_t child, bool foreground);
 
 // The raw wait status; throws KeltoError "lost track of …" (1).

@@ -24,6 +24,7 @@ inline constexpr std::string_view keltoUsage =
     ".env: run them with kelto <project> <command>. A .env is for tools that only read a file\n"
     "(docker compose env_file), apps started from a GUI, or pasting into a dashboard.\n"
     "Secrets are managed in the Orrindel app. When an AI agent runs kelto (or ORRINDEL_MASK=1\n"
-    "is set), secret values in the command's output are masked; --no-mask turns that off.\n";
+    "is set), secret values in the command's output are masked; --no-mask turns that off.\n"
+    "Masking is no boundary: binary output (a NUL byte, not UTF-8) passes unmasked from there.\n";
 
 } // namespace orrindel

@@ -1,9 +1,11 @@
 // The one executable. Started as `kelto` it is the command-line tool; it links nothing beyond the
 // C++ runtime, and loads the part that reads the keyring only for invocations that need it. Under
 // any other name it loads the desktop application, so the tool never pulls in Qt.
+#include "core/tool/CheckedOutput.h"
 #include "core/tool/KeltoParser.h"
 #include "core/tool/ProgramName.h"
 #include "core/tool/Report.h"
+#include "core/tool/RunSignals.h"
 #include "core/tool/ShellCompletion.h"
 #include "core/tool/WriteAll.h"
 #include "core/tool/entry/LibraryBeside.h"
@@ -25,10 +27,7 @@ using namespace orrindel;
 // A run reads the terminal signals from a signalfd, which only works while they are blocked in
 // every thread; threads inherit the mask, so block them before any library can start one.
 void blockRunSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP})
-        sigaddset(&set, signal);
+    sigset_t set = runSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
@@ -108,12 +107,14 @@ int runTool(int argc, char** argv, unsigned closedAtStart) {
         return error.exitCode;
     }
     if (std::holds_alternative<invocation::Help>(invocation)) {
-        writeAll(1, keltoUsage);
-        return 0;
+        CheckedOutput out;
+        out.write(keltoUsage);
+        return out.finish(0);
     }
     if (auto* completion = std::get_if<invocation::Completion>(&invocation)) {
-        writeAll(1, ShellCompletion::script(completion->shell));
-        return 0;
+        CheckedOutput out;
+        out.write(ShellCompletion::script(completion->shell));
+        return out.finish(0);
     }
     bool run = std::holds_alternative<invocation::Run>(invocation);
     if (run) {

@@ -241,6 +241,19 @@ const gallery::Registrar scenes{{
          w->model().deletionArea().deleteSecret(deleted);
          return std::unique_ptr<QWidget>(std::move(w));
      }},
+    {"undo-banner", "a-duplicate-takes-its-place",
+     [](SceneContext&) {
+         auto host = projects();
+         const SecretSummary deleted = host->summary("my-app/API_KEY");
+         auto w = std::make_unique<HostedWindow>(std::move(host));
+         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
+         w->model().deletionArea().deleteSecret(deleted);
+         // As after deleting a secret that another program had stored twice.
+         auto record = *w->model().deletionArea().lastDeletion();
+         record.message += " A duplicate now takes its place.";
+         w->model().deletionArea().setLastDeletion(record);
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
     {"recently-deleted", "empty", [](SceneContext&) { return recentlyDeleted([](Host&) {}); }},
     {"recently-deleted", "could-not-be-read",
      [](SceneContext&) {

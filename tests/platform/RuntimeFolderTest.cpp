@@ -1,19 +1,40 @@
 #include "core/platform/PrivateFolder.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace orrindel {
 namespace {
 
+namespace fs = std::filesystem;
+
+struct Folders {
+    fs::path base;
+    Folders() {
+        std::string pattern = (fs::temp_directory_path() / "runtime-folder-XXXXXX").string();
+        base = ::mkdtemp(pattern.data());
+        fs::create_directory(base / "run");
+        fs::create_directory(base / "tmp");
+    }
+    ~Folders() {
+        std::error_code ignored;
+        fs::remove_all(base, ignored);
+    }
+};
+
 TEST(RuntimeFolder, OnlyAbsoluteFoldersAreUsed) {
+    Folders f;
+    const std::string run = (f.base / "run").string(), tmp = (f.base / "tmp").string();
     const std::string own = "orrindel-" + std::to_string(::getuid());
     struct Case {
         std::map<std::string, std::string> environment;
         std::string expected;
     } cases[] = {
-        {{{"XDG_RUNTIME_DIR", "/run/user/7"}, {"TMPDIR", "/var/tmp"}}, "/run/user/7/orrindel"},
-        {{{"XDG_RUNTIME_DIR", "run"}, {"TMPDIR", "/var/tmp"}}, "/var/tmp/" + own},
+        {{{"XDG_RUNTIME_DIR", run}, {"TMPDIR", tmp}}, run + "/orrindel"},
+        {{{"XDG_RUNTIME_DIR", "run"}, {"TMPDIR", tmp}}, tmp + "/" + own},
         {{{"XDG_RUNTIME_DIR", "./run"}, {"TMPDIR", "tmp"}}, "/tmp/" + own},
         {{{"XDG_RUNTIME_DIR", ""}, {"TMPDIR", ""}}, "/tmp/" + own},
         {{{"TMPDIR", "../elsewhere"}}, "/tmp/" + own},
@@ -23,7 +44,46 @@ TEST(RuntimeFolder, OnlyAbsoluteFoldersAreUsed) {
         auto folder = runtimeFolder(c.environment);
         EXPECT_EQ(folder, c.expected) << ::testing::PrintToString(c.environment);
         EXPECT_TRUE(folder.is_absolute());
+        EXPECT_EQ(runtimeFolderNotice(c.environment), std::nullopt);
     }
+}
+
+// A variable that names no folder is passed over, so that the tool and the application never
+// make its missing parents; the notice says which and where the folder is instead. Both take the
+// same folder, so the tool still finds the application's socket.
+TEST(RuntimeFolder, VariablesThatNameNoFolderArePassedOverWithANotice) {
+    Folders f;
+    const std::string tmp = (f.base / "tmp").string();
+    const std::string missing = (f.base / "missing" / "rt").string();
+    const std::string file = (f.base / "file").string();
+    { std::ofstream(f.base / "file") << "x"; }
+    const std::string own = "orrindel-" + std::to_string(::getuid());
+    struct Case {
+        std::map<std::string, std::string> environment;
+        std::string expected;
+        std::string notice;
+    } cases[] = {
+        {{{"XDG_RUNTIME_DIR", missing}, {"TMPDIR", tmp}},
+         tmp + "/" + own,
+         "XDG_RUNTIME_DIR (" + missing + ") isn't a folder; using " + tmp + "/" + own +
+             " instead."},
+        {{{"XDG_RUNTIME_DIR", file}},
+         "/tmp/" + own,
+         "XDG_RUNTIME_DIR (" + file + ") isn't a folder; using /tmp/" + own + " instead."},
+        {{{"XDG_RUNTIME_DIR", missing}, {"TMPDIR", missing}},
+         "/tmp/" + own,
+         "XDG_RUNTIME_DIR (" + missing + ") and TMPDIR (" + missing +
+             ") aren't folders; using /tmp/" + own + " instead."},
+        {{{"TMPDIR", missing}},
+         "/tmp/" + own,
+         "TMPDIR (" + missing + ") isn't a folder; using /tmp/" + own + " instead."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(runtimeFolder(c.environment), c.expected)
+            << ::testing::PrintToString(c.environment);
+        EXPECT_EQ(runtimeFolderNotice(c.environment), c.notice);
+    }
+    EXPECT_FALSE(fs::exists(f.base / "missing"));
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include "core/tool/FileMaterializer.h"
 #include "core/tool/KeltoError.h"
 
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -42,6 +44,8 @@ TEST(FileMaterializer, SafeFileNameKeepsOnlyTheLastPiece) {
 
 TEST(FileMaterializer, WritesEachFileSecretInItsOwnFolderAndRemovesTheRun) {
     TemporaryFolder folder;
+    // The runtime folder exists; only the tool's own folder inside it is made.
+    fs::create_directory(folder.path / "a");
     FileMaterializer materializer((folder.path / "a" / "orrindel").string(),
                                   [] { return 0x1F3A9C0Bu; });
     ResolvedVariable text{.name = "TEXT", .value = toBytes("plain")};
@@ -173,4 +177,60 @@ TEST(FileMaterializer, AFolderMadeReadOnlyByTheCommandIsStillRemoved) {
     EXPECT_TRUE(holdsForAnOrdinaryUser([]() -> std::string {
         return lockedRunIsRemoved() ? "" : "a locked run folder was left behind";
     }));
+}
+
+// The root is made inside the user's runtime or temporary folder; when that is missing, nothing
+// is made (no parent folders with everyone's permissions) and the failure names the root.
+TEST(FileMaterializer, ARootWhoseParentIsMissingIsNotMade) {
+    TemporaryFolder folder;
+    fs::path root = folder.path / "missing" / "rt" / "orrindel";
+    FileMaterializer materializer(root.string());
+    try {
+        materializer.materialize({}, 1);
+        ADD_FAILURE() << "made " << root;
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.path(), root.string());
+        EXPECT_EQ(error.error(), ENOENT);
+    }
+    EXPECT_FALSE(fs::exists(folder.path / "missing"));
+}
+
+// A run folder stays while anything holds its lock, whatever became of the tool's own process: a
+// command whose kelto was killed keeps its files. Once nobody holds it, the folder goes, as do
+// unlocked folders of earlier versions and folders the command left unreadable.
+TEST(FileMaterializer, TheSweepKeepsFoldersWhoseLockIsHeld) {
+    TemporaryFolder folder;
+    const fs::path root = folder.path / "orrindel";
+    FileMaterializer materializer(root.string());
+    auto gone = [](pid_t) { return false; };
+    std::optional<MaterializedRun> run =
+        materializer.materialize({fileVariable("KEY", "secret", "key.pem")}, 0x7FFFFFFE);
+    const std::string file = run->paths.at("KEY");
+    const fs::path earlier = root / "2147483645-ABCDEF01";
+    const fs::path unreadable = root / "2147483645-ABCDEF02";
+    fs::create_directory(earlier);
+    fs::create_directory(unreadable);
+    fs::permissions(unreadable, fs::perms::none);
+
+    // A command started with the run: it inherits the descriptor and lives until its input ends.
+    int input[2];
+    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+    pid_t command = fork();
+    if (command == 0) {
+        dup2(input[0], 0);
+        execl("/bin/sh", "sh", "-c", "read line", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    run.reset();
+    materializer.sweepStaleRuns(gone);
+    EXPECT_EQ(readWhole(file), "secret");
+    EXPECT_FALSE(fs::exists(earlier));
+    EXPECT_FALSE(fs::exists(unreadable));
+
+    close(input[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(command, &status, 0), command);
+    materializer.sweepStaleRuns(gone);
+    EXPECT_FALSE(fs::exists(fs::path(file).parent_path().parent_path()));
 }

@@ -2,6 +2,8 @@
 #include "ToolHarness.h"
 
 #include "core/platform/AppHandOff.h"
+#include "core/platform/HiddenTemporary.h"
+#include "core/platform/Uuid.h"
 #include "core/tool/HandOffRequest.h"
 
 #include <cerrno>
@@ -524,4 +526,27 @@ TEST(AppHandOff, TheInstanceLockDecidesBetweenWaitingAndStarting) {
         EXPECT_FALSE(sent.get());
         EXPECT_EQ(fs::exists(mark), startWhenAbsent);
     }
+}
+
+// Another writer replaces the file while the tool writes its own (here while an abandoned
+// temporary goes to the Trash): the tool says so in its own words, for there is no preview.
+TEST(ExportExample, AFileChangedWhileWritingIsReportedInTheToolsWords) {
+    ProjectFolderHarness h;
+    fs::path example = h.project / ".env.example";
+    std::ofstream(example) << "old";
+    std::ofstream(h.project / hiddentemporary::nameFor(".env", randomUuid())) << "A=1\n";
+    Kelto tool = h.kelto();
+    tool.currentDirectory = h.project;
+    tool.trash = [&](const fs::path& file, const fs::path&) {
+        fs::path to = h.folder.path / "trashed";
+        fs::rename(file, to);
+        // Written beside it first, so that it can't take the old file's inode number.
+        std::ofstream(h.folder.path / "another") << "another writer's";
+        fs::rename(h.folder.path / "another", example);
+        return to;
+    };
+    EXPECT_EQ(tool.run({"export", "--example", "--replace"}), 2);
+    EXPECT_EQ(h.err, "kelto: .env.example or its folder changed while kelto was writing it. Check "
+                     "it and run the command again.\n");
+    EXPECT_EQ(readWhole(example), "another writer's");
 }

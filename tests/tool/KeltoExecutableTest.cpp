@@ -202,17 +202,27 @@ TEST_F(KeltoExecutable, TermWithoutATerminalReachesTheCommandsGroup) {
     EXPECT_TRUE(runFoldersOf(p.pid).empty());
 }
 
+// Killed together with its command, kelto leaves the run folder to the next run. Without a
+// terminal the command leads a process group of its own, so both groups are killed.
 TEST_F(KeltoExecutable, AKilledToolsFolderIsRemovedByTheNextRun) {
     KeltoProcess p;
     fs::path ready = p.folder.path / "ready";
-    p.start({project, "sh", "-c", "touch '" + ready.string() + "'; exec sleep 30"},
+    p.start({project, "sh", "-c",
+             "echo $$ > '" + ready.string() + ".part'; mv '" + ready.string() + ".part' '" +
+                 ready.string() + "'; exec sleep 30"},
             [] { setsid(); });
     ASSERT_TRUE(waitFor(ready));
     EXPECT_EQ(runFoldersOf(p.pid).size(), 1u);
+    pid_t command = std::stoi(readWhole(ready));
     kill(-p.pid, SIGKILL);
+    kill(-command, SIGKILL);
     EXPECT_EQ(p.wait(60s), 137);
+    // The command's end, and with it the lock's, follows the signal a moment later.
     KeltoProcess next;
-    EXPECT_EQ(next.run({project, "true"}), 0);
+    auto deadline = std::chrono::steady_clock::now() + 60s;
+    do {
+        EXPECT_EQ(next.run({project, "true"}), 0) << next.err();
+    } while (!runFoldersOf(p.pid).empty() && std::chrono::steady_clock::now() < deadline);
     EXPECT_TRUE(runFoldersOf(p.pid).empty());
 }
 
@@ -265,7 +275,7 @@ TEST(KeltoExecutableFrontEnd, UsageAndHelp) {
     EXPECT_TRUE(p.err().starts_with("kelto: no project given\nusage: kelto <project>"));
     EXPECT_EQ(p.out(), "");
     EXPECT_EQ(p.run({"-h"}), 0);
-    EXPECT_EQ(p.out().size(), 1059u);
+    EXPECT_EQ(p.out().size(), 1149u);
     EXPECT_EQ(p.run({"completion", "Zsh"}), 2);
 }
 
@@ -336,4 +346,114 @@ TEST_F(KeltoExecutable, TheStatusPassesOnWhenKeltoWasStartedIgnoringSigchld) {
         EXPECT_EQ(p.wait(), 3) << "masked " << masked << ": " << p.err();
         EXPECT_TRUE(runFoldersOf(p.pid).empty());
     }
+}
+
+// Output that never arrived is a failure, whichever command wrote it: with standard output on a
+// full device each one says so and ends with status 1, as `ls` does.
+TEST_F(KeltoExecutable, AFullStandardOutputIsAFailure) {
+    KeltoProcess p;
+    fs::path exampleFile = p.folder.path / "full.env";
+    const std::vector<std::vector<std::string>> commands = {
+        {"list"},
+        {"list", "--json"},
+        {"list", project},
+        {"list", project, "--json"},
+        {"completion", "zsh"},
+        {"completion", "bash"},
+        {"help"},
+        {"export", project, exampleFile.string(), "--example"},
+    };
+    for (const auto& command : commands) {
+        std::string shown;
+        for (const auto& word : command)
+            shown += word + " ";
+        fs::remove(exampleFile);
+        p.start(command, [] {
+            int full = open("/dev/full", O_WRONLY);
+            if (full < 0 || dup2(full, 1) != 1)
+                _exit(120);
+        });
+        EXPECT_EQ(p.wait(), 1) << shown << p.err();
+        // Other tests may leave items in the keyring that the listing names before.
+        EXPECT_TRUE(
+            p.err().ends_with("kelto: can't write to standard output: No space left on device\n"))
+            << shown << p.err();
+    }
+}
+
+// A runtime folder that doesn't exist is passed over with a notice, and none of its missing
+// parents is made: the run folder goes where the temporary folder is.
+TEST_F(KeltoExecutable, AMissingRuntimeFolderIsNotMade) {
+    KeltoProcess p;
+    fs::path missing = p.folder.path / "missing" / "rt";
+    fs::path temporary = p.folder.path / "tmp";
+    fs::create_directory(temporary);
+    p.extraEnvironment["XDG_RUNTIME_DIR"] = missing.string();
+    p.extraEnvironment["TMPDIR"] = temporary.string();
+    EXPECT_EQ(p.run({project, "sh", "-c", "echo \"$KEY\""}), 0) << p.err();
+    const std::string own = temporary.string() + "/orrindel-" + std::to_string(getuid());
+    std::regex form(own + "/" + std::to_string(p.pid) + "-[0-9A-F]{8}/KEY/key\\.pem\n");
+    EXPECT_TRUE(std::regex_match(p.out(), form)) << p.out();
+    EXPECT_EQ(p.err(), "kelto: XDG_RUNTIME_DIR (" + missing.string() + ") isn't a folder; using " +
+                           own + " instead.\n");
+    EXPECT_FALSE(fs::exists(p.folder.path / "missing"));
+}
+
+// Every signal that would end kelto by its default action goes to the command instead: kelto
+// outlives it, passes its status on and removes the run folder. Masked runs too, whose output
+// threads are interrupted by a signal of their own.
+TEST_F(KeltoExecutable, SignalsThatWouldEndKeltoReachTheCommand) {
+    const std::vector<int> signals = {SIGUSR1, SIGUSR2,   SIGALRM,  SIGVTALRM,    SIGPROF, SIGIO,
+                                      SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
+    for (const char* mask : {"0", "1"}) {
+        for (int signal : signals) {
+            KeltoProcess p;
+            p.extraEnvironment["ORRINDEL_MASK"] = mask;
+            fs::path ready = p.folder.path / "ready";
+            fs::path got = p.folder.path / "got";
+            const std::string number = std::to_string(signal);
+            p.start({project, "sh", "-c",
+                     "trap 'echo \"$KEY\" > \"" + got.string() + "\"; exit 9' " + number +
+                         "; touch '" + ready.string() +
+                         "'; i=0; while [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done"},
+                    [] { setsid(); });
+            ASSERT_TRUE(waitFor(ready)) << signal;
+            kill(p.pid, signal);
+            EXPECT_EQ(p.wait(60s), 9) << "signal " << signal << " masked " << mask << p.err();
+            // The command still had its file secret when the signal reached it.
+            EXPECT_NE(readWhole(got).find("/KEY/key.pem"), std::string::npos) << signal;
+            EXPECT_TRUE(runFoldersOf(p.pid).empty()) << signal;
+        }
+    }
+}
+
+// kelto killed on its own leaves its command running: the next runs leave that command's files
+// alone for as long as it lives, and sweep them once it has ended.
+TEST_F(KeltoExecutable, AKilledToolsCommandKeepsItsFilesWhileItRuns) {
+    KeltoProcess p;
+    fs::path ready = p.folder.path / "ready";
+    fs::path go = p.folder.path / "go";
+    fs::path read = p.folder.path / "read";
+    // The command waits up to a minute for the word, then reads its file secret.
+    p.start({project, "sh", "-c",
+             "touch '" + ready.string() + "'; i=0; while [ ! -e '" + go.string() +
+                 "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done; cat \"$KEY\" > '" +
+                 read.string() + ".part' && mv '" + read.string() + ".part' '" + read.string() +
+                 "'"},
+            [] { setsid(); });
+    ASSERT_TRUE(waitFor(ready));
+    kill(p.pid, SIGKILL);
+    EXPECT_EQ(p.wait(60s), 137);
+    KeltoProcess next;
+    EXPECT_EQ(next.run({project, "true"}), 0) << next.err();
+    EXPECT_EQ(runFoldersOf(p.pid).size(), 1u);
+    std::ofstream(go) << "";
+    ASSERT_TRUE(waitFor(read));
+    EXPECT_EQ(readWhole(read), keyBytes);
+    // The command ends right after; its lock goes with it.
+    auto deadline = std::chrono::steady_clock::now() + 60s;
+    do {
+        EXPECT_EQ(next.run({project, "true"}), 0) << next.err();
+    } while (!runFoldersOf(p.pid).empty() && std::chrono::steady_clock::now() < deadline);
+    EXPECT_TRUE(runFoldersOf(p.pid).empty());
 }

@@ -52,7 +52,10 @@ TEST(KeltoParser, RecognisesEveryForm) {
         {{"web", "--require", " A ,\t,B\xc2\xa0", "node"},
          inv::Run{"web", {"A", "B"}, false, {"node"}}},
         // An ideographic space is trimmed; an overlong or cut-off form of a space is not one.
-        {{"web", "--require", "\xe3\x80\x80" "A\xc0\xa0,B\xe3\x80", "node"},
+        {{"web", "--require",
+          "\xe3\x80\x80"
+          "A\xc0\xa0,B\xe3\x80",
+          "node"},
          inv::Run{"web", {"A\xc0\xa0", "B\xe3\x80"}, false, {"node"}}},
         {{"web", "--require", "--no-mask", "node"},
          inv::Run{"web", {"--no-mask"}, false, {"node"}}},

@@ -1,5 +1,6 @@
 #include "ToolHarness.h"
 
+#include "core/store/Project.h"
 #include "core/tool/Listing.h"
 #include "core/tool/ShellCompletion.h"
 #include "core/tool/Usage.h"
@@ -37,7 +38,10 @@ TEST(Kelto, HelpGoesToStandardOutput) {
         EXPECT_EQ(h.out, keltoUsage);
         EXPECT_EQ(h.err, "");
     }
-    EXPECT_EQ(keltoUsage.size(), 1059u);
+    EXPECT_EQ(keltoUsage.size(), 1149u);
+    // Masking is no boundary, and the help says what passes unmasked.
+    EXPECT_NE(keltoUsage.find("binary output (a NUL byte, not UTF-8) passes unmasked"),
+              std::string_view::npos);
 }
 
 TEST(Kelto, ListsProjectsAsJsonAndText) {
@@ -111,6 +115,55 @@ TEST(Kelto, ListingsShowNamesThatAreNotVariableNamesEscaped) {
     EXPECT_NE(h.out.find(R"("name":"LINE\nFEED")"), std::string::npos) << h.out;
     EXPECT_NE(h.out.find(R"("name":"TAB\tBACK\\SLASH\u0001")"), std::string::npos) << h.out;
     EXPECT_EQ(std::count(h.out.begin(), h.out.end(), '\n'), 1);
+}
+
+// Items that no project and name lead to are named on standard error, as a run names what it
+// leaves out; Orrindel lists them as unreadable. Duplicates are told of apart.
+TEST(Kelto, TheProjectListingNamesItemsItCannotPlace) {
+    ToolHarness h;
+    const std::string prefix = h.store.service("");
+    h.store.addRawItem({prefix + "web", "", std::nullopt, toBytes("x"), std::nullopt});
+    EXPECT_EQ(h.run({"list"}), 0);
+    EXPECT_EQ(h.out, "shared  0\nweb     2\n");
+    EXPECT_EQ(h.err, "kelto: left out 1 keyring item that no project and name lead to (web/(no "
+                     "name)); Orrindel lists it as unreadable.\n");
+
+    // A project name that the store's rule refuses; its own item is named as the project.
+    const std::string marker(Project::markerAccount);
+    h.store.addRawItem({prefix + "Bad\nProject", marker, std::nullopt, {}, toBytes("{}")});
+    h.store.addRawItem({prefix + "Bad\nProject", "TOKEN", std::nullopt, toBytes("x"), {}});
+    for (const char* json : {"", "--json"}) {
+        EXPECT_EQ(h.run(json[0] ? std::vector<std::string>{"list", json}
+                                : std::vector<std::string>{"list"}),
+                  0);
+        EXPECT_EQ(h.err, "kelto: left out 3 keyring items that no project and name lead to "
+                         "(Bad\\nProject/TOKEN, Bad\\nProject and web/(no name)); Orrindel lists "
+                         "them as unreadable.\n")
+            << json;
+    }
+}
+
+// Characters beyond ASCII that break a line or hide in one are escaped like the ASCII controls;
+// other characters beyond ASCII are shown as they are.
+TEST(Kelto, ListingsEscapeLineBreaksAndHiddenCharactersBeyondAscii) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"LINE\u2028SEPARATOR", "LINE\\u2028SEPARATOR"},
+        {"PARA\u2029SEPARATOR", "PARA\\u2029SEPARATOR"},
+        {"NEXT\u0085LINE", "NEXT\\u0085LINE"},
+        {"ZERO\u200BWIDTH", "ZERO\\u200bWIDTH"},
+        {"C1\u009F", "C1\\u009f"},
+        {"CAF\u00c9\u2027", "CAF\u00c9\u2027"},
+    };
+    for (const auto& c : cases) {
+        ToolHarness h;
+        h.store.foreign = {textSecret("web", c.name, "a long value")};
+        EXPECT_EQ(h.run({"list", "web"}), 0);
+        EXPECT_NE(h.out.find(c.shown + "  text\n"), std::string::npos) << h.out;
+        EXPECT_EQ(std::count(h.out.begin(), h.out.end(), '\n'), 3) << h.out;
+    }
 }
 
 TEST(Kelto, MaskNotesFollowTheHideChoice) {

@@ -108,11 +108,12 @@ TEST(OutputWriter, ReaderGoneIsABrokenPipe) {
 }
 
 TEST(OutputWriter, AbandonInterruptsABlockedWrite) {
-    // As in a capture: SIGUSR2 has a handler that does nothing and does not restart calls.
+    // As in a capture: the interrupting signal has a handler that does nothing and does not
+    // restart calls.
     struct sigaction nothing {
     }, previous{};
     nothing.sa_handler = [](int) {};
-    sigaction(SIGUSR2, &nothing, &previous);
+    sigaction(OutputWriter::interruptSignal, &nothing, &previous);
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
     auto writer = OutputWriter::start(ends[1], -1);
@@ -123,5 +124,5 @@ TEST(OutputWriter, AbandonInterruptsABlockedWrite) {
     EXPECT_TRUE(writer->abandon(0.1));
     close(ends[0]);
     close(ends[1]);
-    sigaction(SIGUSR2, &previous, nullptr);
+    sigaction(OutputWriter::interruptSignal, &previous, nullptr);
 }

@@ -186,8 +186,8 @@ TEST(RunPath, SignalStateIsRestoredAfterTheRun) {
     sigaction(SIGHUP, &before, &after);
     pthread_sigmask(SIG_SETMASK, nullptr, &maskAfter);
     EXPECT_EQ(after.sa_handler, custom.sa_handler);
-    for (int signal : SignalCapture::watched)
-        EXPECT_EQ(sigismember(&maskBefore, signal), sigismember(&maskAfter, signal));
+    for (int signal = 1; signal <= SIGRTMAX; ++signal)
+        EXPECT_EQ(sigismember(&maskBefore, signal), sigismember(&maskAfter, signal)) << signal;
 }
 
 TEST(RunPath, TheChildStartsWithACleanSignalState) {
@@ -257,5 +257,33 @@ TEST(RunPath, ACommandThatFailsToStartLeavesNoRunFolder) {
                              std::to_string(32 * sysconf(_SC_PAGESIZE) / 1024) +
                              " KiB for one variable)\n");
         EXPECT_TRUE(entries(h.runRoot()).empty());
+    }
+}
+
+// A NUL byte would cut the value short where the command reads it; the run is refused instead,
+// naming the variables, and the file secret's run folder goes with it.
+TEST(RunPath, TextValuesWithANulByteAreRefusedByName) {
+    struct Case {
+        std::vector<Secret> secrets;
+        std::string reason;
+    } cases[] = {
+        {{textSecret("web", "CUT", std::string("before\0after", 12))},
+         "the variable CUT holds a NUL byte, which"},
+        {{textSecret("web", "ENDS", std::string("value\0", 6)),
+          textSecret("web", "STARTS", std::string("\0value", 6))},
+         "the variables ENDS, STARTS hold NUL bytes, which"},
+    };
+    for (const auto& c : cases) {
+        for (const char* mask : {"0", "1"}) {
+            ToolHarness h;
+            for (const auto& secret : c.secrets)
+                h.store.addSecret(secret);
+            h.environment["ORRINDEL_MASK"] = mask;
+            EXPECT_EQ(h.run({"web", "true"}), 126) << c.reason << " masked " << mask;
+            EXPECT_EQ(h.err, "kelto: can't start true: " + c.reason +
+                                 " an environment variable can't carry (make it a file secret "
+                                 "in Orrindel)\n");
+            EXPECT_TRUE(entries(h.runRoot()).empty());
+        }
     }
 }

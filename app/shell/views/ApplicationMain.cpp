@@ -9,6 +9,7 @@
 #include "app/shell/views/PaintWarmUp.h"
 #include "app/shell/views/PromptWindow.h"
 #include "core/platform/AppHandOff.h"
+#include "core/platform/PrivateFolder.h"
 #include "core/store/KeychainStore.h"
 #include "core/tool/Environment.h"
 #include "core/tool/WriteAll.h"
@@ -38,6 +39,8 @@ bool hasDisplay(const Environment& environment) {
 
 int runApplicationProcess(int argc, char** argv, const std::function<void(OrrindelApp&)>& started) {
     Environment environment = environmentFrom(environ);
+    if (auto notice = runtimeFolderNotice(environment))
+        writeAll(2, "orrindel: " + *notice + "\n");
     auto outcome = SingleInstance::begin(environment, ownExecutable());
     if (std::holds_alternative<SingleInstance::HandedOver>(outcome))
         return 0;

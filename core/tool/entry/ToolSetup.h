@@ -4,6 +4,7 @@
 // descriptors, with the failures of setting it up reported like the tool's own.
 #include "core/platform/PrivateFolder.h"
 #include "core/store/KeychainStore.h"
+#include "core/tool/CheckedOutput.h"
 #include "core/tool/Kelto.h"
 #include "core/tool/WriteAll.h"
 
@@ -31,16 +32,20 @@ inline int withTool(int argc, char** argv, unsigned closedAtStart,
         Environment environment = environmentFrom(environ);
         auto store = KeychainStore::make(environment);
         std::string temporary = runtimeFolder(environment).string();
+        if (auto notice = runtimeFolderNotice(environment))
+            writeAll(2, "kelto: " + *notice + "\n");
+        CheckedOutput output;
         Kelto kelto(
             *store, environment, FileMaterializer(temporary),
-            [](std::string_view text) { writeAll(1, text); },
+            [&output](std::string_view text) { output.write(text); },
             [](std::string_view text) { writeAll(2, text); });
         // A closed output stays closed for the masking decision, though /dev/null holds its
         // number.
         kelto.outputFDs = {(closedAtStart & 2u) ? -1 : 1, (closedAtStart & 4u) ? -1 : 2};
         kelto.pipeIgnoredAtStart =
             pipeAtStart.sa_handler == SIG_IGN && (pipeAtStart.sa_flags & SA_SIGINFO) == 0;
-        return body({kelto, arguments, temporary});
+        int status = body({kelto, arguments, temporary});
+        return output.finish(status);
     } catch (const StoreError& error) {
         auto failure = error.kind() == StoreError::Case::unavailable
                            ? Kelto::keyringUnavailable(error.text())

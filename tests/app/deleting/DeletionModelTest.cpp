@@ -77,6 +77,41 @@ TEST_F(DeletionModelDeleting, ASecondFailureLeavesTheFirstDeletedAndUndoable) {
     EXPECT_TRUE(deletedNames().empty());
 }
 
+// Another program stored a second item under the name: once the deleted one is gone, that item
+// stands for the name and commands get its value, so the banner says so. The fake brings the
+// hidden item forward as the keyring does, when the store is next asked for the names.
+TEST_F(DeletionModelDeleting, TheBannerSaysWhenADuplicateTakesTheNamesPlace) {
+    struct Case {
+        std::vector<std::string> deleted;
+        std::vector<std::string> hidden;
+        std::string message;
+    } cases[] = {
+        {{"A"}, {}, "Deleted A."},
+        {{"A"}, {"A"}, "Deleted A. A duplicate now takes its place."},
+        {{"A", "B"}, {"B"}, "Deleted 2 secrets. A duplicate now takes the place of B."},
+        {{"A", "B", "C"},
+         {"A", "C"},
+         "Deleted 3 secrets. Duplicates now take the place of A and C."},
+    };
+    for (const auto& c : cases) {
+        for (const auto& name : c.deleted)
+            if (!stored("web", name))
+                addSecret("web", name);
+        auto& model = loadedModel();
+        store->beforeNext(StoreOp::accounts, [hidden = c.hidden](SecretStore& inner) {
+            for (const auto& name : hidden)
+                inner.addSecret({"web", name, toBytes("the other item's value"), {}});
+        });
+        std::vector<SecretSummary> summaries;
+        for (const auto& name : c.deleted)
+            summaries.push_back(summary("web", name));
+        model.deletionArea().deleteSecrets(summaries);
+        EXPECT_FALSE(model.alert());
+        ASSERT_TRUE(model.deletionArea().lastDeletion()) << c.message;
+        EXPECT_EQ(model.deletionArea().lastDeletion()->message, c.message);
+    }
+}
+
 TEST_F(DeletionModelDeleting, AFailureOnTheLastSecretNamesNoOthers) {
     for (auto name : {"A", "B", "C"})
         addSecret("web", name);

@@ -82,8 +82,11 @@ TEST_F(AppModelUnreadableItems, DeletingTheListedSecretKeepsTheOtherItemAndACopy
     EXPECT_FALSE(model.alert()) << model.alert()->message;
     EXPECT_THAT(keyringValues("API_KEY"), ElementsAre("theirs"));
     EXPECT_THAT(keptValues(), ElementsAre("mine"));
-    // The other item now answers to the name.
+    // The other item now answers to the name, and the banner says so.
     EXPECT_THAT(loadedIDs(), ElementsAre("web/API_KEY"));
+    ASSERT_TRUE(model.deletionArea().lastDeletion());
+    EXPECT_EQ(model.deletionArea().lastDeletion()->message,
+              "Deleted API_KEY. A duplicate now takes its place.");
     EXPECT_THAT(model.library().unreadableItems(), IsEmpty());
 }
 
@@ -104,6 +107,28 @@ TEST_F(AppModelUnreadableItems, UnreadableItemsAreListedAndMoveToRecentlyDeleted
     EXPECT_THAT(keyringValues(""), IsEmpty());
     EXPECT_THAT(keptValues(), ElementsAre("blank", "theirs", "upper"));
     EXPECT_EQ(model.library().trashEntries().size(), 3u);
+}
+
+// An item without the account attribute has no name, as one whose account is empty: it is listed
+// as unreadable, and moves to Recently Deleted with its value kept.
+TEST_F(AppModelUnreadableItems, AnItemWithoutAnAccountIsUnreadableToo) {
+    // An attribute of its own, or the keyring would take it for a replacement of the others.
+    auto attributes = testsupport::foreignAttributes(
+        keyring->scope().accessGroup, keyring->service("web"), "", {{"written-by", "a"}});
+    attributes.erase("account");
+    ASSERT_EQ(testsupport::storeForeignItem(attributes, "nameless"), 0);
+    auto& model = keyringModel();
+    EXPECT_FALSE(model.alert()) << model.alert()->message;
+    EXPECT_THAT(loadedIDs(), ElementsAre("web/API_KEY"));
+    ASSERT_EQ(model.library().unreadableItems().size(), 1u);
+    EXPECT_EQ(model.library().unreadableItems().front().reason, UnreadableItem::Reason::noName);
+
+    model.deletionArea().moveUnreadableToRecentlyDeleted(model.library().unreadableItems());
+
+    EXPECT_FALSE(model.alert()) << model.alert()->message;
+    EXPECT_THAT(model.library().unreadableItems(), IsEmpty());
+    EXPECT_THAT(keptValues(), ElementsAre("nameless"));
+    EXPECT_THAT(keyring->unreadableItems(), IsEmpty());
 }
 
 } // namespace
