@@ -11,6 +11,8 @@
 #include <QPointer>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace orrindel::kit {
 
@@ -26,6 +28,23 @@ QModelIndex rowIndex(const QListView* view, int row) {
     if (!view->model() || row < 0)
         return {};
     return view->model()->index(row, view->modelColumn(), view->rootIndex());
+}
+
+// An action the view's rows offer beside selecting, kept on the view.
+class RowAction : public QObject {
+  public:
+    RowAction(QListView* view, QString name, std::function<void(int)> act)
+        : QObject(view), name(std::move(name)), act(std::move(act)) {}
+    const QString name;
+    const std::function<void(int)> act;
+};
+
+std::vector<RowAction*> rowActionsOf(const QListView* view) {
+    std::vector<RowAction*> actions;
+    for (QObject* child : view->children())
+        if (auto* action = dynamic_cast<RowAction*>(child))
+            actions.push_back(action);
+    return actions;
 }
 
 int rowsOf(const QListView* view) {
@@ -141,10 +160,22 @@ class RowAccessible : public QAccessibleInterface,
     QAccessibleInterface* table() const override { return parent(); }
 
     // Its action selects the row, or takes it out of a selection of several, as a click does.
-    QStringList actionNames() const override { return {toggleAction()}; }
+    QStringList actionNames() const override {
+        QStringList names{toggleAction()};
+        if (isValid())
+            for (const RowAction* action : rowActionsOf(view_))
+                names << action->name;
+        return names;
+    }
     void doAction(const QString& name) override {
-        if (name != toggleAction() || !isValid())
+        if (!isValid())
             return;
+        if (name != toggleAction()) {
+            for (const RowAction* action : rowActionsOf(view_))
+                if (action->name == name)
+                    action->act(index_.row());
+            return;
+        }
         QAccessibleInterface* list = parent();
         QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
         if (!table)
@@ -333,6 +364,10 @@ QAccessibleInterface* listFactory(const QString& className, QObject* object) {
 void installListAccessibility() {
     // Qt keeps a factory once, however often it is installed.
     QAccessible::installFactory(listFactory);
+}
+
+void offerRowAction(QListView* view, const QString& name, std::function<void(int row)> act) {
+    new RowAction(view, name, std::move(act));
 }
 
 } // namespace orrindel::kit

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
+class QListView;
+
 namespace orrindel::kit {
 
 // What a screen reader finds in a list view (QListView and its subclasses, a combo box's popup
@@ -10,5 +16,8 @@ namespace orrindel::kit {
 // reports it while it has no current row. Install before the first list view is made; installing
 // again changes nothing.
 void installListAccessibility();
+
+// Each row of `view` offers an action of this name beside selecting, doing `act` with the row.
+void offerRowAction(QListView* view, const QString& name, std::function<void(int row)> act);
 
 } // namespace orrindel::kit

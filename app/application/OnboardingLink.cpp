@@ -3,6 +3,7 @@
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupControllerError.h"
+#include "app/deleting/DeletionModel.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
@@ -74,6 +75,10 @@ bool OnboardingLink::hasSheetOpen() const {
 
 bool OnboardingLink::hasOpenWork() const {
     return app_.hasOpenWork();
+}
+
+bool OnboardingLink::restoreConflictWaits() const {
+    return !app_.deletionArea().pendingRestoreConflicts().empty();
 }
 
 void OnboardingLink::openAddSecretSheet() {

@@ -30,6 +30,7 @@ class OnboardingLink final : public OnboardingHost {
     std::string waitingForSyncMessage() const override;
     bool hasSheetOpen() const override;
     bool hasOpenWork() const override;
+    bool restoreConflictWaits() const override;
 
     void openAddSecretSheet() override;
     void openImportSheet() override;

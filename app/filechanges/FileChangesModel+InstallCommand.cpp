@@ -128,7 +128,8 @@ void FileChangesModel::applyPathCheckResult(Shell shell, const std::filesystem::
                     .skipNote = "To add it later, add this line to " + setupShown + ":\n" +
                                 ShellPath::pathLine(shell),
                     .doneNote = "Open a new terminal window to use kelto. Windows already open "
-                                "don't see the change."});
+                                "don't see the change.",
+                    .untrueOnceDone = kNotOnPath});
             }
         } catch (const std::exception& error) {
             request.lines.push_back("PATH in " + setupShown + ": failed (" + error.what() + ")");

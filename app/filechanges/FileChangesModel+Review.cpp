@@ -47,6 +47,13 @@ void FileChangesModel::confirmPendingFileEdit(std::optional<QUuid> id) {
             line += ". " + *edit.doneNote;
         results.push_back(std::move(line));
         setFileEditResults(std::move(results));
+        if (edit.untrueOnceDone && fileEditIntro_) {
+            std::string intro = *fileEditIntro_;
+            if (auto at = intro.find(*edit.untrueOnceDone); at != std::string::npos) {
+                intro.erase(at, edit.untrueOnceDone->size());
+                setFileEditIntro(std::move(intro));
+            }
+        }
         std::vector<PendingFileEdit> kept;
         for (auto& rest : queue) {
             if (auto replanned = replanFileEdit(std::move(rest), edit.plan.target))

@@ -22,6 +22,9 @@ struct PendingFileEdit {
     std::string confirmTitle;
     std::optional<std::string> skipNote;
     std::optional<std::string> doneNote;
+    // A sentence of the review's intro that this edit makes untrue once it is made: the summary
+    // leaves it out then.
+    std::optional<std::string> untrueOnceDone;
     // Plans the same change afresh after an earlier edit of the queue wrote the same file; may
     // throw.
     std::function<FileEditPlan()> replan;
@@ -30,7 +33,7 @@ struct PendingFileEdit {
     friend bool operator==(const PendingFileEdit& a, const PendingFileEdit& b) {
         return a.id == b.id && a.plan == b.plan && a.title == b.title &&
                a.confirmTitle == b.confirmTitle && a.skipNote == b.skipNote &&
-               a.doneNote == b.doneNote &&
+               a.doneNote == b.doneNote && a.untrueOnceDone == b.untrueOnceDone &&
                static_cast<bool>(a.replan) == static_cast<bool>(b.replan);
     }
 };

@@ -1,9 +1,11 @@
 #include "app/main/ProjectSidebar.h"
 
 #include "app/backups/BackupControllerError.h"
+#include "app/common/FollowModel.h"
 #include "app/common/SheetMarker.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/editing/EditingModel.h"
+#include "app/filechanges/FileChangesModel.h"
 #include "app/loading/LibraryModel.h"
 #include "app/main/ListTexts.h"
 #include "app/main/NameSheet.h"
@@ -78,18 +80,16 @@ ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
             list_->selectionModel()->setCurrentIndex(selected.front(),
                                                      QItemSelectionModel::NoUpdate);
     });
-    const SheetsModel& sheets = model_.sheets();
-    for (auto signal :
-         {&SheetsModel::showingNewProjectChanged, &SheetsModel::sheetsOverDetailChanged,
-          &SheetsModel::showingAddSecretChanged})
-        connect(&sheets, signal, this, [this] { updateFooter(); });
+    // "New Project" follows every gate of the sheet: other sheets, unsaved input, paused changes,
+    // an export, and a review of changes to the user's files (also one in the settings window).
+    followModel(model_, this, [this] { updateFooter(); });
+    connect(&model_.fileChangesArea(), &FileChangesModel::changed, this,
+            [this] { updateFooter(); });
     const SelectionModel& selection = model_.selection();
     for (auto signal :
          {&SelectionModel::selectedProjectChanged, &SelectionModel::selectedTagChanged,
           &SelectionModel::showsRecentlyDeletedChanged})
         connect(&selection, signal, this, [this] { showSelection(); });
-    connect(&selection, &SelectionModel::detailHasUnsavedChangesChanged, this,
-            [this] { updateFooter(); });
     for (auto signal : {&LibraryModel::projectsChanged, &LibraryModel::countsByProjectChanged,
                         &LibraryModel::allTagsChanged, &LibraryModel::trashEntriesChanged})
         connect(&model_.library(), signal, this, [this] {

@@ -44,6 +44,12 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
       stack_(new QStackedWidget(this)), list_(new QListView(this)) {
     kit::installListAccessibility();
     kit::installMenuButtonAccessibility();
+    // A row offers to copy its secret's name, as its copy button does.
+    kit::offerRowAction(list_, QStringLiteral("Copy Name"), [this](int row) {
+        const auto& summaries = rows_->summaries();
+        if (row >= 0 && static_cast<std::size_t>(row) < summaries.size())
+            copyName(summaries[static_cast<std::size_t>(row)]);
+    });
     setMinimumWidth(280);
     kit::setTextStyle(title_, kit::TextStyle::title, QFont::Bold);
     kit::setTone(subtitle_, kit::Tone::secondary);
@@ -118,16 +124,23 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
     connect(&selection, &SelectionModel::selectedSecretIDsChanged, this, [this] {
         showSelection();
         rows_->repaint();
+        emit deletableChanged();
     });
     for (auto signal : {&SelectionModel::detailHasUnsavedChangesChanged,
                         &SelectionModel::showsRecentlyDeletedChanged})
-        connect(&selection, signal, this, [this] { refreshTexts(); });
+        connect(&selection, signal, this, [this] {
+            refreshTexts();
+            emit deletableChanged();
+        });
     for (auto signal : {&LibraryModel::allSummariesChanged, &LibraryModel::projectsChanged,
                         &LibraryModel::allTagsChanged, &LibraryModel::projectMetadataChanged,
                         &LibraryModel::sharedNamesChanged})
         connect(&model_.library(), signal, this, [this] { refreshRows(); });
     connect(&model_.onboardingArea(), &OnboardingModel::setupStateChanged, this,
             [this] { refreshTexts(); });
+    // Paused changes hold deleting back.
+    connect(&model_.onboardingArea(), &OnboardingModel::changed, this,
+            [this] { emit deletableChanged(); });
     connect(&model_.editingArea(), &EditingModel::copiedNameIDChanged, this,
             [this] { rows_->repaint(); });
     updateSymbols();

@@ -56,6 +56,10 @@ class SecretList : public QWidget {
     // How "Move to" moves secrets; until one is given, the submenu is unavailable.
     void setMoveRequest(SecretRowMenu::MoveRequest move) { move_ = std::move(move); }
 
+  signals:
+    // What canDeleteSelection() answers may have changed.
+    void deletableChanged();
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -14,17 +14,27 @@ namespace {
 constexpr int kRowHeight = 28;
 constexpr int kHeaderHeight = 26;
 constexpr int kInset = 18;
+// Recently Deleted is a section of its own without a header: a gap with a hairline in its middle
+// sets it apart from the projects or tags above.
+constexpr int kSectionGap = 17;
+
+bool isKind(const QModelIndex& index, SidebarListModel::RowKind kind) {
+    return index.data(SidebarListModel::kindRole).toInt() == static_cast<int>(kind);
+}
 
 bool isHeader(const QModelIndex& index) {
-    return index.data(SidebarListModel::kindRole).toInt() ==
-           static_cast<int>(SidebarListModel::RowKind::header);
+    return isKind(index, SidebarListModel::RowKind::header);
+}
+
+int gapAbove(const QModelIndex& index) {
+    return isKind(index, SidebarListModel::RowKind::recentlyDeleted) ? kSectionGap : 0;
 }
 
 } // namespace
 
 QSize SidebarRowDelegate::sizeHint(const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const {
-    return {option.rect.width(), isHeader(index) ? kHeaderHeight : kRowHeight};
+    return {option.rect.width(), (isHeader(index) ? kHeaderHeight : kRowHeight) + gapAbove(index)};
 }
 
 void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -45,10 +55,18 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->restore();
         return;
     }
+    const int gap = gapAbove(index);
+    if (gap > 0) {
+        const int y = option.rect.top() + gap / 2;
+        painter->fillRect(
+            QRect(option.rect.left() + kInset - 4, y, option.rect.width() - 2 * (kInset - 4), 1),
+            kit::SemanticColor::separator(palette));
+    }
+    const QRect band = option.rect.adjusted(0, gap, 0, 0);
     if (option.state & QStyle::State_Selected)
-        kit::RowHighlight::paint(*painter, option.rect, view);
+        kit::RowHighlight::paint(*painter, band, view);
 
-    const QRect row = option.rect.adjusted(kInset, 0, -kInset, 0);
+    const QRect row = band.adjusted(kInset, 0, -kInset, 0);
     const QRectF symbolRect(row.left(), row.center().y() - 8, 16, 16);
     kit::drawSymbol(*painter, index.data(SidebarListModel::symbolRole).toString(), symbolRect,
                     kit::accentOf(view).fill().resolve(view));

@@ -56,6 +56,8 @@ class OnboardingHost {
     virtual bool hasSheetOpen() const = 0;
     // Unsaved input or a sheet.
     virtual bool hasOpenWork() const = 0;
+    // A restore from Recently Deleted waits for the user's answer about a clash.
+    virtual bool restoreConflictWaits() const = 0;
 
     // What setup and the checklist start in the other areas.
     virtual void openAddSecretSheet() = 0;

@@ -137,8 +137,7 @@ void OnboardingModel::presentOnboarding() {
 }
 
 void OnboardingModel::restartOnboarding() {
-    // A waiting restore conflict must block this too, once restores can clash.
-    if (showsOnboarding_ || host_.hasOpenWork())
+    if (showsOnboarding_ || host_.hasOpenWork() || host_.restoreConflictWaits())
         return;
     setOnboardingState(OnboardingState::inProgress);
     setOnboardingChecklistHidden(false);

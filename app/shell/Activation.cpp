@@ -13,6 +13,8 @@ void applicationBecameActive(AppModel& model) {
     else
         model.reload();
     setup.updateArrivalPolling();
+    // The command and the agents' files may have changed while the application was away.
+    setup.refreshOnboardingSnapshot();
 }
 
 void applicationResignedActive(AppModel& model) {

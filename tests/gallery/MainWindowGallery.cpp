@@ -1,5 +1,6 @@
-// The main window over an in-memory store: empty, with projects and tags, searching, with two
-// secrets selected, while changes are paused, and with a thousand secrets scrolled down.
+// The main window over an in-memory store: empty, with projects and tags (and Recently Deleted
+// chosen below them), searching, with two secrets selected, while changes are paused, and with a
+// thousand secrets scrolled down.
 
 #include "app/application/AppModel.h"
 #include "app/main/MainWindow.h"
@@ -49,6 +50,14 @@ const gallery::Registrar scenes{{
          addThreeProjects(*w);
          w->open();
          w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
+    {"main-window", "recently-deleted-below-tags",
+     [](SceneContext&) {
+         auto w = std::make_unique<ModelWindow>();
+         addThreeProjects(*w);
+         w->open();
+         w->model().selection().setSidebarSelection(SidebarItem::recentlyDeleted());
          return std::unique_ptr<QWidget>(std::move(w));
      }},
     {"main-window", "searching",

@@ -1,7 +1,14 @@
 """Quitting with unsaved input: Ctrl+Q asks, "Discard and Quit" ends the process; SIGTERM with
-unsaved input ends it too; a value the application put on the clipboard is gone afterwards."""
+unsaved input ends it too; a value the application put on the clipboard is gone afterwards.
 
+A clipboard manager runs as on a desktop: a program that still owns the clipboard when it ends
+hands its text over and the manager keeps serving it, so a value the application did not clear
+on the way out would still be readable afterwards."""
+
+import atexit
+import os
 import signal
+import subprocess
 
 import journey as j
 import steps
@@ -11,7 +18,18 @@ NAME = "STRIPE_KEY"
 VALUE = "sk_test_51Habc"
 
 
+def start_clipboard_manager():
+    manager = subprocess.Popen(
+        [os.environ["ORRINDEL_CLIPBOARD_MANAGER"]], stdout=subprocess.PIPE, text=True
+    )
+    atexit.register(manager.terminate)
+    if manager.stdout.readline().strip() != "ready":
+        raise j.JourneyFailure("the clipboard manager didn't start")
+    return manager
+
+
 def set_up(s, shared):
+    shared["clipboard manager"] = start_clipboard_manager()
     app = steps.first_start(s)
     steps.create_project(app, PROJECT)
     steps.add_text_secret(app, PROJECT, NAME, VALUE)
@@ -37,6 +55,7 @@ def quit_with_ctrl_q(s, shared):
 
 
 def clipboard_cleared(s, shared):
+    j.expect(shared["clipboard manager"].poll() is None, "the clipboard manager ended")
     j.wait_for(lambda: j.clipboard_text() in (None, ""), "the clipboard to hold no value")
 
 

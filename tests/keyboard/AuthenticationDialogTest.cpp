@@ -115,6 +115,16 @@ class PasswordAuthenticatorTest : public ::testing::Test {
         QFile file(folder.filePath(QStringLiteral("release")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
+    // Releases the held check when it goes out of scope, however the test ends: an authenticator
+    // made before it waits for its check when it goes, so a failed assertion would otherwise
+    // hang the test.
+    struct ReleasedAtEnd {
+        explicit ReleasedAtEnd(PasswordAuthenticatorTest& held) : test(held) {}
+        PasswordAuthenticatorTest& test;
+        ReleasedAtEnd(const ReleasedAtEnd&) = delete;
+        ReleasedAtEnd& operator=(const ReleasedAtEnd&) = delete;
+        ~ReleasedAtEnd() { test.release(); }
+    };
     // A key as the keyboard gives it: to whichever widget has the focus.
     static void press(Qt::Key key) {
         QWidget* focused = QApplication::focusWidget();
@@ -127,8 +137,9 @@ class PasswordAuthenticatorTest : public ::testing::Test {
 };
 
 TEST_F(PasswordAuthenticatorTest, ReturnConfirmsAndTheDialogWaitsForTheCheckWhateverIsPressed) {
-    auto owner = authenticator("gated");
     std::vector<bool> answers;
+    auto owner = authenticator("gated");
+    const ReleasedAtEnd releasedAtEnd{*this};
     owner->authenticate("copy API_KEY", [&](bool granted) { answers.push_back(granted); });
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.data(), 30'000));

@@ -20,9 +20,12 @@ inline bool eventually(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, 30'000);
 }
 
-// A key as the keyboard gives it: to whichever widget has the focus.
+// A key as the keyboard gives it: to whichever widget has the focus, or to the active window
+// when nothing in it has.
 inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        focused = QApplication::activeWindow();
     if (!focused)
         return;
     QTest::keyClick(focused, key, modifiers);

@@ -18,6 +18,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace orrindel {
 
 namespace {
@@ -36,6 +38,20 @@ class DiffBox : public QScrollArea {
         painter.drawRoundedRect(QRectF(viewport()->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
     }
 };
+// A plan's action names the change as the File History lists it once made ("Added …"); before
+// it is approved, the sheet says what it does ("Adds …").
+QString proposed(const QString& action) {
+    static const std::pair<QString, QString> verbs[] = {
+        {QStringLiteral("Added "), QStringLiteral("Adds ")},
+        {QStringLiteral("Restored "), QStringLiteral("Restores ")},
+        {QStringLiteral("Undid: "), QStringLiteral("Undoes: ")},
+    };
+    for (const auto& [done, todo] : verbs)
+        if (action.startsWith(done))
+            return todo + action.mid(done.size());
+    return action;
+}
+
 } // namespace
 
 QString FilePreviewSheet::title(const FileEditPlan& plan) {
@@ -44,7 +60,7 @@ QString FilePreviewSheet::title(const FileEditPlan& plan) {
 }
 
 QString FilePreviewSheet::actionText(const FileEditPlan& plan) {
-    return QString::fromStdString(plan.action) +
+    return proposed(QString::fromStdString(plan.action)) +
            (plan.current ? QStringLiteral(".") : QStringLiteral(". This creates the file."));
 }
 

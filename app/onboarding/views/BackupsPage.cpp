@@ -1,6 +1,7 @@
 #include "app/onboarding/views/BackupsPage.h"
 
 #include "app/application/AppModel.h"
+#include "app/backups/BackupController.h"
 #include "app/backups/BackupFolders.h"
 #include "app/common/OpenBackupSettingsButton.h"
 #include "app/model/DisplayPath.h"
@@ -30,6 +31,15 @@ bool backupsDone(const OnboardingProgress& progress) {
 
 QString qText(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+// There is no cloud drive here: the default folder is on this computer.
+QString explanation(const std::filesystem::path& folder) {
+    return QStringLiteral(
+               "Orrindel keeps an encrypted copy of your secrets and Recently Deleted in "
+               "%1, or another folder you choose. A new copy is made about a minute "
+               "after each change while Orrindel is running.")
+        .arg(QString::fromStdString(displayPath(folder)));
 }
 
 } // namespace
@@ -75,18 +85,21 @@ std::vector<Line> BackupsPage::lines(const OnboardingProgress& progress) {
 }
 
 BackupsPage::BackupsPage(const OnboardingContext& context, QWidget* parent)
-    : OnboardingPageLayout(context, QString(), false, parent), linesArea_(new QWidget),
+    : OnboardingPageLayout(context, QString(), false, parent),
+      explanation_(fixedText(explanation(backupFolder()))), linesArea_(new QWidget),
       linesLayout_(new QVBoxLayout(linesArea_)) {
-    // There is no cloud drive here: the default folder is on this computer.
-    addContent(fixedText(
-        QStringLiteral("Orrindel keeps an encrypted copy of your secrets and Recently Deleted in "
-                       "%1, or another folder you choose. A new copy is made about a minute "
-                       "after each change while Orrindel is running.")
-            .arg(QString::fromStdString(displayPath(defaultBackupFolder())))));
+    addContent(explanation_);
     linesLayout_->setContentsMargins(0, 0, 0, 0);
     linesLayout_->setSpacing(8);
     addContent(linesArea_);
     finishBuilding();
+}
+
+std::filesystem::path BackupsPage::backupFolder() const {
+    // The folder backups go to now: the one chosen when they were turned on or moved later.
+    if (const BackupController* backups = model().backups())
+        return backups->folder();
+    return defaultBackupFolder();
 }
 
 void BackupsPage::turnOnBackups() {
@@ -134,6 +147,9 @@ void BackupsPage::refresh() {
     }
     footer()->set(std::move(config));
 
+    const QString explained = explanation(backupFolder());
+    if (explanation_->accessibleName() != explained)
+        setFixedText(explanation_, explained);
     showLines(lines(progress));
 }
 

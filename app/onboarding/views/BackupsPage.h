@@ -3,8 +3,10 @@
 #include "app/onboarding/OnboardingProgress.h"
 #include "app/onboarding/views/OnboardingPageLayout.h"
 
+#include <filesystem>
 #include <vector>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace orrindel {
@@ -26,15 +28,19 @@ class BackupsPage : public OnboardingPageLayout {
     // The lines for a state of setup.
     static std::vector<Line> lines(const OnboardingProgress& progress);
     const std::vector<Line>& shownLines() const { return shown_; }
+    // What backups do and the folder they go to.
+    QLabel* explanationLabel() const { return explanation_; }
 
   protected:
     void refresh() override;
 
   private:
+    std::filesystem::path backupFolder() const;
     void turnOnBackups();
     void enterBackupPassword();
     void showLines(std::vector<Line> lines);
 
+    QLabel* explanation_;
     QWidget* linesArea_;
     QVBoxLayout* linesLayout_;
     std::vector<Line> shown_;

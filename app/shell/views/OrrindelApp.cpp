@@ -199,6 +199,8 @@ LaunchWork::Steps OrrindelApp::launchSteps() {
     using L = LaunchWork;
     QPointer<BackupController> backups = backups_.get();
     return L::Steps{
+        .refreshOnboardingSnapshot =
+            L::now([this] { model_->onboardingArea().refreshOnboardingSnapshot(); }),
         .reload = L::now([this] { model_->reload(); }),
         .wireDelegate = L::now([this, backups] {
             delegate_->wire(

@@ -2,10 +2,12 @@
 
 #include "app/application/AppModel.h"
 #include "app/backups/views/BackupSheets.h"
+#include "app/common/OpenBackupSettingsButton.h"
 #include "app/common/WindowPresentations.h"
 #include "app/editor/AddSecretSheet.h"
 #include "app/editor/SecretDetail.h"
 #include "app/filechanges/views/FileReviewSheets.h"
+#include "app/main/BackupWarningBar.h"
 #include "app/main/MainWindow.h"
 #include "app/main/ProjectSidebar.h"
 #include "app/main/RecentlyDeletedView.h"
@@ -100,10 +102,19 @@ std::unique_ptr<SceneWindow> makeMainWindow(const SceneServices& services) {
     content->sidebar()->setExportItems([&model](QMenu& menu, const std::string& project) {
         addExportMenuItems(menu, model.exportArea(), project);
     });
-    // Delete… acts on the selected secrets while the list has the focus.
+    // Delete… acts on the selected secrets while the list has the focus and they can be deleted.
     SecretList* list = content->secretList();
-    new FocusedValue(FocusedValue::Name::deleteSelectedSecret, FocusedValue::Scope::focus, list,
-                     [list] { list->deleteSelected(); });
+    auto* deleting = new FocusedValue(FocusedValue::Name::deleteSelectedSecret,
+                                      FocusedValue::Scope::focus, list);
+    auto followDeletable = [deleting, list] {
+        if (list->canDeleteSelection() == bool(deleting->action()))
+            return;
+        deleting->setAction(list->canDeleteSelection()
+                                ? std::function<void()>([list] { list->deleteSelected(); })
+                                : std::function<void()>());
+    };
+    QObject::connect(list, &SecretList::deletableChanged, deleting, followDeletable);
+    followDeletable();
     // …and on the selected Recently Deleted row while that list has the focus.
     content->setRecentlyDeletedMade([](RecentlyDeletedView* view) {
         new FocusedValue(FocusedValue::Name::deleteSelectedSecret, FocusedValue::Scope::focus,
@@ -120,7 +131,19 @@ std::unique_ptr<SceneWindow> makeMainWindow(const SceneServices& services) {
 }
 
 std::unique_ptr<SceneWindow> makeSetupWindow(const SceneServices& services) {
-    // The backup warning bar comes from its own part.
+    // The backup warning bar, as over the main window: it follows the model's backup controller.
+    auto warningBar = [&services](QWidget* parent) -> QWidget* {
+        AppModel& model = services.model;
+        auto* bar = new BackupWarningBar(
+            new OpenBackupSettingsButton(model, [open = services.openWindow] { open("settings"); }),
+            parent);
+        bar->follow(model.backups());
+        QObject::connect(&model, &AppModel::changed, bar, [bar, &model](AppModel::Field field) {
+            if (field == AppModel::Field::backups)
+                bar->follow(model.backups());
+        });
+        return bar;
+    };
     auto pages = [&services](QWidget* parent) -> QWidget* {
         return new OnboardingView(
             OnboardingContext{
@@ -132,7 +155,7 @@ std::unique_ptr<SceneWindow> makeSetupWindow(const SceneServices& services) {
             },
             parent);
     };
-    auto content = std::make_unique<SetupWindow>(services.model, SetupWindow::Part(), pages);
+    auto content = std::make_unique<SetupWindow>(services.model, warningBar, pages);
     auto window = std::make_unique<SceneWindow>(
         SceneWindow::Shape{
             .title = QStringLiteral("Set Up Orrindel"), .centred = true, .fitsContent = true},

@@ -54,51 +54,6 @@ class AddSecretSheetTest : public testing::EditorFixture {
     QTemporaryDir files;
 };
 
-TEST_F(AddSecretSheetTest, AddsATypedSecretAndSelectsIt) {
-    addProject("my-app");
-    showProject("my-app");
-    AddSecretSheet* sheet = openAddSheet();
-    ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->titleLabel()->text(), "New Secret in my-app");
-    EXPECT_EQ(sheet->nameField()->placeholderText(), "NAME");
-    EXPECT_EQ(sheet->noteField()->placeholderText(), "Optional");
-    EXPECT_TRUE(sheet->nameField()->hasFocus());
-
-    QTest::keyClicks(sheet->nameField(), "api_key");
-    EXPECT_EQ(sheet->nameField()->text(), "API_KEY");
-    EXPECT_FALSE(sheet->addButton()->isEnabled());
-    EXPECT_EQ(model->sheets().typedInputSheets().size(), 1u);
-    QTest::keyClicks(sheet->valueEditor(), "sk-123");
-    EXPECT_TRUE(sheet->addButton()->isEnabled());
-    sheet->addButton()->click();
-
-    ASSERT_TRUE(waitFor([&] { return !window().findChild<AddSecretSheet*>(); }));
-    EXPECT_FALSE(model->sheets().showingAddSecret());
-    EXPECT_TRUE(model->sheets().typedInputSheets().empty());
-    EXPECT_TRUE(model->sheets().sheetsOverDetail().empty());
-    EXPECT_EQ(model->selection().selectedSecretIDs(), std::set<std::string>{"my-app/API_KEY"});
-    EXPECT_EQ(window().secretList()->subtitleLabel()->text(), "1 secret");
-    auto* rows = window().sidebar()->rows();
-    EXPECT_EQ(rows->index(rows->rowOf(SidebarItem::project("my-app")))
-                  .data(SidebarListModel::badgeRole)
-                  .toInt(),
-              1);
-    const auto stored = memory->secret("my-app", "API_KEY");
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->value, toBytes("sk-123"));
-
-    SecretDetail* detail = pane();
-    ASSERT_NE(detail, nullptr);
-    EXPECT_EQ(detail->hiddenValueLabel()->text(), QString(12, QChar(0x2022)));
-    EXPECT_TRUE(detail->hiddenValueLabel()->isVisible());
-    EXPECT_EQ(detail->projectPicker()->currentText(), "my-app");
-    EXPECT_EQ(detail->noTagsLabel()->text(), "None");
-    EXPECT_TRUE(detail->noTagsLabel()->isVisible());
-    EXPECT_EQ(detail->hideValueLabel()->text(), "On");
-    EXPECT_TRUE(detail->addedLabel()->isVisible());
-    EXPECT_TRUE(detail->modifiedLabel()->isVisible());
-}
-
 TEST_F(AddSecretSheetTest, NameProblemsKeepAddDisabled) {
     addSecret("my-app", "API_KEY");
     addSecret("other", "TOKEN");
@@ -268,21 +223,6 @@ TEST_F(AddSecretSheetTest, TheSheetShowsWhyTheAddFailedNotWhatFailedAfterIt) {
     ASSERT_TRUE(model->alert());
     EXPECT_EQ(model->alert()->message, StoreError::unavailable("the reload").message());
     EXPECT_TRUE(sheet->isVisible());
-}
-
-TEST_F(AddSecretSheetTest, CancelStoresNothingAndANewSheetStartsEmpty) {
-    addProject("my-app");
-    showProject("my-app");
-    AddSecretSheet* sheet = openAddSheet();
-    ASSERT_NE(sheet, nullptr);
-    QTest::keyClicks(sheet->nameField(), "X");
-    QTest::keyClick(sheet->nameField(), Qt::Key_Escape);
-    ASSERT_TRUE(waitFor([&] { return !window().findChild<AddSecretSheet*>(); }));
-    EXPECT_FALSE(model->sheets().showingAddSecret());
-    EXPECT_TRUE(model->sheets().typedInputSheets().empty());
-    sheet = openAddSheet();
-    ASSERT_NE(sheet, nullptr);
-    EXPECT_TRUE(sheet->nameField()->text().isEmpty());
 }
 
 } // namespace

@@ -58,9 +58,10 @@ TEST_F(InstallCommand, ZshGetsThePathBlockThenCompletionAndARealShellFindsKelto)
 
     ASSERT_TRUE(model->alert());
     EXPECT_EQ(model->alert()->title, "kelto installed");
+    // The folder is on the PATH now: the summary no longer says it isn't.
     EXPECT_TRUE(model->alert()->message.starts_with(
         "Linked " + link() +
-        ". A new terminal doesn't find it yet, because ~/.local/bin isn't on your PATH.\n\n"
+        ".\n\n"
         "PATH in ~/.zshrc: added. Open a new terminal window to use kelto."))
         << model->alert()->message;
     EXPECT_NE(model->alert()->message.find("\n~/.zshrc: added"), std::string::npos)
@@ -77,6 +78,22 @@ TEST_F(InstallCommand, ZshGetsThePathBlockThenCompletionAndARealShellFindsKelto)
                            ProcessLimits{.limit = std::chrono::seconds(60)});
     ASSERT_TRUE(found);
     EXPECT_EQ(*found, link() + "\n");
+}
+
+TEST_F(InstallCommand, ASkippedPathEditLeavesTheSummarySayingTheFolderIsNotOnThePath) {
+    ScriptedShell shell(std::string("ORRINDEL_PATH=/usr/bin:/bin\n"));
+    modelWith(&shell).installCommand(std::nullopt, std::string("/bin/zsh"));
+    ASSERT_TRUE(checkEnded());
+    ASSERT_EQ(firstEdit().confirmTitle, "Add to PATH");
+    area().skipPendingFileEdit(firstEdit().id);
+    area().confirmPendingFileEdit(firstEdit().id);
+    area().showFileEditSummary();
+    ASSERT_TRUE(model->alert());
+    EXPECT_TRUE(model->alert()->message.starts_with(
+        "Linked " + link() +
+        ". A new terminal doesn't find it yet, because ~/.local/bin isn't on your PATH.\n\n"
+        "PATH in ~/.zshrc: skipped."))
+        << model->alert()->message;
 }
 
 TEST_F(InstallCommand, APathWithTheFolderLeadsToTheCompletionEditOnly) {

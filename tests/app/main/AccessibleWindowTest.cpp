@@ -3,6 +3,7 @@
 // through the accessibility interface count as typing and clicking.
 
 #include "app/deleting/DeletionModel.h"
+#include "app/editing/EditingModel.h"
 #include "app/editor/AddSecretSheet.h"
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/SecretDetail.h"
@@ -256,6 +257,30 @@ TEST_F(AccessibleWindowTest, TheRowsCopyButtonOffersItsHelp) {
     EXPECT_TRUE(waitFor([] { return QToolTip::isVisible(); }));
     EXPECT_EQ(QToolTip::text(), "Copy name");
     QToolTip::hideText();
+}
+
+TEST_F(AccessibleWindowTest, ARowOffersCopyNameBesideItsOwnActions) {
+    addSecret("my-app", "API_KEY");
+    addSecret("my-app", "DB_URL");
+    showProject("my-app");
+    auto* list = window().secretList()->list();
+    QAccessibleInterface* listed = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(listed, nullptr);
+    const int row = window().secretList()->rows()->rowOf("my-app/DB_URL");
+    QAccessibleInterface* item = listed->child(row);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(QAccessible::Name), "DB_URL");
+    EXPECT_EQ(item->parent(), listed);
+    EXPECT_EQ(listed->indexOfChild(item), row);
+    ASSERT_NE(item->actionInterface(), nullptr);
+    const QStringList names = item->actionInterface()->actionNames();
+    EXPECT_TRUE(names.contains(QAccessibleActionInterface::toggleAction())) << "the row's own";
+    EXPECT_TRUE(names.contains(QStringLiteral("Copy Name")));
+
+    item->actionInterface()->doAction(QStringLiteral("Copy Name"));
+    EXPECT_EQ(clipboard->text(), "DB_URL");
+    EXPECT_FALSE(clipboard->concealed()) << "a name is not secret";
+    EXPECT_EQ(model->editingArea().copiedNameID(), "my-app/DB_URL");
 }
 
 TEST_F(AccessibleWindowTest, SearchSetThroughTheAccessibilityInterfaceSearchesAndEscapeClears) {

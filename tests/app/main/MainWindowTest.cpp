@@ -130,42 +130,6 @@ TEST_F(MainWindowTest, ChoosingSidebarRowsNavigatesTheModel) {
         window().secretList()->rows()->index(0).data(SecretListModel::showsProjectRole).toBool());
 }
 
-TEST_F(MainWindowTest, NewProjectSheetCreatesShowsFailuresAndStartsEmpty) {
-    QTest::mouseClick(window().sidebar()->newProjectButton(), Qt::LeftButton);
-    ASSERT_TRUE(model->sheets().showingNewProject());
-    QTRY_VERIFY_WITH_TIMEOUT(window().newProjectSheet() != nullptr, 20000);
-    NameSheet* sheet = window().newProjectSheet();
-    EXPECT_EQ(model->sheets().sheetsOverDetail().size(), 1u);
-    EXPECT_TRUE(sheet->actionButton()->isEnabled());
-
-    QTest::keyClicks(sheet->field(), "list");
-    EXPECT_EQ(model->sheets().typedInputSheets().size(), 1u);
-    QTest::keyClick(sheet->field(), Qt::Key_Return);
-    EXPECT_TRUE(model->sheets().showingNewProject());
-    ASSERT_EQ(window().newProjectSheet(), sheet);
-    EXPECT_FALSE(sheet->failure().isEmpty());
-    EXPECT_FALSE(projectExists("list"));
-
-    sheet->field()->clear();
-    EXPECT_TRUE(model->sheets().typedInputSheets().empty());
-    QTest::keyClicks(sheet->field(), "my-app");
-    QTest::keyClick(sheet->field(), Qt::Key_Return);
-    EXPECT_FALSE(model->sheets().showingNewProject());
-    EXPECT_TRUE(projectExists("my-app"));
-    EXPECT_TRUE(sidebarTexts().contains("my-app"));
-    EXPECT_EQ(model->selection().selectedProject(), std::optional<std::string>("my-app"));
-    QTRY_VERIFY_WITH_TIMEOUT(window().newProjectSheet() == nullptr, 20000);
-    EXPECT_TRUE(model->sheets().sheetsOverDetail().empty());
-    EXPECT_TRUE(model->sheets().typedInputSheets().empty());
-
-    model->requestNewProject();
-    QTRY_VERIFY_WITH_TIMEOUT(window().newProjectSheet() != nullptr, 20000);
-    EXPECT_EQ(window().newProjectSheet()->field()->text(), "");
-    EXPECT_TRUE(window().newProjectSheet()->failure().isEmpty());
-    QTest::keyClick(window().newProjectSheet(), Qt::Key_Escape);
-    EXPECT_FALSE(model->sheets().showingNewProject());
-}
-
 TEST_F(MainWindowTest, SearchTitlesRowsAndHidesSort) {
     addSecret("my-app", "API_KEY");
     addSecret("other", "API_URL");
@@ -393,73 +357,6 @@ TEST_F(MainWindowTest, RowMenuOffersCopyValueOnlyForText) {
     delete menu;
 }
 
-TEST_F(MainWindowTest, ProjectMenuRenamesAndAsksBeforeDeleting) {
-    addSecret("my-app", "A");
-    addSecret("my-app", "B");
-    window();
-    auto* sidebar = window().sidebar();
-    std::vector<std::string> deleted;
-    sidebar->setDeleteProject([&](const std::string& project) { deleted.push_back(project); });
-    auto rowOf = [&](const std::string& project) {
-        return sidebar->rows()->index(sidebar->rows()->rowOf(SidebarItem::project(project)));
-    };
-    auto texts = [](QMenu* menu) {
-        QStringList out;
-        for (QAction* action : menu->actions())
-            out << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        return out;
-    };
-
-    // "shared" has nothing but export items; here there are none yet, so no menu at all.
-    EXPECT_EQ(sidebar->contextMenuFor(rowOf("shared")), nullptr);
-    EXPECT_EQ(sidebar->contextMenuFor(sidebar->rows()->index(0)), nullptr); // the header
-    QMenu* menu = sidebar->contextMenuFor(rowOf("my-app"));
-    ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(texts(menu), (QStringList{"Rename\u2026", "Delete\u2026"}));
-
-    menu->actions()[1]->trigger();
-    delete menu;
-    QMessageBox* box = sidebar->deleteConfirmation();
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), "Delete my-app?");
-    QAbstractButton* remove = nullptr;
-    for (QAbstractButton* button : box->buttons())
-        if (box->buttonRole(button) == QMessageBox::DestructiveRole)
-            remove = button;
-    ASSERT_NE(remove, nullptr);
-    EXPECT_EQ(remove->text(), "Delete my-app and its 2 secrets");
-    // Escape cancels; nothing is deleted.
-    QTest::keyClick(box, Qt::Key_Escape);
-    EXPECT_TRUE(deleted.empty());
-    QTRY_VERIFY_WITH_TIMEOUT(sidebar->deleteConfirmation() == nullptr, 20000);
-
-    sidebar->confirmDelete("my-app");
-    for (QAbstractButton* button : sidebar->deleteConfirmation()->buttons())
-        if (sidebar->deleteConfirmation()->buttonRole(button) == QMessageBox::DestructiveRole)
-            button->click();
-    EXPECT_EQ(deleted, std::vector<std::string>{"my-app"});
-
-    // Rename: the sheet starts with the name, covers the detail pane, and closes before the
-    // model renames.
-    menu = sidebar->contextMenuFor(rowOf("my-app"));
-    menu->actions()[0]->trigger();
-    delete menu;
-    NameSheet* sheet = sidebar->renameSheet();
-    ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->windowTitle(), "Rename Project");
-    EXPECT_EQ(sheet->actionButton()->text(), "Rename");
-    EXPECT_EQ(sheet->field()->text(), "my-app");
-    EXPECT_EQ(model->sheets().sheetsOverDetail().size(), 1u);
-    EXPECT_TRUE(model->sheets().typedInputSheets().empty());
-    sheet->field()->selectAll();
-    QTest::keyClicks(sheet->field(), "web");
-    QTest::keyClick(sheet->field(), Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(projectExists("web"), 20000);
-    EXPECT_FALSE(projectExists("my-app"));
-    QTRY_VERIFY_WITH_TIMEOUT(sidebar->renameSheet() == nullptr, 20000);
-    EXPECT_TRUE(model->sheets().sheetsOverDetail().empty());
-}
-
 TEST_F(MainWindowTest, ProjectMenuWaitsWhilePausedOrDirty) {
     addSecret("my-app", "A");
     window();
@@ -501,52 +398,6 @@ TEST_F(MainWindowTest, ProjectMenuWaitsWhilePausedOrDirty) {
     menu = sidebar->contextMenuFor(rowOf("my-app"));
     EXPECT_FALSE(menu->actions()[2]->isEnabled());
     delete menu;
-}
-
-TEST_F(MainWindowTest, TabReachesEveryControlAndEachHasAName) {
-    addSecret("my-app", "API_KEY", {"prod"});
-    addSecret("my-app", "DB_URL");
-    window();
-    model->selection().setSidebarSelection(SidebarItem::project("my-app"));
-    window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), 20000));
-    QTest::keyClick(&window(), Qt::Key_F, Qt::ControlModifier);
-    ASSERT_EQ(QApplication::focusWidget(), window().searchField());
-
-    std::vector<QWidget*> reached;
-    for (int step = 0; step < 40; ++step) {
-        QWidget* focused = QApplication::focusWidget();
-        ASSERT_NE(focused, nullptr);
-        if (std::find(reached.begin(), reached.end(), focused) != reached.end())
-            break;
-        reached.push_back(focused);
-        QTest::keyClick(focused, Qt::Key_Tab);
-    }
-    auto reachedWidget = [&](QWidget* widget) {
-        return std::find(reached.begin(), reached.end(), widget) != reached.end();
-    };
-    EXPECT_TRUE(reachedWidget(window().sidebar()->list()));
-    EXPECT_TRUE(reachedWidget(window().sidebar()->newProjectButton()));
-    EXPECT_TRUE(reachedWidget(window().secretList()->sortButton()));
-    EXPECT_TRUE(reachedWidget(window().secretList()->addSecretButton()));
-    EXPECT_TRUE(reachedWidget(window().secretList()->header()->chips()[1]));
-    EXPECT_TRUE(reachedWidget(window().secretList()->list()));
-
-    for (QWidget* widget : reached) {
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-        ASSERT_NE(accessible, nullptr);
-        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty())
-            << widget->metaObject()->className();
-    }
-
-    // The rows answer the arrow keys; Shift extends the selection.
-    auto* list = window().secretList()->list();
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_Down);
-    QTest::keyClick(list, Qt::Key_Up);
-    EXPECT_EQ(model->selection().selectedSecretIDs(), std::set<std::string>{"my-app/API_KEY"});
-    QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
-    EXPECT_EQ(window().detail()->placeholderTitle(), "2 Secrets Selected");
 }
 
 TEST(ListTextsTest, CountsAndDeleteActionUseTheSingularForOne) {

@@ -336,7 +336,7 @@ TEST_F(OnboardingSetup, RestartShowsSetupAgainAndKeepsTheKindAndTheWait) {
     EXPECT_TRUE(model.onboardingArea().awaitingSync());
 }
 
-TEST_F(OnboardingSetup, RestartDoesNothingWhileSetupShowsOrWorkIsOpen) {
+TEST_F(OnboardingSetup, RestartDoesNothingWhileSetupShowsWorkIsOpenOrARestoreWaits) {
     settings->setText("onboardingState", "skipped");
     auto& model = loadedModel();
     model.onboardingArea().setShowsOnboarding(true);
@@ -353,6 +353,17 @@ TEST_F(OnboardingSetup, RestartDoesNothingWhileSetupShowsOrWorkIsOpen) {
     model.onboardingArea().restartOnboarding();
     EXPECT_EQ(model.onboardingArea().onboardingState(), OnboardingState::skipped);
     EXPECT_FALSE(model.showsOnboarding());
+    model.sheets().setShowingTurnOnBackups(false);
+
+    // A restore from Recently Deleted waits for the answer about a name that is taken again.
+    model.deletionArea().setPendingRestoreConflicts(
+        {RestoreConflict{.id = QUuid::createUuid(), .entry = {}, .suggestedName = "A 2"}});
+    model.onboardingArea().restartOnboarding();
+    EXPECT_EQ(model.onboardingArea().onboardingState(), OnboardingState::skipped);
+    EXPECT_FALSE(model.showsOnboarding());
+    model.deletionArea().setPendingRestoreConflicts({});
+    model.onboardingArea().restartOnboarding();
+    EXPECT_TRUE(model.showsOnboarding()) << "nothing else held it back";
 }
 
 TEST_F(OnboardingSetup, SkipWaitsForTheSetupChoiceAndFinishAlwaysFinishes) {

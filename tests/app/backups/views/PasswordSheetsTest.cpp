@@ -133,27 +133,5 @@ TEST_F(PasswordSheetsTest, VerifyEndsInDoneWithoutCancelAndAFailureKeepsThePassw
     EXPECT_EQ(closed.count(), 1);
 }
 
-TEST_F(PasswordSheetsTest, WhileTheControllerWorksCancelAndEscapeWaitAndTheFormIsDisabled) {
-    modelWithBackups();
-    turnOn();
-    ConfirmPasswordSheet sheet(*model, *controller, {});
-    QSignalSpy closed(&sheet, &QDialog::finished);
-    show(sheet);
-    type(sheet.passwordField(), "typed");
-    controller->backUpNow(true);
-    ASSERT_TRUE(controller->busy());
-    EXPECT_EQ(sheet.busyText(), QString::fromUtf8("Backing up\u2026"));
-    EXPECT_FALSE(sheet.formWidget()->isEnabled());
-    EXPECT_FALSE(sheet.cancelButton()->isEnabled());
-    QTest::keyClick(&sheet, Qt::Key_Escape);
-    EXPECT_EQ(closed.count(), 0);
-    ASSERT_TRUE(waitFor([&] { return !controller->busy(); }));
-    EXPECT_TRUE(sheet.formWidget()->isEnabled());
-    EXPECT_EQ(sheet.busyText(), "");
-    QTest::keyClick(&sheet, Qt::Key_Escape);
-    EXPECT_EQ(closed.count(), 1);
-    EXPECT_EQ(sheet.passwordField()->text(), "");
-}
-
 } // namespace
 } // namespace orrindel::testing

@@ -55,7 +55,8 @@ TEST(FilePreviewSheetTest, ShowsTheFileTheActionAndTheDiff) {
         planFor(accountHome() / ".zshrc", before, after), QStringLiteral("Add to PATH"), [] {},
         [] {});
     EXPECT_EQ(sheet.titleLabel()->text(), QStringLiteral("Change ~/.zshrc?"));
-    EXPECT_EQ(sheet.actionLabel()->text(), QStringLiteral("Added ~/.local/bin to your PATH."));
+    // Nothing is added yet: the sheet says what approving does.
+    EXPECT_EQ(sheet.actionLabel()->text(), QStringLiteral("Adds ~/.local/bin to your PATH."));
     EXPECT_EQ(sheet.confirmButton()->text(), QStringLiteral("Add to PATH"));
     EXPECT_FALSE(sheet.invisibleNote());
     sheet.show();
@@ -80,7 +81,7 @@ TEST(FilePreviewSheetTest, ANewFileSaysSoAndAnInvisibleChangeIsNamed) {
         planFor("/etc/orrindel-test", std::nullopt, "a\n"), QStringLiteral("Add"), [] {}, [] {});
     EXPECT_EQ(created.titleLabel()->text(), QStringLiteral("Change /etc/orrindel-test?"));
     EXPECT_EQ(created.actionLabel()->text(),
-              QStringLiteral("Added ~/.local/bin to your PATH. This creates the file."));
+              QStringLiteral("Adds ~/.local/bin to your PATH. This creates the file."));
     EXPECT_FALSE(created.invisibleNote());
 
     // The note follows the plan's own test.
@@ -88,6 +89,23 @@ TEST(FilePreviewSheetTest, ANewFileSaysSoAndAnInvisibleChangeIsNamed) {
     FilePreviewSheet visible(
         plan, QStringLiteral("Undo"), [] {}, [] {});
     EXPECT_EQ(visible.invisibleNote() != nullptr, plan.differsOnlyInvisibly());
+}
+
+TEST(FilePreviewSheetTest, SaysWhatApprovingDoesBeforeAnythingIsDone) {
+    const struct {
+        const char* action;
+        const char* shown;
+    } cases[] = {
+        {"Added Orrindel instructions for agents", "Adds Orrindel instructions for agents."},
+        {"Undid: Added ~/.local/bin to your PATH", "Undoes: Added ~/.local/bin to your PATH."},
+        {"Restored the copy saved as \"Found\"", "Restores the copy saved as \"Found\"."},
+        {"Something else", "Something else."},
+    };
+    for (const auto& c : cases) {
+        auto plan = planFor(accountHome() / ".zshrc", "a\n", "b\n");
+        plan.action = c.action;
+        EXPECT_EQ(FilePreviewSheet::actionText(plan).toStdString(), c.shown);
+    }
 }
 
 TEST(FilePreviewSheetTest, ClosesOnlyThroughItsButtonsOrEscape) {

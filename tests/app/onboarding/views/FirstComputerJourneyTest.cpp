@@ -1,8 +1,10 @@
 #include "app/backups/BackupController.h"
 #include "app/editor/AddSecretSheet.h"
 #include "app/editor/ConcealedTextEdit.h"
+#include "app/model/DisplayPath.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/AgentsPage.h"
+#include "app/onboarding/views/BackupsPage.h"
 #include "app/onboarding/views/CommandBox.h"
 #include "app/onboarding/views/DonePage.h"
 #include "app/onboarding/views/KeltoPage.h"
@@ -114,10 +116,17 @@ TEST_F(FirstComputerJourney, EachPageDoesItsWorkInTheHomeFolder) {
     EXPECT_EQ(title(), "Turn On Backups");
     EXPECT_EQ(step(), "Step 4 of 4");
     EXPECT_EQ(primaryText(), "Turn On Backups");
+    auto names = [&](const std::filesystem::path& folder) {
+        return pageAs<BackupsPage>()->explanationLabel()->text().contains(
+            QString::fromStdString(displayPath(folder)).toHtmlEscaped());
+    };
+    EXPECT_TRUE(names(home() / "Backups")) << "the default folder";
     clickPrimary();
     ASSERT_TRUE(model->sheets().showingTurnOnBackups());
+    // Another folder than the default is chosen in the sheet.
+    std::filesystem::create_directories(home() / "Chosen");
     std::optional<Result<void>> turnedOn;
-    backups->turnOn("a long enough password", "a long enough password", home() / "Backups",
+    backups->turnOn("a long enough password", "a long enough password", home() / "Chosen",
                     [&](Result<void> result) { turnedOn.emplace(std::move(result)); });
     ASSERT_TRUE(waitFor([&] { return turnedOn.has_value(); }));
     ASSERT_TRUE(turnedOn->ok()) << [&] {
@@ -131,6 +140,8 @@ TEST_F(FirstComputerJourney, EachPageDoesItsWorkInTheHomeFolder) {
     model->sheets().setShowingTurnOnBackups(false);
     ASSERT_TRUE(waitFor([&] { return primaryText() == "Continue"; }));
     EXPECT_TRUE(backups->isOn());
+    EXPECT_TRUE(names(home() / "Chosen")) << "the page still names the default folder";
+    EXPECT_FALSE(names(home() / "Backups"));
     clickPrimary();
 
     // The summary, then the main window.

@@ -1,24 +1,29 @@
 #include "app/shell/views/OrrindelApp.h"
 #include "app/application/AppModel.h"
+#include "app/backups/BackupSettings.h"
 #include "app/editing/EditingModel.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/filechanges/views/FileChangesListModel.h"
 #include "app/filechanges/views/FileChangesView.h"
 #include "app/filechanges/views/FilePreviewSheet.h"
 #include "app/loading/LibraryModel.h"
+#include "app/main/BackupWarningBar.h"
 #include "app/main/MainWindow.h"
 #include "app/main/ProjectSidebar.h"
 #include "app/main/RecentlyDeletedView.h"
 #include "app/main/SidebarListModel.h"
 #include "app/main/TrashListModel.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/onboarding/views/OnboardingView.h"
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
+#include "app/shell/Activation.h"
 #include "app/shell/views/OrrindelCommands.h"
 #include "app/shell/views/PasswordAuthenticator.h"
 #include "app/shell/views/SceneWindow.h"
 #include "app/shell/views/SettingsView.h"
 #include "app/transfer/ImportModel.h"
+#include "core/backup/BackupKeyRecord.h"
 #include "core/platform/AppHandOff.h"
 #include "core/store/InMemoryStore.h"
 #include "tests/app/shell/ShellFakes.h"
@@ -30,6 +35,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -157,6 +163,50 @@ TEST(OrrindelApp, AStartAfterTheSetupOpensTheMainWindowWithTheStoreLoaded) {
                         h.app->model().library().projects().end(), "web"),
               h.app->model().library().projects().end());
     EXPECT_EQ(h.app->model().backups(), &h.app->backups());
+}
+
+TEST(OrrindelApp, TheLaunchAndEveryReturnLookAgainAtTheInstalledCommand) {
+    // Setup finished earlier with kelto installed: the link in ~/.local/bin leads to this program.
+    AppHarness h;
+    const fs::path bin = h.app->model().home() / ".local/bin";
+    fs::create_directories(bin);
+    fs::create_symlink(QCoreApplication::applicationFilePath().toStdString(), bin / "kelto");
+    h.app->start();
+    ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
+    OnboardingModel& setup = h.app->model().onboardingArea();
+    EXPECT_EQ(setup.onboardingSnapshot().kelto, CommandLinkStatus::installed);
+    const auto open = setup.onboardingProgress().openSteps();
+    EXPECT_EQ(std::find(open.begin(), open.end(), OnboardingStep::kelto), open.end())
+        << "Get Started offers to install kelto again";
+
+    // Removed while the application was in the background: coming back notices.
+    fs::remove(bin / "kelto");
+    applicationBecameActive(h.app->model());
+    EXPECT_EQ(setup.onboardingSnapshot().kelto, CommandLinkStatus::notInstalled);
+}
+
+TEST(OrrindelApp, TheSetupWindowShowsABackupProblemAboveItsPages) {
+    AppHarness h(false);
+    h.app->start();
+    ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
+    QWidget* window = h.app->windows().window("setup");
+    ASSERT_TRUE(window);
+    auto* bar = window->findChild<BackupWarningBar*>();
+    ASSERT_TRUE(bar) << "the setup window has no backup warning bar";
+    EXPECT_FALSE(bar->isVisible()) << "nothing is wrong yet";
+
+    // Backups were turned on with another key than the one this computer confirmed.
+    h.app->settings().setText(BackupSettings::confirmedBackupKeyFingerprint, "00");
+    const BackupKeyRecord record{
+        .publicKey = Bytes(32, 1), .fingerprint = Bytes(32, 2), .salt = Bytes(16, 3), .rounds = 1};
+    h.app->backups().applyKeyItem(record.item(*h.store));
+    const auto warning = h.app->backups().warning();
+    ASSERT_TRUE(warning);
+    ASSERT_TRUE(spinUntil([&] { return bar->isVisible(); }));
+    EXPECT_EQ(bar->messageLabel()->text().toStdString(), *warning);
+    auto* pages = window->findChild<OnboardingView*>();
+    ASSERT_TRUE(pages);
+    EXPECT_LE(bar->mapTo(window, QPoint(0, bar->height())).y(), pages->mapTo(window, QPoint()).y());
 }
 
 namespace {

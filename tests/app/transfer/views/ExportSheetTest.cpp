@@ -1,6 +1,7 @@
-// The Export sheet on a window's presentations (offscreen): what it shows while git is asked and
-// after, approving and cancelling, the export menu items, the .env.example question, and the
-// owner's real password dialog with PAM over a private service folder.
+// The Export sheet on a window's presentations (offscreen): cancelling, replacing a file, the key
+// card, the export menu items and the .env.example question. What it shows while git is asked,
+// approving, and Return in the owner's real password dialog run on the display
+// (tests/keyboard/SheetKeysTest.cpp).
 
 #include "app/transfer/views/ExportSheet.h"
 
@@ -12,7 +13,7 @@
 #include "app/transfer/views/ExportKeyCard.h"
 #include "app/transfer/views/ExportMenuItems.h"
 #include "app/transfer/views/ExportPresentations.h"
-#include "tests/app/support/ModelFixture.h"
+#include "tests/app/transfer/views/ExportSheetFixture.h"
 
 #include <QFile>
 #include <QLabel>
@@ -30,102 +31,10 @@
 namespace orrindel {
 namespace {
 
+using testing::readFile;
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class ExportSheetTest : public testing::ModelFixture {
-  protected:
-    ExportSheetTest() {
-        setupDoneBefore();
-        fs::create_directories(folderOfApp());
-        for (const char* name : {"API_KEY", "DB_URL", "PORT"})
-            addSecret("my-app", name);
-        SecretMetadata file;
-        file.kind = SecretKind::file;
-        file.filename = "cert.pem";
-        memory->addSecret({"my-app", "CERT", toBytes("pem"), file});
-    }
-    ~ExportSheetTest() override { window.reset(); }
-
-    fs::path folderOfApp() const { return home() / "code" / "my-app"; }
-    fs::path envFile() const { return folderOfApp() / ".env"; }
-
-    void showWindow() {
-        if (!model)
-            loadedModel();
-        window = std::make_unique<QWidget>();
-        window->resize(900, 600);
-        window->show();
-        presentations = new WindowPresentations(*model, false, window.get());
-        addExportPresentations(*presentations);
-    }
-    ExportSheet* sheet() const {
-        for (auto* each : window->findChildren<ExportSheet*>())
-            if (each->isVisible())
-                return each;
-        return nullptr;
-    }
-    bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 60'000); }
-    QStringList menuTitles(const std::optional<std::string>& project, bool enabledOnly) {
-        QMenu menu;
-        addExportMenuItems(menu, model->exportArea(), project);
-        QStringList titles;
-        for (QAction* action : menu.actions())
-            if (!enabledOnly || action->isEnabled())
-                titles << action->text();
-        return titles;
-    }
-
-    std::unique_ptr<QWidget> window;
-    WindowPresentations* presentations = nullptr;
-};
-
-TEST_F(ExportSheetTest, ShowsThePlanAndGitsAnswerThenExportsAndSummarises) {
-    QProcess::execute(QStringLiteral("git"),
-                      {QStringLiteral("-C"), QString::fromStdString(folderOfApp().string()),
-                       QStringLiteral("init"), QStringLiteral("-q")});
-    showWindow();
-    model->exportArea().startExport("my-app", envFile());
-    ASSERT_TRUE(waitFor([&] { return sheet() != nullptr; }));
-    ExportSheet* shown = sheet();
-    if (model->exportArea().pendingExport()->gitChecking) {
-        EXPECT_TRUE(shown->visibleText().contains(QStringLiteral("Checking git…")));
-        EXPECT_FALSE(shown->primaryButton()->isEnabled());
-    }
-    ASSERT_TRUE(waitFor([&] { return !model->exportArea().pendingExport()->gitChecking; }));
-    const QString text = shown->visibleText();
-    for (const char* expected :
-         {"Export project to .env", "~/code/my-app/.env", "3 keys", "CERT (file secret)",
-          "This .env isn't in .gitignore, so git would commit it.", "Add /.env to .gitignore"})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
-                                                                << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("Checking git…")));
-    EXPECT_EQ(shown->keyCard()->names(), (std::vector<std::string>{"API_KEY", "DB_URL", "PORT"}));
-    EXPECT_EQ(shown->primaryButton()->text(), "Export");
-    ASSERT_TRUE(shown->primaryButton()->isEnabled());
-    EXPECT_TRUE(shown->primaryButton()->hasFocus());
-
-    QTest::mouseClick(shown->addRuleButton(), Qt::LeftButton);
-    EXPECT_EQ(readFile(folderOfApp() / ".gitignore"), "/.env\n");
-    ASSERT_TRUE(waitFor([&] { return !model->exportArea().pendingExport()->gitChecking; }));
-    EXPECT_TRUE(shown->visibleText().contains(
-        QStringLiteral("Added /.env to .gitignore. Undo it in Settings > File Changes.")));
-
-    QTest::mouseClick(shown->primaryButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return !model->exportArea().pendingExport(); }));
-    EXPECT_EQ(authenticator->reasons,
-              std::vector<std::string>{"export 3 keys from my-app to ~/code/my-app/.env"});
-    ASSERT_TRUE(waitFor([&] { return presentations->alertBox() != nullptr; }));
-    EXPECT_EQ(presentations->alertBox()->text(), "Exported 3 keys");
-    EXPECT_EQ(sheet(), nullptr);
-    EXPECT_TRUE(fs::exists(envFile()));
-}
+class ExportSheetTest : public testing::ExportSheetFixture {};
 
 TEST_F(ExportSheetTest, CancelClosesTheExportWithoutWriting) {
     showWindow();
@@ -238,38 +147,6 @@ TEST_F(ExportSheetTest, ReplacingAnExampleAsksFirst) {
 
 // The owner's own password dialog shows the export's reason; PAM checks it with a service
 // file in a private folder.
-TEST_F(ExportSheetTest, ThePasswordDialogNamesTheExport) {
-    QTemporaryDir services;
-    QFile permit(services.filePath(QStringLiteral("permit")));
-    ASSERT_TRUE(permit.open(QIODevice::WriteOnly));
-    permit.write("auth required pam_permit.so\n");
-    permit.close();
-    auto owner = std::make_shared<PasswordAuthenticator>(std::make_shared<PasswordChecker>(
-        PamService{"permit", services.path().toStdString()}, "ada"));
-    QPointer<AuthenticationDialog> dialog;
-    QObject::connect(owner.get(), &PasswordAuthenticator::dialogOpened,
-                     [&](AuthenticationDialog* d) { dialog = d; });
-    AppModel::Setup s = setup();
-    s.authenticator = owner;
-    model = std::make_unique<AppModel>(s);
-    model->reload();
-
-    model->exportArea().startExport("my-app", envFile());
-    ASSERT_TRUE(waitFor([&] { return !model->exportArea().pendingExport()->gitChecking; }));
-    std::optional<bool> written;
-    model->exportArea().approveExport([&](bool ok) { written = ok; });
-    ASSERT_TRUE(dialog);
-    auto* reason = dialog->findChild<QLabel*>(QStringLiteral("reason"));
-    ASSERT_TRUE(reason);
-    EXPECT_EQ(reason->text(), QStringLiteral("Orrindel is trying to export 3 keys from my-app to "
-                                             "~/code/my-app/.env."));
-    QTest::keyClicks(dialog->passwordField(), QStringLiteral("pw"));
-    QTest::keyClick(dialog->passwordField(), Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return written.has_value(); }));
-    EXPECT_EQ(written, true);
-    EXPECT_TRUE(fs::exists(envFile()));
-    model.reset();
-}
 
 } // namespace
 } // namespace orrindel

@@ -1,0 +1,200 @@
+// The main window's keys on the display: Tab reaches every control, the arrow keys walk the rows,
+// and the project sheets and the delete question answer Return and Escape where the focus is.
+
+#include "app/main/DetailColumn.h"
+#include "app/main/ListHeader.h"
+#include "app/main/NameSheet.h"
+#include "app/main/ProjectSidebar.h"
+#include "app/main/SecretList.h"
+#include "app/main/SidebarListModel.h"
+#include "app/selection/SelectionModel.h"
+#include "app/sheets/SheetsModel.h"
+#include "kit/SidebarFooter.h"
+#include "tests/keyboard/Keys.h"
+#include "tests/keyboard/MainWindowOnDisplay.h"
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace orrindel::testing {
+namespace {
+
+class MainWindowKeys : public MainWindowOnDisplay {
+  protected:
+    MainWindowKeys() { setupDoneBefore(); }
+    MainWindow& shown() {
+        if (!window) {
+            loadedModel();
+            showMainWindow();
+        }
+        return *window;
+    }
+    QStringList sidebarTexts() {
+        QStringList texts;
+        auto* rows = shown().sidebar()->rows();
+        for (int row = 0; row < rows->rowCount(); ++row)
+            texts << rows->index(row).data().toString();
+        return texts;
+    }
+};
+
+TEST_F(MainWindowKeys, TabReachesEveryControlAndEachHasAName) {
+    addSecret("my-app", "API_KEY", {"prod"});
+    addSecret("my-app", "DB_URL");
+    shown();
+    model->selection().setSidebarSelection(SidebarItem::project("my-app"));
+    settle();
+    pressKey(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() == window->searchField(); }));
+
+    std::vector<QPointer<QWidget>> reached = tabStops(window.get());
+    reached.insert(reached.begin(), window->searchField());
+    auto reachedWidget = [&](QWidget* widget) {
+        return std::find(reached.begin(), reached.end(), widget) != reached.end();
+    };
+    EXPECT_TRUE(reachedWidget(window->sidebar()->list()));
+    EXPECT_TRUE(reachedWidget(window->sidebar()->newProjectButton()));
+    EXPECT_TRUE(reachedWidget(window->secretList()->sortButton()));
+    EXPECT_TRUE(reachedWidget(window->secretList()->addSecretButton()));
+    EXPECT_TRUE(reachedWidget(window->secretList()->header()->chips()[1]));
+    EXPECT_TRUE(reachedWidget(window->secretList()->list()));
+
+    for (QWidget* widget : reached) {
+        ASSERT_TRUE(widget);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty())
+            << widget->metaObject()->className();
+    }
+
+    // The rows answer the arrow keys; Shift extends the selection.
+    auto* list = window->secretList()->list();
+    list->setFocus();
+    ASSERT_TRUE(eventually([&] { return list->hasFocus(); }));
+    pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Up);
+    EXPECT_EQ(model->selection().selectedSecretIDs(), std::set<std::string>{"my-app/API_KEY"});
+    pressKey(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(window->detail()->placeholderTitle(), "2 Secrets Selected");
+}
+
+TEST_F(MainWindowKeys, TheNewProjectSheetTakesReturnAndEscapeAndStartsEmpty) {
+    QTest::mouseClick(shown().sidebar()->newProjectButton(), Qt::LeftButton);
+    ASSERT_TRUE(model->sheets().showingNewProject());
+    ASSERT_TRUE(eventually([&] { return window->newProjectSheet() != nullptr; }));
+    NameSheet* sheet = window->newProjectSheet();
+    EXPECT_EQ(model->sheets().sheetsOverDetail().size(), 1u);
+    EXPECT_TRUE(sheet->actionButton()->isEnabled());
+    ASSERT_TRUE(eventually([&] { return sheet->field()->hasFocus(); })) << "typing goes nowhere";
+
+    QTest::keyClicks(sheet->field(), "list");
+    EXPECT_EQ(model->sheets().typedInputSheets().size(), 1u);
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(model->sheets().showingNewProject());
+    ASSERT_EQ(window->newProjectSheet(), sheet);
+    EXPECT_FALSE(sheet->failure().isEmpty());
+    EXPECT_FALSE(projectExists("list"));
+
+    sheet->field()->clear();
+    EXPECT_TRUE(model->sheets().typedInputSheets().empty());
+    ASSERT_TRUE(eventually([&] { return sheet->field()->hasFocus(); }));
+    QTest::keyClicks(sheet->field(), "my-app");
+    pressKey(Qt::Key_Return);
+    EXPECT_FALSE(model->sheets().showingNewProject());
+    EXPECT_TRUE(projectExists("my-app"));
+    EXPECT_TRUE(sidebarTexts().contains("my-app"));
+    EXPECT_EQ(model->selection().selectedProject(), std::optional<std::string>("my-app"));
+    ASSERT_TRUE(eventually([&] { return window->newProjectSheet() == nullptr; }));
+    EXPECT_TRUE(model->sheets().sheetsOverDetail().empty());
+    EXPECT_TRUE(model->sheets().typedInputSheets().empty());
+
+    model->requestNewProject();
+    ASSERT_TRUE(eventually([&] {
+        return window->newProjectSheet() && window->newProjectSheet()->field()->hasFocus();
+    }));
+    EXPECT_EQ(window->newProjectSheet()->field()->text(), "");
+    EXPECT_TRUE(window->newProjectSheet()->failure().isEmpty());
+    pressKey(Qt::Key_Escape);
+    EXPECT_FALSE(model->sheets().showingNewProject());
+}
+
+TEST_F(MainWindowKeys, EscapeKeepsAProjectAndReturnInTheRenameSheetRenamesIt) {
+    addSecret("my-app", "A");
+    addSecret("my-app", "B");
+    auto* sidebar = shown().sidebar();
+    std::vector<std::string> deleted;
+    sidebar->setDeleteProject([&](const std::string& project) { deleted.push_back(project); });
+    auto rowOf = [&](const std::string& project) {
+        return sidebar->rows()->index(sidebar->rows()->rowOf(SidebarItem::project(project)));
+    };
+    auto texts = [](QMenu* menu) {
+        QStringList out;
+        for (QAction* action : menu->actions())
+            out << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return out;
+    };
+
+    // "shared" has nothing but export items; here there are none yet, so no menu at all.
+    EXPECT_EQ(sidebar->contextMenuFor(rowOf("shared")), nullptr);
+    EXPECT_EQ(sidebar->contextMenuFor(sidebar->rows()->index(0)), nullptr); // the header
+    QMenu* menu = sidebar->contextMenuFor(rowOf("my-app"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(texts(menu), (QStringList{"Rename\u2026", "Delete\u2026"}));
+
+    menu->actions()[1]->trigger();
+    delete menu;
+    QMessageBox* box = sidebar->deleteConfirmation();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Delete my-app?");
+    QAbstractButton* remove = nullptr;
+    for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == QMessageBox::DestructiveRole)
+            remove = button;
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->text(), "Delete my-app and its 2 secrets");
+    // Escape cancels; nothing is deleted.
+    ASSERT_TRUE(eventually([&] {
+        return QApplication::focusWidget() && QApplication::focusWidget()->window() == box;
+    })) << "the question doesn't have the keyboard";
+    pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(deleted.empty());
+    ASSERT_TRUE(eventually([&] { return sidebar->deleteConfirmation() == nullptr; }));
+
+    sidebar->confirmDelete("my-app");
+    for (QAbstractButton* button : sidebar->deleteConfirmation()->buttons())
+        if (sidebar->deleteConfirmation()->buttonRole(button) == QMessageBox::DestructiveRole)
+            button->click();
+    EXPECT_EQ(deleted, std::vector<std::string>{"my-app"});
+
+    // Rename: the sheet starts with the name, covers the detail pane, and closes before the
+    // model renames.
+    menu = sidebar->contextMenuFor(rowOf("my-app"));
+    menu->actions()[0]->trigger();
+    delete menu;
+    NameSheet* sheet = sidebar->renameSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowTitle(), "Rename Project");
+    EXPECT_EQ(sheet->actionButton()->text(), "Rename");
+    EXPECT_EQ(sheet->field()->text(), "my-app");
+    EXPECT_EQ(model->sheets().sheetsOverDetail().size(), 1u);
+    EXPECT_TRUE(model->sheets().typedInputSheets().empty());
+    ASSERT_TRUE(eventually([&] { return sheet->field()->hasFocus(); }));
+    sheet->field()->selectAll();
+    QTest::keyClicks(sheet->field(), "web");
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return projectExists("web"); }));
+    EXPECT_FALSE(projectExists("my-app"));
+    ASSERT_TRUE(eventually([&] { return sidebar->renameSheet() == nullptr; }));
+    EXPECT_TRUE(model->sheets().sheetsOverDetail().empty());
+}
+
+} // namespace
+} // namespace orrindel::testing
