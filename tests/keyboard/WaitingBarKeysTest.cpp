@@ -1,14 +1,23 @@
+// The bar of a computer waiting for its secrets, on the display: Tab reaches its buttons and its
+// list after the secrets, Return presses its buttons, and its confirmation answers Return and
+// Escape with "not yet".
+
 #include "app/main/MainWindow.h"
+#include "app/main/SecretList.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/ArrivalButtons.h"
+#include "app/onboarding/views/ArrivalList.h"
 #include "app/onboarding/views/SyncWaitBar.h"
 #include "app/sheets/SheetsModel.h"
 #include "kit/ReturnPressesButton.h"
 #include "tests/keyboard/Keys.h"
 #include "tests/keyboard/MainWindowOnDisplay.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +67,66 @@ TEST_F(WaitingBarKeys, EveryButtonOfTheBarIsATabStopAndReturnPressesIt) {
     bar->everythingsHereButton()->setFocus(Qt::TabFocusReason);
     pressKey(Qt::Key_Return);
     ASSERT_TRUE(eventually([&] { return bar->everythingsHereButton()->confirmation(); }));
+}
+
+TEST_F(WaitingBarKeys, ReturnAndEscapeSayNotYetAndOnlyTheButtonEndsTheWait) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        bar->everythingsHereButton()->click();
+        EverythingsHereConfirmation* sheet = nullptr;
+        ASSERT_TRUE(eventually([&] {
+            sheet = bar->everythingsHereButton()->confirmation();
+            return sheet && QApplication::activeWindow() == sheet;
+        }));
+        EXPECT_EQ(sheet->titleLabel()->text(),
+                  "Compare with your other computer. Does every project and secret count match?");
+        EXPECT_EQ(sheet->countsText(), "So far: 1 project, 1 secret.");
+        EXPECT_TRUE(model->hasOpenWork()) << "the sheet counts as open work";
+        pressKey(key);
+        EXPECT_TRUE(eventually([&] { return !bar->everythingsHereButton()->confirmation(); }));
+        EXPECT_TRUE(model->onboardingArea().awaitingSync());
+    }
+    bar->everythingsHereButton()->click();
+    EverythingsHereConfirmation* sheet = nullptr;
+    ASSERT_TRUE(eventually([&] { return (sheet = bar->everythingsHereButton()->confirmation()); }));
+    sheet->everythingsHereButton()->click();
+    settle();
+    EXPECT_FALSE(model->onboardingArea().awaitingSync());
+    EXPECT_FALSE(settings->boolean(QStringLiteral("awaitingSync")));
+    EXPECT_FALSE(bar->isVisible());
+}
+
+// A wait begun while the window shows: the bar comes on top, and Tab reaches its buttons, then
+// its list, right after the secrets.
+class WaitBegunLater : public MainWindowOnDisplay {};
+
+TEST_F(WaitBegunLater, TheBarShowsOnTopAndTabReachesItsListAfterTheSecrets) {
+    setupDoneBefore();
+    addSecret("shared", "API_KEY");
+    loadedModel();
+    showMainWindow();
+    model->onboardingArea().setAwaitingSync(true);
+    auto* bar = window->findChild<SyncWaitBar*>();
+    ASSERT_NE(bar, nullptr);
+    settle();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->geometry().top(), 0);
+    // The list is a stop once it shows.
+    bar->showButton()->click();
+    ASSERT_TRUE(eventually([&] { return bar->arrivalList()->listArea()->isVisible(); }));
+
+    QListView* secrets = window->secretList()->list();
+    secrets->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(eventually([&] { return secrets->hasFocus(); }));
+    std::vector<QWidget*> stops;
+    for (const QPointer<QWidget>& stop : tabStops(window.get()))
+        stops.push_back(stop.data());
+    const std::vector<QWidget*> barStops{bar->showButton(), bar->checkNowButton(),
+                                         bar->everythingsHereButton(),
+                                         bar->arrivalList()->listArea()};
+    ASSERT_GE(stops.size(), barStops.size());
+    EXPECT_EQ(std::vector<QWidget*>(stops.begin(), stops.begin() + 4), barStops);
+    model->onboardingArea().setAwaitingSync(false);
+    EXPECT_FALSE(bar->isVisible());
 }
 
 } // namespace

@@ -14,8 +14,6 @@
 #include "app/main/SecretListModel.h"
 #include "app/main/SidebarListModel.h"
 #include "app/onboarding/OnboardingModel.h"
-#include "app/onboarding/views/ArrivalButtons.h"
-#include "app/onboarding/views/ArrivalList.h"
 #include "app/onboarding/views/SyncWaitBar.h"
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
@@ -201,7 +199,7 @@ TEST_F(MainWindowTest, PausedShowsTheSyncBarAndDisablesChanges) {
     EXPECT_FALSE(window().secretList()->emptyState()->actionButton()->isEnabled());
 }
 
-TEST_F(MainWindowTest, ASyncWaitBegunLaterShowsItsBarOnTopAndTabReachesItsListAfterTheSecrets) {
+TEST_F(MainWindowTest, ASyncWaitBegunLaterShowsItsBarOnTop) {
     window();
     model->onboardingArea().setAwaitingSync(true);
     auto* bar = window().findChild<SyncWaitBar*>();
@@ -209,17 +207,6 @@ TEST_F(MainWindowTest, ASyncWaitBegunLaterShowsItsBarOnTopAndTabReachesItsListAf
     QCoreApplication::processEvents();
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->geometry().top(), 0);
-    // The bar's buttons, then its list, follow the secrets.
-    std::vector<QWidget*> stops;
-    for (QWidget* next = window().secretList()->list()->nextInFocusChain(); next != &window();
-         next = next->nextInFocusChain())
-        if (next->focusPolicy() & Qt::TabFocus)
-            stops.push_back(next);
-    const std::vector<QWidget*> barStops{bar->showButton(), bar->checkNowButton(),
-                                         bar->everythingsHereButton(),
-                                         bar->arrivalList()->listArea()};
-    ASSERT_GE(stops.size(), barStops.size());
-    EXPECT_EQ(std::vector<QWidget*>(stops.begin(), stops.begin() + 4), barStops);
     model->onboardingArea().setAwaitingSync(false);
     EXPECT_FALSE(bar->isVisible());
 }

@@ -81,30 +81,6 @@ TEST_F(SyncWaitBarTest, AnUnreadableStoreLeavesTheWaitWithoutASummary) {
               "Orrindel couldn't read this computer's keyring. Check Now tries again.");
 }
 
-TEST_F(SyncWaitBarTest, ReturnAndEscapeSayNotYetAndOnlyTheButtonEndsTheWait) {
-    addSecret("web", "API_KEY");
-    loadedModel().onboardingArea().setAwaitingSync(true);
-    for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
-        EverythingsHereConfirmation* sheet = confirmation();
-        ASSERT_TRUE(sheet);
-        EXPECT_EQ(sheet->titleLabel()->text(),
-                  "Compare with your other computer. Does every project and secret count match?");
-        EXPECT_EQ(sheet->countsText(), "So far: 1 project, 1 secret.");
-        EXPECT_TRUE(model->hasOpenWork()) << "the sheet counts as open work";
-        QTest::keyClick(sheet, static_cast<Qt::Key>(key));
-        settle();
-        EXPECT_FALSE(bar().everythingsHereButton()->confirmation());
-        EXPECT_TRUE(model->onboardingArea().awaitingSync());
-    }
-    EverythingsHereConfirmation* sheet = confirmation();
-    ASSERT_TRUE(sheet);
-    sheet->everythingsHereButton()->click();
-    settle();
-    EXPECT_FALSE(model->onboardingArea().awaitingSync());
-    EXPECT_FALSE(settings->boolean(QStringLiteral("awaitingSync")));
-    EXPECT_FALSE(bar().isVisible());
-}
-
 TEST_F(SyncWaitBarTest, ConfirmingAfterTheStoreBecameUnreadableKeepsWaiting) {
     addSecret("web", "API_KEY");
     loadedModel().onboardingArea().setAwaitingSync(true);
