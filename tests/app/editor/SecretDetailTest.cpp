@@ -277,43 +277,6 @@ TEST_F(SecretDetailTest, DoneWithNoChangesLeavesEditModeAndCtrlSSaves) {
     EXPECT_FALSE(detail->noteField()->font().italic()) << "a stored note is not a prompt";
 }
 
-TEST_F(SecretDetailTest, EscapeCancelsAndAsksWhenThereAreChanges) {
-    SecretDetail* detail = showApiKey();
-    ASSERT_NE(detail, nullptr);
-    detail->editButton()->click();
-    QTest::keyClick(detail->nameField(), Qt::Key_Escape);
-    EXPECT_FALSE(detail->isEditing());
-
-    detail->editButton()->click();
-    detail->replaceButton()->click();
-    ASSERT_TRUE(detail->newValueRow()->isVisible());
-    typeInto(detail->newValueEditor(), "new");
-    QTest::keyClick(detail->newValueEditor(), Qt::Key_Escape);
-    QMessageBox* box = detail->confirmation();
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), "Discard your changes to API_KEY?");
-    EXPECT_EQ(box->informativeText(), "The new value you entered isn't stored anywhere else.");
-    EXPECT_TRUE(detail->isCovered());
-    EXPECT_FALSE(detail->publishesSave());
-
-    // "Keep Editing" changes nothing.
-    box->escapeButton()->click();
-    EXPECT_TRUE(waitFor([&] { return !detail->confirmation(); }));
-    EXPECT_TRUE(detail->isEditing());
-    EXPECT_EQ(detail->newText(), "new");
-
-    detail->cancelButton()->click();
-    box = detail->confirmation();
-    ASSERT_NE(box, nullptr);
-    for (auto* button : box->buttons())
-        if (button->text() == "Discard")
-            button->click();
-    EXPECT_FALSE(detail->isEditing());
-    EXPECT_TRUE(detail->newText().isEmpty());
-    EXPECT_FALSE(model->selection().detailHasUnsavedChanges());
-    EXPECT_EQ(memory->secret("my-app", "API_KEY")->value, toBytes("value of API_KEY"));
-}
-
 TEST_F(SecretDetailTest, InvalidNamesAndPendingTagsKeepEditing) {
     SecretDetail* detail = showApiKey();
     ASSERT_NE(detail, nullptr);

@@ -1,0 +1,153 @@
+// The secret's detail on the display, driven by keys: Escape leaves editing (asking first when
+// something changed), Replace takes the keyboard to the new value, a tag's remove button comes
+// right before the tag field in the Tab order, and the project picker opens from the keyboard.
+
+#include "app/editor/ConcealedTextEdit.h"
+#include "app/editor/ProjectPicker.h"
+#include "app/editor/SecretDetail.h"
+#include "app/editor/TagField.h"
+#include "app/selection/SelectionModel.h"
+#include "kit/Chip.h"
+#include "tests/app/editor/EditorFixture.h"
+#include "tests/app/support/AccessibilityGaps.h"
+#include "tests/keyboard/Keys.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace orrindel::testing {
+namespace {
+
+class SecretDetailKeys : public EditorFixture {
+  protected:
+    // API_KEY in my-app, selected, its pane shown, the window active.
+    SecretDetail* showApiKey(std::vector<std::string> tags = {}) {
+        addSecret("my-app", "API_KEY", std::move(tags));
+        addSecret("my-app", "DB_URL");
+        showProject("my-app");
+        selectSecret("my-app/API_KEY");
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window(), 30'000));
+        EXPECT_TRUE(eventually([&] { return pane() != nullptr; }));
+        return pane();
+    }
+    // The stop Shift+Tab reaches from `widget`.
+    static QWidget* stopBefore(QWidget* widget) {
+        widget->setFocus(Qt::TabFocusReason);
+        if (!eventually([&] { return widget->hasFocus(); }))
+            return nullptr;
+        pressKey(Qt::Key_Backtab);
+        QApplication::processEvents();
+        return QApplication::focusWidget();
+    }
+};
+
+TEST_F(SecretDetailKeys, EscapeCancelsAndAsksWhenThereAreChanges) {
+    SecretDetail* detail = showApiKey();
+    ASSERT_NE(detail, nullptr);
+    detail->editButton()->click();
+    ASSERT_TRUE(eventually([&] { return detail->nameField()->hasFocus(); }));
+    pressKey(Qt::Key_Escape);
+    EXPECT_FALSE(detail->isEditing());
+
+    detail->editButton()->click();
+    detail->replaceButton()->click();
+    ASSERT_TRUE(detail->newValueRow()->isVisible());
+    ASSERT_TRUE(eventually([&] { return detail->newValueEditor()->hasFocus(); }));
+    QTest::keyClicks(detail->newValueEditor(), "new");
+    pressKey(Qt::Key_Escape);
+    QMessageBox* box = detail->confirmation();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Discard your changes to API_KEY?");
+    EXPECT_EQ(box->informativeText(), "The new value you entered isn't stored anywhere else.");
+    EXPECT_TRUE(detail->isCovered());
+    EXPECT_FALSE(detail->publishesSave());
+
+    // "Keep Editing" changes nothing.
+    box->escapeButton()->click();
+    EXPECT_TRUE(eventually([&] { return !detail->confirmation(); }));
+    EXPECT_TRUE(detail->isEditing());
+    EXPECT_EQ(detail->newText(), "new");
+
+    detail->cancelButton()->click();
+    box = detail->confirmation();
+    ASSERT_NE(box, nullptr);
+    for (auto* button : box->buttons())
+        if (button->text() == "Discard")
+            button->click();
+    EXPECT_FALSE(detail->isEditing());
+    EXPECT_TRUE(detail->newText().isEmpty());
+    EXPECT_FALSE(model->selection().detailHasUnsavedChanges());
+    EXPECT_EQ(memory->secret("my-app", "API_KEY")->value, toBytes("value of API_KEY"));
+}
+
+TEST_F(SecretDetailKeys, ReplaceTakesTheKeyboardToTheNewValueAndSaysWhatAnEmptyOneDoes) {
+    SecretDetail* detail = showApiKey();
+    ASSERT_NE(detail, nullptr);
+    detail->editButton()->click();
+    detail->replaceButton()->click();
+    ASSERT_TRUE(eventually([&] { return detail->newValueEditor()->hasFocus(); }));
+    EXPECT_EQ(detail->newValueCaption()->text(),
+              "Done keeps the current value while this is empty.");
+    EXPECT_EQ(detail->newValueEditor()->accessibleDescription(), detail->newValueCaption()->text());
+    QTest::keyClicks(QApplication::focusWidget(), "s3cret");
+    EXPECT_EQ(detail->newValueCaption()->text(),
+              "Done replaces the current value. Cancel keeps it.");
+}
+
+TEST_F(SecretDetailKeys, TagRemoveButtonsComeWithTheirChipsInTheTabOrder) {
+    SecretDetail* detail = showApiKey({"prod", "staging"});
+    ASSERT_NE(detail, nullptr);
+    detail->editButton()->click();
+    TagField* tags = detail->tagField();
+    ASSERT_TRUE(eventually([&] { return tags->chips().size() == 2u && tags->isVisible(); }));
+    auto* input = tags->findChild<QLineEdit*>();
+    QWidget* removeProd = tags->chips()[0]->removeButton();
+    QWidget* removeStaging = tags->chips()[1]->removeButton();
+    EXPECT_EQ(accessibleName(removeProd), "Remove prod");
+    EXPECT_EQ(stopBefore(input), removeStaging);
+    EXPECT_EQ(stopBefore(removeStaging), removeProd);
+
+    // After a change the new chips take the same place.
+    removeProd->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(eventually([&] { return removeProd->hasFocus(); }));
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(
+        eventually([&] { return tags->chips().size() == 1u && tags->chips()[0]->isVisible(); }));
+    EXPECT_EQ(stopBefore(input), tags->chips()[0]->removeButton());
+}
+
+TEST_F(SecretDetailKeys, TheProjectPickerOpensFromTheKeyboardWithoutMovingTheSecret) {
+    addProject("web");
+    SecretDetail* detail = showApiKey();
+    ASSERT_NE(detail, nullptr);
+    QComboBox* picker = detail->projectPicker();
+    ASSERT_TRUE(picker->isEnabled());
+    EXPECT_TRUE((picker->focusPolicy() & Qt::TabFocus) == Qt::TabFocus);
+    const int shown = picker->currentIndex();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Space, Qt::Key_Return}) {
+        picker->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(eventually([&] { return picker->hasFocus(); }));
+        pressKey(key);
+        EXPECT_TRUE(eventually([&] { return picker->view()->isVisible(); })) << key;
+        picker->hidePopup();
+        ASSERT_TRUE(eventually([&] { return !picker->view()->isVisible(); }));
+        EXPECT_EQ(picker->currentIndex(), shown);
+    }
+    QWheelEvent wheel(QPointF(5, 5), picker->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(picker, &wheel);
+    EXPECT_EQ(picker->currentIndex(), shown);
+    QApplication::processEvents();
+    EXPECT_TRUE(memory->secret("my-app", "API_KEY").has_value());
+    EXPECT_FALSE(memory->secret("web", "API_KEY").has_value());
+}
+
+} // namespace
+} // namespace orrindel::testing
