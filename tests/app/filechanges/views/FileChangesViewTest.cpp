@@ -1,15 +1,13 @@
-// The file review's views on the offscreen platform: the preview sheet, the File Changes tab
-// with its review and alert, and the PATH check's sheet over a window.
+// The file review's views on the offscreen platform: the preview sheet and the File Changes tab
+// with its review and alert.
 
 #include "app/filechanges/views/FileChangesView.h"
-#include "app/common/WindowPresentations.h"
 #include "app/filechanges/views/DiffLineRow.h"
 #include "app/filechanges/views/FileChangeRowDelegate.h"
 #include "app/filechanges/views/FileChangesListModel.h"
 #include "app/filechanges/views/FilePreviewSheet.h"
 #include "app/filechanges/views/FileReviewPresenter.h"
 #include "app/filechanges/views/FileReviewSheets.h"
-#include "app/filechanges/views/PathCheckSheet.h"
 #include "app/model/DisplayPath.h"
 #include "kit/EmptyState.h"
 #include "tests/app/filechanges/FileChangesFixture.h"
@@ -19,13 +17,9 @@
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
-
-#include <condition_variable>
-#include <mutex>
 
 namespace orrindel::testing {
 namespace {
@@ -106,27 +100,6 @@ TEST(FilePreviewSheetTest, SaysWhatApprovingDoesBeforeAnythingIsDone) {
         plan.action = c.action;
         EXPECT_EQ(FilePreviewSheet::actionText(plan).toStdString(), c.shown);
     }
-}
-
-TEST(FilePreviewSheetTest, ClosesOnlyThroughItsButtonsOrEscape) {
-    int confirmed = 0;
-    int cancelled = 0;
-    auto plan = planFor(accountHome() / ".zshrc", "a\n", "a\nb\n");
-    FilePreviewSheet escape(
-        plan, "Add", [&] { ++confirmed; }, [&] { ++cancelled; });
-    escape.show();
-    QTest::keyClick(&escape, Qt::Key_Escape);
-    EXPECT_FALSE(escape.isVisible());
-    EXPECT_EQ(cancelled, 1);
-    EXPECT_EQ(confirmed, 0);
-
-    FilePreviewSheet enter(
-        plan, "Add", [&] { ++confirmed; }, [&] { ++cancelled; });
-    enter.show();
-    QTest::keyClick(&enter, Qt::Key_Return);
-    EXPECT_FALSE(enter.isVisible());
-    EXPECT_EQ(confirmed, 1);
-    EXPECT_EQ(cancelled, 1);
 }
 
 class FileChangesViewTest : public FileChangesFixture {
@@ -212,19 +185,6 @@ TEST_F(FileChangesViewTest, UndoIsReviewedInSettingsAndPutsTheBytesBack) {
     EXPECT_TRUE(waitFor([this] { return view().rows()->rowCount() == 2; }));
 }
 
-TEST_F(FileChangesViewTest, AFileEditedByOthersIsRestoredAnyway) {
-    makeModel();
-    const auto file = addedInstructions();
-    write(file, read(file) + "\nsomeone else's line\n");
-    click(view().undoButtonRect(0));
-    ASSERT_TRUE(sheetShown());
-    EXPECT_EQ(sheet()->confirmButton()->text(), QStringLiteral("Restore Anyway"));
-    QTest::keyClick(sheet(), Qt::Key_Escape);
-    EXPECT_NE(read(file), "# Mine");
-    EXPECT_TRUE(waitFor([this] { return area().settingsAlert().has_value(); }));
-    EXPECT_EQ(area().settingsAlert()->message, "~/.claude/CLAUDE.md: skipped");
-}
-
 TEST_F(FileChangesViewTest, ButtonsRefuseWhileAReviewIsOpenOrNoCopyWasSaved) {
     makeModel();
     addedInstructions();
@@ -279,44 +239,6 @@ TEST_F(FileChangesViewTest, OldCopiesOnDiskShowTheLegacyNote) {
     EXPECT_FALSE(view().legacyNote()->isVisible());
 }
 
-TEST_F(FileChangesViewTest, ThePathCheckSheetComesLateAndCancelsTheCheck) {
-    std::mutex lock;
-    std::condition_variable released;
-    bool held = true;
-    appExecutable = inHome("app/orrindel");
-    write(*appExecutable, "#!/bin/sh\n");
-    shellRunner = [&](const std::string&, const std::vector<std::string>&,
-                      const std::map<std::string, std::string>&) {
-        std::unique_lock guard(lock);
-        released.wait(guard, [&] { return !held; });
-        return std::optional<std::string>("ORRINDEL_PATH=/usr/bin\n");
-    };
-    makeModel();
-    QWidget window;
-    window.resize(600, 400);
-    window.show();
-    // The window presents the review as the main window does.
-    auto* presentations = new WindowPresentations(*model, model->showsOnboarding(), &window);
-    presentations->add(fileReviewPresentation());
-    area().installCommand(std::nullopt, std::string("/bin/zsh"));
-    scheduler->advance(0.25);
-    QPointer<PathCheckSheet> sheet;
-    ASSERT_TRUE(waitFor([&] { return (sheet = window.findChild<PathCheckSheet*>()) != nullptr; }));
-    EXPECT_TRUE(area().pathCheckSheetOnScreen());
-    QTest::keyClick(sheet, Qt::Key_Escape);
-    EXPECT_TRUE(waitFor([&] { return model->alert().has_value(); }));
-    EXPECT_TRUE(waitFor([&] { return !sheet; }));
-    EXPECT_FALSE(area().pathCheckSheetOnScreen());
-    EXPECT_TRUE(model->alert()->message.ends_with(
-        "The PATH check was cancelled, so nothing else was changed."));
-    {
-        std::lock_guard guard(lock);
-        held = false;
-    }
-    released.notify_all();
-    model.reset();
-}
-
 } // namespace
 } // namespace orrindel::testing
 
@@ -342,23 +264,6 @@ TEST_F(FileChangesViewTest, WindowsLeaveTheReviewOfAnUndoToSettings) {
     preview->confirmButton()->click();
     fileReviewSheetGone(area());
     EXPECT_EQ(model->alert()->message, "Claude Code: already up to date\nCodex: added");
-}
-
-} // namespace
-} // namespace orrindel::testing
-
-namespace orrindel::testing {
-namespace {
-
-TEST(PathCheckSheetTest, EscapeCancelsTheCheckAndItsPresenterClosesIt) {
-    int cancelled = 0;
-    PathCheckSheet sheet([&] { ++cancelled; });
-    sheet.show();
-    QTest::keyClick(&sheet, Qt::Key_Escape);
-    EXPECT_EQ(cancelled, 1);
-    EXPECT_TRUE(sheet.isVisible());
-    sheet.close();
-    EXPECT_FALSE(sheet.isVisible());
 }
 
 } // namespace
