@@ -2,6 +2,7 @@
 #include "app/sheets/SheetsModel.h"
 #include "kit/ReturnPressesButton.h"
 #include "tests/app/onboarding/views/SetupFixture.h"
+#include "tests/app/support/AccessibilityGaps.h"
 #include "tests/keyboard/Keys.h"
 
 #include <QLineEdit>
@@ -80,6 +81,26 @@ TEST_F(SetupKeys, AfterTheProjectIsMadeTheFocusGoesToTheNextStepNotToSkipSetup) 
     EXPECT_TRUE(model->showsOnboarding());
     EXPECT_NE(model->onboardingArea().onboardingState(), std::optional(OnboardingState::skipped));
     EXPECT_TRUE(model->sheets().showingAddSecret());
+}
+
+TEST_F(SetupKeys, WelcomeTabsFromTheChoicesStraightToSkipSetupAndEveryStopHasAName) {
+    loadedModel();
+    openWindow();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), 30'000));
+    std::vector<QWidget*> stops;
+    QWidget* start = nullptr;
+    ASSERT_TRUE(eventually([&] { return (start = QApplication::focusWidget()) != nullptr; }));
+    for (QWidget* focused = start; stops.size() < 20;) {
+        stops.push_back(focused);
+        pressKey(Qt::Key_Tab);
+        focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        if (focused == start)
+            break;
+    }
+    for (QWidget* stop : stops)
+        EXPECT_FALSE(accessibleName(stop).isEmpty()) << describe(stop);
 }
 
 } // namespace

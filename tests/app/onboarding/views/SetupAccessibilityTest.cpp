@@ -1,4 +1,4 @@
-// The setup window as a screen reader and the keyboard meet it: each page names its controls,
+// The setup window as a screen reader meets it: each page names its controls,
 // reads its labels as shown, and offers nothing hidden; a project name set through the
 // accessibility interface is the one created.
 
@@ -53,26 +53,6 @@ TEST_F(SetupAccessibilityTest, EveryPageNamesItsControlsAndHidesWhatItDoesNotSho
     settle();
     EXPECT_FALSE(page().stepLabel()->isVisible());
     EXPECT_FALSE(page().skipSetupButton()->isVisible());
-}
-
-TEST_F(SetupAccessibilityTest, WelcomeTabsFromTheChoicesStraightToSkipSetup) {
-    loadedModel();
-    openWindow();
-    window_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), 20000));
-    std::vector<QWidget*> stops;
-    QWidget* start = QApplication::focusWidget();
-    ASSERT_NE(start, nullptr);
-    for (QWidget* focused = start; stops.size() < 20;) {
-        stops.push_back(focused);
-        QTest::keyClick(focused, Qt::Key_Tab);
-        focused = QApplication::focusWidget();
-        ASSERT_NE(focused, nullptr);
-        if (focused == start)
-            break;
-    }
-    for (QWidget* stop : stops)
-        EXPECT_FALSE(accessibleName(stop).isEmpty()) << describe(stop);
 }
 
 TEST_F(SetupAccessibilityTest, AProjectNameSetThroughTheAccessibilityInterfaceIsTheOneCreated) {
