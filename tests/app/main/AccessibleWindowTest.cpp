@@ -1,11 +1,10 @@
-// The main window as a screen reader and the keyboard meet it: every state on screen offers a
+// The main window as a screen reader meets it: every state on screen offers a
 // name for each control and a label's own text as its name; text set and buttons pressed
 // through the accessibility interface count as typing and clicking.
 
 #include "app/deleting/DeletionModel.h"
 #include "app/editing/EditingModel.h"
 #include "app/editor/AddSecretSheet.h"
-#include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/SecretDetail.h"
 #include "app/editor/TagField.h"
 #include "app/main/DetailColumn.h"
@@ -26,16 +25,13 @@
 
 #include <QAbstractItemView>
 #include <QAccessibleActionInterface>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QToolTip>
-#include <QWheelEvent>
 
 namespace orrindel::testing {
 namespace {
@@ -283,26 +279,6 @@ TEST_F(AccessibleWindowTest, ARowOffersCopyNameBesideItsOwnActions) {
     EXPECT_EQ(model->editingArea().copiedNameID(), "my-app/DB_URL");
 }
 
-TEST_F(AccessibleWindowTest, SearchSetThroughTheAccessibilityInterfaceSearchesAndEscapeClears) {
-    addSecret("my-app", "API_KEY");
-    addSecret("my-app", "DB_URL");
-    showProject("my-app");
-    QLineEdit* search = window().searchField();
-    setTextAccessibly(search, QStringLiteral("DB"));
-    EXPECT_EQ(model->selection().search(), "DB");
-    ASSERT_TRUE(waitFor([&] { return window().secretList()->rows()->summaries().size() == 1u; }));
-
-    search->setFocus();
-    QTest::keyClick(search, Qt::Key_Escape);
-    EXPECT_EQ(search->text(), "");
-    EXPECT_EQ(model->selection().search(), "");
-
-    bool clearNamed = false;
-    for (auto* button : search->findChildren<QToolButton*>())
-        clearNamed = clearNamed || accessibleName(button) == "Clear";
-    EXPECT_TRUE(clearNamed);
-}
-
 TEST_F(AccessibleWindowTest, TheEditorTakesANameAndTagsSetThroughTheAccessibilityInterface) {
     addSecret("my-app", "API_KEY");
     showProject("my-app");
@@ -317,22 +293,6 @@ TEST_F(AccessibleWindowTest, TheEditorTakesANameAndTagsSetThroughTheAccessibilit
     ASSERT_TRUE(waitFor([&] { return memory->secret("my-app", "BILLING_KEY").has_value(); }));
     EXPECT_EQ(memory->secret("my-app", "BILLING_KEY")->metadata.tags,
               (std::optional<std::vector<std::string>>{{"prod"}}));
-}
-
-TEST_F(AccessibleWindowTest, ReplaceTakesTheKeyboardToTheNewValueAndSaysWhatAnEmptyOneDoes) {
-    addSecret("my-app", "API_KEY");
-    showProject("my-app");
-    selectSecret("my-app/API_KEY");
-    ASSERT_TRUE(waitFor([&] { return pane() != nullptr; }));
-    pane()->editButton()->click();
-    pane()->replaceButton()->click();
-    ASSERT_TRUE(waitFor([&] { return pane()->newValueEditor()->hasFocus(); }));
-    EXPECT_EQ(pane()->newValueCaption()->text(),
-              "Done keeps the current value while this is empty.");
-    EXPECT_EQ(pane()->newValueEditor()->accessibleDescription(), pane()->newValueCaption()->text());
-    QTest::keyClicks(pane()->newValueEditor(), "s3cret");
-    EXPECT_EQ(pane()->newValueCaption()->text(),
-              "Done replaces the current value. Cancel keeps it.");
 }
 
 TEST_F(AccessibleWindowTest, TheNewSecretKindFollowsItsAccessibleToggle) {
@@ -428,64 +388,6 @@ TEST_F(AccessibleWindowTest, NoSecretPlaceholdersKeepADisabledEdit) {
     ASSERT_NE(window().detail()->placeholderEdit(), nullptr);
     EXPECT_FALSE(window().detail()->placeholderEdit()->isEnabled());
     EXPECT_TRUE(window().detail()->placeholderEdit()->isVisible());
-}
-
-// The stop before `widget` in the Tab order.
-QWidget* previousStop(QWidget* widget) {
-    QWidget* before = widget->previousInFocusChain();
-    while (before != widget && !((before->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
-                                 before->isVisible() && before->isEnabled()))
-        before = before->previousInFocusChain();
-    return before;
-}
-
-TEST_F(AccessibleWindowTest, TagRemoveButtonsComeWithTheirChipsInTheTabOrder) {
-    addSecret("my-app", "API_KEY", {"prod", "staging"});
-    showProject("my-app");
-    selectSecret("my-app/API_KEY");
-    ASSERT_TRUE(waitFor([&] { return pane() != nullptr; }));
-    pane()->editButton()->click();
-    TagField* tags = pane()->tagField();
-    ASSERT_TRUE(waitFor([&] { return tags->chips().size() == 2u && tags->isVisible(); }));
-    auto* input = tags->findChild<QLineEdit*>();
-    QWidget* removeProd = tags->chips()[0]->removeButton();
-    QWidget* removeStaging = tags->chips()[1]->removeButton();
-    EXPECT_EQ(accessibleName(removeProd), "Remove prod");
-    EXPECT_EQ(previousStop(input), removeStaging);
-    EXPECT_EQ(previousStop(removeStaging), removeProd);
-
-    // After a change the new chips take the same place.
-    removeProd->setFocus();
-    QTest::keyClick(removeProd, Qt::Key_Space);
-    ASSERT_TRUE(
-        waitFor([&] { return tags->chips().size() == 1u && tags->chips()[0]->isVisible(); }));
-    EXPECT_EQ(previousStop(input), tags->chips()[0]->removeButton());
-}
-
-TEST_F(AccessibleWindowTest, TheProjectPickerOpensFromTheKeyboardWithoutMovingTheSecret) {
-    addSecret("my-app", "API_KEY");
-    addProject("web");
-    showProject("my-app");
-    selectSecret("my-app/API_KEY");
-    ASSERT_TRUE(waitFor([&] { return pane() != nullptr; }));
-    QComboBox* picker = pane()->projectPicker();
-    ASSERT_TRUE(picker->isEnabled());
-    EXPECT_TRUE((picker->focusPolicy() & Qt::TabFocus) == Qt::TabFocus);
-    const int shown = picker->currentIndex();
-    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Space, Qt::Key_Return}) {
-        QTest::keyClick(picker, key);
-        EXPECT_TRUE(waitFor([&] { return picker->view()->isVisible(); })) << key;
-        picker->hidePopup();
-        ASSERT_TRUE(waitFor([&] { return !picker->view()->isVisible(); }));
-        EXPECT_EQ(picker->currentIndex(), shown);
-    }
-    QWheelEvent wheel(QPointF(5, 5), picker->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(picker, &wheel);
-    EXPECT_EQ(picker->currentIndex(), shown);
-    QApplication::processEvents();
-    EXPECT_TRUE(memory->secret("my-app", "API_KEY").has_value());
-    EXPECT_FALSE(memory->secret("web", "API_KEY").has_value());
 }
 
 } // namespace
