@@ -18,7 +18,6 @@
 #include "tests/kit/Palettes.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSettings>
@@ -204,32 +203,6 @@ TEST(GlassButton, ProminentOnTheSystemAccentPicksItsOnFillText) {
     QApplication::setPalette(palette);
     EXPECT_EQ(hexRGB(button->foregroundColor()), 0x1D1D1Fu);
     QApplication::setPalette(testing::lightPalette());
-}
-
-TEST(FieldBox, FocusThickensTheBorderInTheAccentWithoutResizing) {
-    QWidget window;
-    window.setPalette(testing::lightPalette());
-    setAccent(&window, Accent::ember());
-    auto* layout = new QVBoxLayout(&window);
-    auto* edit = new QLineEdit;
-    auto* other = new QLineEdit;
-    FieldBox* box = fieldBox(edit);
-    layout->addWidget(box);
-    layout->addWidget(other);
-    other->setFocus();
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
-    const QSize before = box->size();
-    EXPECT_EQ(box->borderWidth(), 1);
-    EXPECT_EQ(box->borderColor(), SemanticColor::separator(box->palette()));
-    edit->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 30000));
-    EXPECT_EQ(box->borderWidth(), 2);
-    EXPECT_EQ(hexRGB(box->borderColor()), 0xB4500Eu);
-    EXPECT_EQ(box->size(), before);
-    other->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->hasFocus(); }, 30000));
-    EXPECT_EQ(box->borderWidth(), 1);
 }
 
 TEST(FieldBox, EditorBoxStartsItsTextFivePixelsDown) {

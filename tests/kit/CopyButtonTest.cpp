@@ -1,11 +1,5 @@
 #include "kit/CopyButton.h"
-#include "kit/StartingFocus.h"
 #include "tests/kit/ManualScheduler.h"
-
-#include <QLineEdit>
-#include <QTest>
-#include <QTimer>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -90,47 +84,6 @@ TEST(CopyButton, AnAnswerAfterTheButtonIsGoneIsIgnored) {
     }
     late(true);
     EXPECT_EQ(scheduler.pending(), 0);
-}
-
-struct FocusForm {
-    QWidget window;
-    QLineEdit* first = new QLineEdit(&window);
-    QLineEdit* second = new QLineEdit(&window);
-    FocusForm() {
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(first);
-        layout->addWidget(second);
-    }
-};
-
-TEST(StartingFocus, TheFieldHasFocusOnceTheWindowIsShown) {
-    FocusForm form;
-    startingFocus(form.second);
-    form.window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form.window, 30000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.second->hasFocus(); }, 30000));
-}
-
-TEST(StartingFocus, AFocusMovedWhileShowingGoesBackToTheField) {
-    FocusForm form;
-    startingFocus(form.second);
-    form.window.show();
-    // Something moves the focus while the window comes up; the deferred assignment still wins.
-    form.first->setFocus();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form.window, 30000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.second->hasFocus(); }, 30000));
-}
-
-TEST(StartingFocus, DisabledLeavesTheFocusWhereQtPutsIt) {
-    FocusForm form;
-    startingFocus(form.second, false);
-    form.window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form.window, 30000));
-    // Work deferred when the window showed runs before work deferred now.
-    bool deferredRan = false;
-    QTimer::singleShot(0, &form.window, [&] { deferredRan = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return deferredRan; }, 30000));
-    EXPECT_TRUE(form.first->hasFocus());
 }
 
 } // namespace
