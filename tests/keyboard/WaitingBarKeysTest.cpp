@@ -8,6 +8,7 @@
 #include "app/onboarding/views/ArrivalButtons.h"
 #include "app/onboarding/views/ArrivalList.h"
 #include "app/onboarding/views/SyncWaitBar.h"
+#include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
 #include "kit/ReturnPressesButton.h"
 #include "tests/keyboard/Keys.h"
@@ -104,6 +105,10 @@ TEST_F(WaitBegunLater, TheBarShowsOnTopAndTabReachesItsListAfterTheSecrets) {
     addSecret("shared", "API_KEY");
     loadedModel();
     showMainWindow();
+    // The detail's controls come between the list and the bar in the window's own order.
+    model->selection().setSidebarSelection(SidebarItem::project("shared"));
+    model->selection().setSelectedSecretIDs({"shared/API_KEY"});
+    settle();
     model->onboardingArea().setAwaitingSync(true);
     auto* bar = window->findChild<SyncWaitBar*>();
     ASSERT_NE(bar, nullptr);
