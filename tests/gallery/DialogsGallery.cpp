@@ -137,6 +137,16 @@ std::unique_ptr<QWidget> deleteSecrets(std::vector<std::string> ids) {
 }
 
 // Restore conflicts: deleted secrets whose names are taken again.
+// The window just after my-app's API_KEY was deleted, its undo banner showing.
+std::unique_ptr<HostedWindow> afterDeletingApiKey() {
+    auto host = projects();
+    const SecretSummary deleted = host->summary("my-app/API_KEY");
+    auto w = std::make_unique<HostedWindow>(std::move(host));
+    w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
+    w->model().deletionArea().deleteSecret(deleted);
+    return w;
+}
+
 std::unique_ptr<QWidget> restoreConflict(bool settings) {
     auto host = projects();
     AppModel& model = *host->model;
@@ -233,21 +243,10 @@ const gallery::Registrar scenes{{
      [](SceneContext&) { return restoreConflict(false); }},
     {"restore-conflict", "settings-differ", [](SceneContext&) { return restoreConflict(true); }},
     {"undo-banner", "after-deletion",
-     [](SceneContext&) {
-         auto host = projects();
-         const SecretSummary deleted = host->summary("my-app/API_KEY");
-         auto w = std::make_unique<HostedWindow>(std::move(host));
-         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
-         w->model().deletionArea().deleteSecret(deleted);
-         return std::unique_ptr<QWidget>(std::move(w));
-     }},
+     [](SceneContext&) { return std::unique_ptr<QWidget>(afterDeletingApiKey()); }},
     {"undo-banner", "a-duplicate-takes-its-place",
      [](SceneContext&) {
-         auto host = projects();
-         const SecretSummary deleted = host->summary("my-app/API_KEY");
-         auto w = std::make_unique<HostedWindow>(std::move(host));
-         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
-         w->model().deletionArea().deleteSecret(deleted);
+         auto w = afterDeletingApiKey();
          // As after deleting a secret that another program had stored twice.
          auto record = *w->model().deletionArea().lastDeletion();
          record.message += " A duplicate now takes its place.";

@@ -14,6 +14,7 @@
 #include "core/store/InMemoryStore.h"
 #include "tests/app/support/FakeServices.h"
 #include "tests/gallery/Gallery.h"
+#include "tests/gallery/ModelWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -32,20 +33,9 @@ using gallery::SceneContext;
 class EditorScene : public QWidget {
   public:
     EditorScene() {
-        settings_ = std::make_unique<IniSettingsStore>(folder_.filePath("settings.ini"));
-        // Setup ran before on this computer, so changes are not paused.
-        settings_->setText("onboardingState", "notNeeded");
-        AppModel::Setup setup;
-        setup.store = store;
-        setup.history = FileHistory::atHome(
-            std::filesystem::path(folder_.path().toStdString()) / "home", std::nullopt);
-        setup.defaults = settings_.get();
-        setup.home = std::filesystem::path(folder_.path().toStdString()) / "home";
-        setup.testNamespace = true;
-        auto clock = std::make_shared<fakes::FakeClock>(Date{787'000'000});
-        setup.clock = clock;
-        setup.scheduler = std::make_shared<fakes::ManualScheduler>(clock.get());
-        setup.clipboard = std::make_shared<fakes::FakeClipboard>();
+        settings_ = gallery::setupRanBefore(folder_);
+        auto setup = gallery::modelSetup(folder_, store, *settings_,
+                                         std::make_shared<fakes::FakeClock>(Date{787'000'000}));
         setup.authenticator = std::make_shared<fakes::FakeAuthenticator>();
         model_ = std::make_unique<AppModel>(setup);
 

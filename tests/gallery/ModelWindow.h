@@ -20,25 +20,38 @@
 
 namespace orrindel::gallery {
 
+// Settings in `folder` where setup ran before, so changes are not paused.
+inline std::unique_ptr<SettingsStore> setupRanBefore(const QTemporaryDir& folder) {
+    auto settings = std::make_unique<IniSettingsStore>(folder.filePath("settings.ini"));
+    settings->setText("onboardingState", "notNeeded");
+    return settings;
+}
+
+// A gallery model's services: the store, the settings, a home in `folder`, the fake clock with
+// its scheduler, and a fake clipboard.
+inline AppModel::Setup modelSetup(const QTemporaryDir& folder, std::shared_ptr<InMemoryStore> store,
+                                  SettingsStore& settings,
+                                  std::shared_ptr<fakes::FakeClock> clock) {
+    AppModel::Setup setup;
+    setup.store = std::move(store);
+    const auto home = std::filesystem::path(folder.path().toStdString()) / "home";
+    setup.history = FileHistory::atHome(home, std::nullopt);
+    setup.defaults = &settings;
+    setup.home = home;
+    setup.testNamespace = true;
+    setup.scheduler = std::make_shared<fakes::ManualScheduler>(clock.get());
+    setup.clock = std::move(clock);
+    setup.clipboard = std::make_shared<fakes::FakeClipboard>();
+    return setup;
+}
+
 // The window with the model and store it shows; the window goes first.
 class ModelWindow : public QWidget {
   public:
     ModelWindow() {
-        settings_ = std::make_unique<IniSettingsStore>(folder_.filePath("settings.ini"));
-        // Setup ran here before: changes are not paused.
-        settings_->setText("onboardingState", "notNeeded");
-        AppModel::Setup setup;
-        setup.store = store;
-        setup.history = FileHistory::atHome(
-            std::filesystem::path(folder_.path().toStdString()) / "home", std::nullopt);
-        setup.defaults = settings_.get();
-        setup.home = std::filesystem::path(folder_.path().toStdString()) / "home";
-        setup.testNamespace = true;
-        setup.clock = std::make_shared<fakes::FakeClock>();
-        setup.scheduler = std::make_shared<fakes::ManualScheduler>(
-            static_cast<fakes::FakeClock*>(setup.clock.get()));
-        setup.clipboard = std::make_shared<fakes::FakeClipboard>();
-        model_ = std::make_unique<AppModel>(setup);
+        settings_ = setupRanBefore(folder_);
+        model_ = std::make_unique<AppModel>(
+            modelSetup(folder_, store, *settings_, std::make_shared<fakes::FakeClock>()));
     }
     ~ModelWindow() override { delete window_; }
 

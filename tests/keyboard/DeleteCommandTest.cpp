@@ -24,12 +24,8 @@ class DeleteCommand : public ::testing::Test {
   protected:
     void SetUp() override {
         h.store->addSecret({"web", "TOKEN", {'s', '3'}, {}});
-        h.app->start();
-        ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
-        main = h.app->windows().window("main");
+        main = h.startToActiveMainWindow();
         ASSERT_TRUE(main);
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main, 30'000));
         auto* commands = main->findChild<OrrindelCommands*>();
         ASSERT_TRUE(commands);
         remove = commands->action(Item::deleteSecret);

@@ -63,12 +63,8 @@ class Quit : public ::testing::Test {
     void SetUp() override {
         QApplication::clipboard()->clear();
         h.store->addSecret({"web", "TOKEN", {'s', '3'}, {}});
-        h.app->start();
-        ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
-        main = h.app->windows().window("main");
+        main = h.startToActiveMainWindow();
         ASSERT_TRUE(main);
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main, 30'000));
 
         // Our concealed copy of a value on the system clipboard, then unsaved input.
         const auto& all = h.app->model().library().allSummaries();

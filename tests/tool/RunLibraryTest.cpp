@@ -15,6 +15,21 @@ using ::testing::Not;
 
 namespace {
 
+// The masked output of `script`, run by kelto with TOKEN holding `value`, followed by the
+// libraries the running tool has mapped (its memory map, read by the command from its parent).
+std::string maskedRunAndItsLibraries(const std::string& project, const std::string& value,
+                                     const std::string& script) {
+    if (auto problem = seedKeyring(project, {textSecret(project, "TOKEN", value)})) {
+        ADD_FAILURE() << *problem;
+        return {};
+    }
+    KeltoProcess kelto;
+    kelto.extraEnvironment["ORRINDEL_MASK"] = "1";
+    EXPECT_EQ(kelto.run({project, "sh", "-c", script + "; cat /proc/$PPID/maps"}), 0)
+        << kelto.err();
+    return kelto.out();
+}
+
 // A run of plain ASCII names and values maps neither ICU nor OpenSSL nor GLib's I/O library:
 // the command reads the libraries of its parent, the running tool.
 TEST(RunLibrary, AnAsciiRunLoadsNoUnicodeOrCryptoLibrary) {
@@ -39,17 +54,8 @@ TEST(RunLibrary, AnAsciiRunLoadsNoUnicodeOrCryptoLibrary) {
 // A value that is not ASCII brings in the Unicode library, whose answers cross from one loaded
 // library to another: the value is still masked, and the run ends as the command did.
 TEST(RunLibrary, AValueBeyondAsciiIsMaskedThroughTheUnicodeLibrary) {
-    if (auto problem = seedKeyring(
-            "kelto-unicode",
-            {textSecret("kelto-unicode", "TOKEN", "\u00a0caf\u00e9-s3cr3t-value\u2003")}))
-        FAIL() << *problem;
-    KeltoProcess kelto;
-    kelto.extraEnvironment["ORRINDEL_MASK"] = "1";
-    ASSERT_EQ(kelto.run({"kelto-unicode", "sh", "-c",
-                         "printf 'token=%s\\n' \"$TOKEN\"; cat /proc/$PPID/maps"}),
-              0)
-        << kelto.err();
-    std::string out = kelto.out();
+    const std::string out = maskedRunAndItsLibraries(
+        "kelto-unicode", "\u00a0caf\u00e9-s3cr3t-value\u2003", "printf 'token=%s\\n' \"$TOKEN\"");
     EXPECT_THAT(out, Not(HasSubstr("caf\u00e9-s3cr3t-value")));
     EXPECT_THAT(out, HasSubstr("token="));
     EXPECT_THAT(out, HasSubstr("liborrindel_unicode.so"));
@@ -58,16 +64,8 @@ TEST(RunLibrary, AValueBeyondAsciiIsMaskedThroughTheUnicodeLibrary) {
 // A value whose characters beyond ASCII are all inside it, within ASCII white space, is trimmed
 // without ICU: its trimmed form is masked and no Unicode library is mapped.
 TEST(RunLibrary, AValueWithAccentsInsideIsTrimmedWithoutTheUnicodeLibrary) {
-    if (auto problem = seedKeyring(
-            "kelto-inside", {textSecret("kelto-inside", "TOKEN", " \tcaf\u00e9-s3cr3t-value\n")}))
-        FAIL() << *problem;
-    KeltoProcess kelto;
-    kelto.extraEnvironment["ORRINDEL_MASK"] = "1";
-    ASSERT_EQ(kelto.run({"kelto-inside", "sh", "-c",
-                         "printf '[%s]\\n' 'caf\u00e9-s3cr3t-value'; cat /proc/$PPID/maps"}),
-              0)
-        << kelto.err();
-    std::string out = kelto.out();
+    const std::string out = maskedRunAndItsLibraries("kelto-inside", " \tcaf\u00e9-s3cr3t-value\n",
+                                                     "printf '[%s]\\n' 'caf\u00e9-s3cr3t-value'");
     EXPECT_THAT(out, HasSubstr("[<concealed by orrindel: TOKEN>]"));
     EXPECT_THAT(out, HasSubstr("liborrindel_kelto_run.so"));
     for (const char* library : {"libicu", "liborrindel_unicode.so"})

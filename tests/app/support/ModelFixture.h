@@ -140,6 +140,13 @@ class ModelFixture : public ::testing::Test {
         metadata.note = std::move(note);
         memory->addSecret({project, name, toBytes("value of " + name), metadata});
     }
+    void addFileSecret(const std::string& project, const std::string& name,
+                       const std::string& filename, const std::string& contents) {
+        SecretMetadata metadata;
+        metadata.kind = SecretKind::file;
+        metadata.filename = filename;
+        memory->addSecret({project, name, toBytes(contents), metadata});
+    }
     // The loaded summary with the id.
     SecretSummary summary(const std::string& id) const {
         for (const auto& s : model->library().allSummaries())

@@ -71,10 +71,7 @@ class ExportFlows : public ModelFixture {
         // my-app: three text keys and a file secret.
         for (const char* name : {"API_KEY", "DB_URL", "PORT"})
             addSecret("my-app", name);
-        SecretMetadata file;
-        file.kind = SecretKind::file;
-        file.filename = "cert.pem";
-        memory->addSecret({"my-app", "CERT", toBytes("-----BEGIN-----"), file});
+        addFileSecret("my-app", "CERT", "cert.pem", "-----BEGIN-----");
         addSecret("shared", "SHARED_ONLY");
     }
 

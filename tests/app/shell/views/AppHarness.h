@@ -6,6 +6,8 @@
 #include "tests/app/shell/ShellFakes.h"
 
 #include <QSettings>
+#include <QTest>
+#include <QWidget>
 
 #include <atomic>
 #include <filesystem>
@@ -94,6 +96,19 @@ struct AppHarness {
     }
 
     bool send(const std::string& line) { return orrindel::testing::handOverLine(root, line); }
+
+    // Starts the application and waits until its launch work is done and its main window is the
+    // active one: that window, or null when it never was.
+    QWidget* startToActiveMainWindow() {
+        app->start();
+        if (!spinUntil([&] { return app->launchWorkFinished(); }))
+            return nullptr;
+        QWidget* main = app->windows().window("main");
+        if (!main)
+            return nullptr;
+        main->activateWindow();
+        return QTest::qWaitForWindowActive(main, 30'000) ? main : nullptr;
+    }
 };
 
 } // namespace orrindel::testing

@@ -38,10 +38,7 @@ class ExportSheetFixture : public ModelFixture {
         fs::create_directories(folderOfApp());
         for (const char* name : {"API_KEY", "DB_URL", "PORT"})
             addSecret("my-app", name);
-        SecretMetadata file;
-        file.kind = SecretKind::file;
-        file.filename = "cert.pem";
-        memory->addSecret({"my-app", "CERT", toBytes("pem"), file});
+        addFileSecret("my-app", "CERT", "cert.pem", "pem");
     }
     ~ExportSheetFixture() override { window.reset(); }
 
