@@ -26,17 +26,6 @@
 namespace orrindel::testing {
 namespace {
 
-FileEditPlan planFor(std::filesystem::path file, std::optional<std::string> current,
-                     const std::string& next) {
-    FileEditPlan plan;
-    plan.file = plan.target = std::move(file);
-    if (current)
-        plan.current = toBytes(*current);
-    plan.newBytes = toBytes(next);
-    plan.action = "Added ~/.local/bin to your PATH";
-    return plan;
-}
-
 // Shows `window` and waits until the display made it the active one.
 bool shownActive(QWidget* window) {
     window->show();
@@ -96,16 +85,6 @@ class FileReviewKeys : public FileChangesFixture {
     }
     FilePreviewSheet* sheet() {
         return qobject_cast<FilePreviewSheet*>(view().presenter()->sheet());
-    }
-    // The file under the agent's folder holds "# Mine"; Orrindel added its section.
-    std::filesystem::path addedInstructions() {
-        const auto file = inHome(".claude/CLAUDE.md");
-        write(file, "# Mine");
-        area().addAgentInstructions();
-        area().confirmPendingFileEdit();
-        area().showFileEditSummary();
-        model->setAlert(std::nullopt);
-        return file;
     }
     void TearDown() override { view_.reset(); }
 

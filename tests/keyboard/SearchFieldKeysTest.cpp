@@ -19,17 +19,6 @@
 namespace orrindel::testing {
 namespace {
 
-// What a screen reader does to a field: replaces its whole text, without a key.
-void setTextAccessibly(QWidget* field, const QString& text) {
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
-    ASSERT_NE(accessible, nullptr);
-    if (auto* editable = accessible->editableTextInterface()) {
-        editable->replaceText(0, accessible->textInterface()->characterCount(), text);
-        return;
-    }
-    accessible->setText(QAccessible::Value, text);
-}
-
 class SearchFieldKeys : public EditorFixture {};
 
 TEST_F(SearchFieldKeys, SearchSetThroughTheAccessibilityInterfaceSearchesAndEscapeClears) {

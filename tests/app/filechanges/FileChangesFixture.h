@@ -48,6 +48,28 @@ class FileChangesFixture : public ModelFixture {
     // The model's file changes.
     FileChangesModel& area() const { return model->fileChangesArea(); }
     const PendingFileEdit& firstEdit() const { return area().pendingFileEdits().front(); }
+    // The file under the agent's folder holds "# Mine"; Orrindel added its section.
+    std::filesystem::path addedInstructions() {
+        const auto file = inHome(".claude/CLAUDE.md");
+        write(file, "# Mine");
+        area().addAgentInstructions();
+        area().confirmPendingFileEdit();
+        area().showFileEditSummary();
+        model->setAlert(std::nullopt);
+        return file;
+    }
 };
+
+// A plan to write `next` into `file`, which holds `current` (or does not exist).
+inline FileEditPlan planFor(std::filesystem::path file, std::optional<std::string> current,
+                            const std::string& next) {
+    FileEditPlan plan;
+    plan.file = plan.target = std::move(file);
+    if (current)
+        plan.current = toBytes(*current);
+    plan.newBytes = toBytes(next);
+    plan.action = "Added ~/.local/bin to your PATH";
+    return plan;
+}
 
 } // namespace orrindel::testing

@@ -36,18 +36,6 @@
 namespace orrindel::testing {
 namespace {
 
-// What a screen reader does to a field: replaces its whole text through the accessibility
-// interface, without a key.
-void setTextAccessibly(QWidget* field, const QString& text) {
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
-    ASSERT_NE(accessible, nullptr);
-    if (auto* editable = accessible->editableTextInterface()) {
-        editable->replaceText(0, accessible->textInterface()->characterCount(), text);
-        return;
-    }
-    accessible->setText(QAccessible::Value, text);
-}
-
 // What a screen reader does to a button: its one action, "Press" or "Toggle".
 void actAccessibly(QWidget* control) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);

@@ -13,10 +13,24 @@
 #include <QTextDocument>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 namespace orrindel::testing {
+
+// What a screen reader does to a field: replaces its whole text through the accessibility
+// interface, without a key.
+inline void setTextAccessibly(QWidget* field, const QString& text) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+    ASSERT_NE(accessible, nullptr);
+    if (auto* editable = accessible->editableTextInterface()) {
+        editable->replaceText(0, accessible->textInterface()->characterCount(), text);
+        return;
+    }
+    accessible->setText(QAccessible::Value, text);
+}
 
 inline QString accessibleName(QWidget* widget) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);

@@ -24,17 +24,6 @@
 namespace orrindel::testing {
 namespace {
 
-FileEditPlan planFor(std::filesystem::path file, std::optional<std::string> current,
-                     const std::string& next) {
-    FileEditPlan plan;
-    plan.file = plan.target = std::move(file);
-    if (current)
-        plan.current = toBytes(*current);
-    plan.newBytes = toBytes(next);
-    plan.action = "Added ~/.local/bin to your PATH";
-    return plan;
-}
-
 QList<DiffLineRow*> rowsOf(FilePreviewSheet& sheet) {
     return sheet.diffBox()->widget()->findChildren<DiffLineRow*>();
 }
@@ -121,16 +110,6 @@ class FileChangesViewTest : public FileChangesFixture {
     }
     bool sheetShown() {
         return waitFor([this] { return sheet() && sheet()->isVisible(); });
-    }
-    // The file under the agent's folder holds "# Mine"; Orrindel added its section.
-    std::filesystem::path addedInstructions() {
-        const auto file = inHome(".claude/CLAUDE.md");
-        write(file, "# Mine");
-        area().addAgentInstructions();
-        area().confirmPendingFileEdit();
-        area().showFileEditSummary();
-        model->setAlert(std::nullopt);
-        return file;
     }
 
     std::unique_ptr<FileChangesView> view_;
