@@ -78,10 +78,6 @@ bool writeAll(int fd, const std::string& text) {
     return ::fsync(fd) == 0;
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 bool isInfoName(std::string_view name) {
     return name.size() > infoSuffix.size() && name.ends_with(infoSuffix);
 }
@@ -122,8 +118,8 @@ void removeUnfinishedMoves(int infoFd, const fs::path& files) {
             }, named{}, arrived{};
             if (::fstatat(infoFd, record.c_str(), &recorded, AT_SYMLINK_NOFOLLOW) == 0 &&
                 ::fstatat(infoFd, infoName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                sameFile(recorded, named) && ::lstat(item.c_str(), &arrived) != 0 &&
-                errno == ENOENT)
+                hiddentemporary::sameFile(recorded, named) &&
+                ::lstat(item.c_str(), &arrived) != 0 && errno == ENOENT)
                 ::unlinkat(infoFd, infoName.c_str(), 0);
             ::unlinkat(infoFd, record.c_str(), 0);
         });

@@ -48,10 +48,6 @@ std::optional<std::string_view> nameBeforeUuid(std::string_view text, std::strin
     return rest.substr(0, rest.size() - uuidLength - 1);
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 int lockWaiting(int fd) {
     int rc;
     do {
@@ -178,6 +174,10 @@ void forEachAbandoned(int folderFd, Kind kind,
             return name && belongs(*name);
         },
         [&](const std::string& fileName, int) { handle(fileName); });
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 bool stillNamed(int folderFd, const std::string& name, int fd) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // Hidden temporaries beside the file they become: ".<name>.<UUID>.partial", the UUID in upper
@@ -44,6 +45,9 @@ UniqueFd createLocked(int folderFd, std::string_view name, std::string& created,
 void forEachAbandoned(int folderFd, Kind kind,
                       const std::function<bool(std::string_view name)>& belongs,
                       const std::function<void(const std::string& fileName)>& handle);
+
+// Whether the two describe one file.
+bool sameFile(const struct stat& a, const struct stat& b);
 
 // Whether the name in the folder is, without following a link, the file open at fd.
 bool stillNamed(int folderFd, const std::string& name, int fd);

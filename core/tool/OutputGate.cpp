@@ -74,15 +74,10 @@ std::string OutputGate::process(std::string_view slice) {
 }
 
 void OutputGate::process(std::string_view slice, std::string& out) {
-    if (!processAtOnce(slice, out))
+    if (auto tail = processAtOnceLeavingTail(slice, out))
+        out.append(slice.substr(tail->begin, tail->end - tail->begin));
+    else
         out += processSlowly(slice);
-}
-
-bool OutputGate::processAtOnce(std::string_view bytes, std::string& out) {
-    auto tail = processAtOnceLeavingTail(bytes, out);
-    if (tail)
-        out.append(bytes.substr(tail->begin, tail->end - tail->begin));
-    return tail.has_value();
 }
 
 std::optional<StreamMasker::ChunkTail> OutputGate::processAtOnceLeavingTail(std::string_view bytes,

@@ -32,11 +32,9 @@ class OutputGate {
     void process(std::string_view slice, std::string& out);
     // Bytes of any length in one piece, appended to `out`, where that gives what slices give:
     // once decided, unless a masked stream's bytes hold a NUL (binary output may start there).
-    // False, having done nothing, otherwise.
-    bool processAtOnce(std::string_view bytes, std::string& out);
-    // The same, except that the bytes of `bytes` that end the output unchanged are not copied:
-    // their place in `bytes` is returned, and they follow what was appended to `out`. None,
-    // having done nothing, where processAtOnce would refuse.
+    // The bytes of `bytes` that end the output unchanged are not copied: their place in `bytes`
+    // is returned, and they follow what was appended to `out`. None, having done nothing,
+    // otherwise.
     std::optional<StreamMasker::ChunkTail> processAtOnceLeavingTail(std::string_view bytes,
                                                                     std::string& out);
     std::optional<std::string> idleCheck();
