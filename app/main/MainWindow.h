@@ -61,8 +61,10 @@ class MainWindow : public QWidget {
   protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
   private:
+    void orderTabStops();
     void followNewProject();
     void connectHooks();
     void followRecentlyDeleted();

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QKeySequence>
+
+class QWidget;
+
+namespace orrindel {
+
+// The Edit menu's commands for the text field that has the keyboard focus (a line edit or a text
+// editor): whether each can act on the field now, and running it as the field's own key does.
+namespace TextFieldCommands {
+
+enum class Command { cut, copy, paste, selectAll };
+
+QKeySequence::StandardKey keyOf(Command command);
+
+// The line edit or text editor that has the focus in `window` (or had it last while the window
+// was in the background); null when the focus is elsewhere.
+QWidget* focusedField(const QWidget* window);
+
+// Cut needs a selection that may leave an editable field; Copy a selection that may leave the
+// field (never a password's); Paste an editable field and text on the clipboard; Select All some
+// text.
+bool canRun(const QWidget* field, Command command);
+
+// Sends the field the command's key, so each field keeps its own rules: a secret value's editor
+// copies concealed, a password field copies nothing.
+void run(QWidget* field, Command command);
+
+} // namespace TextFieldCommands
+
+} // namespace orrindel
