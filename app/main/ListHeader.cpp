@@ -128,7 +128,8 @@ void ListHeader::showProject(const std::optional<std::string>& project) {
 bool ListHeader::eventFilter(QObject* watched, QEvent* event) {
     // The arrow keys move the focus along the strip; the chip they reach scrolls into view.
     if (event->type() == QEvent::FocusIn)
-        ensureWidgetVisible(static_cast<QWidget*>(watched), 0, 0);
+        if (auto* chip = qobject_cast<TagChipButton*>(watched))
+            ensureWidgetVisible(chip, 0, 0);
     return QScrollArea::eventFilter(watched, event);
 }
 

@@ -7,6 +7,7 @@
 #include "app/editor/SecretDetail.h"
 #include "app/main/DetailColumn.h"
 #include "app/main/MainWindow.h"
+#include "app/main/ProjectSidebar.h"
 #include "app/main/SecretList.h"
 #include "app/main/WindowUndo.h"
 #include "app/selection/SelectionModel.h"
@@ -26,6 +27,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -127,7 +129,7 @@ TEST_F(EditMenu, CutPasteAndSelectAllActOnTheFocusedField) {
     EXPECT_EQ(search->text(), "web");
 
     // Away from a text field the items offer nothing.
-    focus(main->secretList()->list());
+    focus(main->sidebar()->list());
     for (Item which : {Item::cut, Item::copy, Item::paste, Item::selectAll})
         EXPECT_FALSE(offered(which)) << item(which)->text().toStdString();
 }

@@ -92,22 +92,6 @@ TEST_F(MainWindowKeys, TabReachesEveryControlAndEachHasAName) {
     EXPECT_EQ(window->detail()->placeholderTitle(), "2 Secrets Selected");
 }
 
-// The widgets Shift+Tab stops on in `window`, starting before the one focused now, until the walk
-// is back where it began.
-std::vector<QWidget*> backTabStops(QWidget* window) {
-    std::vector<QWidget*> stops;
-    QWidget* first = QApplication::focusWidget();
-    for (int press = 0; press < 80; ++press) {
-        pressKey(Qt::Key_Tab, Qt::ShiftModifier);
-        QApplication::processEvents();
-        QWidget* now = QApplication::focusWidget();
-        if (!now || now->window() != window || now == first)
-            break;
-        stops.push_back(now);
-    }
-    return stops;
-}
-
 QString describeStops(const std::vector<QWidget*>& stops) {
     QStringList names;
     for (QWidget* stop : stops) {
@@ -166,7 +150,9 @@ TEST_F(MainWindowKeys, TabReadsTheWindowTopToBottomThenLeftToRight) {
     // Shift+Tab walks the same cycle backwards.
     window->searchField()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(eventually([&] { return window->searchField()->hasFocus(); }));
-    std::vector<QWidget*> backward = backTabStops(window.get());
+    std::vector<QWidget*> backward;
+    for (const QPointer<QWidget>& stop : tabStops(window.get(), true))
+        backward.push_back(stop.data());
     backward.push_back(window->searchField());
     std::reverse(backward.begin(), backward.end());
     EXPECT_EQ(backward, forward) << describeStops(backward).toStdString();
@@ -183,7 +169,8 @@ TEST_F(MainWindowKeys, TheTagChipsAreOneChoiceThatTheArrowKeysMove) {
     auto stops = [&] {
         std::vector<QWidget*> found;
         for (QWidget* widget : header->findChildren<QWidget*>())
-            if ((widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+            if ((widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+                widget->isVisibleTo(header))
                 found.push_back(widget);
         if ((header->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
             found.push_back(header);

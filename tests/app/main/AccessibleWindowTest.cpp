@@ -249,8 +249,8 @@ TEST_F(AccessibleWindowTest, ARowMenuIsInItsListsTreeWhileItIsOpen) {
     };
     for (const Case& c : cases) {
         QListView* view = c.view;
-        const QModelIndexList rows =
-            view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, c.row);
+        const QModelIndexList rows = view->model()->match(
+            view->model()->index(0, 0), Qt::DisplayRole, c.row, 1, Qt::MatchExactly);
         ASSERT_FALSE(rows.isEmpty()) << c.list;
         view->setCurrentIndex(rows.front());
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
@@ -259,7 +259,8 @@ TEST_F(AccessibleWindowTest, ARowMenuIsInItsListsTreeWhileItIsOpen) {
         ASSERT_EQ(count, view->model()->rowCount()) << c.list << ": a closed menu in the tree";
 
         // As the Menu key asks for it.
-        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(1, 1));
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                                  view->mapToGlobal(QPoint(1, 1)));
         QApplication::sendEvent(view, &request);
         QPointer<QMenu> menu;
         ASSERT_TRUE(waitFor([&] {

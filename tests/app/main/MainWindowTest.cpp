@@ -216,7 +216,7 @@ TEST_F(MainWindowTest, SortMenuStoresTheChoiceAndNamesItInTheTooltip) {
     window();
     model->selection().setSidebarSelection(SidebarItem::project("my-app"));
     auto* sort = window().secretList()->sortButton();
-    EXPECT_EQ(sort->toolTip(), "Sorted by Name");
+    EXPECT_EQ(sort->toolTip(), "Sorted by Name, A to Z");
     QMenu* menu = sort->menu();
     emit menu->aboutToShow();
     QAction* added = nullptr;
@@ -226,7 +226,7 @@ TEST_F(MainWindowTest, SortMenuStoresTheChoiceAndNamesItInTheTooltip) {
     ASSERT_NE(added, nullptr);
     added->trigger();
     EXPECT_EQ(model->library().sortOf("my-app"), (SecretSort{SecretSort::Key::added, false}));
-    EXPECT_EQ(sort->toolTip(), "Sorted by Date Added");
+    EXPECT_EQ(sort->toolTip(), "Sorted by Date Added, Newest First");
 }
 
 TEST_F(MainWindowTest, TagChipsNarrowTheProjectsList) {

@@ -57,7 +57,7 @@ TEST_F(KeltoPageTest, InstallAndSkipThisStepKeepTheKitsPaddingBesideTheirLabels)
     model->onboardingArea().setOnboardingPage(OnboardingPage::kelto);
     openWindow();
     ASSERT_NE(pageAs<KeltoPage>(), nullptr);
-    for (const QString label :
+    for (const QString& label :
          {QStringLiteral("Install kelto Command"), QStringLiteral("Skip This Step")}) {
         QPushButton* button = nullptr;
         for (QPushButton* each : page().findChildren<QPushButton*>())
