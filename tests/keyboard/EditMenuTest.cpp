@@ -1,6 +1,6 @@
 // The Edit menu of the application's main window on the display: Undo and Redo of the window's
-// undo stack, and Cut, Copy, Paste and Select All for the focused text field, each as the field's
-// own key does it (a revealed secret value reaches the clipboard concealed), while the keys stay
+// undo stack, and Cut, Copy, Paste and Select All for the focused text field, each through the
+// field's own slot (a revealed secret value reaches the clipboard concealed), while the keys stay
 // the focused widget's own.
 
 #include "app/editor/ConcealedTextEdit.h"

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -48,6 +48,20 @@ bool isTextField(const QWidget* widget) {
            qobject_cast<const QTextEdit*>(widget);
 }
 
+const char* slotOf(Command command) {
+    switch (command) {
+    case Command::cut:
+        return "cut";
+    case Command::copy:
+        return "copy";
+    case Command::paste:
+        return "paste";
+    case Command::selectAll:
+        return "selectAll";
+    }
+    return "";
+}
+
 } // namespace
 
 QKeySequence::StandardKey keyOf(Command command) {
@@ -89,14 +103,9 @@ bool canRun(const QWidget* field, Command command) {
 void run(QWidget* field, Command command) {
     if (!canRun(field, command))
         return;
-    const QList<QKeySequence> bindings = QKeySequence::keyBindings(keyOf(command));
-    if (bindings.isEmpty())
-        return;
-    const QKeyCombination key = bindings.front()[0];
-    QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers());
-    QApplication::sendEvent(field, &press);
-    QKeyEvent release(QEvent::KeyRelease, key.key(), key.keyboardModifiers());
-    QApplication::sendEvent(field, &release);
+    // By name, so that a field's own slot of that name answers (a secret value's editor copies
+    // concealed); a key sent instead would meet the window's shortcuts on its way.
+    QMetaObject::invokeMethod(field, slotOf(command));
 }
 
 } // namespace orrindel::TextFieldCommands

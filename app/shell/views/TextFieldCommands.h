@@ -7,7 +7,7 @@ class QWidget;
 namespace orrindel {
 
 // The Edit menu's commands for the text field that has the keyboard focus (a line edit or a text
-// editor): whether each can act on the field now, and running it as the field's own key does.
+// editor): whether each can act on the field now, and running it through the field's own slot.
 namespace TextFieldCommands {
 
 enum class Command { cut, copy, paste, selectAll };
@@ -23,8 +23,9 @@ QWidget* focusedField(const QWidget* window);
 // text.
 bool canRun(const QWidget* field, Command command);
 
-// Sends the field the command's key, so each field keeps its own rules: a secret value's editor
-// copies concealed, a password field copies nothing.
+// Runs the command through the field's own slot of its name (cut(), copy(), paste(),
+// selectAll()), so each field keeps its own rules: a secret value's editor copies concealed.
+// Nothing when canRun() says no (a password is never copied).
 void run(QWidget* field, Command command);
 
 } // namespace TextFieldCommands

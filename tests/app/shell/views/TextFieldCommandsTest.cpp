@@ -1,6 +1,7 @@
 // What the Edit menu's field commands offer for each kind of text field, and what they do.
 
 #include "app/shell/views/TextFieldCommands.h"
+#include "app/editor/ConcealedTextEdit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -104,6 +105,23 @@ TEST(TextFieldCommands, APasswordIsNeverCopied) {
     TextFieldCommands::run(plain, Command::cut);
     EXPECT_EQ(QApplication::clipboard()->text(), "vis");
     EXPECT_EQ(plain->text(), "ible");
+    QApplication::clipboard()->clear();
+}
+
+TEST(TextFieldCommands, ASecretValuesEditorCopiesAndCutsConcealed) {
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QStringList concealed;
+    QWidget window;
+    auto* value = new ConcealedTextEdit([&](const QString& text) { concealed << text; });
+    (new QVBoxLayout(&window))->addWidget(value);
+    window.show();
+    value->setPlainText(QStringLiteral("s3cret"));
+    value->selectAll();
+    TextFieldCommands::run(value, Command::copy);
+    TextFieldCommands::run(value, Command::cut);
+    EXPECT_EQ(concealed, (QStringList{"s3cret", "s3cret"}));
+    EXPECT_EQ(value->toPlainText(), "");
+    EXPECT_EQ(QApplication::clipboard()->text(), "before") << "the value went out in the clear";
     QApplication::clipboard()->clear();
 }
 
