@@ -141,6 +141,13 @@ void waiting(SetupHost& host) {
     host.model->onboardingArea().setAwaitingSync(true);
 }
 
+// "Create Project" pressed with a name that can't be a project.
+void refuseName(SetupHost& host, const std::string& name) {
+    host.model->onboardingArea().setOnboardingPage(OnboardingPage::secrets);
+    host.model->onboardingArea().setOnboardingProjectName(name);
+    host.model->onboardingArea().createOnboardingProject();
+}
+
 constexpr auto first = SetupKind::firstComputer;
 constexpr auto additional = SetupKind::additionalComputer;
 using Page = OnboardingPage;
@@ -156,6 +163,11 @@ const gallery::Registrar scenes{{
               host.agent(".codex", "AGENTS.md", "");
           })},
     {"setup-page", "first-secrets-no-project", page(first, Page::secrets)},
+    {"setup-page", "first-secrets-name-refused",
+     page(first, Page::secrets, {}, [](SetupHost& host) { refuseName(host, "My App"); })},
+    {"setup-page", "first-secrets-long-name-refused",
+     page(first, Page::secrets, {},
+          [](SetupHost& host) { refuseName(host, std::string(160, 'W')); })},
     {"setup-page", "first-secrets-project",
      page(first, Page::secrets,
           [](SetupHost& host) {

@@ -1,10 +1,14 @@
+#include "app/common/StatusLabel.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/onboarding/views/SecretsPage.h"
+#include "app/onboarding/views/WaitPage.h"
 #include "app/sheets/SheetsModel.h"
 #include "kit/ReturnPressesButton.h"
 #include "tests/app/onboarding/views/SetupFixture.h"
 #include "tests/app/support/AccessibilityGaps.h"
 #include "tests/keyboard/Keys.h"
 
+#include <QDialog>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -101,6 +105,161 @@ TEST_F(SetupKeys, WelcomeTabsFromTheChoicesStraightToSkipSetupAndEveryStopHasANa
     }
     for (QWidget* stop : stops)
         EXPECT_FALSE(accessibleName(stop).isEmpty()) << describe(stop);
+}
+
+// A name that can't be a project is explained under the field, as the New Project sheet does,
+// not in an alert: the keyboard stays in the field, and editing the name clears the line. A
+// long name wraps inside the page.
+TEST_F(SetupKeys, AProjectNameThatCantBeUsedIsExplainedUnderTheField) {
+    openOn(OnboardingPage::secrets);
+    auto* secrets = pageAs<SecretsPage>();
+    ASSERT_TRUE(secrets);
+    QLineEdit* name = secrets->nameField();
+    ASSERT_TRUE(eventually([&] { return name->hasFocus(); }));
+    for (const std::string& typed : {std::string("My App"), std::string(160, 'W')}) {
+        SCOPED_TRACE(typed);
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, QString::fromStdString(typed));
+        pressKey(Qt::Key_Return);
+        settle();
+        const QString sentence = QString::fromStdString("\"" + typed + "\" isn't a valid name.");
+        EXPECT_TRUE(eventually([&] { return secrets->failureText() == sentence; }))
+            << secrets->failureText().toStdString();
+        EXPECT_FALSE(model->alert());
+        EXPECT_EQ(QApplication::activeWindow(), window_.get());
+        EXPECT_TRUE(name->hasFocus());
+        EXPECT_EQ(name->text(), QString::fromStdString(typed));
+
+        auto* line = secrets->findChild<StatusLabel*>();
+        ASSERT_TRUE(line && line->isVisible());
+        EXPECT_EQ(accessibleName(line), sentence);
+        const QRect at(line->mapTo(window_.get(), QPoint(0, 0)), line->size());
+        EXPECT_TRUE(window_->rect().contains(at))
+            << "the line runs from x " << at.left() << " to " << at.right() << " in a window "
+            << window_->width() << " wide";
+        EXPECT_LE(line->label()->minimumSizeHint().width(), line->label()->width())
+            << "the sentence does not fit its line";
+    }
+
+    QTest::keyClick(name, Qt::Key_Backspace);
+    settle();
+    EXPECT_EQ(secrets->failureText(), "");
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, "my-app");
+    pressKey(Qt::Key_Return);
+    settle();
+    EXPECT_EQ(model->onboardingArea().validOnboardingProject(), std::optional<std::string>("my-app"));
+}
+
+// A page change by the keyboard: on `from`, Return on the button `press` leads to `to`.
+struct Transition {
+    const char* press;
+    std::optional<SetupKind> kind;
+    OnboardingPage from;
+    OnboardingPage to;
+};
+
+void PrintTo(const Transition& t, std::ostream* out) {
+    *out << t.press << " from page " << rawValue(t.from);
+}
+
+class SetupPageChanges : public SetupKeys, public ::testing::WithParamInterface<Transition> {
+  protected:
+    // The control the keyboard should be on: the project's name while there is none to fill,
+    // else the page's main button.
+    QWidget* mainControl() const {
+        if (auto* secrets = pageAs<SecretsPage>();
+            secrets && secrets->nameField()->isVisibleTo(window_.get()))
+            return secrets->nameField();
+        return primary();
+    }
+};
+
+TEST_P(SetupPageChanges, TheNewPageHasTheFocusOnItsMainControl) {
+    const Transition& t = GetParam();
+    loadedModel();
+    if (t.kind)
+        model->onboardingArea().chooseSetupKind(*t.kind);
+    model->onboardingArea().setOnboardingPage(t.from);
+    openWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), 30'000));
+    ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() != nullptr; }));
+    ASSERT_TRUE(tabTo(QString::fromUtf8(t.press)));
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return view().shownPage() == t.to; }))
+        << "on page " << rawValue(view().shownPage());
+    settle();
+
+    QWidget* focused = nullptr;
+    EXPECT_TRUE(eventually([&] {
+        focused = QApplication::focusWidget();
+        return focused && focused == mainControl();
+    })) << "the focus is on " << (focused ? describe(focused) : std::string("nothing"));
+    EXPECT_NE(focused, page().skipSetupButton());
+    EXPECT_NE(focused, page().footer()->skipStepButton());
+}
+
+const Transition transitions[] = {
+    {"This Is My First Computer", std::nullopt, OnboardingPage::welcome, OnboardingPage::kelto},
+    {"I Use It on Another Computer", std::nullopt, OnboardingPage::welcome,
+     OnboardingPage::kelto},
+    {"Skip This Step", SetupKind::firstComputer, OnboardingPage::kelto, OnboardingPage::agents},
+    {"Back", SetupKind::firstComputer, OnboardingPage::kelto, OnboardingPage::welcome},
+    {"Skip This Step", SetupKind::firstComputer, OnboardingPage::agents, OnboardingPage::secrets},
+    {"Skip This Step", SetupKind::firstComputer, OnboardingPage::secrets,
+     OnboardingPage::backups},
+    {"Back", SetupKind::firstComputer, OnboardingPage::backups, OnboardingPage::secrets},
+    {"Skip This Step", SetupKind::firstComputer, OnboardingPage::backups, OnboardingPage::done},
+    {"Skip This Step", SetupKind::additionalComputer, OnboardingPage::agents,
+     OnboardingPage::waitForSecrets},
+    {"Continue", SetupKind::additionalComputer, OnboardingPage::waitForSecrets,
+     OnboardingPage::backups},
+    {"Back", SetupKind::additionalComputer, OnboardingPage::waitForSecrets,
+     OnboardingPage::agents},
+};
+
+INSTANTIATE_TEST_SUITE_P(Setup, SetupPageChanges, ::testing::ValuesIn(transitions),
+                         [](const ::testing::TestParamInfo<Transition>& info) {
+                             return testName(info.param.press) + "From" +
+                                    std::to_string(rawValue(info.param.from));
+                         });
+
+// "Everything's Here" confirmed on the waiting page: the wait ends and its buttons go away, and
+// the keyboard lands on Continue, so the next Return goes on to backups instead of skipping them.
+TEST_F(SetupKeys, AfterEverythingsHereTheFocusIsOnContinueNotOnSkipSetup) {
+    loadedModel();
+    memory->createProject("web");
+    memory->addSecret({"web", "API_KEY", Bytes{'v'}, {}});
+    model->onboardingArea().chooseSetupKind(SetupKind::additionalComputer);
+    model->onboardingArea().setOnboardingPage(OnboardingPage::waitForSecrets);
+    model->onboardingArea().checkForArrivals();
+    openWindow([](QWidget*) {});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), 30'000));
+    ASSERT_TRUE(model->onboardingArea().arrivalSummary());
+    ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() != nullptr; }));
+    ASSERT_TRUE(tabTo("Everything's Here"));
+    pressKey(Qt::Key_Return);
+    QDialog* sheet = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        sheet = qobject_cast<QDialog*>(QApplication::activeWindow());
+        return sheet && sheet != window_.get();
+    }));
+    ASSERT_TRUE(tabTo("Everything's Here"));
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return !model->onboardingArea().awaitingSync(); }));
+    ASSERT_TRUE(eventually([&] { return QApplication::activeWindow() == window_.get(); }));
+    settle();
+
+    QWidget* focused = nullptr;
+    EXPECT_TRUE(eventually([&] {
+        focused = QApplication::focusWidget();
+        return focused && focused == primary();
+    })) << "the focus is on " << (focused ? describe(focused) : std::string("nothing"));
+    EXPECT_EQ(primaryText(), "Continue");
+    pressKey(Qt::Key_Return);
+    settle();
+    EXPECT_EQ(model->onboardingArea().onboardingPage(), OnboardingPage::backups);
+    EXPECT_TRUE(model->showsOnboarding());
 }
 
 } // namespace

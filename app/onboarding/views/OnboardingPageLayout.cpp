@@ -12,7 +12,6 @@
 #include "kit/StartingFocus.h"
 #include "kit/TextTone.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -180,12 +179,15 @@ void OnboardingPageLayout::scheduleRefresh() {
 
 void OnboardingPageLayout::refreshNow() {
     refreshScheduled_ = false;
-    QWidget* focused = QApplication::focusWidget();
+    // The window's own focus, also while a sheet over it has the keyboard: the control it goes
+    // back to when the sheet closes.
+    QWidget* focused = window()->focusWidget();
     const QPointer<QWidget> before = focused && isAncestorOf(focused) ? focused : nullptr;
     updateHeader();
     refresh();
     // A control that went away with the focus (the project name field once the project is
-    // made) hands it to the page's main button, not to whatever comes next in the chain.
+    // made, "Everything's Here" once the wait has ended) hands it to the page's main button,
+    // not to whatever comes next in the chain, which is "Skip Setup".
     if (before && !before->isVisible())
         focusPrimary();
 }

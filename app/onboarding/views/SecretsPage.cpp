@@ -1,6 +1,7 @@
 #include "app/onboarding/views/SecretsPage.h"
 
 #include "app/application/AppModel.h"
+#include "app/common/StatusLabel.h"
 #include "app/loading/LibraryModel.h"
 #include "app/model/TextTrim.h"
 #include "app/onboarding/OnboardingModel.h"
@@ -33,6 +34,7 @@ QPushButton* secondaryButton(const QString& title) {
 SecretsPage::SecretsPage(const OnboardingContext& context, QWidget* parent)
     : OnboardingPageLayout(context, QStringLiteral("Add Your First Secrets"), false, parent),
       naming_(new QWidget), name_(new QLineEdit),
+      failure_(new StatusLabel(QString(), QStringLiteral("xmark.octagon.fill"))),
       useShared_(secondaryButton(QStringLiteral("Use shared"))), filling_(new QWidget),
       projectText_(dataText(QString())),
       import_(secondaryButton(QStringLiteral("Import a .env File"))),
@@ -58,6 +60,8 @@ SecretsPage::SecretsPage(const OnboardingContext& context, QWidget* parent)
         dataText(QString::fromUtf8(NameRule::projectNameHint.data(),
                                    static_cast<qsizetype>(NameRule::projectNameHint.size())),
                  PageTextStyle::caption));
+    failure_->hide();
+    field->addWidget(failure_);
     naming->addLayout(field);
     auto* sharedRow = new QHBoxLayout;
     sharedRow->addWidget(useShared_);
@@ -96,6 +100,10 @@ SecretsPage::SecretsPage(const OnboardingContext& context, QWidget* parent)
         kit::startingFocus(name_);
 }
 
+QString SecretsPage::failureText() const {
+    return failure_->isVisibleTo(this) ? failure_->text() : QString();
+}
+
 bool SecretsPage::paused() const {
     return setup().awaitingSync() || setup().setupChoicePending();
 }
@@ -126,6 +134,9 @@ void SecretsPage::refresh() {
         name_->setText(QString::fromStdString(setup().onboardingProjectName()));
 
     naming_->setVisible(!project);
+    const auto& failure = setup().onboardingProjectFailure();
+    failure_->setText(QString::fromStdString(failure.value_or(std::string())));
+    failure_->setVisible(failure.has_value() && !project);
     filling_->setVisible(bool(project));
     useShared_->setEnabled(!paused);
     import_->setEnabled(!paused);

@@ -8,6 +8,7 @@ class QPushButton;
 
 namespace orrindel {
 
+class StatusLabel;
 class StepStatusLine;
 
 // The first project of a first computer and its first secrets: a name for a new project (or
@@ -18,6 +19,8 @@ class SecretsPage : public OnboardingPageLayout {
     explicit SecretsPage(const OnboardingContext& context, QWidget* parent = nullptr);
 
     QLineEdit* nameField() const { return name_; }
+    // Why the project couldn't be made, under the name; empty while none shows.
+    QString failureText() const;
     QPushButton* useSharedButton() const { return useShared_; }
     QPushButton* importButton() const { return import_; }
     QPushButton* addButton() const { return add_; }
@@ -33,6 +36,7 @@ class SecretsPage : public OnboardingPageLayout {
     // Without a project.
     QWidget* naming_;
     QLineEdit* name_;
+    StatusLabel* failure_;
     QPushButton* useShared_;
     // With a project.
     QWidget* filling_;
