@@ -72,6 +72,8 @@ TEST_F(ImportSheetKeys, ThePreviewHasTheFocusScrollsWithTheKeysAndReturnImports)
     QScrollBar* bar = preview->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0) << "the preview fits without scrolling";
     ASSERT_EQ(bar->value(), 0);
+    // The first Page Down goes to the foot of the rows in view, the next one scrolls.
+    pressKey(Qt::Key_PageDown);
     pressKey(Qt::Key_PageDown);
     EXPECT_TRUE(eventually([&] { return bar->value() > 0; }));
     pressKey(Qt::Key_End);
@@ -84,6 +86,7 @@ TEST_F(ImportSheetKeys, ThePreviewHasTheFocusScrollsWithTheKeysAndReturnImports)
 
     // A stop of its own among the sheet's controls, named for a screen reader.
     bool stops = false;
+    sheet->chooseButton()->setFocus(Qt::TabFocusReason);
     for (const QPointer<QWidget>& stop : tabStops(sheet))
         stops = stops || stop == preview;
     EXPECT_TRUE(stops) << "Tab never reaches the preview";

@@ -2,6 +2,7 @@
 // Cancel while the controller works, a refused password comes back selected, the comparison and
 // the outcome take the focus where Return does what the step's default button does.
 
+#include "app/backups/BackupRestoreSession.h"
 #include "app/backups/views/BackupRestoreSheet.h"
 #include "app/backups/views/RestoreChecklist.h"
 #include "kit/ReturnPressesButton.h"
@@ -76,8 +77,8 @@ TEST_F(RestoreSheetKeys, FromAWrongPasswordToTheOutcomeReturnNeverCancels) {
     EXPECT_EQ(closed.count(), 0);
     ASSERT_TRUE(eventually([&] {
         QWidget* focused = QApplication::focusWidget();
-        return focused && (focused == sheet.restoreButton() ||
-                           sheet.comparisonList()->isAncestorOf(focused));
+        return focused &&
+               (focused == sheet.restoreButton() || sheet.comparisonList()->isAncestorOf(focused));
     })) << focusNow();
     EXPECT_TRUE(sheet.restoreButton()->isDefault());
 

@@ -1,8 +1,8 @@
-#include "app/common/StatusLabel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/SecretsPage.h"
 #include "app/onboarding/views/WaitPage.h"
 #include "app/sheets/SheetsModel.h"
+#include "kit/ElidedLabel.h"
 #include "kit/ReturnPressesButton.h"
 #include "tests/app/onboarding/views/SetupFixture.h"
 #include "tests/app/support/AccessibilityGaps.h"
@@ -130,15 +130,16 @@ TEST_F(SetupKeys, AProjectNameThatCantBeUsedIsExplainedUnderTheField) {
         EXPECT_TRUE(name->hasFocus());
         EXPECT_EQ(name->text(), QString::fromStdString(typed));
 
-        auto* line = secrets->findChild<StatusLabel*>();
-        ASSERT_TRUE(line && line->isVisible());
+        kit::ElidedLabel* line = secrets->failureLabel();
+        ASSERT_TRUE(line->isVisible());
         EXPECT_EQ(accessibleName(line), sentence);
         const QRect at(line->mapTo(window_.get(), QPoint(0, 0)), line->size());
         EXPECT_TRUE(window_->rect().contains(at))
             << "the line runs from x " << at.left() << " to " << at.right() << " in a window "
             << window_->width() << " wide";
-        EXPECT_LE(line->label()->minimumSizeHint().width(), line->label()->width())
-            << "the sentence does not fit its line";
+        for (const QString& shown : line->text().split(QLatin1Char('\n')))
+            EXPECT_LE(line->fontMetrics().horizontalAdvance(shown), line->contentsRect().width())
+                << shown.toStdString();
     }
 
     QTest::keyClick(name, Qt::Key_Backspace);
@@ -148,7 +149,8 @@ TEST_F(SetupKeys, AProjectNameThatCantBeUsedIsExplainedUnderTheField) {
     QTest::keyClicks(name, "my-app");
     pressKey(Qt::Key_Return);
     settle();
-    EXPECT_EQ(model->onboardingArea().validOnboardingProject(), std::optional<std::string>("my-app"));
+    EXPECT_EQ(model->onboardingArea().validOnboardingProject(),
+              std::optional<std::string>("my-app"));
 }
 
 // A page change by the keyboard: on `from`, Return on the button `press` leads to `to`.
@@ -157,26 +159,32 @@ struct Transition {
     std::optional<SetupKind> kind;
     OnboardingPage from;
     OnboardingPage to;
+    // Another file holds the place of the kelto link, so its page has no main button.
+    bool linkTaken = false;
 };
 
 void PrintTo(const Transition& t, std::ostream* out) {
-    *out << t.press << " from page " << rawValue(t.from);
+    *out << t.press << " from page " << rawValue(t.from) << (t.linkTaken ? ", link taken" : "");
 }
 
 class SetupPageChanges : public SetupKeys, public ::testing::WithParamInterface<Transition> {
   protected:
     // The control the keyboard should be on: the project's name while there is none to fill,
-    // else the page's main button.
+    // else the page's main button, else (with none) Back.
     QWidget* mainControl() const {
         if (auto* secrets = pageAs<SecretsPage>();
             secrets && secrets->nameField()->isVisibleTo(window_.get()))
             return secrets->nameField();
+        if (!primary()->isVisibleTo(window_.get()))
+            return page().footer()->backButton();
         return primary();
     }
 };
 
 TEST_P(SetupPageChanges, TheNewPageHasTheFocusOnItsMainControl) {
     const Transition& t = GetParam();
+    if (t.linkTaken)
+        write(inHome(".local/bin/kelto"), "mine");
     loadedModel();
     if (t.kind)
         model->onboardingArea().chooseSetupKind(*t.kind);
@@ -194,34 +202,39 @@ TEST_P(SetupPageChanges, TheNewPageHasTheFocusOnItsMainControl) {
     EXPECT_TRUE(eventually([&] {
         focused = QApplication::focusWidget();
         return focused && focused == mainControl();
-    })) << "the focus is on " << (focused ? describe(focused) : std::string("nothing"));
+    })) << "the focus is on "
+        << (focused ? describe(focused) : std::string("nothing"));
     EXPECT_NE(focused, page().skipSetupButton());
     EXPECT_NE(focused, page().footer()->skipStepButton());
 }
 
 const Transition transitions[] = {
     {"This Is My First Computer", std::nullopt, OnboardingPage::welcome, OnboardingPage::kelto},
-    {"I Use It on Another Computer", std::nullopt, OnboardingPage::welcome,
-     OnboardingPage::kelto},
+    {"This Is My First Computer", std::nullopt, OnboardingPage::welcome, OnboardingPage::kelto,
+     true},
+    {"I Use It on Another Computer", std::nullopt, OnboardingPage::welcome, OnboardingPage::kelto},
     {"Skip This Step", SetupKind::firstComputer, OnboardingPage::kelto, OnboardingPage::agents},
     {"Back", SetupKind::firstComputer, OnboardingPage::kelto, OnboardingPage::welcome},
     {"Skip This Step", SetupKind::firstComputer, OnboardingPage::agents, OnboardingPage::secrets},
-    {"Skip This Step", SetupKind::firstComputer, OnboardingPage::secrets,
-     OnboardingPage::backups},
+    {"Skip This Step", SetupKind::firstComputer, OnboardingPage::secrets, OnboardingPage::backups},
     {"Back", SetupKind::firstComputer, OnboardingPage::backups, OnboardingPage::secrets},
     {"Skip This Step", SetupKind::firstComputer, OnboardingPage::backups, OnboardingPage::done},
     {"Skip This Step", SetupKind::additionalComputer, OnboardingPage::agents,
      OnboardingPage::waitForSecrets},
     {"Continue", SetupKind::additionalComputer, OnboardingPage::waitForSecrets,
      OnboardingPage::backups},
-    {"Back", SetupKind::additionalComputer, OnboardingPage::waitForSecrets,
-     OnboardingPage::agents},
+    {"Back", SetupKind::additionalComputer, OnboardingPage::waitForSecrets, OnboardingPage::agents},
 };
 
 INSTANTIATE_TEST_SUITE_P(Setup, SetupPageChanges, ::testing::ValuesIn(transitions),
                          [](const ::testing::TestParamInfo<Transition>& info) {
-                             return testName(info.param.press) + "From" +
-                                    std::to_string(rawValue(info.param.from));
+                             const auto& kind = info.param.kind;
+                             return std::string(!kind                               ? ""
+                                                : *kind == SetupKind::firstComputer ? "First"
+                                                                                    : "Another") +
+                                    testName(info.param.press) + "From" +
+                                    std::to_string(rawValue(info.param.from)) +
+                                    (info.param.linkTaken ? "LinkTaken" : "");
                          });
 
 // "Everything's Here" confirmed on the waiting page: the wait ends and its buttons go away, and
@@ -239,10 +252,9 @@ TEST_F(SetupKeys, AfterEverythingsHereTheFocusIsOnContinueNotOnSkipSetup) {
     ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() != nullptr; }));
     ASSERT_TRUE(tabTo("Everything's Here"));
     pressKey(Qt::Key_Return);
-    QDialog* sheet = nullptr;
     ASSERT_TRUE(eventually([&] {
-        sheet = qobject_cast<QDialog*>(QApplication::activeWindow());
-        return sheet && sheet != window_.get();
+        QWidget* active = QApplication::activeWindow();
+        return qobject_cast<QDialog*>(active) && active != window_.get();
     }));
     ASSERT_TRUE(tabTo("Everything's Here"));
     pressKey(Qt::Key_Return);
@@ -254,7 +266,8 @@ TEST_F(SetupKeys, AfterEverythingsHereTheFocusIsOnContinueNotOnSkipSetup) {
     EXPECT_TRUE(eventually([&] {
         focused = QApplication::focusWidget();
         return focused && focused == primary();
-    })) << "the focus is on " << (focused ? describe(focused) : std::string("nothing"));
+    })) << "the focus is on "
+        << (focused ? describe(focused) : std::string("nothing"));
     EXPECT_EQ(primaryText(), "Continue");
     pressKey(Qt::Key_Return);
     settle();

@@ -152,8 +152,15 @@ void OnboardingPageLayout::addContent(QLayout* item) {
 
 void OnboardingPageLayout::finishBuilding() {
     refreshNow();
-    if (footer_->config().focusesPrimary && footer_->config().primary)
+    const OnboardingFooter::Config& config = footer_->config();
+    if (!config.focusesPrimary)
+        return;
+    if (config.primary)
         kit::startingFocus(footer_->primaryButton());
+    else if (config.showsBack)
+        // Without its main button (another file holds kelto's place) the page starts on Back:
+        // left to Qt, the keyboard would be nowhere, and Tab would go on to "Skip Setup".
+        kit::startingFocus(footer_->backButton());
 }
 
 void OnboardingPageLayout::followBackups() {

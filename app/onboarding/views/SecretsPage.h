@@ -8,8 +8,11 @@ class QPushButton;
 
 namespace orrindel {
 
-class StatusLabel;
 class StepStatusLine;
+
+namespace kit {
+class ElidedLabel;
+}
 
 // The first project of a first computer and its first secrets: a name for a new project (or
 // `shared`), then importing a .env file or adding secrets one at a time.
@@ -21,6 +24,7 @@ class SecretsPage : public OnboardingPageLayout {
     QLineEdit* nameField() const { return name_; }
     // Why the project couldn't be made, under the name; empty while none shows.
     QString failureText() const;
+    kit::ElidedLabel* failureLabel() const { return failureText_; }
     QPushButton* useSharedButton() const { return useShared_; }
     QPushButton* importButton() const { return import_; }
     QPushButton* addButton() const { return add_; }
@@ -36,7 +40,8 @@ class SecretsPage : public OnboardingPageLayout {
     // Without a project.
     QWidget* naming_;
     QLineEdit* name_;
-    StatusLabel* failure_;
+    QWidget* failure_;
+    kit::ElidedLabel* failureText_;
     QPushButton* useShared_;
     // With a project.
     QWidget* filling_;
