@@ -120,8 +120,8 @@ std::string BackupRestoreSession::label(const std::string& id) const {
     if (!comparison_)
         return id;
     const auto named = [&id](const std::vector<Item>& list) -> const Item* {
-        auto it =
-            std::find_if(list.begin(), list.end(), [&id](const Item& item) { return item.id == id; });
+        auto it = std::find_if(list.begin(), list.end(),
+                               [&id](const Item& item) { return item.id == id; });
         return it == list.end() ? nullptr : &*it;
     };
     const auto itemLabel = [](const Item& item) {

@@ -64,7 +64,8 @@ TEST_F(InstallCommand, ZshGetsThePathBlockThenCompletionAndARealShellFindsKelto)
         ".\n\n"
         "PATH in ~/.zshrc: added. Open a new terminal window to use kelto."))
         << model->alert()->message;
-    EXPECT_NE(model->alert()->message.find("\nTab completion in ~/.zshrc: added"), std::string::npos)
+    EXPECT_NE(model->alert()->message.find("\nTab completion in ~/.zshrc: added"),
+              std::string::npos)
         << model->alert()->message;
 
     const std::string zshrc = read(inHome(".zshrc"));
@@ -106,7 +107,8 @@ TEST_F(InstallCommand, APathWithTheFolderLeadsToTheCompletionEditOnly) {
     area().showFileEditSummary();
     EXPECT_EQ(model->alert()->message,
               "Linked " + link() +
-                  ".\n\nTab completion in ~/.zshrc: skipped. To add Tab completion later, add this line to "
+                  ".\n\nTab completion in ~/.zshrc: skipped. To add Tab completion later, add this "
+                  "line to "
                   "~/.zshrc:\ncommand -v kelto >/dev/null 2>&1 && eval \"$(kelto completion "
                   "zsh)\"");
 }
