@@ -1,5 +1,6 @@
-// The guided setup: every page of the setup window for a first and an additional computer; the
-// Get Started checklist; the bar of a computer waiting for its secrets, with its confirmation.
+// The guided setup: every page of the setup window for a first and an additional computer (and a
+// project name refused under its field, short and long); the Get Started checklist; the bar of a
+// computer waiting for its secrets, with its confirmation.
 
 #include "app/application/AppModel.h"
 #include "app/main/MainWindow.h"
