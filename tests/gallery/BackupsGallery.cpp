@@ -224,6 +224,16 @@ void openBackup(BackupScene& scene, BackupRestoreSheet& sheet, const char* with)
     waitUntil([&] { return sheet.session().comparison() || sheet.session().error(); });
 }
 
+// The restore sheet's outcome after restoring what the backup of `before` holds and is missing.
+std::unique_ptr<QWidget> restoredScene(const Fill& before) {
+    return sheetScene<BackupRestoreSheet>(
+        before, restoreSheet, [](BackupScene& scene, BackupRestoreSheet& sheet) {
+            openBackup(scene, sheet, password);
+            sheet.session().restore(scene.model());
+            waitUntil([&] { return sheet.session().outcome() || sheet.session().error(); });
+        });
+}
+
 const Fill nothing = [](BackupScene&) {};
 const Fill on = [](BackupScene& scene) { scene.turnOn(); };
 
@@ -279,24 +289,9 @@ const gallery::Registrar scenes{{
                                                    openBackup(scene, sheet, password);
                                                });
      }},
-    {"restore-sheet", "outcome",
-     [](SceneContext&) {
-         return sheetScene<BackupRestoreSheet>(
-             restoreScenario, restoreSheet, [](BackupScene& scene, BackupRestoreSheet& sheet) {
-                 openBackup(scene, sheet, password);
-                 sheet.session().restore(scene.model());
-                 waitUntil([&] { return sheet.session().outcome() || sheet.session().error(); });
-             });
-     }},
+    {"restore-sheet", "outcome", [](SceneContext&) { return restoredScene(restoreScenario); }},
     {"restore-sheet", "outcome-secret-and-its-copy",
-     [](SceneContext&) {
-         return sheetScene<BackupRestoreSheet>(
-             secretAndItsCopy, restoreSheet, [](BackupScene& scene, BackupRestoreSheet& sheet) {
-                 openBackup(scene, sheet, password);
-                 sheet.session().restore(scene.model());
-                 waitUntil([&] { return sheet.session().outcome() || sheet.session().error(); });
-             });
-     }},
+     [](SceneContext&) { return restoredScene(secretAndItsCopy); }},
     {"turn-on-sheet", "empty",
      [](SceneContext&) {
          return sheetScene<TurnOnSheet>(

@@ -37,6 +37,15 @@ class SetupKeys : public SetupFixture {
         return false;
     }
 
+    // The keyboard arrives at `expected` in the display's own time; the failure says where it is.
+    static ::testing::AssertionResult focusComesTo(QWidget* expected) {
+        if (eventually([&] { return QApplication::focusWidget() == expected; }))
+            return ::testing::AssertionSuccess();
+        QWidget* focused = QApplication::focusWidget();
+        return ::testing::AssertionFailure()
+               << "the focus is on " << (focused ? describe(focused) : std::string("nothing"));
+    }
+
     kit::ReturnPressesButton returnKey;
 };
 
@@ -198,14 +207,9 @@ TEST_P(SetupPageChanges, TheNewPageHasTheFocusOnItsMainControl) {
         << "on page " << rawValue(view().shownPage());
     settle();
 
-    QWidget* focused = nullptr;
-    EXPECT_TRUE(eventually([&] {
-        focused = QApplication::focusWidget();
-        return focused && focused == mainControl();
-    })) << "the focus is on "
-        << (focused ? describe(focused) : std::string("nothing"));
-    EXPECT_NE(focused, page().skipSetupButton());
-    EXPECT_NE(focused, page().footer()->skipStepButton());
+    EXPECT_TRUE(focusComesTo(mainControl()));
+    EXPECT_NE(QApplication::focusWidget(), page().skipSetupButton());
+    EXPECT_NE(QApplication::focusWidget(), page().footer()->skipStepButton());
 }
 
 const Transition transitions[] = {
@@ -262,12 +266,7 @@ TEST_F(SetupKeys, AfterEverythingsHereTheFocusIsOnContinueNotOnSkipSetup) {
     ASSERT_TRUE(eventually([&] { return QApplication::activeWindow() == window_.get(); }));
     settle();
 
-    QWidget* focused = nullptr;
-    EXPECT_TRUE(eventually([&] {
-        focused = QApplication::focusWidget();
-        return focused && focused == primary();
-    })) << "the focus is on "
-        << (focused ? describe(focused) : std::string("nothing"));
+    EXPECT_TRUE(focusComesTo(primary()));
     EXPECT_EQ(primaryText(), "Continue");
     pressKey(Qt::Key_Return);
     settle();
