@@ -213,14 +213,7 @@ class NewFile {
                 return ::renameat2(temporary_.fd(), name_.c_str(), targetFd, name_.c_str(),
                                    RENAME_NOREPLACE);
             });
-        int rc = repeatOnEintr([&] {
-            return ::linkat(AT_FDCWD, selfPath().c_str(), targetFd, name_.c_str(),
-                            AT_SYMLINK_FOLLOW);
-        });
-        if (rc != 0 && errno == ENOENT)
-            rc = repeatOnEintr(
-                [&] { return ::linkat(fd_.get(), "", targetFd, name_.c_str(), AT_EMPTY_PATH); });
-        return rc;
+        return hiddentemporary::linkUnnamed(fd_.get(), targetFd, name_);
     }
 
     int folderFd_;
