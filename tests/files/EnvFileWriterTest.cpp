@@ -260,6 +260,7 @@ TEST_F(EnvFileWriterTest, NameTakenAfterTheTrashKeepsBothTexts) {
     EXPECT_EQ(hidden.filename(), ".env");
     EXPECT_EQ(temporary.parent_path(), project);
     EXPECT_EQ(test::readFile(hidden), "mine");
+    EXPECT_EQ(test::readFile(temporary / ".gitignore"), "*\n") << "the kept text shows in git";
     EXPECT_EQ(test::readFile(inTrash), "old");
     EXPECT_EQ(e.message(), "The old file is in the Trash (" + inTrash.string() +
                                "). The new text is in a hidden file .env in " + temporary.string() +
