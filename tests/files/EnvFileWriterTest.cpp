@@ -21,6 +21,16 @@ using Case = EnvWriteError::Case;
 
 namespace {
 
+template <typename F> EnvWriteError errorOf(F&& f) {
+    try {
+        f();
+    } catch (const EnvWriteError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no error";
+    return EnvWriteError::writeFailed("none");
+}
+
 class EnvFileWriterTest : public ::testing::Test {
   protected:
     test::TempFolder dir;
@@ -46,22 +56,23 @@ class EnvFileWriterTest : public ::testing::Test {
                 return true;
         return false;
     }
+    // Writes a new x.env in the project while the Trash refuses every move; the error it ends
+    // with.
+    EnvWriteError writeWhileTheTrashIsFull() const {
+        const EnvFileWriter::Trash full = [](const fs::path&, const fs::path&) -> fs::path {
+            throw MoveToTrashError("The Trash is full.");
+        };
+        return errorOf([&] {
+            EnvFileWriter::write("A=1\n", EnvFileWriter::destination(project / "x.env"), false,
+                                 0600, full);
+        });
+    }
     static unsigned modeOf(const fs::path& p) {
         struct stat st {};
         ::lstat(p.c_str(), &st);
         return st.st_mode & 07777;
     }
 };
-
-template <typename F> EnvWriteError errorOf(F&& f) {
-    try {
-        f();
-    } catch (const EnvWriteError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error";
-    return EnvWriteError::writeFailed("none");
-}
 
 class Umask {
   public:
@@ -441,14 +452,7 @@ TEST_F(EnvFileWriterTest, ALeftoverKeepsItsIgnoreFileUntilItIsInTheTrash) {
         hiddentemporary::folderNameFor(".env", randomUuid(), hiddentemporary::Kind::swap);
     dir.write("project/" + folder + "/.env", "PREVIOUS=1\n");
     dir.write("project/" + folder + "/.gitignore", "*\n");
-    EnvFileWriter::Trash failing = [](const fs::path&, const fs::path&) -> fs::path {
-        throw MoveToTrashError("The Trash is full.");
-    };
-    EXPECT_EQ(errorOf([&] {
-                  EnvFileWriter::write("A=1\n", EnvFileWriter::destination(project / "x.env"),
-                                       false, 0600, failing);
-              }),
-              EnvWriteError::trashFailed("The Trash is full."));
+    EXPECT_EQ(writeWhileTheTrashIsFull(), EnvWriteError::trashFailed("The Trash is full."));
     EXPECT_EQ(namesIn(project / folder), (std::vector<std::string>{".env", ".gitignore"}));
     EXPECT_EQ(test::readFile(project / folder / ".gitignore"), "*\n");
 
@@ -589,14 +593,7 @@ TEST_F(EnvFileWriterTest, AbandonedSwapGoesToTheTrashNotAway) {
     UniqueFd held(::open((project / live).c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
 
-    EnvFileWriter::Trash failing = [](const fs::path&, const fs::path&) -> fs::path {
-        throw MoveToTrashError("The Trash is full.");
-    };
-    EXPECT_EQ(errorOf([&] {
-                  EnvFileWriter::write("A=1\n", EnvFileWriter::destination(project / "x.env"),
-                                       false, 0600, failing);
-              }),
-              EnvWriteError::trashFailed("The Trash is full."));
+    EXPECT_EQ(writeWhileTheTrashIsFull(), EnvWriteError::trashFailed("The Trash is full."));
     EXPECT_EQ(test::readFile(project / abandoned), "PREVIOUS=1\n");
     EXPECT_FALSE(fs::exists(project / "x.env"));
 

@@ -219,6 +219,18 @@ class FreedesktopTrashOnAnotherDrive : public ::testing::Test {
     FreedesktopTrash trashWithTop(const fs::path& top) const {
         return FreedesktopTrash(dir / "data", Date::now, [top](const fs::path&) { return top; });
     }
+
+    // A new top directory that `prepare` sets up, holding "my app/.env".
+    fs::path topWithFile(const std::function<void(const fs::path& top)>& prepare) {
+        const fs::path top = drive / ("top" + std::to_string(tops_++));
+        fs::create_directory(top);
+        prepare(top);
+        test::writeText(top / "my app" / ".env", "OLD=1\n");
+        return top;
+    }
+
+  private:
+    int tops_ = 0;
 };
 
 } // namespace
@@ -260,15 +272,10 @@ TEST_F(FreedesktopTrashOnAnotherDrive, TheSharedTrashIsUsedOnlyWhenItIsSafe) {
          },
          ".Trash/" + uid},
     };
-    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path top = drive / ("top" + std::to_string(n++));
-        fs::create_directory(top);
-        c.prepare(top);
+        const fs::path top = topWithFile(c.prepare);
         const auto file = top / "my app" / ".env";
-        test::writeText(file, "OLD=1\n");
-
         const auto inTrash = trashWithTop(top).moveToTrash(file);
         EXPECT_EQ(inTrash, top / c.trash / "files" / ".env");
         EXPECT_EQ(test::readFile(top / c.trash / "files" / ".env"), "OLD=1\n");
@@ -297,14 +304,10 @@ TEST_F(FreedesktopTrashOnAnotherDrive, ADriveWithoutAUsableTrashIsRefusedAndTheF
          }},
         {"a file", [this](const fs::path& top) { test::writeText(top / (".Trash-" + uid), "x"); }},
     };
-    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path top = drive / ("top" + std::to_string(n++));
-        fs::create_directory(top);
-        c.prepare(top);
-        const auto file = top / "app" / ".env";
-        test::writeText(file, "OLD=1\n");
+        const fs::path top = topWithFile(c.prepare);
+        const auto file = top / "my app" / ".env";
         try {
             trashWithTop(top).moveToTrash(file);
             ADD_FAILURE() << "moved";
