@@ -4,7 +4,6 @@
 #include "core/platform/HiddenTemporary.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
