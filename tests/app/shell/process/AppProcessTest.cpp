@@ -237,10 +237,11 @@ TEST_F(AppProcess, AfterAFloodOfConnectionsKeltoImportIsAnswered) {
 TEST_F(AppProcess, DuringAFloodOfConnectionsKeltoIsAnsweredAndAQuitSignalEndsIt) {
     session.finishSetup();
     Process& app = startApplication();
-    ConnectionFlood flood(session.socket());
+    // Longer than the application may take to end.
+    ConnectionFlood flood(session.socket(), ConnectionFlood::unlimited, 60s);
     ASSERT_TRUE(waitUntil([&] { return flood.connections() > 5'000; }));
     Process& import = kelto({"import", "shared", "f.env"});
-    ASSERT_EQ(import.wait(20s), 0) << import.errors();
+    EXPECT_EQ(import.wait(20s), 0) << import.errors();
     EXPECT_EQ(import.output(), "Opened in Orrindel: review and click Import.\n");
     ASSERT_FALSE(flood.finished()) << "the flood ended before kelto was answered";
 
