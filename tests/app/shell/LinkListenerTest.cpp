@@ -527,3 +527,22 @@ TEST(LinkListener, AConnectionIsEndedUnansweredWhenItsTimeIsUp) {
     ASSERT_EQ(h.held.size(), 1u);
     h.held.front()(HandOffAnswer::taken()); // too late: nothing is sent, nothing breaks
 }
+
+// Timers that fall due during a flood run while it goes on, as they do in the application's own
+// event loop: accepting leaves the rest of the application its turn.
+TEST(LinkListener, TimersRunDuringAFloodOfConnections) {
+    ListenerHarness h;
+    h.listen();
+    ConnectionFlood flood(h.socket);
+    ASSERT_TRUE(spinUntil([&] { return flood.connections() > 5'000; }));
+    QEventLoop loop;
+    QTimer ticking;
+    int ticks = 0;
+    QObject::connect(&ticking, &QTimer::timeout, [&] {
+        if (++ticks == 5)
+            loop.quit();
+    });
+    ticking.start(10);
+    loop.exec();
+    EXPECT_FALSE(flood.finished()) << "the timer waited for the flood to end";
+}
