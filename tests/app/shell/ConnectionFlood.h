@@ -19,9 +19,9 @@ namespace orrindel::testing {
 
 // Local peers that connect to a Unix socket and hang up again as fast as they can, from a few
 // threads at once, until stopped, until `limit` connections have been made, or until nobody
-// listens any more. Each thread keeps its last few connections open a little longer, so the
-// listener meets peers that are still there as well as peers already gone. Whatever happens, it
-// ends by itself after `longest`, so a listener that never answers can't hold a test forever.
+// listens any more; each thread holds its last few connections open while it makes the next.
+// Whatever happens, it ends by itself after `longest`, so a listener that never gets back to its
+// event loop can't hold a test forever.
 class ConnectionFlood {
   public:
     static constexpr std::size_t unlimited = std::numeric_limits<std::size_t>::max();
@@ -50,9 +50,9 @@ class ConnectionFlood {
 
   private:
     static constexpr int threads = 8;
+    static constexpr std::size_t keptOpen = 4;
 
     bool going() const { return !stop_ && std::chrono::steady_clock::now() < endBy_; }
-    static constexpr std::size_t keptOpen = 4;
 
     void run() {
         sockaddr_un address{};
