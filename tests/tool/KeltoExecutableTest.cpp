@@ -3,6 +3,7 @@
 
 #include "core/platform/PrivateFolder.h"
 #include "core/store/KeychainStore.h"
+#include "tests/support/AnotherDriveFolder.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -560,4 +561,39 @@ TEST_F(KeltoExecutable, AKilledToolsCommandKeepsItsFilesWhileItRuns) {
         EXPECT_EQ(next.run({project, "true"}), 0) << next.err();
     } while (!runFoldersOf(p.pid).empty() && std::chrono::steady_clock::now() < deadline);
     EXPECT_TRUE(runFoldersOf(p.pid).empty());
+}
+
+// In a folder on another drive than the home Trash, a replace sends the old file to that drive's
+// own Trash, recorded as coming from its place on the drive, and writes the new one.
+TEST_F(KeltoExecutable, AnExampleReplacedOnAnotherDriveGoesToThatDrivesTrash) {
+    KeltoProcess p;
+    const fs::path data = p.folder.path / "data";
+    p.extraEnvironment["XDG_DATA_HOME"] = data.string();
+    AnotherDriveFolder drive(p.folder.path);
+    if (!drive.missing().empty())
+        GTEST_SKIP() << drive.missing();
+    const fs::path work = drive / "my app";
+    fs::create_directory(work);
+    std::ofstream(work / ".env.example") << "OLD=1\n";
+
+    p.start({"export", project, ".env.example", "--example", "--replace"}, [work] {
+        if (chdir(work.c_str()) != 0)
+            _exit(120);
+    });
+    ASSERT_EQ(p.wait(), 0) << p.err();
+    EXPECT_TRUE(p.out().starts_with("Wrote .env.example with ")) << p.out();
+    const std::string text = readWhole(work / ".env.example");
+    EXPECT_NE(text.find("TOKEN="), std::string::npos) << text;
+    EXPECT_EQ(text.find("token-value-123"), std::string::npos) << text;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(work))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{".env.example"});
+
+    const auto trashed =
+        drive.trashedFrom(drive.path().filename().string() + "/my%20app/.env.example");
+    ASSERT_TRUE(trashed) << "not in " << AnotherDriveFolder::trash();
+    EXPECT_EQ(readWhole(trashed->item), "OLD=1\n");
+    EXPECT_NE(trashed->info.find("\nDeletionDate="), std::string::npos) << trashed->info;
+    EXPECT_FALSE(fs::exists(data)) << "the home Trash was used";
 }
