@@ -26,6 +26,28 @@ struct Folders {
     }
 };
 
+// Variables that are passed over: the folder taken instead and the notice that says so.
+struct PassedOverCase {
+    std::map<std::string, std::string> environment;
+    std::string expected;
+    std::string notice;
+};
+
+// A line for each folder or notice that isn't the expected one; "" when all are.
+std::string mismatches(const std::vector<PassedOverCase>& cases) {
+    std::string found;
+    for (const auto& c : cases) {
+        auto folder = runtimeFolder(c.environment);
+        if (folder != c.expected)
+            found += "folder " + folder.string() + " instead of " + c.expected + "\n";
+        auto notice = runtimeFolderNotice(c.environment);
+        if (notice != c.notice)
+            found +=
+                "notice \"" + notice.value_or("(none)") + "\" instead of \"" + c.notice + "\"\n";
+    }
+    return found;
+}
+
 TEST(RuntimeFolder, OnlyAbsoluteFoldersAreUsed) {
     Folders f;
     const std::string run = (f.base / "run").string(), tmp = (f.base / "tmp").string();
@@ -57,11 +79,7 @@ TEST(RuntimeFolder, VariablesThatNameNoFolderArePassedOverWithANotice) {
     const std::string file = (f.base / "file").string();
     { std::ofstream(f.base / "file") << "x"; }
     const std::string own = "orrindel-" + std::to_string(::getuid());
-    struct Case {
-        std::map<std::string, std::string> environment;
-        std::string expected;
-        std::string notice;
-    } cases[] = {
+    const std::vector<PassedOverCase> cases = {
         {{{"XDG_RUNTIME_DIR", missing}, {"TMPDIR", tmp}},
          tmp + "/" + own,
          "XDG_RUNTIME_DIR (" + missing + ") isn't a folder; using " + tmp + "/" + own +
@@ -97,12 +115,7 @@ TEST(RuntimeFolder, VariablesThatNameNoFolderArePassedOverWithANotice) {
          "XDG_RUNTIME_DIR is empty and TMPDIR (" + missing + ") isn't a folder; using /tmp/" + own +
              " instead."},
     };
-    for (const auto& c : cases) {
-        auto folder = runtimeFolder(c.environment);
-        EXPECT_EQ(folder, c.expected) << ::testing::PrintToString(c.environment);
-        EXPECT_TRUE(folder.is_absolute());
-        EXPECT_EQ(runtimeFolderNotice(c.environment), c.notice);
-    }
+    EXPECT_EQ(mismatches(cases), "");
     EXPECT_FALSE(fs::exists(f.base / "missing"));
 }
 
@@ -116,11 +129,7 @@ TEST(RuntimeFolder, FoldersThatCannotBeWrittenArePassedOverWithANotice) {
         const std::string missing = (f.base / "missing").string();
         fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
         const std::string own = "orrindel-" + std::to_string(::getuid());
-        struct Case {
-            std::map<std::string, std::string> environment;
-            std::string expected;
-            std::string notice;
-        } cases[] = {
+        const std::vector<PassedOverCase> cases = {
             {{{"XDG_RUNTIME_DIR", locked}, {"TMPDIR", tmp}},
              tmp + "/" + own,
              "XDG_RUNTIME_DIR (" + locked + ") isn't writable; using " + tmp + "/" + own +
@@ -134,17 +143,7 @@ TEST(RuntimeFolder, FoldersThatCannotBeWrittenArePassedOverWithANotice) {
              "XDG_RUNTIME_DIR (" + missing + ") isn't a folder and TMPDIR (" + locked +
                  ") isn't writable; using /tmp/" + own + " instead."},
         };
-        std::string failures;
-        for (const auto& c : cases) {
-            if (runtimeFolder(c.environment) != c.expected)
-                failures += "folder " + runtimeFolder(c.environment).string() + " instead of " +
-                            c.expected + "\n";
-            auto notice = runtimeFolderNotice(c.environment);
-            if (notice != c.notice)
-                failures += "notice \"" + notice.value_or("(none)") + "\" instead of \"" +
-                            c.notice + "\"\n";
-        }
-        return failures;
+        return mismatches(cases);
     }));
 }
 
