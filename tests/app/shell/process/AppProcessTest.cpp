@@ -44,8 +44,9 @@ class AppProcess : public ::testing::Test {
     }
 
     Process& kelto(const std::vector<std::string>& arguments,
-                   std::optional<Environment> env = std::nullopt) {
-        return session.start(executable, "kelto", arguments, env);
+                   std::optional<Environment> env = std::nullopt,
+                   const std::function<void()>& beforeExec = {}) {
+        return session.start(executable, "kelto", arguments, env, beforeExec);
     }
 };
 
@@ -113,6 +114,25 @@ TEST_F(AppProcess, TheToolStartsTheApplicationInItsNamespaceWhenNoneRuns) {
         again.errors(),
         "kelto: An import is already open. Finish or cancel it, then run kelto import again.\n");
     EXPECT_EQ(listenerOf(session.socket()), app) << "the running one took the second link";
+}
+
+// The application takes the link, but the sentence that says so can't reach a standard output
+// that was closed when kelto started: kelto says that instead and fails, as every command that
+// writes there does.
+TEST_F(AppProcess, ImportAndExportReportAClosedStandardOutput) {
+    session.finishSetup();
+    const std::vector<std::string> commands[] = {{"export", "shared", "out.env"},
+                                                 {"import", "shared", "f.env"}};
+    for (const auto& arguments : commands) {
+        Process& app = startApplication();
+        Process& tool = kelto(arguments, std::nullopt, [] { ::close(1); });
+        ASSERT_EQ(tool.wait(20s), 1) << arguments[0] << ": " << tool.errors();
+        EXPECT_EQ(tool.errors(), "kelto: can't write to standard output: Bad file descriptor\n")
+            << arguments[0];
+        // Ended for the next command, whose sheet the open one would hold back.
+        ::kill(app.pid, SIGTERM);
+        EXPECT_EQ(app.wait(), 0) << arguments[0];
+    }
 }
 
 // What the window says when it does not open a link, kelto says too, and fails.
