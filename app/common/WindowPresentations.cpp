@@ -1,6 +1,7 @@
 #include "app/common/WindowPresentations.h"
 
 #include "app/application/AppModel.h"
+#include "app/common/FocusReturn.h"
 #include "app/common/FollowModel.h"
 #include "app/common/SheetMarker.h"
 #include "app/filechanges/FileChangesModel.h"
@@ -182,6 +183,7 @@ void WindowPresentations::show(Open& open, const QString& identity) {
     if (open.presentation.overDetail)
         new SheetMarker(model_.sheets(), SheetMarker::Kind::overDetail, dialog);
     connect(dialog, &QDialog::finished, this, [this, &open, dialog] { userClosed(open, dialog); });
+    returnFocusAfter(dialog, window_);
     dialog->open();
 }
 

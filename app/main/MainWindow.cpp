@@ -1,5 +1,6 @@
 #include "app/main/MainWindow.h"
 
+#include "app/common/FocusReturn.h"
 #include "app/common/OpenBackupSettingsButton.h"
 #include "app/common/SheetMarker.h"
 #include "app/deleting/DeletionModel.h"
@@ -135,6 +136,9 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     });
     connect(&model_.onboardingArea(), &OnboardingModel::awaitingSyncChanged, this,
             &MainWindow::updateBars);
+    // When what had the keyboard goes, the list column takes it back.
+    connect(detail_, &DetailColumn::focusLeft, this, &MainWindow::focusListColumn);
+    connect(undoBanner_, &UndoBanner::focusLeft, this, &MainWindow::focusListColumn);
     updateBars();
     followRecentlyDeleted();
     backupBar_->follow(model_.backups());
@@ -155,6 +159,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         event->accept();
         return true;
     }
+    // Down goes on into the results, as in this desktop's search fields.
+    if (watched == search_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && list_->enterFromSearch())
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 
@@ -191,6 +200,15 @@ void MainWindow::followRecentlyDeleted() {
     }
     middle_->setCurrentWidget(recentlyDeleted_);
     undoBanner_->raise();
+}
+
+void MainWindow::focusListColumn() {
+    if (!recentlyDeleted_) {
+        list_->takeFocus();
+        return;
+    }
+    QWidget* rows = recentlyDeleted_->list();
+    (rows->isVisible() ? rows : sidebar_->list())->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::connectHooks() {
@@ -294,6 +312,7 @@ void MainWindow::followNewProject() {
             model_.sheets().setShowingNewProject(false);
     });
     newProject_ = sheet;
+    returnFocusAfter(sheet, window());
     sheet->open();
 }
 

@@ -66,6 +66,7 @@ class MainWindow : public QWidget {
     void followNewProject();
     void connectHooks();
     void followRecentlyDeleted();
+    void focusListColumn();
     void updateSymbols();
     void updateBars();
     SyncWaitBar* madeSyncBar();
