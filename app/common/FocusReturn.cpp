@@ -1,7 +1,6 @@
 #include "app/common/FocusReturn.h"
 
 #include <QDialog>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -12,14 +11,13 @@ bool holdsFocus(const QWidget* widget) {
     return focused && (focused == widget || widget->isAncestorOf(focused));
 }
 
-void returnFocusAfter(QDialog* dialog, QWidget* window) {
-    QPointer<QWidget> had = window->focusWidget();
+void returnFocusAfter(QDialog* dialog, QWidget* had) {
     if (!had)
         return;
-    // Once the dialog's own marks are gone too and the controls it turned off are on again.
-    QObject::connect(dialog, &QObject::destroyed, window, [window, had] {
-        QTimer::singleShot(0, window, [window, had] {
-            if (had && had->isVisible() && had->isEnabled() && window->focusWidget() != had)
+    // Once the dialog's marks are gone too, and the controls it turned off are on again.
+    QObject::connect(dialog, &QObject::destroyed, had, [had] {
+        QTimer::singleShot(0, had, [had] {
+            if (had->isVisible() && had->isEnabled() && had->window()->focusWidget() != had)
                 had->setFocus(Qt::OtherFocusReason);
         });
     });

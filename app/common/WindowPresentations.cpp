@@ -174,6 +174,8 @@ void WindowPresentations::sync() {
 }
 
 void WindowPresentations::show(Open& open, const QString& identity) {
+    // Before the sheet's marks turn off what it covers.
+    QWidget* had = window_->focusWidget();
     QDialog* dialog = open.presentation.make(model_, window_);
     if (!dialog)
         return;
@@ -183,7 +185,7 @@ void WindowPresentations::show(Open& open, const QString& identity) {
     if (open.presentation.overDetail)
         new SheetMarker(model_.sheets(), SheetMarker::Kind::overDetail, dialog);
     connect(dialog, &QDialog::finished, this, [this, &open, dialog] { userClosed(open, dialog); });
-    returnFocusAfter(dialog, window_);
+    returnFocusAfter(dialog, had);
     dialog->open();
 }
 

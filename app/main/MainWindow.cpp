@@ -126,8 +126,11 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     });
     // The sheet comes up once the model has finished deciding whether it may; its marker would
     // otherwise count against its own opening.
-    connect(&model_.sheets(), &SheetsModel::showingNewProjectChanged, this,
-            [this] { QTimer::singleShot(0, this, [this] { followNewProject(); }); });
+    connect(&model_.sheets(), &SheetsModel::showingNewProjectChanged, this, [this] {
+        // What has the keyboard now, before New Project turns itself off for the sheet.
+        QPointer<QWidget> had = window()->focusWidget();
+        QTimer::singleShot(0, this, [this, had] { followNewProject(had); });
+    });
     connect(&model_.selection(), &SelectionModel::showsRecentlyDeletedChanged, this,
             &MainWindow::followRecentlyDeleted);
     connect(&model_.selection(), &SelectionModel::searchChanged, this, [this] {
@@ -283,7 +286,7 @@ SyncWaitBar* MainWindow::madeSyncBar() {
     return syncBar_;
 }
 
-void MainWindow::followNewProject() {
+void MainWindow::followNewProject(QWidget* had) {
     if (!model_.sheets().showingNewProject()) {
         if (newProject_)
             newProject_->close();
@@ -312,7 +315,7 @@ void MainWindow::followNewProject() {
             model_.sheets().setShowingNewProject(false);
     });
     newProject_ = sheet;
-    returnFocusAfter(sheet, window());
+    returnFocusAfter(sheet, had);
     sheet->open();
 }
 

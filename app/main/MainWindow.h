@@ -63,7 +63,8 @@ class MainWindow : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void followNewProject();
+    // Opens or closes the New Project sheet; `had` the keyboard when it was asked for.
+    void followNewProject(QWidget* had = nullptr);
     void connectHooks();
     void followRecentlyDeleted();
     void focusListColumn();

@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -293,13 +294,24 @@ bool SecretList::enterFromSearch() {
     return true;
 }
 
+bool SecretList::focusRows() {
+    if (rows_->rowCount() == 0 || !list_->isVisible())
+        return false;
+    showSelection();
+    list_->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 void SecretList::takeFocus() {
-    if (rows_->rowCount() > 0 && list_->isVisible()) {
-        showSelection();
-        list_->setFocus(Qt::OtherFocusReason);
-    } else if (addSecret_->isEnabled()) {
-        addSecret_->setFocus(Qt::OtherFocusReason);
-    }
+    if (focusRows() || !addSecret_->isEnabled())
+        return;
+    addSecret_->setFocus(Qt::OtherFocusReason);
+    // An operation may show its secrets only once it has read the store again (a move selects
+    // the moved secret in its new project first): the rows take the focus once it is done.
+    QTimer::singleShot(0, this, [this] {
+        if (window()->focusWidget() == addSecret_)
+            focusRows();
+    });
 }
 
 void SecretList::selectionEdited() {

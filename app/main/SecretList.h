@@ -75,6 +75,7 @@ class SecretList : public QWidget {
     void refreshTexts();
     void showSelection();
     void followDeletable();
+    bool focusRows();
     void selectionEdited();
     void copyName(const SecretSummary& summary);
     void fillSortMenu();
