@@ -14,7 +14,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
-#include <QMessageBox>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
