@@ -206,12 +206,11 @@ void MainWindow::followRecentlyDeleted() {
 }
 
 void MainWindow::focusListColumn() {
-    if (!recentlyDeleted_) {
+    // Over Recently Deleted, whose rows an undo may empty: the sidebar, where it is chosen.
+    if (recentlyDeleted_)
+        sidebar_->list()->setFocus(Qt::OtherFocusReason);
+    else
         list_->takeFocus();
-        return;
-    }
-    QWidget* rows = recentlyDeleted_->list();
-    (rows->isVisible() ? rows : sidebar_->list())->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::connectHooks() {

@@ -204,6 +204,13 @@ class FocusAfterActionsInTheApplication : public ::testing::TestWithParam<FocusC
         pressKey(Qt::Key_E, Qt::ControlModifier);
         ASSERT_TRUE(eventually([&] { return pane()->isEditing(); }));
     }
+    SecretSummary summary(const std::string& id) {
+        for (const auto& each : model().library().allSummaries())
+            if (each.id() == id)
+                return each;
+        ADD_FAILURE() << "no summary " << id;
+        return {};
+    }
     std::vector<std::string> storedIDs() {
         std::vector<std::string> ids;
         for (const auto& project : h.store->listProjects())
@@ -333,6 +340,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_TRUE(eventually([&] { return t.storedIDs().size() == 2u; }));
                   },
                   theList, ""},
+        // Recently Deleted may be left empty: the sidebar, where it is chosen.
+        FocusCase{"UndoInTheBannerOverRecentlyDeleted",
+                  [](FocusAfterActionsInTheApplication& t) {
+                      t.model().deletionArea().deleteSecret(t.summary("web/TOKEN"));
+                      t.model().selection().setSidebarSelection(SidebarItem::recentlyDeleted());
+                      ASSERT_TRUE(eventually([&] { return t.window->undoBanner()->isVisible(); }));
+                      t.press(t.window->undoBanner()->undoButton());
+                      ASSERT_TRUE(eventually([&] { return t.storedIDs().size() == 2u; }));
+                  },
+                  [](FocusAfterActionsInTheApplication& t) -> QWidget* {
+                      return t.window->sidebar()->list();
+                  },
+                  ""},
         FocusCase{"CancelInTheExportPasswordPrompt",
                   [](FocusAfterActionsInTheApplication& t) {
                       const auto folder = t.h.root / "home" / "code" / "web";
