@@ -204,6 +204,11 @@ class FocusAfterActionsInTheApplication : public ::testing::TestWithParam<FocusC
         pressKey(Qt::Key_E, Qt::ControlModifier);
         ASSERT_TRUE(eventually([&] { return pane()->isEditing(); }));
     }
+    // Waits until the secret is the selection.
+    bool selectionBecomes(const std::string& id) {
+        return eventually(
+            [&] { return model().selection().selectedSecretIDs() == std::set<std::string>{id}; });
+    }
     SecretSummary summary(const std::string& id) {
         for (const auto& each : model().library().allSummaries())
             if (each.id() == id)
@@ -270,10 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_TRUE(eventually([&] { return t.pane()->nameField()->hasFocus(); }));
                       QTest::keyClicks(t.pane()->nameField(), "_2");
                       pressKey(Qt::Key_S, Qt::ControlModifier);
-                      ASSERT_TRUE(eventually([&] {
-                          return t.model().selection().selectedSecretIDs() ==
-                                 std::set<std::string>{"web/TOKEN_2"};
-                      }));
+                      ASSERT_TRUE(t.selectionBecomes("web/TOKEN_2"));
                   },
                   theList, "TOKEN_2"},
         FocusCase{"MoveWithTheProjectPicker",
@@ -287,10 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
                       picker->view()->setCurrentIndex(
                           picker->model()->index(picker->findText("other"), 0));
                       pressKey(Qt::Key_Return);
-                      ASSERT_TRUE(eventually([&] {
-                          return t.model().selection().selectedSecretIDs() ==
-                                 std::set<std::string>{"other/TOKEN"};
-                      }));
+                      ASSERT_TRUE(t.selectionBecomes("other/TOKEN"));
                   },
                   theList, "TOKEN"},
         FocusCase{"EditorCancel",
