@@ -65,9 +65,11 @@ class MainWindow : public QWidget {
 
   private:
     void orderTabStops();
-    void followNewProject();
+    // Opens or closes the New Project sheet; `had` the keyboard when it was asked for.
+    void followNewProject(QWidget* had = nullptr);
     void connectHooks();
     void followRecentlyDeleted();
+    void focusListColumn();
     void updateSymbols();
     void updateBars();
     SyncWaitBar* madeSyncBar();

@@ -1,6 +1,7 @@
-// Backups: the Backups tab off, on, busy and failing; the restore sheet's three steps; the four
-// password sheets with their errors. Each scene runs the real backup controller on an in-memory
-// store in a temporary home folder.
+// Backups: the Backups tab off, on, busy and failing; the restore sheet's three steps (and an
+// outcome naming a secret and its copy in Recently Deleted); the four password sheets with their
+// errors. Each scene runs the real backup controller on an in-memory store in a temporary home
+// folder.
 
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
@@ -194,6 +195,21 @@ void restoreScenario(BackupScene& scene) {
     scene.model().reload();
 }
 
+// payments-api's DATABASE_URL and its earlier value in Recently Deleted, both in a backup and
+// both gone here since.
+void secretAndItsCopy(BackupScene& scene) {
+    SecretStore& s = *scene.store;
+    SafeStore safe{scene.store, [] { return Date::now(); }};
+    s.createProject("payments-api");
+    s.addSecret({"payments-api", "DATABASE_URL", toBytes("postgres://old"), {}});
+    safe.saveSecret({"payments-api", "DATABASE_URL", toBytes("postgres://new"), {}});
+    scene.turnOn();
+    s.deleteRawItem(s.service("payments-api"), "DATABASE_URL");
+    for (const TrashEntry& entry : safe.recentlyDeleted())
+        safe.deleteNow(entry);
+    scene.model().reload();
+}
+
 BackupRestoreSheet* restoreSheet(BackupScene& scene) {
     return new BackupRestoreSheet(scene.model(), scene.backups());
 }
@@ -206,6 +222,16 @@ void openBackup(BackupScene& scene, BackupRestoreSheet& sheet, const char* with)
     sheet.session().setPassword(with);
     sheet.session().open(scene.backups(), scene.model());
     waitUntil([&] { return sheet.session().comparison() || sheet.session().error(); });
+}
+
+// The restore sheet's outcome after restoring what the backup of `before` holds and is missing.
+std::unique_ptr<QWidget> restoredScene(const Fill& before) {
+    return sheetScene<BackupRestoreSheet>(
+        before, restoreSheet, [](BackupScene& scene, BackupRestoreSheet& sheet) {
+            openBackup(scene, sheet, password);
+            sheet.session().restore(scene.model());
+            waitUntil([&] { return sheet.session().outcome() || sheet.session().error(); });
+        });
 }
 
 const Fill nothing = [](BackupScene&) {};
@@ -263,15 +289,9 @@ const gallery::Registrar scenes{{
                                                    openBackup(scene, sheet, password);
                                                });
      }},
-    {"restore-sheet", "outcome",
-     [](SceneContext&) {
-         return sheetScene<BackupRestoreSheet>(
-             restoreScenario, restoreSheet, [](BackupScene& scene, BackupRestoreSheet& sheet) {
-                 openBackup(scene, sheet, password);
-                 sheet.session().restore(scene.model());
-                 waitUntil([&] { return sheet.session().outcome() || sheet.session().error(); });
-             });
-     }},
+    {"restore-sheet", "outcome", [](SceneContext&) { return restoredScene(restoreScenario); }},
+    {"restore-sheet", "outcome-secret-and-its-copy",
+     [](SceneContext&) { return restoredScene(secretAndItsCopy); }},
     {"turn-on-sheet", "empty",
      [](SceneContext&) {
          return sheetScene<TurnOnSheet>(
