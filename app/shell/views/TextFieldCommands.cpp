@@ -48,34 +48,30 @@ bool isTextField(const QWidget* widget) {
            qobject_cast<const QTextEdit*>(widget);
 }
 
-const char* slotOf(Command command) {
+// The slot that runs a command on a field, and the key that stands for it.
+struct CommandParts {
+    const char* slot;
+    QKeySequence::StandardKey key;
+};
+
+CommandParts partsOf(Command command) {
     switch (command) {
     case Command::cut:
-        return "cut";
+        return {"cut", QKeySequence::Cut};
     case Command::copy:
-        return "copy";
+        return {"copy", QKeySequence::Copy};
     case Command::paste:
-        return "paste";
+        return {"paste", QKeySequence::Paste};
     case Command::selectAll:
-        return "selectAll";
+        return {"selectAll", QKeySequence::SelectAll};
     }
-    return "";
+    return {"", QKeySequence::UnknownKey};
 }
 
 } // namespace
 
 QKeySequence::StandardKey keyOf(Command command) {
-    switch (command) {
-    case Command::cut:
-        return QKeySequence::Cut;
-    case Command::copy:
-        return QKeySequence::Copy;
-    case Command::paste:
-        return QKeySequence::Paste;
-    case Command::selectAll:
-        return QKeySequence::SelectAll;
-    }
-    return QKeySequence::UnknownKey;
+    return partsOf(command).key;
 }
 
 QWidget* focusedField(const QWidget* window) {
@@ -105,7 +101,7 @@ void run(QWidget* field, Command command) {
         return;
     // By name, so that a field's own slot of that name answers (a secret value's editor copies
     // concealed); a key sent instead would meet the window's shortcuts on its way.
-    QMetaObject::invokeMethod(field, slotOf(command));
+    QMetaObject::invokeMethod(field, partsOf(command).slot);
 }
 
 } // namespace orrindel::TextFieldCommands
