@@ -11,6 +11,7 @@
 #include "app/loading/LibraryModel.h"
 #include "app/sheets/SheetsModel.h"
 #include "core/store/NameRule.h"
+#include "kit/ElidedLabel.h"
 #include "kit/ChoiceGroup.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/Environment.h"
@@ -87,7 +88,10 @@ void fitLines(QPlainTextEdit* editor, int fewest, int most) {
 
 AddSecretSheet::AddSecretSheet(AppModel& model, std::string project, QWidget* parent)
     : QDialog(parent), model_(model), project_(std::move(project)), filePicker_(systemFilePicker()),
-      title_(new QLabel), name_(new QLineEdit), nameProblem_(new DangerLabel), textKind_(nullptr),
+      title_(new kit::ElidedLabel(QStringLiteral("New Secret in ") +
+                                      QString::fromStdString(project_),
+                                  Qt::ElideRight)),
+      name_(new QLineEdit), nameProblem_(new DangerLabel), textKind_(nullptr),
       fileKind_(nullptr), valueStack_(new QStackedWidget), text_(nullptr), dropZone_(nullptr),
       dropLabel_(new QLabel), chooseFile_(nullptr), note_(new QPlainTextEdit),
       failureLabel_(new DangerLabel), cancel_(nullptr), addButton_(nullptr),
@@ -96,7 +100,6 @@ AddSecretSheet::AddSecretSheet(AppModel& model, std::string project, QWidget* pa
     setAcceptDrops(true);
     setFixedWidth(480);
 
-    title_->setText(QStringLiteral("New Secret in ") + QString::fromStdString(project_));
     kit::setTextStyle(title_, kit::TextStyle::body, QFont::Bold);
 
     name_->setPlaceholderText(QStringLiteral("NAME"));

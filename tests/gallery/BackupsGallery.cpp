@@ -194,6 +194,25 @@ void restoreScenario(BackupScene& scene) {
     scene.model().reload();
 }
 
+// A backup of a project and a secret with names of 305 characters in wide letters, and a
+// Recently Deleted entry of the same name; here the secret and the entry are gone since.
+void longNamesScenario(BackupScene& scene) {
+    SecretStore& s = *scene.store;
+    SafeStore safe{scene.store, [] { return Date::now(); }};
+    const std::string project(305, 'm');
+    const std::string secret(305, 'W');
+    s.createProject(project);
+    s.addSecret({project, secret, toBytes("value"), {}});
+    s.addSecret({project, "API_KEY", toBytes("value"), {}});
+    s.addSecret({project, secret + "_OLD", toBytes("value"), {}});
+    safe.deleteSecret(project, secret + "_OLD");
+    scene.turnOn();
+    s.deleteRawItem(s.service(project), secret);
+    for (const TrashEntry& entry : safe.recentlyDeleted())
+        safe.deleteNow(entry);
+    scene.model().reload();
+}
+
 BackupRestoreSheet* restoreSheet(BackupScene& scene) {
     return new BackupRestoreSheet(scene.model(), scene.backups());
 }
@@ -259,6 +278,13 @@ const gallery::Registrar scenes{{
     {"restore-sheet", "comparison",
      [](SceneContext&) {
          return sheetScene<BackupRestoreSheet>(restoreScenario, restoreSheet,
+                                               [](BackupScene& scene, BackupRestoreSheet& sheet) {
+                                                   openBackup(scene, sheet, password);
+                                               });
+     }},
+    {"restore-sheet", "comparison-long-names",
+     [](SceneContext&) {
+         return sheetScene<BackupRestoreSheet>(longNamesScenario, restoreSheet,
                                                [](BackupScene& scene, BackupRestoreSheet& sheet) {
                                                    openBackup(scene, sheet, password);
                                                });

@@ -7,7 +7,8 @@
 namespace orrindel {
 
 SceneWindow::SceneWindow(Shape shape, std::unique_ptr<QWidget> content)
-    : QWidget(nullptr, Qt::Window), content_(content.release()), centred_(shape.centred) {
+    : QWidget(nullptr, Qt::Window), content_(content.release()), centred_(shape.centred),
+      opensOverOthers_(shape.opensOverOthers) {
     setWindowTitle(shape.title);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -24,11 +24,15 @@ class SceneWindow : public QWidget {
         bool centred = false;
         // Always exactly as large as the content asks, following it when it changes.
         bool fitsContent = false;
+        // Opens centred over the window of ours the user is in, not wherever the window manager
+        // finds room (see WindowManager).
+        bool opensOverOthers = false;
     };
 
     SceneWindow(Shape shape, std::unique_ptr<QWidget> content);
 
     QWidget* content() const { return content_; }
+    bool opensOverOthers() const { return opensOverOthers_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -36,6 +40,7 @@ class SceneWindow : public QWidget {
   private:
     QWidget* content_;
     bool centred_;
+    bool opensOverOthers_;
     bool placed_ = false;
 };
 
