@@ -62,8 +62,19 @@ class NamesKeptShort : public QObject {
             const int indent = label->geometry().left() - layout->contentsRect().left();
             shorten(label, kReadableWidth - indent);
         }
-        for (QAbstractButton* button : box_->buttons())
+        for (QAbstractButton* button : box_->buttons()) {
             shorten(button, kButtonTextWidth);
+            // The row of buttons works out its size again before the alert asks it.
+            button->parentWidget()->updateGeometry();
+        }
+        // The alert grows to show its whole title too, though the title bar shortens it; a name
+        // there shares the line with another at the most.
+        const QString title = box_->windowTitle();
+        const QString shown = kit::shortenLongWords(title, box_->fontMetrics(), kButtonTextWidth);
+        if (shown != title) {
+            box_->setWindowTitle(shown);
+            box_->setAccessibleName(title);
+        }
     }
 
     QMessageBox* box_;

@@ -17,7 +17,7 @@
 #include "app/transfer/ImportSession.h"
 #include "app/transfer/views/ExportSheet.h"
 #include "app/transfer/views/ImportSheet.h"
-#include "core/files/ProjectExport.h"
+#include "app/transfer/ProjectExport.h"
 #include "tests/gallery/Gallery.h"
 #include "tests/gallery/ModelWindow.h"
 

@@ -1,3 +1,4 @@
+#include "app/backups/BackupRestoreSession.h"
 #include "app/backups/views/BackupRestoreSheet.h"
 #include "app/common/WindowPresentations.h"
 #include "app/deleting/DeletionModel.h"
@@ -366,7 +367,8 @@ class LongNamesInSheets : public BackupModelFixture,
             }
             for (const auto& [which, name] : all) {
                 const QString full = QString::fromStdString(name);
-                if (!shown.contains(full.left(12)))
+                // A shortened name still shows a few of its letters.
+                if (!shown.contains(full.left(4)))
                     continue;
                 found |= which;
                 const std::string at = describe(widget);
@@ -409,8 +411,12 @@ const SheetCase sheetCases[] = {
     {"the restore question",
      [](LongNamesInSheets& f) -> QDialog* {
          f.model->deletionArea().deleteSecret(f.stored());
-         f.stored();
+         // Taken again, by another value.
+         f.memory->addSecret({f.names.project, f.names.secret, toBytes("another value"), {}});
+         f.model->reload();
          f.model->deletionArea().restoreTrashEntries(f.model->library().trashEntries());
+         if (f.model->deletionArea().pendingRestoreConflicts().empty())
+             return nullptr;
          return WindowConfirmations::restoreConflict(*f.model, nullptr);
      },
      secretName | projectName},

@@ -8,6 +8,7 @@
 #include "app/sheets/SheetsModel.h"
 #include "app/shell/PasswordChecker.h"
 #include "app/shell/UpdateController.h"
+#include "app/shell/views/DialogPanels.h"
 #include "app/shell/views/PasswordAuthenticator.h"
 #include "app/shell/views/Scenes.h"
 #include "app/shell/views/WindowManager.h"
@@ -63,10 +64,15 @@ class SheetPlacement : public BackupModelFixture, public ::testing::WithParamInt
         windows->declare("settings", [services] { return makeSettingsWindow(services); });
     }
     ~SheetPlacement() override {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(window))
-                delete dialog;
+        // The windows take their sheets and prompts with them; whatever opened on its own goes
+        // too.
         windows.reset();
+        QList<QPointer<QWidget>> left;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                left << window;
+        for (const QPointer<QWidget>& window : left)
+            delete window.data();
     }
 
     // The main window on screen, active, at a place away from the middle of the screen where a
@@ -94,7 +100,8 @@ class SheetPlacement : public BackupModelFixture, public ::testing::WithParamInt
     QWidget* opened() const {
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window != main && window->isVisible() &&
-                (window->windowType() == Qt::Dialog || window->windowType() == Qt::Window))
+                (window->windowType() == Qt::Dialog || window->windowType() == Qt::Sheet ||
+                 window->windowType() == Qt::Window))
                 return window;
         return nullptr;
     }
@@ -105,6 +112,7 @@ class SheetPlacement : public BackupModelFixture, public ::testing::WithParamInt
     std::unique_ptr<UpdateController> updates_;
 
   public:
+    DialogPanels panels;
     std::unique_ptr<WindowManager> windows = std::make_unique<WindowManager>();
     QWidget* main = nullptr;
 };
@@ -158,6 +166,20 @@ const OpensOver cases[] = {
          ASSERT_TRUE(pane);
          pane->revealButton()->click();
      }},
+    // A prompt asked for while another program is in front still belongs to the window.
+    {"the password prompt while another program is active",
+     [](SheetPlacement& f) {
+         f.select("web", "API_KEY");
+         auto* pane = qobject_cast<SecretDetail*>(f.content().detail()->pane());
+         ASSERT_TRUE(pane);
+         QApplication::setActiveWindow(nullptr);
+         pane->revealButton()->click();
+     }},
+    {"a file panel while another program is active",
+     [](SheetPlacement& f) {
+         QApplication::setActiveWindow(nullptr);
+         f.panels.run(PanelRequest{.startFolder = f.home()}, [](auto) {});
+     }},
     {"Turn On Backups", [](SheetPlacement& f) { f.model->sheets().setShowingTurnOnBackups(true); }},
     {"Settings", [](SheetPlacement& f) { f.windows->open("settings"); }, false},
 };
@@ -175,9 +197,10 @@ TEST_P(SheetPlacement, OpensCentredOverTheMainWindow) {
     // The window manager places a window in its own time.
     const auto centred = [&] { return window->frameGeometry().contains(shown->frameGeometry().center()); };
     eventually(centred);
-    if (GetParam().tied)
+    if (GetParam().tied) {
         EXPECT_EQ(shown->windowHandle()->transientParent(), window->windowHandle())
             << "not tied to the main window";
+    }
     const QRect over = window->frameGeometry();
     const QPoint centre = shown->frameGeometry().center();
     EXPECT_TRUE(centred()) << "its centre " << centre.x() << "," << centre.y()

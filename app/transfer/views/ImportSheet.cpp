@@ -5,6 +5,7 @@
 #include "kit/ElidedComboBox.h"
 #include "kit/ElidedLabel.h"
 #include "kit/ListAccessible.h"
+#include "kit/RowsFitListDelegate.h"
 #include "kit/StatusColor.h"
 #include "kit/Symbol.h"
 #include "kit/TextTone.h"
@@ -56,6 +57,7 @@ ImportSheet::ImportSheet(ImportModel& model, std::string project,
     createsLayout->addWidget(creates_, 1);
     kit::setTextStyle(creates_, kit::TextStyle::subheadline);
     list_->setModel(rows_);
+    new kit::RowsFitListDelegate(list_);
     list_->setFixedHeight(280);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFocusPolicy(Qt::NoFocus);
