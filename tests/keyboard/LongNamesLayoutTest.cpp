@@ -16,6 +16,9 @@
 #include "app/main/TrashTexts.h"
 #include "app/main/UndoBanner.h"
 #include "app/main/WindowConfirmations.h"
+#include "app/onboarding/OnboardingModel.h"
+#include "app/onboarding/views/ArrivalList.h"
+#include "app/onboarding/views/WaitPage.h"
 #include "app/selection/SelectionModel.h"
 #include "app/shell/views/AuthenticationDialog.h"
 #include "app/transfer/ExportModel.h"
@@ -25,6 +28,7 @@
 #include "kit/CopyButton.h"
 #include "kit/ElidedComboBox.h"
 #include "tests/app/backups/BackupModelFixture.h"
+#include "tests/app/onboarding/views/SetupFixture.h"
 #include "tests/keyboard/Keys.h"
 #include "tests/keyboard/MainWindowOnDisplay.h"
 
@@ -319,6 +323,45 @@ std::vector<std::string> overflows(QWidget* view) {
     return found;
 }
 
+// Where the full names show in a view: each widget that shows a part of one must show it
+// shortened, whole in its tooltip and its accessible name. Gives the names found.
+int namesShown(QWidget* root, const SheetNames& names) {
+    int found = 0;
+    const std::pair<int, std::string> all[] = {
+        {secretName, names.secret}, {projectName, names.project}, {otherName, names.other}};
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisible())
+            continue;
+        QString shown;
+        QString whole;
+        if (auto* combo = qobject_cast<kit::ElidedComboBox*>(widget)) {
+            shown = combo->shownText();
+            whole = accessible(widget, QAccessible::Value);
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            shown = plain(label->text(), label->textFormat());
+            whole = accessible(widget, QAccessible::Name);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            shown = button->text();
+            whole = accessible(widget, QAccessible::Name);
+        } else {
+            continue;
+        }
+        for (const auto& [which, name] : all) {
+            const QString full = QString::fromStdString(name);
+            // A shortened name still shows a few of its letters.
+            if (!shown.contains(full.left(4)))
+                continue;
+            found |= which;
+            const std::string at = describe(widget);
+            EXPECT_TRUE(shown.contains(QChar(0x2026)) && !shown.contains(full))
+                << at << " shows the name unshortened";
+            EXPECT_TRUE(whole.contains(full)) << at << " names it shortened";
+            EXPECT_TRUE(widget->toolTip().contains(full)) << at << " has no tooltip with it";
+        }
+    }
+    return found;
+}
+
 class LongNamesInSheets : public BackupModelFixture,
                           public ::testing::WithParamInterface<SheetCase> {
   public:
@@ -340,45 +383,6 @@ class LongNamesInSheets : public BackupModelFixture,
         ask();
         EXPECT_FALSE(authenticator->reasons.empty());
         return authenticator->reasons.empty() ? std::string() : authenticator->reasons.back();
-    }
-
-    // Where the full names show in a view: each widget that shows a part of one must show it
-    // shortened, whole in its tooltip and its accessible name. Gives the names found.
-    int namesShown(QWidget* root) const {
-        int found = 0;
-        const std::pair<int, std::string> all[] = {
-            {secretName, names.secret}, {projectName, names.project}, {otherName, names.other}};
-        for (QWidget* widget : root->findChildren<QWidget*>()) {
-            if (!widget->isVisible())
-                continue;
-            QString shown;
-            QString whole;
-            if (auto* combo = qobject_cast<kit::ElidedComboBox*>(widget)) {
-                shown = combo->shownText();
-                whole = accessible(widget, QAccessible::Value);
-            } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-                shown = plain(label->text(), label->textFormat());
-                whole = accessible(widget, QAccessible::Name);
-            } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-                shown = button->text();
-                whole = accessible(widget, QAccessible::Name);
-            } else {
-                continue;
-            }
-            for (const auto& [which, name] : all) {
-                const QString full = QString::fromStdString(name);
-                // A shortened name still shows a few of its letters.
-                if (!shown.contains(full.left(4)))
-                    continue;
-                found |= which;
-                const std::string at = describe(widget);
-                EXPECT_TRUE(shown.contains(QChar(0x2026)) && !shown.contains(full))
-                    << at << " shows the name unshortened";
-                EXPECT_TRUE(whole.contains(full)) << at << " names it shortened";
-                EXPECT_TRUE(widget->toolTip().contains(full)) << at << " has no tooltip with it";
-            }
-        }
-        return found;
     }
 
     SheetNames names;
@@ -561,11 +565,39 @@ TEST_P(LongNamesInSheets, TheViewKeepsItsWidthAndShortensTheNames) {
     EXPECT_LE(view->width(), designed) << "grown by the names";
     for (const std::string& problem : overflows(view.data()))
         ADD_FAILURE() << problem;
-    EXPECT_EQ(namesShown(view.data()), c.shows) << "names shown (1 secret, 2 project, 4 other)";
+    EXPECT_EQ(namesShown(view.data(), names), c.shows) << "names shown (1 secret, 2 project, 4 other)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, LongNamesInSheets, ::testing::ValuesIn(sheetCases),
                          [](const auto& info) { return testName(info.param.what); });
+
+// The setup window of an additional computer, waiting for its secrets.
+class LongNamesWhileWaiting : public SetupFixture {};
+
+TEST_F(LongNamesWhileWaiting, TheArrivedProjectsKeepTheWindowsWidth) {
+    loadedModel();
+    model->onboardingArea().chooseSetupKind(SetupKind::additionalComputer);
+    model->onboardingArea().setOnboardingPage(OnboardingPage::waitForSecrets);
+    openWindow([](QWidget*) {});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), 30'000));
+    auto* wait = pageAs<WaitPage>();
+    ASSERT_TRUE(wait);
+    const int width = window_->width();
+
+    const SheetNames names;
+    memory->createProject(names.project);
+    memory->addSecret({names.project, names.secret, Bytes{'v'}, {}});
+    memory->createProject("web");
+    memory->addSecret({"web", "API_KEY", Bytes{'v'}, {}});
+    model->onboardingArea().checkForArrivals();
+    ASSERT_TRUE(eventually([&] { return wait->arrivalList()->listArea()->isVisible(); }));
+    eventually([&] { return overflows(window_.get()).empty(); });
+
+    EXPECT_EQ(window_->width(), width) << "grown by the names";
+    for (const std::string& problem : overflows(window_.get()))
+        ADD_FAILURE() << problem;
+    EXPECT_EQ(namesShown(window_.get(), names), projectName);
+}
 
 } // namespace
 } // namespace orrindel::testing
