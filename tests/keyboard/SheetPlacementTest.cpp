@@ -184,7 +184,11 @@ const OpensOver cases[] = {
     {"Settings", [](SheetPlacement& f) { f.windows->open("settings"); }, false},
 };
 
-// Each opens over the main window, tied to it, whichever place the main window has.
+// How far a window's centre may lie to the side of the main window's: the frame. Upwards and
+// downwards it only has to lie over the main window: a sheet keeps its top as it grows.
+constexpr int kCentreSlack = 40;
+
+// Each opens centred over the main window, tied to it, wherever the main window is.
 TEST_P(SheetPlacement, OpensCentredOverTheMainWindow) {
     QWidget* window = openMain();
     ASSERT_TRUE(window);
@@ -194,18 +198,23 @@ TEST_P(SheetPlacement, OpensCentredOverTheMainWindow) {
         shown = opened();
         return shown && shown->windowHandle() && shown->windowHandle()->isExposed();
     })) << "nothing opened";
+    const auto offset = [&] {
+        return shown->frameGeometry().center() - window->frameGeometry().center();
+    };
+    const auto centred = [&] {
+        const QRect over = window->frameGeometry();
+        const int middle = shown->frameGeometry().center().y();
+        return std::abs(offset().x()) <= kCentreSlack && middle >= over.top() &&
+               middle <= over.bottom();
+    };
     // The window manager places a window in its own time.
-    const auto centred = [&] { return window->frameGeometry().contains(shown->frameGeometry().center()); };
     eventually(centred);
     if (GetParam().tied) {
         EXPECT_EQ(shown->windowHandle()->transientParent(), window->windowHandle())
             << "not tied to the main window";
     }
-    const QRect over = window->frameGeometry();
-    const QPoint centre = shown->frameGeometry().center();
-    EXPECT_TRUE(centred()) << "its centre " << centre.x() << "," << centre.y()
-                           << " lies outside the main window at " << over.x() << "," << over.y()
-                           << " " << over.width() << "x" << over.height();
+    EXPECT_TRUE(centred()) << "its centre lies " << offset().x() << "," << offset().y()
+                           << " away from the main window's";
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, SheetPlacement, ::testing::ValuesIn(cases),

@@ -2,6 +2,8 @@
 
 #include <QSize>
 #include <QString>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -10,6 +12,9 @@
 namespace orrindel {
 
 // One of the application's top-level windows: its title, its content, and how it is sized.
+// The sheets, alerts and panels that belong to it open centred over it; one that the window
+// manager puts elsewhere as it maps it (as it does with a sheet that changes its size meanwhile)
+// is put back over the window.
 class SceneWindow : public QWidget {
     Q_OBJECT
 
@@ -36,12 +41,18 @@ class SceneWindow : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Where a dialog of this window belongs: centred over it, within the screen.
+    QPoint placeFor(const QWidget* dialog) const;
+
     QWidget* content_;
     bool centred_;
     bool opensOverOthers_;
     bool placed_ = false;
+    // The dialogs shown over this window that the window manager has not placed yet.
+    QList<QPointer<QWidget>> appearing_;
 };
 
 } // namespace orrindel
