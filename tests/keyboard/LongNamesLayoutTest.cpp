@@ -46,6 +46,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextDocument>
+#include <QTextOption>
 
 #include <cmath>
 #include <fstream>
@@ -274,6 +275,10 @@ int textWidth(const QLabel* label) {
     QTextDocument document;
     document.setDocumentMargin(0);
     document.setDefaultFont(label->font());
+    // As a label wraps: at spaces only, a word too long for a line running past its end.
+    QTextOption wrapping = document.defaultTextOption();
+    wrapping.setWrapMode(QTextOption::WordWrap);
+    document.setDefaultTextOption(wrapping);
     const QString text = label->text();
     if (label->textFormat() == Qt::RichText ||
         (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
