@@ -45,6 +45,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTextDocument>
 #include <QTextOption>
 
@@ -313,6 +314,18 @@ std::vector<std::string> overflows(QWidget* view) {
             const int room =
                 box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
             if (box->fontMetrics().horizontalAdvance(box->text()) > room)
+                found.push_back(name + " is too narrow for its text");
+        }
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            const int room = combo->style()
+                                 ->subControlRect(QStyle::CC_ComboBox, &option,
+                                                  QStyle::SC_ComboBoxEditField, combo)
+                                 .width();
+            auto* elided = qobject_cast<kit::ElidedComboBox*>(combo);
+            const QString shown = elided ? elided->shownText() : combo->currentText();
+            if (combo->fontMetrics().horizontalAdvance(shown) > room)
                 found.push_back(name + " is too narrow for its text");
         }
         if (auto* area = qobject_cast<QAbstractScrollArea*>(widget);
