@@ -82,6 +82,148 @@ std::string wideFileName() {
                 "\u5b58\u3057\u305f\u3068\u3053\u308d\u3067\u3059";
     return name + ".p12";
 }
+// Names as long as the issue's longest, in the widest letters each rule allows: a secret's, its
+// project's and a second project's.
+struct SheetNames {
+    std::string project = std::string(305, 'm');
+    std::string secret = std::string(305, 'W');
+    std::string other = std::string(305, 'w');
+};
+
+// Which of the names a view shows.
+enum Shows { secretName = 1, projectName = 2, otherName = 4 };
+
+// Qt lets an alert grow to this width before it wraps its text.
+constexpr int kAlertWidth = 500;
+
+QString plain(const QString& text, Qt::TextFormat format) {
+    if (format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text))) {
+        QTextDocument document;
+        document.setHtml(text);
+        return document.toPlainText();
+    }
+    return text;
+}
+
+std::string describe(const QWidget* widget) {
+    return std::string(widget->metaObject()->className()) + " \"" +
+           widget->accessibleName().left(40).toStdString() + "\"";
+}
+
+QString accessible(QWidget* widget, QAccessible::Text kind) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(kind) : QString();
+}
+
+// How wide a label's text is as the label lays it out in its width: the widest of its lines.
+int textWidth(const QLabel* label) {
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.setDefaultFont(label->font());
+    // As a label wraps: at spaces only, a word too long for a line running past its end.
+    QTextOption wrapping = document.defaultTextOption();
+    wrapping.setWrapMode(QTextOption::WordWrap);
+    document.setDefaultTextOption(wrapping);
+    const QString text = label->text();
+    if (label->textFormat() == Qt::RichText ||
+        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
+        document.setHtml(text);
+    else
+        document.setPlainText(text);
+    if (label->wordWrap())
+        document.setTextWidth(label->contentsRect().width());
+    return static_cast<int>(std::ceil(document.idealWidth()));
+}
+
+// What does not fit in a view: a text wider than its widget, a widget reaching sideways out of
+// what holds it, a list that scrolls sideways.
+std::vector<std::string> overflows(QWidget* view) {
+    std::vector<std::string> found;
+    for (QWidget* widget : view->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->isWindow())
+            continue;
+        const std::string name = describe(widget);
+        if (auto* label = qobject_cast<QLabel*>(widget); label && label->pixmap().isNull()) {
+            const int room = label->contentsRect().width();
+            if (textWidth(label) > room + 1)
+                found.push_back(name + " shows " + std::to_string(textWidth(label)) +
+                                " pixels of text in " + std::to_string(room));
+        }
+        if (auto* button = qobject_cast<QPushButton*>(widget);
+            button && button->sizeHint().width() > button->width())
+            found.push_back(name + " is too narrow for its text");
+        if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const int room =
+                box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
+            if (box->fontMetrics().horizontalAdvance(box->text()) > room)
+                found.push_back(name + " is too narrow for its text");
+        }
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            const int room = combo->style()
+                                 ->subControlRect(QStyle::CC_ComboBox, &option,
+                                                  QStyle::SC_ComboBoxEditField, combo)
+                                 .width();
+            auto* elided = qobject_cast<kit::ElidedComboBox*>(combo);
+            const QString shown = elided ? elided->shownText() : combo->currentText();
+            if (combo->fontMetrics().horizontalAdvance(shown) > room)
+                found.push_back(name + " is too narrow for its text");
+        }
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+            area && area->horizontalScrollBar()->maximum() > 0)
+            found.push_back(name + " scrolls sideways");
+        QWidget* holder = widget->parentWidget();
+        const int left = widget->mapTo(holder, QPoint(0, 0)).x();
+        if (left < 0 || left + widget->width() > holder->width())
+            found.push_back(name + " reaches out of its " + holder->metaObject()->className() +
+                            " (" + std::to_string(left) + " + " + std::to_string(widget->width()) +
+                            " in " + std::to_string(holder->width()) + ")");
+    }
+    return found;
+}
+
+// Where the full names show in a view: each widget that shows a part of one must show it
+// shortened, whole in its tooltip and its accessible name. Gives the names found.
+int namesShown(QWidget* root, const SheetNames& names) {
+    int found = 0;
+    const std::pair<int, std::string> all[] = {
+        {secretName, names.secret}, {projectName, names.project}, {otherName, names.other}};
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisible())
+            continue;
+        QString shown;
+        QString whole;
+        if (auto* combo = qobject_cast<kit::ElidedComboBox*>(widget)) {
+            shown = combo->shownText();
+            whole = accessible(widget, QAccessible::Value);
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            shown = plain(label->text(), label->textFormat());
+            whole = accessible(widget, QAccessible::Name);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            shown = button->text();
+            whole = accessible(widget, QAccessible::Name);
+        } else {
+            continue;
+        }
+        for (const auto& [which, name] : all) {
+            const QString full = QString::fromStdString(name);
+            // A shortened name still shows a few of its letters.
+            if (!shown.contains(full.left(4)))
+                continue;
+            found |= which;
+            const std::string at = describe(widget);
+            EXPECT_TRUE(shown.contains(QChar(0x2026)) && !shown.contains(full))
+                << at << " shows the name unshortened";
+            EXPECT_TRUE(whole.contains(full)) << at << " names it shortened";
+            EXPECT_TRUE(widget->toolTip().contains(full)) << at << " has no tooltip with it";
+        }
+    }
+    return found;
+}
+
 // The main window at its default size, showing one secret.
 class LongNamesLayout : public MainWindowOnDisplay,
                         public ::testing::WithParamInterface<LongNames> {
@@ -218,21 +360,29 @@ TEST_P(LongNamesLayout, ADeletedSecretKeepsEveryControlInTheWindow) {
     expectElided(titles.front(), QString::fromStdString(names.secret), "the item's title");
 }
 
+TEST_P(LongNamesLayout, TheEditorsDiscardQuestionKeepsItsWidth) {
+    const LongNames& names = GetParam();
+    addSecret(names.project, names.secret);
+    open(names.project + "/" + names.secret);
+    ASSERT_TRUE(pane());
+    pane()->beginEditing();
+    settle();
+    pane()->nameField()->setText(pane()->nameField()->text() + "_2");
+    pane()->cancelEditing();
+    QMessageBox* question = pane()->confirmation();
+    ASSERT_TRUE(question);
+    ASSERT_TRUE(eventually([&] { return question->isVisible(); }));
+    eventually([&] { return overflows(question).empty(); });
+    EXPECT_LE(question->width(), kAlertWidth) << "grown by the name";
+    for (const std::string& problem : overflows(question))
+        ADD_FAILURE() << problem;
+    EXPECT_EQ(namesShown(question, {names.project, names.secret, "-"}), secretName);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lengths, LongNamesLayout, ::testing::ValuesIn(cases),
                          [](const auto& info) {
                              return std::to_string(info.param.secret.size()) + "Characters";
                          });
-
-// Names as long as the issue's longest, in the widest letters each rule allows: a secret's, its
-// project's and a second project's.
-struct SheetNames {
-    std::string project = std::string(305, 'm');
-    std::string secret = std::string(305, 'W');
-    std::string other = std::string(305, 'w');
-};
-
-// Which of the names a view shows.
-enum Shows { secretName = 1, projectName = 2, otherName = 4 };
 
 class LongNamesInSheets;
 
@@ -247,137 +397,6 @@ struct SheetCase {
 
 void PrintTo(const SheetCase& c, std::ostream* out) {
     *out << c.what;
-}
-
-// Qt lets an alert grow to this width before it wraps its text.
-constexpr int kAlertWidth = 500;
-
-QString plain(const QString& text, Qt::TextFormat format) {
-    if (format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text))) {
-        QTextDocument document;
-        document.setHtml(text);
-        return document.toPlainText();
-    }
-    return text;
-}
-
-std::string describe(const QWidget* widget) {
-    return std::string(widget->metaObject()->className()) + " \"" +
-           widget->accessibleName().left(40).toStdString() + "\"";
-}
-
-QString accessible(QWidget* widget, QAccessible::Text kind) {
-    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
-    return face ? face->text(kind) : QString();
-}
-
-// How wide a label's text is as the label lays it out in its width: the widest of its lines.
-int textWidth(const QLabel* label) {
-    QTextDocument document;
-    document.setDocumentMargin(0);
-    document.setDefaultFont(label->font());
-    // As a label wraps: at spaces only, a word too long for a line running past its end.
-    QTextOption wrapping = document.defaultTextOption();
-    wrapping.setWrapMode(QTextOption::WordWrap);
-    document.setDefaultTextOption(wrapping);
-    const QString text = label->text();
-    if (label->textFormat() == Qt::RichText ||
-        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
-        document.setHtml(text);
-    else
-        document.setPlainText(text);
-    if (label->wordWrap())
-        document.setTextWidth(label->contentsRect().width());
-    return static_cast<int>(std::ceil(document.idealWidth()));
-}
-
-// What does not fit in a view: a text wider than its widget, a widget reaching sideways out of
-// what holds it, a list that scrolls sideways.
-std::vector<std::string> overflows(QWidget* view) {
-    std::vector<std::string> found;
-    for (QWidget* widget : view->findChildren<QWidget*>()) {
-        if (!widget->isVisible() || widget->isWindow())
-            continue;
-        const std::string name = describe(widget);
-        if (auto* label = qobject_cast<QLabel*>(widget); label && label->pixmap().isNull()) {
-            const int room = label->contentsRect().width();
-            if (textWidth(label) > room + 1)
-                found.push_back(name + " shows " + std::to_string(textWidth(label)) +
-                                " pixels of text in " + std::to_string(room));
-        }
-        if (auto* button = qobject_cast<QPushButton*>(widget);
-            button && button->sizeHint().width() > button->width())
-            found.push_back(name + " is too narrow for its text");
-        if (auto* box = qobject_cast<QCheckBox*>(widget)) {
-            QStyleOptionButton option;
-            option.initFrom(box);
-            const int room =
-                box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
-            if (box->fontMetrics().horizontalAdvance(box->text()) > room)
-                found.push_back(name + " is too narrow for its text");
-        }
-        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-            QStyleOptionComboBox option;
-            option.initFrom(combo);
-            const int room = combo->style()
-                                 ->subControlRect(QStyle::CC_ComboBox, &option,
-                                                  QStyle::SC_ComboBoxEditField, combo)
-                                 .width();
-            auto* elided = qobject_cast<kit::ElidedComboBox*>(combo);
-            const QString shown = elided ? elided->shownText() : combo->currentText();
-            if (combo->fontMetrics().horizontalAdvance(shown) > room)
-                found.push_back(name + " is too narrow for its text");
-        }
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(widget);
-            area && area->horizontalScrollBar()->maximum() > 0)
-            found.push_back(name + " scrolls sideways");
-        QWidget* holder = widget->parentWidget();
-        const int left = widget->mapTo(holder, QPoint(0, 0)).x();
-        if (left < 0 || left + widget->width() > holder->width())
-            found.push_back(name + " reaches out of its " + holder->metaObject()->className() +
-                            " (" + std::to_string(left) + " + " + std::to_string(widget->width()) +
-                            " in " + std::to_string(holder->width()) + ")");
-    }
-    return found;
-}
-
-// Where the full names show in a view: each widget that shows a part of one must show it
-// shortened, whole in its tooltip and its accessible name. Gives the names found.
-int namesShown(QWidget* root, const SheetNames& names) {
-    int found = 0;
-    const std::pair<int, std::string> all[] = {
-        {secretName, names.secret}, {projectName, names.project}, {otherName, names.other}};
-    for (QWidget* widget : root->findChildren<QWidget*>()) {
-        if (!widget->isVisible())
-            continue;
-        QString shown;
-        QString whole;
-        if (auto* combo = qobject_cast<kit::ElidedComboBox*>(widget)) {
-            shown = combo->shownText();
-            whole = accessible(widget, QAccessible::Value);
-        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-            shown = plain(label->text(), label->textFormat());
-            whole = accessible(widget, QAccessible::Name);
-        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-            shown = button->text();
-            whole = accessible(widget, QAccessible::Name);
-        } else {
-            continue;
-        }
-        for (const auto& [which, name] : all) {
-            const QString full = QString::fromStdString(name);
-            // A shortened name still shows a few of its letters.
-            if (!shown.contains(full.left(4)))
-                continue;
-            found |= which;
-            const std::string at = describe(widget);
-            EXPECT_TRUE(shown.contains(QChar(0x2026)) && !shown.contains(full))
-                << at << " shows the name unshortened";
-            EXPECT_TRUE(whole.contains(full)) << at << " names it shortened";
-            EXPECT_TRUE(widget->toolTip().contains(full)) << at << " has no tooltip with it";
-        }
-    }
-    return found;
 }
 
 class LongNamesInSheets : public BackupModelFixture,
