@@ -17,9 +17,14 @@ QString shortenLongWords(const QString& text, const QFontMetrics& metrics, int w
         while (end < text.size() && !text.at(end).isSpace())
             ++end;
         const QString word = text.mid(at, end - at);
-        shown += metrics.horizontalAdvance(word) > width
-                     ? metrics.elidedText(word, Qt::ElideMiddle, width)
-                     : word;
+        if (metrics.horizontalAdvance(word) > width) {
+            // Word joiners keep a line from breaking at the ellipsis, so the word stays in one
+            // piece as a name.
+            shown += metrics.elidedText(word, Qt::ElideMiddle, width)
+                         .replace(QChar(0x2026), QStringLiteral("\u2060\u2026\u2060"));
+        } else {
+            shown += word;
+        }
         while (end < text.size() && text.at(end).isSpace())
             shown += text.at(end++);
         at = end;

@@ -24,6 +24,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -95,14 +96,31 @@ SecretSummary summaryOf(AppModel& model, const std::string& project, const std::
     return {};
 }
 
-// The dialog drawn as it shows over a window, holding the model it was made from.
-std::unique_ptr<QWidget> drawn(std::unique_ptr<ModelWindow> w, QDialog* dialog) {
-    dialog->setWindowFlags(Qt::Widget);
-    dialog->setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(w.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(dialog);
-    return w;
+// The dialog drawn as it shows over a window, holding the model it was made from and whatever
+// made it; the dialog goes first, the model last.
+class Drawn : public QWidget {
+  public:
+    Drawn(std::unique_ptr<ModelWindow> model, QDialog* dialog, std::unique_ptr<QWidget> maker = {})
+        : model_(std::move(model)), maker_(std::move(maker)), dialog_(dialog) {
+        dialog->setWindowFlags(Qt::Widget);
+        dialog->setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        // As large as the dialog makes itself once it shows.
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        layout->addWidget(dialog);
+    }
+    ~Drawn() override { delete dialog_.data(); }
+
+  private:
+    std::unique_ptr<ModelWindow> model_;
+    std::unique_ptr<QWidget> maker_;
+    QPointer<QDialog> dialog_;
+};
+
+std::unique_ptr<QWidget> drawn(std::unique_ptr<ModelWindow> w, QDialog* dialog,
+                               std::unique_ptr<QWidget> maker = {}) {
+    return std::make_unique<Drawn>(std::move(w), dialog, std::move(maker));
 }
 
 const gallery::Registrar scenes{{
@@ -143,7 +161,8 @@ const gallery::Registrar scenes{{
          auto w = longNames();
          AppModel& model = w->model();
          model.deletionArea().deleteSecret(summaryOf(model, longProject, longSecret));
-         w->add(longProject, longSecret);
+         // Taken again, by another value.
+         w->store->addSecret({longProject, longSecret, toBytes("another value"), {}});
          model.reload();
          model.deletionArea().restoreTrashEntries(model.library().trashEntries());
          return drawn(std::move(w), WindowConfirmations::restoreConflict(model, nullptr));
@@ -151,10 +170,10 @@ const gallery::Registrar scenes{{
     {"project-delete-question", "long-names",
      [](SceneContext&) {
          auto w = longNames();
-         auto* sidebar = new ProjectSidebar(w->model(), w.get());
-         sidebar->hide();
+         auto sidebar = std::make_unique<ProjectSidebar>(w->model());
          sidebar->confirmDelete(longProject);
-         return drawn(std::move(w), sidebar->deleteConfirmation());
+         QDialog* box = sidebar->deleteConfirmation();
+         return drawn(std::move(w), box, std::move(sidebar));
      }},
     {"authentication-dialog", "reveal-long-name",
      [](SceneContext&) {
