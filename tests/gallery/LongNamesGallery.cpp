@@ -15,9 +15,9 @@
 #include "app/shell/views/AuthenticationDialog.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportSession.h"
+#include "app/transfer/ProjectExport.h"
 #include "app/transfer/views/ExportSheet.h"
 #include "app/transfer/views/ImportSheet.h"
-#include "app/transfer/ProjectExport.h"
 #include "tests/gallery/Gallery.h"
 #include "tests/gallery/ModelWindow.h"
 
@@ -143,17 +143,19 @@ const gallery::Registrar scenes{{
      [](SceneContext&) {
          auto w = longNames();
          AppModel& model = w->model();
-         return drawn(std::move(w), WindowConfirmations::deleteSecrets(
-                                        model, {summaryOf(model, longProject, longSecret)},
-                                        nullptr));
+         return drawn(std::move(w),
+                      WindowConfirmations::deleteSecrets(
+                          model, {summaryOf(model, longProject, longSecret)}, nullptr));
      }},
     {"move-clash", "long-names",
      [](SceneContext&) {
          auto w = longNames();
          AppModel& model = w->model();
          const SecretSummary moved = summaryOf(model, longOther, longSecret);
-         const PendingMove move{QUuid::createUuid(), {moved, summaryOf(model, longProject, "API_KEY")},
-                                {moved}, longProject};
+         const PendingMove move{QUuid::createUuid(),
+                                {moved, summaryOf(model, longProject, "API_KEY")},
+                                {moved},
+                                longProject};
          return drawn(std::move(w), WindowConfirmations::moveClash(model, move, nullptr));
      }},
     {"restore-conflict", "long-names",

@@ -597,12 +597,13 @@ TEST_P(LongNamesInSheets, TheViewKeepsItsWidthAndShortensTheNames) {
     // The window manager answers a new size in its own time.
     eventually([&] { return overflows(view.data()).empty(); });
 
-    const int designed = qobject_cast<QMessageBox*>(view.data()) ? kAlertWidth
-                                                                 : view->minimumWidth();
+    const int designed =
+        qobject_cast<QMessageBox*>(view.data()) ? kAlertWidth : view->minimumWidth();
     EXPECT_LE(view->width(), designed) << "grown by the names";
     for (const std::string& problem : overflows(view.data()))
         ADD_FAILURE() << problem;
-    EXPECT_EQ(namesShown(view.data(), names), c.shows) << "names shown (1 secret, 2 project, 4 other)";
+    EXPECT_EQ(namesShown(view.data(), names), c.shows)
+        << "names shown (1 secret, 2 project, 4 other)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, LongNamesInSheets, ::testing::ValuesIn(sheetCases),

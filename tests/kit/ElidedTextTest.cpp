@@ -1,5 +1,5 @@
-#include "kit/ElidedLabel.h"
 #include "kit/ElidedText.h"
+#include "kit/ElidedLabel.h"
 
 #include <QTextDocument>
 #include <QTextOption>
@@ -27,13 +27,18 @@ void PrintTo(const Sentence& sentence, std::ostream* out) {
 const QString longName = QString(305, QChar(u'W'));
 
 const Sentence sentences[] = {
-    {"short words", QStringLiteral("Delete API_KEY now? It stays in Recently Deleted."),
-     {QStringLiteral("Delete API_KEY now? It stays in Recently Deleted.")}, false},
-    {"a long name inside", QStringLiteral("Delete ") + longName + QStringLiteral(" now?"),
-     {QStringLiteral("Delete "), QStringLiteral(" now?")}, true},
+    {"short words",
+     QStringLiteral("Delete API_KEY now? It stays in Recently Deleted."),
+     {QStringLiteral("Delete API_KEY now? It stays in Recently Deleted.")},
+     false},
+    {"a long name inside",
+     QStringLiteral("Delete ") + longName + QStringLiteral(" now?"),
+     {QStringLiteral("Delete "), QStringLiteral(" now?")},
+     true},
     {"two long names on two lines",
      longName + QStringLiteral(" already exists\nin ") + QString(305, QChar(u'm')) + '.',
-     {QStringLiteral(" already exists\nin ")}, true},
+     {QStringLiteral(" already exists\nin ")},
+     true},
 };
 
 class WrappedSentence : public ::testing::TestWithParam<Sentence> {};

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QSize>
-#include <QString>
 #include <QList>
 #include <QPointer>
+#include <QSize>
+#include <QString>
 #include <QWidget>
 
 #include <memory>

@@ -79,8 +79,8 @@ QString text(const std::string& value) {
 ExportSheet::ExportSheet(ExportModel& model, QWidget* parent)
     : QDialog(parent), model_(model), path_(new kit::ElidedLabel(QString())),
       advice_(secondary(kit::TextStyle::caption)), count_(new QLabel), keys_(new ExportKeyCard),
-      leftOut_(secondaryNames(kit::TextStyle::subheadline)), existing_(wrapping()), notIgnored_(nullptr),
-      notIgnoredText_(new StatusLabel(QString(), kWarningSymbol)),
+      leftOut_(secondaryNames(kit::TextStyle::subheadline)), existing_(wrapping()),
+      notIgnored_(nullptr), notIgnoredText_(new StatusLabel(QString(), kWarningSymbol)),
       addRule_(CorvoButtonStyle::make(QString(), CorvoButtonStyle::Role::secondary)),
       tracked_(nullptr), trackedIcon_(new QLabel), trackedText_(wrapping()), untrack_(new QLabel),
       unknown_(secondary()), checking_(new QWidget), busy_(new BusyIndicator),

@@ -27,8 +27,9 @@ ImportSheet::ImportSheet(ImportModel& model, std::string project,
                          std::optional<std::filesystem::path> file, QWidget* parent)
     : QDialog(parent),
       session_(new ImportSession(model, std::move(project), std::move(file), this)),
-      rows_(new ImportPreviewModel(this)), previewBox_(new QWidget), picker_(new kit::ElidedComboBox),
-      from_(new QLabel), createsRow_(new QWidget), creates_(new kit::ElidedLabel(QString(), Qt::ElideRight)), createsIcon_(new QLabel),
+      rows_(new ImportPreviewModel(this)), previewBox_(new QWidget),
+      picker_(new kit::ElidedComboBox), from_(new QLabel), createsRow_(new QWidget),
+      creates_(new kit::ElidedLabel(QString(), Qt::ElideRight)), createsIcon_(new QLabel),
       list_(new QListView), empty_(new QLabel), failure_(new QLabel),
       choose_(
           CorvoButtonStyle::make(QStringLiteral("Choose File"), CorvoButtonStyle::Role::secondary)),
