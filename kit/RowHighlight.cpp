@@ -5,6 +5,8 @@
 #include "kit/RoundedShape.h"
 
 #include <QPainter>
+#include <QPalette>
+#include <QWidget>
 
 namespace orrindel::kit {
 
@@ -17,6 +19,15 @@ void RowHighlight::paint(QPainter& painter, const QRect& row, const QWidget* vie
     painter.setRenderHint(QPainter::Antialiasing);
     RoundedShape::fill(painter, shape(row), kRadius,
                        withOpacity(accentOf(view).wash().resolve(view), 0.2));
+    painter.restore();
+}
+
+void RowHighlight::paintFocus(QPainter& painter, const QRect& row, const QWidget* view) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor ring = (view ? view->palette() : QPalette()).color(QPalette::Highlight);
+    ring.setAlphaF(0.8f);
+    RoundedShape::strokeInside(painter, shape(row), kRadius, ring, 2);
     painter.restore();
 }
 

@@ -90,12 +90,17 @@ void AppModel::requestNewProject() {
 }
 
 std::optional<std::string> AppModel::createProjectFromSheet(const std::string& name) {
-    const OperationOutcome outcome = editingArea_->createProject(name);
-    if (outcome.done) {
+    std::optional<std::string> failure = createProjectInline(name);
+    if (!failure)
         sheets_->setShowingNewProject(false);
+    return failure;
+}
+
+std::optional<std::string> AppModel::createProjectInline(const std::string& name) {
+    const OperationOutcome outcome = editingArea_->createProject(name);
+    if (outcome.done)
         return std::nullopt;
-    }
-    // The sheet shows the alert this call raised; an older one stays where it is.
+    // The view shows the alert this call raised; an older one stays where it is.
     if (outcome.alert) {
         dismissAlert(outcome.alert);
         return outcome.alert->message;

@@ -153,6 +153,9 @@ class AppModel : public QObject,
     void requestNewProject();
     // The message the New Project sheet shows, or none when the project was created.
     std::optional<std::string> createProjectFromSheet(const std::string& name);
+    // Creates and selects the project; none when done, else the sentence that a view shows by
+    // the field the name was typed in, in place of the window's alert.
+    std::optional<std::string> createProjectInline(const std::string& name);
 
     // --- Adding and editing secrets, projects and copying (app/editing/EditingModel.h) --
     EditingModel& editingArea() const { return *editingArea_; }

@@ -53,8 +53,8 @@ void OnboardingLink::clearSecretSelection() {
     app_.selection().setSelectedSecretIDs({});
 }
 
-bool OnboardingLink::createSetupProject(const std::string& name) {
-    return app_.createProject(name);
+std::optional<std::string> OnboardingLink::createSetupProject(const std::string& name) {
+    return app_.createProjectInline(name);
 }
 
 const std::optional<AppAlert>& OnboardingLink::alert() const {

@@ -23,7 +23,7 @@ class OnboardingLink final : public OnboardingHost {
     std::optional<std::string> currentProject() const override;
     void selectProject(const std::string& name) override;
     void clearSecretSelection() override;
-    bool createSetupProject(const std::string& name) override;
+    std::optional<std::string> createSetupProject(const std::string& name) override;
 
     const std::optional<AppAlert>& alert() const override;
     void showError(const std::exception& error) override;

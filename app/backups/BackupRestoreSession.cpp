@@ -119,20 +119,20 @@ bool BackupRestoreSession::isSelectable(const Item& item) const {
 std::string BackupRestoreSession::label(const std::string& id) const {
     if (!comparison_)
         return id;
-    const Item* found = nullptr;
-    for (const auto* list : {&comparison_->secrets, &comparison_->trashEntries}) {
-        auto it = std::find_if(list->begin(), list->end(),
+    const auto named = [&id](const std::vector<Item>& list) -> const Item* {
+        auto it = std::find_if(list.begin(), list.end(),
                                [&id](const Item& item) { return item.id == id; });
-        if (it != list->end()) {
-            found = &*it;
-            break;
-        }
-    }
-    if (!found)
-        return id;
-    if (found->isMarker)
-        return "project " + found->project;
-    return found->project + " / " + found->name;
+        return it == list.end() ? nullptr : &*it;
+    };
+    const auto itemLabel = [](const Item& item) {
+        return item.isMarker ? "project " + item.project : item.project + " / " + item.name;
+    };
+    if (const Item* secret = named(comparison_->secrets))
+        return itemLabel(*secret);
+    // A secret and its copy in Recently Deleted share project and name; this says which is which.
+    if (const Item* entry = named(comparison_->trashEntries))
+        return "Recently Deleted: " + itemLabel(*entry);
+    return id;
 }
 
 std::set<std::string>

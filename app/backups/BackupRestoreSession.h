@@ -52,7 +52,8 @@ class BackupRestoreSession : public QObject {
 
     bool isSelectable(const Item& item) const;
     // The line naming an id in the outcome: "project p" for a settings record, "p / NAME" for
-    // any other item, and the id itself when the comparison does not know it.
+    // any other item, each after "Recently Deleted: " for an entry of Recently Deleted, and the
+    // id itself when the comparison does not know it.
     std::string label(const std::string& id) const;
     // The missing items, secrets first, then Recently Deleted entries.
     static std::set<std::string> defaultSelection(const std::vector<Item>& secrets,

@@ -1,6 +1,7 @@
 #include "app/common/WindowPresentations.h"
 
 #include "app/application/AppModel.h"
+#include "app/common/FocusReturn.h"
 #include "app/common/FollowModel.h"
 #include "app/common/SheetMarker.h"
 #include "app/filechanges/FileChangesModel.h"
@@ -165,6 +166,8 @@ void WindowPresentations::sync() {
 }
 
 void WindowPresentations::show(Open& open, const QString& identity) {
+    // Before the sheet's marks turn off what it covers.
+    QWidget* had = window_->focusWidget();
     QDialog* dialog = open.presentation.make(model_, window_);
     if (!dialog)
         return;
@@ -174,6 +177,7 @@ void WindowPresentations::show(Open& open, const QString& identity) {
     if (open.presentation.overDetail)
         new SheetMarker(model_.sheets(), SheetMarker::Kind::overDetail, dialog);
     connect(dialog, &QDialog::finished, this, [this, &open, dialog] { userClosed(open, dialog); });
+    returnFocusAfter(dialog, had);
     dialog->open();
 }
 

@@ -1,6 +1,7 @@
 #include "app/editor/SecretDetail.h"
 
 #include "app/common/AlertWidth.h"
+#include "app/common/FocusReturn.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/editing/EditingModel.h"
 #include "app/editor/ConcealedTextEdit.h"
@@ -51,28 +52,35 @@ void SecretDetail::cancelEditing() {
         return;
     }
     resetEdits();
-    isEditing_ = false;
-    refresh();
+    endEditing();
 }
 
 void SecretDetail::finishEditing() {
     switch (save()) {
     case SaveOutcome::saved:
-        isEditing_ = false;
-        break;
+        endEditing();
+        return;
     case SaveOutcome::nothingToSave:
         resetEdits();
-        isEditing_ = false;
-        break;
+        endEditing();
+        return;
     case SaveOutcome::notSaved:
-        break;
+        refresh();
+        return;
     }
-    refresh();
 }
 
 void SecretDetail::discardEdits() {
     resetEdits();
+    endEditing();
+}
+
+void SecretDetail::endEditing() {
     isEditing_ = false;
+    // The form's controls are about to go: the keyboard goes back first, not on to whatever
+    // follows them.
+    if (holdsFocus(this))
+        emit focusHandedBack();
     refresh();
 }
 

@@ -154,6 +154,9 @@ class SecretDetail : public QWidget {
   signals:
     // A published command appeared, went or changed its text.
     void commandsChanged();
+    // Editing ended with the keyboard in the pane; the controls that had it are gone, so the
+    // column the pane sits in gives it a place.
+    void focusHandedBack();
 
   protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -167,6 +170,7 @@ class SecretDetail : public QWidget {
     QWidget* buildNoteGroup();
     QWidget* buildDeleteRow();
     void connectModel();
+    void endEditing();
 
     // Redraws every part from the state, reports unsaved changes and the commands.
     void refresh();

@@ -148,16 +148,17 @@ void FileChangesModel::applyPathCheckResult(Shell shell, const std::filesystem::
                           rcShown + "."
                     : "To add Tab completion later, add this line to " + rcShown + ":\n" +
                           ShellCompletion::rcLine(shell);
+            // Named for what it adds: for bash and zsh the PATH edit goes into the same file.
             request.edits.push_back(PendingFileEdit{
                 .id = QUuid::createUuid(),
                 .plan = std::move(plan),
-                .title = rcShown,
+                .title = "Tab completion in " + rcShown,
                 .confirmTitle = "Add Completion",
                 .skipNote = std::move(skipNote),
                 .replan = [shell, home] { return ShellCompletion::plan(shell, home); }});
         }
     } catch (const std::exception& error) {
-        request.lines.push_back(rcShown + ": failed (" + error.what() + ")");
+        request.lines.push_back("Tab completion in " + rcShown + ": failed (" + error.what() + ")");
     }
 
     const bool nothingToReview = request.edits.empty();

@@ -1,5 +1,7 @@
 #include "app/main/DetailColumn.h"
 
+#include "app/common/FocusReturn.h"
+#include "app/editor/SecretDetail.h"
 #include "app/loading/LibraryModel.h"
 #include "app/main/CenteredHolder.h"
 #include "app/main/ListTexts.h"
@@ -107,6 +109,9 @@ void DetailColumn::refresh() {
         return;
     // A different secret always gets a fresh pane.
     if (pane_ && (!showsPane || paneID_ != summary->id())) {
+        // Handed on before the pane goes, not passed down the chain to whatever follows it.
+        if (holdsFocus(pane_))
+            emit focusLeft();
         stack_->removeWidget(pane_);
         pane_->deleteLater();
         pane_ = nullptr;
@@ -129,6 +134,8 @@ void DetailColumn::refresh() {
             pane_ = label;
         }
         paneID_ = summary->id();
+        if (auto* detail = qobject_cast<SecretDetail*>(pane_))
+            connect(detail, &SecretDetail::focusHandedBack, this, &DetailColumn::focusLeft);
         stack_->addWidget(pane_);
     }
     if (pane_) {

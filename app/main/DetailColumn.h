@@ -38,6 +38,11 @@ class DetailColumn : public QWidget {
     // The selected Recently Deleted item's details while they are shown here, else null.
     QWidget* trashItem() const;
 
+  signals:
+    // The keyboard was in the secret's pane and what had it went: the pane itself (another
+    // secret, a rename, a move) or its editing controls.
+    void focusLeft();
+
   private:
     void refresh();
     bool refreshTrashItem();

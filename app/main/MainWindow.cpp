@@ -1,5 +1,6 @@
 #include "app/main/MainWindow.h"
 
+#include "app/common/FocusReturn.h"
 #include "app/common/OpenBackupSettingsButton.h"
 #include "app/common/SheetMarker.h"
 #include "app/deleting/DeletionModel.h"
@@ -125,8 +126,11 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     });
     // The sheet comes up once the model has finished deciding whether it may; its marker would
     // otherwise count against its own opening.
-    connect(&model_.sheets(), &SheetsModel::showingNewProjectChanged, this,
-            [this] { QTimer::singleShot(0, this, [this] { followNewProject(); }); });
+    connect(&model_.sheets(), &SheetsModel::showingNewProjectChanged, this, [this] {
+        // What has the keyboard now, before New Project turns itself off for the sheet.
+        QPointer<QWidget> had = window()->focusWidget();
+        QTimer::singleShot(0, this, [this, had] { followNewProject(had); });
+    });
     connect(&model_.selection(), &SelectionModel::showsRecentlyDeletedChanged, this,
             &MainWindow::followRecentlyDeleted);
     connect(&model_.selection(), &SelectionModel::searchChanged, this, [this] {
@@ -135,6 +139,9 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     });
     connect(&model_.onboardingArea(), &OnboardingModel::awaitingSyncChanged, this,
             &MainWindow::updateBars);
+    // When what had the keyboard goes, the list column takes it back.
+    connect(detail_, &DetailColumn::focusLeft, this, &MainWindow::focusListColumn);
+    connect(undoBanner_, &UndoBanner::focusLeft, this, &MainWindow::focusListColumn);
     updateBars();
     followRecentlyDeleted();
     backupBar_->follow(model_.backups());
@@ -155,6 +162,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         event->accept();
         return true;
     }
+    // Down goes on into the results, as in this desktop's search fields.
+    if (watched == search_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && list_->enterFromSearch())
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 
@@ -191,6 +203,14 @@ void MainWindow::followRecentlyDeleted() {
     }
     middle_->setCurrentWidget(recentlyDeleted_);
     undoBanner_->raise();
+}
+
+void MainWindow::focusListColumn() {
+    // Over Recently Deleted, whose rows an undo may empty: the sidebar, where it is chosen.
+    if (recentlyDeleted_)
+        sidebar_->list()->setFocus(Qt::OtherFocusReason);
+    else
+        list_->takeFocus();
 }
 
 void MainWindow::connectHooks() {
@@ -265,7 +285,7 @@ SyncWaitBar* MainWindow::madeSyncBar() {
     return syncBar_;
 }
 
-void MainWindow::followNewProject() {
+void MainWindow::followNewProject(QWidget* had) {
     if (!model_.sheets().showingNewProject()) {
         if (newProject_)
             newProject_->close();
@@ -294,6 +314,7 @@ void MainWindow::followNewProject() {
             model_.sheets().setShowingNewProject(false);
     });
     newProject_ = sheet;
+    returnFocusAfter(sheet, had);
     sheet->open();
 }
 

@@ -63,9 +63,11 @@ class MainWindow : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void followNewProject();
+    // Opens or closes the New Project sheet; `had` the keyboard when it was asked for.
+    void followNewProject(QWidget* had = nullptr);
     void connectHooks();
     void followRecentlyDeleted();
+    void focusListColumn();
     void updateSymbols();
     void updateBars();
     SyncWaitBar* madeSyncBar();

@@ -3,6 +3,7 @@
 #include "app/application/AppModel.h"
 #include "app/model/TrashRow.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -12,7 +13,6 @@
 class QLabel;
 class QListView;
 class QMenu;
-class QMessageBox;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;

@@ -1,5 +1,6 @@
 #include "app/main/SecretList.h"
 
+#include "app/common/FollowModel.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/editing/EditingModel.h"
 #include "app/loading/LibraryModel.h"
@@ -31,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -124,27 +126,24 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
     connect(&selection, &SelectionModel::selectedSecretIDsChanged, this, [this] {
         showSelection();
         rows_->repaint();
-        emit deletableChanged();
     });
     for (auto signal : {&SelectionModel::detailHasUnsavedChangesChanged,
                         &SelectionModel::showsRecentlyDeletedChanged})
-        connect(&selection, signal, this, [this] {
-            refreshTexts();
-            emit deletableChanged();
-        });
+        connect(&selection, signal, this, [this] { refreshTexts(); });
     for (auto signal : {&LibraryModel::allSummariesChanged, &LibraryModel::projectsChanged,
                         &LibraryModel::allTagsChanged, &LibraryModel::projectMetadataChanged,
                         &LibraryModel::sharedNamesChanged})
         connect(&model_.library(), signal, this, [this] { refreshRows(); });
     connect(&model_.onboardingArea(), &OnboardingModel::setupStateChanged, this,
             [this] { refreshTexts(); });
-    // Paused changes hold deleting back.
-    connect(&model_.onboardingArea(), &OnboardingModel::changed, this,
-            [this] { emit deletableChanged(); });
+    // Whether the selection can be deleted turns on what is selected, what is listed (a search
+    // or a tag filter can hide it), unsaved input and paused changes: any change may flip it.
+    followModel(model_, this, [this] { followDeletable(); });
     connect(&model_.editingArea(), &EditingModel::copiedNameIDChanged, this,
             [this] { rows_->repaint(); });
     updateSymbols();
     refreshRows();
+    deletable_ = canDeleteSelection();
 }
 
 void SecretList::updateSymbols() {
@@ -260,13 +259,59 @@ void SecretList::updateEmptyState() {
 void SecretList::showSelection() {
     showing_ = true;
     QItemSelection selection;
+    int first = -1;
     for (const auto& id : model_.selection().selectedSecretIDs()) {
         const int row = rows_->rowOf(id);
-        if (row >= 0)
-            selection.select(rows_->index(row), rows_->index(row));
+        if (row < 0)
+            continue;
+        selection.select(rows_->index(row), rows_->index(row));
+        if (first < 0 || row < first)
+            first = row;
     }
-    list_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    QItemSelectionModel* shown = list_->selectionModel();
+    shown->select(selection, QItemSelectionModel::ClearAndSelect);
+    // The keyboard goes on from the selection: Down moves from the selected row, not from
+    // wherever the current row was left before the model chose another.
+    if (first >= 0 && !shown->isSelected(list_->currentIndex()))
+        shown->setCurrentIndex(rows_->index(first), QItemSelectionModel::NoUpdate);
     showing_ = false;
+}
+
+void SecretList::followDeletable() {
+    const bool deletable = canDeleteSelection();
+    if (deletable == deletable_)
+        return;
+    deletable_ = deletable;
+    emit deletableChanged();
+}
+
+bool SecretList::enterFromSearch() {
+    if (rows_->rowCount() == 0 || !list_->isVisible())
+        return false;
+    list_->setFocus(Qt::OtherFocusReason);
+    // As Down in the list would: the row becomes the selection, which unsaved input holds back.
+    list_->selectionModel()->setCurrentIndex(rows_->index(0), QItemSelectionModel::ClearAndSelect);
+    return true;
+}
+
+bool SecretList::focusRows() {
+    if (rows_->rowCount() == 0 || !list_->isVisible())
+        return false;
+    showSelection();
+    list_->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void SecretList::takeFocus() {
+    if (focusRows() || !addSecret_->isEnabled())
+        return;
+    addSecret_->setFocus(Qt::OtherFocusReason);
+    // An operation may show its secrets only once it has read the store again (a move selects
+    // the moved secret in its new project first): the rows take the focus once it is done.
+    QTimer::singleShot(0, this, [this] {
+        if (window()->focusWidget() == addSecret_)
+            focusRows();
+    });
 }
 
 void SecretList::selectionEdited() {
@@ -346,6 +391,15 @@ bool SecretList::eventFilter(QObject* watched, QEvent* event) {
         }
         if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) {
             deleteSelected();
+            return true;
+        }
+        // Space selects the current row, as lists on this desktop do; Ctrl+Space (the view's
+        // own) adds it to the selection or takes it out.
+        const QModelIndex current = list_->currentIndex();
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier &&
+            current.isValid()) {
+            if (!list_->selectionModel()->isSelected(current))
+                list_->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
             return true;
         }
     }

@@ -49,6 +49,12 @@ class SecretList : public QWidget {
     bool canDeleteSelection() const;
     // Asks to delete these secrets: the delete confirmation takes over.
     void requestDelete(std::vector<SecretSummary> secrets);
+    // Down in the search field: the keyboard moves into the list and its first row becomes the
+    // selection. False when no row is listed.
+    bool enterFromSearch();
+    // Takes the keyboard back after what had it went away: the list, its current row the
+    // selected one; with no rows listed, "Add Secret".
+    void takeFocus();
 
     // The context menu for the rows' ids: the whole selection when the row is in it, else the
     // row alone. Null on empty space. Owned by the list.
@@ -68,6 +74,8 @@ class SecretList : public QWidget {
     void refreshRows();
     void refreshTexts();
     void showSelection();
+    void followDeletable();
+    bool focusRows();
     void selectionEdited();
     void copyName(const SecretSummary& summary);
     void fillSortMenu();
@@ -90,6 +98,7 @@ class SecretList : public QWidget {
     QWidget* emptyHolder_ = nullptr;
     QString emptyKey_;
     bool showing_ = false;
+    bool deletable_ = false;
     SecretRowMenu::MoveRequest move_;
 };
 

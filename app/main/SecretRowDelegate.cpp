@@ -96,6 +96,8 @@ void SecretRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setRenderHint(QPainter::Antialiasing);
     if (option.state & QStyle::State_Selected)
         kit::RowHighlight::paint(*painter, option.rect, view);
+    if (option.state & QStyle::State_HasFocus)
+        kit::RowHighlight::paintFocus(*painter, option.rect, view);
 
     const QColor primary = kit::SemanticColor::primary(palette);
     const QColor secondary = kit::SemanticColor::secondary(palette);

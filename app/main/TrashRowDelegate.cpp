@@ -39,6 +39,8 @@ void TrashRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                              const QModelIndex& index) const {
     if (option.state & QStyle::State_Selected)
         kit::RowHighlight::paint(*painter, option.rect, option.widget);
+    if (option.state & QStyle::State_HasFocus)
+        kit::RowHighlight::paintFocus(*painter, option.rect, option.widget);
     painter->save();
     const QRect text = option.rect.adjusted(kPadX, kPadY, -kPadX, -kPadY);
     const QFont title = titleFont(option.font);

@@ -1,5 +1,6 @@
 #include "app/main/UndoBanner.h"
 
+#include "app/common/FocusReturn.h"
 #include "app/common/FollowModel.h"
 #include "app/deleting/DeletionModel.h"
 #include "kit/CorvoButtonStyle.h"
@@ -63,6 +64,9 @@ void UndoBanner::follow() {
     if (!record) {
         shown_.reset();
         hide_.reset();
+        // Handed on before the banner goes, not passed down the chain to whatever follows it.
+        if (!isHidden() && holdsFocus(this))
+            emit focusLeft();
         hide();
         return;
     }

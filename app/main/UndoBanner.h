@@ -29,6 +29,10 @@ class UndoBanner : public QWidget {
     // The deletion the banner offers: the last one, unless its banner has been hidden.
     static std::optional<DeletionUndo> offered(const AppModel& model);
 
+  signals:
+    // The banner went with the keyboard on "Undo".
+    void focusLeft();
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -44,8 +44,9 @@ class OnboardingHost {
     virtual std::optional<std::string> currentProject() const = 0;
     virtual void selectProject(const std::string& name) = 0;
     virtual void clearSecretSelection() = 0;
-    // Creates and selects the project; true when it is now the selected project.
-    virtual bool createSetupProject(const std::string& name) = 0;
+    // Creates and selects the project; none when it is now the selected project, else the
+    // sentence that says why not, shown by the name field instead of in an alert.
+    virtual std::optional<std::string> createSetupProject(const std::string& name) = 0;
 
     virtual const std::optional<AppAlert>& alert() const = 0;
     // Shows the error as the alert.

@@ -63,6 +63,8 @@ void OnboardingModel::setShowsOnboarding(bool value) {
 }
 
 void OnboardingModel::setOnboardingPage(OnboardingPage value) {
+    if (value != onboardingPage_)
+        setOnboardingProjectFailure(std::nullopt);
     assign(onboardingPage_, value, &OnboardingModel::onboardingPageChanged);
 }
 
@@ -78,8 +80,15 @@ void OnboardingModel::setOnboardingProject(std::optional<std::string> value) {
 }
 
 void OnboardingModel::setOnboardingProjectName(std::string value) {
+    if (value != onboardingProjectName_)
+        setOnboardingProjectFailure(std::nullopt);
     assign(onboardingProjectName_, std::move(value),
            &OnboardingModel::onboardingProjectNameChanged);
+}
+
+void OnboardingModel::setOnboardingProjectFailure(std::optional<std::string> value) {
+    assign(onboardingProjectFailure_, std::move(value),
+           &OnboardingModel::onboardingProjectFailureChanged);
 }
 
 void OnboardingModel::setOnboardingSnapshot(OnboardingProgress value) {
@@ -181,7 +190,9 @@ void OnboardingModel::previousOnboardingPage() {
 }
 
 bool OnboardingModel::createOnboardingProject() {
-    const bool created = host_.createSetupProject(onboardingProjectName_);
+    auto failure = host_.createSetupProject(onboardingProjectName_);
+    const bool created = !failure;
+    setOnboardingProjectFailure(std::move(failure));
     if (created)
         setOnboardingProject(host_.currentProject());
     refreshOnboardingSnapshot();

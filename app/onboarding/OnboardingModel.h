@@ -107,8 +107,14 @@ class OnboardingModel : public QObject {
     void restartOnboarding();
     void skipOnboarding();
     void finishOnboarding();
-    // True when a project was created; it becomes the onboarding project.
+    // True when a project was created; it becomes the onboarding project. Otherwise the reason
+    // is kept for the name field (onboardingProjectFailure) instead of raising an alert.
     bool createOnboardingProject();
+    // Why the last "Create Project" failed; cleared by editing the name, by a project made and
+    // by moving to another page.
+    const std::optional<std::string>& onboardingProjectFailure() const {
+        return onboardingProjectFailure_;
+    }
     // The onboarding project while it still exists.
     std::optional<std::string> validOnboardingProject() const;
     void addSecretFromOnboarding();
@@ -141,6 +147,7 @@ class OnboardingModel : public QObject {
     void onboardingAskedAgainChanged();
     void onboardingProjectChanged();
     void onboardingProjectNameChanged();
+    void onboardingProjectFailureChanged();
     void onboardingSnapshotChanged();
     void onboardingChecklistHiddenChanged();
     void onboardingSetupPromptCopiedChanged();
@@ -170,6 +177,7 @@ class OnboardingModel : public QObject {
     void presentOnboarding();
     void endOnboarding(OnboardingState state);
     bool selectOnboardingProjectForSheet();
+    void setOnboardingProjectFailure(std::optional<std::string> value);
     bool isListedProject(const std::string& name) const;
 
     // One arrival-polling task: its next wake-up, and whether it has ended by itself.
@@ -197,6 +205,7 @@ class OnboardingModel : public QObject {
     bool onboardingAskedAgain_ = false;
     std::optional<std::string> onboardingProject_;
     std::string onboardingProjectName_{"my-project"};
+    std::optional<std::string> onboardingProjectFailure_;
     OnboardingProgress onboardingSnapshot_;
     bool onboardingChecklistHidden_ = false;
     bool onboardingSetupPromptCopied_ = false;

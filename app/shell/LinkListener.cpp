@@ -1,12 +1,11 @@
 #include "app/shell/LinkListener.h"
 
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -41,99 +40,10 @@ UniqueFd listenAt(const std::filesystem::path& path, std::string& error) {
     return fd;
 }
 
-// One peer: reads its line, hands it on, answers, and ends.
-class LinkListener::Connection : public QObject {
-  public:
-    Connection(UniqueFd fd, const Take& take, QObject* parent)
-        : QObject(parent), fd_(std::move(fd)), take_(take),
-          notifier_(new QSocketNotifier(fd_.get(), QSocketNotifier::Read, this)) {
-        connect(notifier_, &QSocketNotifier::activated, this, &Connection::readAvailable);
-        QTimer::singleShot(connectionTimeLimitMs, this, &Connection::end);
-        // A line that arrived before the peer was accepted is read at once, so that the idle
-        // connections accepted after it can't push this one out; it is handed on from the event
-        // loop, like every other.
-        receive();
-        if (line_)
-            QTimer::singleShot(0, this, &Connection::answer);
-    }
-
-    // Whether it is open and has not yet sent its line.
-    bool idle() const { return fd_ && !line_; }
-
-    void end() {
-        notifier_->setEnabled(false);
-        fd_.reset();
-        deleteLater();
-    }
-
-  private:
-    void readAvailable() {
-        receive();
-        if (line_)
-            answer();
-    }
-
-    // Reads what has arrived, until the line is complete; ends the connection at the end of the
-    // input, on an error, or when the line grows too long.
-    void receive() {
-        char buffer[4096];
-        while (fd_ && !line_) {
-            ssize_t n = ::recv(fd_.get(), buffer, sizeof buffer, 0);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                return;
-            if (n <= 0)
-                return end();
-            received_.append(buffer, static_cast<std::size_t>(n));
-            if (auto feed = received_.find('\n'); feed != std::string::npos) {
-                // Whatever `take` does (it may open windows), this connection reads nothing more.
-                notifier_->setEnabled(false);
-                line_ = received_.substr(0, feed);
-            } else if (received_.size() > maxLineBytes) {
-                return end();
-            }
-        }
-    }
-
-    void answer() {
-        if (!fd_)
-            return;
-        take_(*line_, [self = QPointer<Connection>(this)](const HandOffAnswer& answer) {
-            if (self)
-                self->reply(answer);
-        });
-    }
-
-    void reply(const HandOffAnswer& answer) {
-        if (!fd_)
-            return;
-        if (answer.kind != HandOffAnswer::Kind::none) {
-            // One short line into a fresh socket's buffer: it fits at once.
-            const std::string text = answer.line();
-            std::size_t sent = 0;
-            while (sent < text.size()) {
-                ssize_t n = ::send(fd_.get(), text.data() + sent, text.size() - sent,
-                                   MSG_NOSIGNAL | MSG_DONTWAIT);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break;
-                sent += static_cast<std::size_t>(n);
-            }
-        }
-        end();
-    }
-
-    UniqueFd fd_;
-    const Take& take_;
-    QSocketNotifier* notifier_;
-    std::string received_;
-    std::optional<std::string> line_;
-};
-
-LinkListener::LinkListener(UniqueFd socket, std::filesystem::path path, Take take, QObject* parent)
-    : QObject(parent), socket_(std::move(socket)), path_(std::move(path)), take_(std::move(take)) {
+LinkListener::LinkListener(UniqueFd socket, std::filesystem::path path, Take take, QObject* parent,
+                           std::chrono::milliseconds timeLimit)
+    : QObject(parent), socket_(std::move(socket)), path_(std::move(path)), take_(std::move(take)),
+      timeLimit_(timeLimit) {
     struct stat bound {};
     if (::lstat(path_.c_str(), &bound) == 0) {
         device_ = bound.st_dev;
@@ -148,6 +58,9 @@ LinkListener::LinkListener(UniqueFd socket, std::filesystem::path path, Take tak
         notifier_->setEnabled(true);
         acceptPending();
     });
+    expiry_ = new QTimer(this);
+    expiry_->setSingleShot(true);
+    connect(expiry_, &QTimer::timeout, this, &LinkListener::endExpired);
     // Peers that connected before the event loop ran are waiting in the backlog.
     QTimer::singleShot(0, this, &LinkListener::acceptPending);
 }
@@ -160,7 +73,7 @@ LinkListener::~LinkListener() {
 }
 
 void LinkListener::acceptPending() {
-    while (true) {
+    for (std::size_t tried = 0; tried < acceptBatch; ++tried) {
         UniqueFd peer(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (!peer) {
             if (errno == EINTR || errno == ECONNABORTED)
@@ -178,17 +91,146 @@ void LinkListener::acceptPending() {
         if (::getsockopt(peer.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
             credentials.uid != ::getuid())
             continue;
-        makeRoomForOne();
-        idle_.emplace_back(new Connection(std::move(peer), take_, this));
+        admit(std::move(peer));
+    }
+    // Any more stay in the backlog, which keeps the socket readable: the event loop comes back
+    // for them after whatever else is due, a quit signal or the tool's line among it.
+}
+
+void LinkListener::admit(UniqueFd peer) {
+    Connection connection{.fd = std::move(peer), .deadline = Clock::now() + timeLimit_};
+    // A line that arrived before the peer was accepted is read at once, so that the idle
+    // connections accepted after it can't push this one out. A peer already gone ends here.
+    const Received received = receive(connection);
+    if (received == Received::ended)
+        return;
+    if (received == Received::more) {
+        while (idle_.size() >= maxIdleConnections)
+            end(*idle_.begin());
+    }
+    const Id id = nextId_++;
+    Connection& admitted = connections_.emplace(id, std::move(connection)).first->second;
+    if (received == Received::line) {
+        queueLine(id);
+    } else {
+        admitted.reading =
+            std::make_unique<QSocketNotifier>(admitted.fd.get(), QSocketNotifier::Read);
+        connect(admitted.reading.get(), &QSocketNotifier::activated, this,
+                [this, id] { readFrom(id); });
+        idle_.insert(id);
+    }
+    if (!expiry_->isActive())
+        armExpiry();
+}
+
+// Reads what has arrived, until the line is complete; the connection is to end at the end of the
+// input, on an error, or when the line grows too long.
+LinkListener::Received LinkListener::receive(Connection& connection) {
+    char buffer[4096];
+    while (true) {
+        ssize_t n = ::recv(connection.fd.get(), buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return Received::more;
+        if (n <= 0)
+            return Received::ended;
+        const std::size_t searched = connection.received.size();
+        connection.received.append(buffer, static_cast<std::size_t>(n));
+        if (auto feed = connection.received.find('\n', searched); feed != std::string::npos) {
+            connection.received.resize(feed);
+            return Received::line;
+        }
+        if (connection.received.size() > maxLineBytes)
+            return Received::ended;
     }
 }
 
-void LinkListener::makeRoomForOne() {
-    std::erase_if(idle_, [](const QPointer<Connection>& c) { return !c || !c->idle(); });
-    while (idle_.size() >= maxIdleConnections) {
-        idle_.front()->end();
-        idle_.pop_front();
+void LinkListener::readFrom(Id id) {
+    auto found = connections_.find(id);
+    if (found == connections_.end())
+        return;
+    switch (receive(found->second)) {
+    case Received::more:
+        return;
+    case Received::ended:
+        // This deletes the notifier whose signal called here, which Qt allows.
+        return end(id);
+    case Received::line:
+        // Whatever `take` does (it may open windows), this connection reads nothing more.
+        found->second.reading.reset();
+        idle_.erase(id);
+        queueLine(id);
+        return;
     }
+}
+
+// Lines are handed on from the event loop, never from within accepting or reading: `take` may
+// answer at once, open windows, or run an event loop of its own.
+void LinkListener::queueLine(Id id) {
+    if (lines_.empty())
+        QMetaObject::invokeMethod(this, &LinkListener::handOnLines, Qt::QueuedConnection);
+    lines_.push_back(id);
+}
+
+void LinkListener::handOnLines() {
+    // Only the lines waiting now; any that arrive meanwhile are handed on in a turn of their own.
+    for (std::size_t waiting = lines_.size(); waiting > 0 && !lines_.empty(); --waiting) {
+        const Id id = lines_.front();
+        lines_.pop_front();
+        auto found = connections_.find(id);
+        if (found == connections_.end())
+            continue;
+        // Taken out first: `take` may answer at once, which ends the connection.
+        const std::string line = std::move(found->second.received);
+        take_(line, [self = QPointer<LinkListener>(this), id](const HandOffAnswer& answer) {
+            if (self)
+                self->reply(id, answer);
+        });
+    }
+    if (!lines_.empty())
+        QMetaObject::invokeMethod(this, &LinkListener::handOnLines, Qt::QueuedConnection);
+}
+
+void LinkListener::reply(Id id, const HandOffAnswer& answer) {
+    auto found = connections_.find(id);
+    if (found == connections_.end())
+        return;
+    if (answer.kind != HandOffAnswer::Kind::none) {
+        // One short line into a fresh socket's buffer: it fits at once.
+        const std::string text = answer.line();
+        std::size_t sent = 0;
+        while (sent < text.size()) {
+            ssize_t n = ::send(found->second.fd.get(), text.data() + sent, text.size() - sent,
+                               MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            sent += static_cast<std::size_t>(n);
+        }
+    }
+    end(id);
+}
+
+void LinkListener::end(Id id) {
+    idle_.erase(id);
+    connections_.erase(id);
+}
+
+void LinkListener::endExpired() {
+    const auto now = Clock::now();
+    while (!connections_.empty() && connections_.begin()->second.deadline <= now)
+        end(connections_.begin()->first);
+    armExpiry();
+}
+
+void LinkListener::armExpiry() {
+    if (connections_.empty())
+        return;
+    const auto left = connections_.begin()->second.deadline - Clock::now();
+    expiry_->start(std::max<std::chrono::milliseconds>(
+        std::chrono::ceil<std::chrono::milliseconds>(left), std::chrono::milliseconds(0)));
 }
 
 } // namespace orrindel

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -94,24 +95,8 @@ UniqueFd openRetrying(const Path& path, int flags, mode_t mode = 0) {
 
 // 0 when every byte is written and flushed, else the error number.
 int writeAll(int fd, const Bytes& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + written, bytes.size() - written,
-                                   static_cast<off_t>(written));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return EIO;
-        written += static_cast<std::size_t>(n);
-    }
-    int rc;
-    do {
-        rc = ::fsync(fd);
-    } while (rc != 0 && errno == EINTR);
-    return rc == 0 ? 0 : errno;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return hiddentemporary::writeAndFlush(fd, text) ? 0 : errno;
 }
 
 // Only the file we created goes: never one that has taken its name meanwhile.

@@ -140,19 +140,7 @@ class NewFile {
     void write(std::string_view text, mode_t mode) {
         // Set after creation, so the umask has no say in the file's mode.
         (void)::fchmod(fd_.get(), mode);
-        std::size_t written = 0;
-        while (written < text.size()) {
-            ssize_t n = ::pwrite(fd_.get(), text.data() + written, text.size() - written,
-                                 static_cast<off_t>(written));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                throw EnvWriteError::writeFailed(errorText(errno));
-            if (n == 0)
-                throw EnvWriteError::writeFailed(errorText(EIO));
-            written += static_cast<std::size_t>(n);
-        }
-        if (repeatOnEintr([&] { return ::fsync(fd_.get()); }) != 0)
+        if (!hiddentemporary::writeAndFlush(fd_.get(), text))
             throw EnvWriteError::writeFailed(errorText(errno));
     }
 
@@ -213,14 +201,7 @@ class NewFile {
                 return ::renameat2(temporary_.fd(), name_.c_str(), targetFd, name_.c_str(),
                                    RENAME_NOREPLACE);
             });
-        int rc = repeatOnEintr([&] {
-            return ::linkat(AT_FDCWD, selfPath().c_str(), targetFd, name_.c_str(),
-                            AT_SYMLINK_FOLLOW);
-        });
-        if (rc != 0 && errno == ENOENT)
-            rc = repeatOnEintr(
-                [&] { return ::linkat(fd_.get(), "", targetFd, name_.c_str(), AT_EMPTY_PATH); });
-        return rc;
+        return hiddentemporary::linkUnnamed(fd_.get(), targetFd, name_);
     }
 
     int folderFd_;

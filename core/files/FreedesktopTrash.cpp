@@ -1,14 +1,16 @@
 #include "core/files/FreedesktopTrash.h"
 
+#include "core/files/MountTop.h"
+#include "core/files/TrashFolder.h"
 #include "core/platform/HiddenTemporary.h"
 #include "core/platform/UniqueFd.h"
 #include "core/platform/Uuid.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,34 +52,6 @@ std::string candidateName(const std::string& name, int attempt) {
     return attempt == 0 ? name : name + "." + std::to_string(attempt + 1);
 }
 
-[[noreturn]] void fail(const std::string& why) {
-    throw MoveToTrashError(why);
-}
-
-std::string withErrno(const std::string& sentence, int error) {
-    return sentence + " (" + std::strerror(error) + ").";
-}
-
-void makePrivateFolder(const fs::path& folder) {
-    std::error_code ec;
-    fs::create_directories(folder.parent_path(), ec);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        fail(withErrno("The Trash folder can't be made", errno));
-}
-
-bool writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return ::fsync(fd) == 0;
-}
-
 bool isInfoName(std::string_view name) {
     return name.size() > infoSuffix.size() && name.ends_with(infoSuffix);
 }
@@ -109,26 +83,47 @@ class MoveRecord {
 
 // Moves that were cut short: an info file linked to an abandoned record is ours, and goes when
 // its item never arrived. Info files of other programs have no record of ours and stay.
-void removeUnfinishedMoves(int infoFd, const fs::path& files) {
+void removeUnfinishedMoves(int infoFd, int filesFd) {
     hiddentemporary::forEachAbandoned(
         infoFd, hiddentemporary::Kind::partial, isInfoName, [&](const std::string& record) {
             const std::string infoName(*hiddentemporary::nameOf(record));
-            const auto item = files / infoName.substr(0, infoName.size() - infoSuffix.size());
+            const auto item = infoName.substr(0, infoName.size() - infoSuffix.size());
             struct stat recorded {
             }, named{}, arrived{};
             if (::fstatat(infoFd, record.c_str(), &recorded, AT_SYMLINK_NOFOLLOW) == 0 &&
                 ::fstatat(infoFd, infoName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                 hiddentemporary::sameFile(recorded, named) &&
-                ::lstat(item.c_str(), &arrived) != 0 && errno == ENOENT)
+                ::fstatat(filesFd, item.c_str(), &arrived, AT_SYMLINK_NOFOLLOW) != 0 &&
+                errno == ENOENT)
                 ::unlinkat(infoFd, infoName.c_str(), 0);
             ::unlinkat(infoFd, record.c_str(), 0);
         });
 }
 
+// The device of the folder, or of the nearest folder above it that exists.
+std::optional<dev_t> deviceOf(fs::path folder) {
+    for (;;) {
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) == 0)
+            return st.st_dev;
+        if (folder.empty() || folder == folder.parent_path())
+            return std::nullopt;
+        folder = folder.parent_path();
+    }
+}
+
+// The path with its folder's links resolved, as a drive's Trash records it relative to the drive.
+fs::path resolvedFolder(const fs::path& path) {
+    std::error_code ec;
+    auto folder = fs::weakly_canonical(path.parent_path(), ec);
+    return ec ? path : folder / path.filename();
+}
+
 } // namespace
 
-FreedesktopTrash::FreedesktopTrash(fs::path dataHome, Clock clock)
-    : trash_(std::move(dataHome) / "Trash"), clock_(std::move(clock)) {}
+FreedesktopTrash::FreedesktopTrash(fs::path dataHome, Clock clock, MountTop mountTop)
+    : trash_(std::move(dataHome) / "Trash"), clock_(std::move(clock)),
+      mountTop_(mountTop ? std::move(mountTop) : MountTop(mountTopOf)) {}
 
 fs::path FreedesktopTrash::dataHome(const char* xdgDataHome, const char* home) {
     if (xdgDataHome && xdgDataHome[0] == '/')
@@ -142,61 +137,65 @@ fs::path FreedesktopTrash::moveToTrash(const fs::path& file, const fs::path& cam
     auto original = cameFrom.empty() ? absolute : fs::absolute(cameFrom, ec);
     struct stat st {};
     if (::lstat(absolute.c_str(), &st) != 0)
-        fail(withErrno("The file can't be found", errno));
-    auto files = trash_ / "files";
-    auto info = trash_ / "info";
-    makePrivateFolder(trash_);
-    makePrivateFolder(files);
-    makePrivateFolder(info);
+        throw MoveToTrashError::withErrno("The file can't be found", errno);
+    TrashFolder trash = [&] {
+        auto home = deviceOf(fs::absolute(trash_, ec));
+        if (!home || *home == st.st_dev)
+            return TrashFolder::home(trash_);
+        // A rename can't leave the drive, so a file elsewhere goes to that drive's own trash.
+        auto top = mountTop_(absolute.parent_path());
+        if (top.empty())
+            throw MoveToTrashError("The Trash on the file's drive can't be found.");
+        return TrashFolder::inTopDirectory(top, ::geteuid());
+    }();
+    if (!trash.topDirectory.empty())
+        original = resolvedFolder(original);
+    removeUnfinishedMoves(trash.info.get(), trash.files.get());
 
-    UniqueFd infoFd(::open(info.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!infoFd)
-        fail(withErrno("The Trash can't be written", errno));
-    removeUnfinishedMoves(infoFd.get(), files);
-
-    auto text = "[Trash Info]\nPath=" + encodePath(original.string()) +
+    auto text = "[Trash Info]\nPath=" + encodePath(trash.infoPath(original).string()) +
                 "\nDeletionDate=" + localTimestamp(clock_()) + "\n";
+    const int infoFd = trash.info.get();
+    const int filesFd = trash.files.get();
     auto name = original.filename().string();
     for (int attempt = 0; attempt < maxNameAttempts; ++attempt) {
         auto candidate = candidateName(name, attempt);
         auto infoName = candidate + std::string(infoSuffix);
-        auto target = files / candidate;
         struct stat taken {};
-        if (::fstatat(infoFd.get(), infoName.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
+        if (::fstatat(infoFd, infoName.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
             continue;
-        MoveRecord record(infoFd.get(), infoName);
+        MoveRecord record(infoFd, infoName);
         if (record.fd() < 0)
-            fail(withErrno("The Trash can't be written", errno));
-        if (!writeAll(record.fd(), text))
-            fail(withErrno("The Trash can't be written", errno));
+            throw MoveToTrashError::withErrno("The Trash can't be written", errno);
+        if (!hiddentemporary::writeAndFlush(record.fd(), text))
+            throw MoveToTrashError::withErrno("The Trash can't be written", errno);
         // The info file is linked exclusively first: it claims the name in the Trash.
-        if (::linkat(infoFd.get(), record.name().c_str(), infoFd.get(), infoName.c_str(), 0) != 0) {
+        if (::linkat(infoFd, record.name().c_str(), infoFd, infoName.c_str(), 0) != 0) {
             if (errno == EEXIST)
                 continue;
-            fail(withErrno("The Trash can't be written", errno));
+            throw MoveToTrashError::withErrno("The Trash can't be written", errno);
         }
         int moved =
-            ::renameat2(AT_FDCWD, absolute.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+            ::renameat2(AT_FDCWD, absolute.c_str(), filesFd, candidate.c_str(), RENAME_NOREPLACE);
         if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
             // A file system without the flag: the claimed info file stands in for it.
             struct stat there {};
-            if (::lstat(target.c_str(), &there) == 0)
+            if (::fstatat(filesFd, candidate.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0)
                 errno = EEXIST;
             else
-                moved = ::rename(absolute.c_str(), target.c_str());
+                moved = ::renameat(AT_FDCWD, absolute.c_str(), filesFd, candidate.c_str());
         }
         if (moved == 0)
-            return target;
+            return trash.path / "files" / candidate;
         int error = errno;
-        if (hiddentemporary::stillNamed(infoFd.get(), infoName, record.fd()))
-            ::unlinkat(infoFd.get(), infoName.c_str(), 0);
+        if (hiddentemporary::stillNamed(infoFd, infoName, record.fd()))
+            ::unlinkat(infoFd, infoName.c_str(), 0);
         if (error == EEXIST)
             continue;
         if (error == EXDEV)
-            fail("The file is on another drive than the Trash.");
-        fail(withErrno("The file can't be moved", error));
+            throw MoveToTrashError("The file is on another drive than the Trash.");
+        throw MoveToTrashError::withErrno("The file can't be moved", error);
     }
-    fail("The Trash holds too many files of that name.");
+    throw MoveToTrashError("The Trash holds too many files of that name.");
 }
 
 } // namespace orrindel

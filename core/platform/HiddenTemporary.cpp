@@ -20,6 +20,7 @@ constexpr std::string_view folderSuffixOf(Kind kind) {
     return kind == Kind::swap ? ".orrindel-swap" : ".orrindel-partial";
 }
 constexpr std::size_t uuidLength = 36;
+constexpr const char* ignoreFileName = ".gitignore";
 constexpr int maxAttempts = 100;
 
 bool isUpperUuid(std::string_view text) {
@@ -137,7 +138,97 @@ void forEachUnlocked(int parentFd, const Shape& shape,
     }
 }
 
+// Ignores everything in its folder, itself included. Written unnamed and then named where the
+// file system allows, so that it never shows empty; elsewhere an empty one can only be left in a
+// folder that holds nothing else yet.
+int writeIgnoreFile(int folderFd) {
+    constexpr std::string_view ignoreEverything = "*\n";
+    UniqueFd fd;
+    do {
+        fd.reset(::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    } while (!fd && errno == EINTR);
+    if (fd && writeAndFlush(fd.get(), ignoreEverything) &&
+        linkUnnamed(fd.get(), folderFd, ignoreFileName) == 0)
+        return 0;
+    do {
+        fd.reset(::openat(folderFd, ignoreFileName,
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    } while (!fd && errno == EINTR);
+    if (!fd)
+        return -1;
+    if (!writeAndFlush(fd.get(), ignoreEverything)) {
+        const int error = errno;
+        ::unlinkat(folderFd, ignoreFileName, 0);
+        errno = error;
+        return -1;
+    }
+    return 0;
+}
+
+// Whether the folder holds nothing but its .gitignore, if that.
+bool holdsOnlyIgnoreFile(int folderFd) {
+    const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
+        return false;
+    std::unique_ptr<DIR, DirClose> dir(::fdopendir(listFd));
+    if (!dir) {
+        ::close(listFd);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != ".." && name != ignoreFileName)
+            return false;
+    }
+    return true;
+}
+
+// Removes the temporary folder while it is still at its name and nothing but its .gitignore is
+// in it: the .gitignore never goes while something it keeps out of git stays.
+void removeFolderIfDone(int parentFd, const std::string& name, int fd) {
+    if (!stillNamed(parentFd, name, fd) || !holdsOnlyIgnoreFile(fd))
+        return;
+    ::unlinkat(fd, ignoreFileName, 0);
+    ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+}
+
 } // namespace
+
+bool writeAndFlush(int fd, std::string_view text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    int rc;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+int linkUnnamed(int fd, int folderFd, const std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    int rc;
+    do {
+        rc = ::linkat(AT_FDCWD, self.c_str(), folderFd, name.c_str(), AT_SYMLINK_FOLLOW);
+    } while (rc != 0 && errno == EINTR);
+    // Without /proc, the descriptor itself, which needs more privilege on older kernels.
+    if (rc != 0 && errno == ENOENT) {
+        do {
+            rc = ::linkat(fd, "", folderFd, name.c_str(), AT_EMPTY_PATH);
+        } while (rc != 0 && errno == EINTR);
+    }
+    return rc;
+}
 
 std::string nameFor(std::string_view name, std::string_view uuid, Kind kind) {
     return "." + std::string(name) + "." + std::string(uuid) + std::string(suffixOf(kind));
@@ -221,8 +312,14 @@ TemporaryFolder TemporaryFolder::create(int parentFd, std::string_view name, Kin
             return fd;
         },
         folder.name_);
-    if (folder.fd_)
-        folder.parentFd_ = parentFd;
+    if (!folder.fd_)
+        return folder;
+    folder.parentFd_ = parentFd;
+    if (writeIgnoreFile(folder.fd_.get()) != 0) {
+        const int error = errno;
+        folder = TemporaryFolder();
+        errno = error;
+    }
     return folder;
 }
 
@@ -244,9 +341,7 @@ void TemporaryFolder::removeIfEmpty() {
     if (!fd_)
         return;
     const int saved = errno;
-    // Only while the name is still this folder; a folder that isn't empty stays.
-    if (stillNamed(parentFd_, name_, fd_.get()))
-        ::unlinkat(parentFd_, name_.c_str(), AT_REMOVEDIR);
+    removeFolderIfDone(parentFd_, name_, fd_.get());
     fd_.reset();
     errno = saved;
 }
@@ -262,8 +357,7 @@ void forEachAbandonedFolder(
         },
         [&](const std::string& folderName, int fd) {
             handle(folderName, fd);
-            if (stillNamed(parentFd, folderName, fd))
-                ::unlinkat(parentFd, folderName.c_str(), AT_REMOVEDIR);
+            removeFolderIfDone(parentFd, folderName, fd);
         });
 }
 

@@ -18,11 +18,13 @@
 // name, ".<name>.<UUID>.swap": after the trade that name holds the replaced file, so an abandoned
 // one may be the user's previous file and is never simply removed.
 //
-// Temporary folders do the same for files that must stay covered by the ignore patterns people
-// write for them (".env", ".env*", "*.env", ".env.*"): the temporary keeps the file's own name
-// inside a folder "<name>.<UUID>.orrindel-partial" (or "-swap") beside it, so whatever pattern
-// covers the file also covers a temporary, or a replaced file, that a killed writer left there.
-// The writer holds the folder locked instead of the file.
+// Temporary folders do the same for files that must stay out of version control: the temporary
+// keeps the file's own name inside a folder "<name>.<UUID>.orrindel-partial" (or "-swap") beside
+// it, so the patterns people write for the file (".env", ".env*", "*.env", ".env.*") cover a
+// temporary, or a replaced file, that a killed writer left there too. Before anything else goes
+// in, the folder gets a .gitignore of its own that ignores everything in it, so git shows none of
+// it under an anchored pattern ("/.env") or no ignore file at all. The writer holds the folder
+// locked instead of the file.
 namespace orrindel::hiddentemporary {
 
 enum class Kind { partial, swap };
@@ -46,6 +48,13 @@ void forEachAbandoned(int folderFd, Kind kind,
                       const std::function<bool(std::string_view name)>& belongs,
                       const std::function<void(const std::string& fileName)>& handle);
 
+// Writes all of the text and flushes the file to disk; false with errno set when it can't.
+bool writeAndFlush(int fd, std::string_view text);
+
+// Gives a file opened with O_TMPFILE the name in the folder, never in place of another file; 0,
+// or -1 with errno set.
+int linkUnnamed(int fd, int folderFd, const std::string& name);
+
 // Whether the two describe one file.
 bool sameFile(const struct stat& a, const struct stat& b);
 
@@ -61,13 +70,14 @@ std::string folderNameFor(std::string_view name, std::string_view uuid, Kind kin
 // The name a temporary folder's file stands for, when the folder name has exactly that shape.
 std::optional<std::string_view> folderNameOf(std::string_view folderName, Kind kind);
 
-// A temporary folder (mode 0700) beside the file `name`, locked for as long as it lives; it is
-// removed when it goes away, unless something is still in it.
+// A temporary folder (mode 0700) beside the file `name`, holding its .gitignore, locked for as long
+// as it lives; it is removed when it goes away, unless something besides the .gitignore is still
+// in it.
 class TemporaryFolder {
   public:
     TemporaryFolder() = default;
-    // Creates and locks a new one in the parent folder, the UUID from `newUuid`; an empty one,
-    // with errno set, when it can't.
+    // Creates and locks a new one in the parent folder, the UUID from `newUuid`, and writes its
+    // .gitignore; an empty one, with errno set, when it can't.
     static TemporaryFolder create(int parentFd, std::string_view name, Kind kind,
                                   const std::function<std::string()>& newUuid);
     TemporaryFolder(TemporaryFolder&& other) noexcept;
@@ -89,8 +99,9 @@ class TemporaryFolder {
 
 // Calls `handle` with the name and descriptor of every temporary folder of the kind in the parent
 // whose name `belongs` accepts, that is a folder owned by the effective user and that no process
-// holds locked; it stays locked while `handle` runs, and is removed afterwards when it is empty.
-// What `handle` throws passes through. Folders that can't be looked at are passed over.
+// holds locked; it stays locked while `handle` runs, and is removed afterwards, with its
+// .gitignore, when nothing else is left in it. What `handle` throws passes through. Folders that
+// can't be looked at are passed over.
 void forEachAbandonedFolder(
     int parentFd, Kind kind, const std::function<bool(std::string_view name)>& belongs,
     const std::function<void(const std::string& folderName, int fd)>& handle);

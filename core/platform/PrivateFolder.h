@@ -9,13 +9,13 @@ namespace orrindel {
 
 // The user's private folder for run-time files: "$XDG_RUNTIME_DIR/orrindel", or, where only a
 // temporary folder shared between users exists, "$TMPDIR/orrindel-<uid>" (else under /tmp). A
-// variable that isn't an absolute path counts as unset, so the folder is always absolute; one
-// that names no existing folder is passed over too, so that only the last part of the path is
-// ever created.
+// variable that is empty, isn't an absolute path, or names no existing folder that this user can
+// write to is passed over, so that the folder is always absolute and only its last part is ever
+// created.
 std::filesystem::path runtimeFolder(const std::map<std::string, std::string>& environment);
 
-// The sentence that says which variables runtimeFolder passed over because they name no folder,
-// and where it goes instead; nothing when it passed over none.
+// The sentence that says which variables runtimeFolder passed over and why, and where it goes
+// instead; nothing when it passed over none.
 std::optional<std::string>
 runtimeFolderNotice(const std::map<std::string, std::string>& environment);
 

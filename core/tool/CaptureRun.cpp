@@ -75,7 +75,7 @@ int CaptureRun::run(const std::string& path, const std::vector<std::string>& arg
     try {
         if (auto signal = signals.pendingSignal()) {
             cleanupOnce();
-            return 128 + *signal;
+            return 128 + signal->number;
         }
         std::vector<StreamChoice> choices;
         auto capturable = [&](int fd) { return plan.captureTerminals || isatty(fd) != 1; };
@@ -335,7 +335,7 @@ int CaptureRun::runLoop(const std::string& path, const std::vector<std::string>&
     }
     while (auto signal = signals_.pendingSignal())
         if (!interruptedBy_)
-            interruptedBy_ = *signal;
+            interruptedBy_ = signal->number;
     if (interruptedBy_)
         return interrupted(*interruptedBy_);
     int status = exitStatus(waitStatus_);
@@ -366,7 +366,7 @@ void CaptureRun::handleEvents(int timeoutMs) {
             while (auto signal = signals_.pendingSignal()) {
                 if (exited_ || reaped_) {
                     if (!interruptedBy_)
-                        interruptedBy_ = *signal;
+                        interruptedBy_ = signal->number;
                 } else {
                     forwardSignal(*signal, child_, foreground_);
                 }

@@ -14,12 +14,22 @@ namespace orrindel {
 // rather than with the status of a success.
 class CheckedOutput {
   public:
-    explicit CheckedOutput(int fd = 1) : fd_(fd) {}
+    // `closedAtStart`: the descriptor was closed when the tool started, and holds /dev/null only
+    // so that nothing else the tool opens takes its number; what is written to it fails as it
+    // would on the closed descriptor.
+    explicit CheckedOutput(int fd = 1, bool closedAtStart = false)
+        : fd_(fd), closedAtStart_(closedAtStart) {}
+
+    // Standard output, given the standard descriptors closed at start (one bit each, 1 << number).
+    static CheckedOutput standardOutput(unsigned closedAtStart) {
+        return CheckedOutput(1, (closedAtStart & (1u << 1)) != 0);
+    }
 
     // Nothing more is written after a failure.
     void write(std::string_view text) {
-        if (error_ == 0)
-            error_ = writeAll(fd_, text);
+        if (error_ != 0 || text.empty())
+            return;
+        error_ = closedAtStart_ ? EBADF : writeAll(fd_, text);
     }
 
     // The status to end with: `status` when everything was written. Otherwise a reader that went
@@ -37,6 +47,7 @@ class CheckedOutput {
 
   private:
     int fd_;
+    bool closedAtStart_;
     int error_ = 0;
 };
 

@@ -8,21 +8,26 @@ namespace {
 
 constexpr char hex[] = "0123456789abcdef";
 
-// The length of the UTF-8 sequence at the start of valid UTF-8 text that is a line or paragraph
-// separator, a C1 control (U+0085, the next line, among them) or the zero-width space, which
-// break a line or hide in it as the ASCII controls do; 0 for anything else.
-std::size_t hiddenBreakLength(std::string_view text, char32_t& scalar) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    if (text.size() >= 2 && byte(0) == 0xC2 && byte(1) >= 0x80 && byte(1) <= 0x9F) {
-        scalar = byte(1);
-        return 2;
+// "\u" and four hexadecimal digits, lower case.
+std::string unicodeEscape(char32_t scalar) {
+    std::string escape = "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        escape += hex[(scalar >> shift) & 0xF];
+    return escape;
+}
+
+// The text with each hidden character escaped and every other one as `other` appends it.
+template <class Other> std::string escapingHidden(std::string_view text, Other other) {
+    std::string shown;
+    for (std::size_t k = 0; k < text.size();) {
+        auto [scalar, length] = utf8ScalarAt(text, k);
+        if (isHiddenCharacter(scalar))
+            shown += unicodeEscape(scalar);
+        else
+            other(shown, text.substr(k, length));
+        k += length;
     }
-    if (text.size() >= 3 && byte(0) == 0xE2 && byte(1) == 0x80 &&
-        (byte(2) == 0xA8 || byte(2) == 0xA9 || byte(2) == 0x8B)) {
-        scalar = 0x2000 + (byte(2) & 0x3F);
-        return 3;
-    }
-    return 0;
+    return shown;
 }
 
 } // namespace
@@ -33,19 +38,20 @@ std::string displayName(const std::string& name) {
     return escapedText(name);
 }
 
+bool isHiddenCharacter(char32_t scalar) {
+    return (scalar >= 0x80 && scalar <= 0x9F) || scalar == 0x061C || scalar == 0x200B ||
+           scalar == 0x200E || scalar == 0x200F || scalar == 0x2028 || scalar == 0x2029 ||
+           (scalar >= 0x202A && scalar <= 0x202E) || (scalar >= 0x2066 && scalar <= 0x2069) ||
+           scalar == 0xFEFF;
+}
+
 std::string escapedText(const std::string& name) {
-    std::string shown;
-    const std::string text = lossyUtf8(name);
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        char c = text[k];
+    return escapingHidden(lossyUtf8(name), [](std::string& shown, std::string_view character) {
+        char c = character.front();
         auto byte = static_cast<unsigned char>(c);
-        char32_t scalar = 0;
-        if (std::size_t length = hiddenBreakLength(std::string_view(text).substr(k), scalar)) {
-            shown += "\\u";
-            for (int shift = 12; shift >= 0; shift -= 4)
-                shown += hex[(scalar >> shift) & 0xF];
-            k += length - 1;
-        } else if (c == '\\')
+        if (character.size() > 1)
+            shown += character;
+        else if (c == '\\')
             shown += "\\\\";
         else if (c == '\n')
             shown += "\\n";
@@ -57,8 +63,12 @@ std::string escapedText(const std::string& name) {
             shown += {'\\', 'x', hex[byte >> 4], hex[byte & 0xF]};
         else
             shown += c;
-    }
-    return shown;
+    });
+}
+
+std::string withHiddenCharactersEscaped(const std::string& utf8Text) {
+    return escapingHidden(
+        utf8Text, [](std::string& shown, std::string_view character) { shown += character; });
 }
 
 } // namespace orrindel

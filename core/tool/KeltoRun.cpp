@@ -121,7 +121,7 @@ int Kelto::runBody(const invocation::Run& run, SignalCapture& signals) {
         variables = withValidNames(Resolver(store).resolve(run.project), err);
     } catch (const StoreError&) {
         if (auto signal = signals.pendingSignal())
-            return 128 + *signal;
+            return 128 + signal->number;
         throw;
     }
     checkRequired(run.project, run.require, variables);

@@ -18,8 +18,12 @@ std::size_t characterCount(std::string_view text) {
     }));
 }
 
+// Names keep their characters, but those that would hide in a terminal go as "\u" escapes, which
+// any JSON reader turns back into the same character.
 std::string jsonLine(const nlohmann::json& json) {
-    return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    return withHiddenCharactersEscaped(
+               json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) +
+           "\n";
 }
 
 } // namespace

@@ -24,6 +24,19 @@ inline std::vector<int> otherEndingSignals() {
     return signals;
 }
 
+// A signal read from a run's queue. `sentByProcess`: another process (or the tool itself) sent it
+// with kill, sigqueue or tgkill, rather than the kernel, which sends the terminal's Ctrl-C and
+// Ctrl-\ to the whole foreground process group at once.
+struct ReceivedSignal {
+    int number = 0;
+    bool sentByProcess = false;
+    friend bool operator==(const ReceivedSignal&, const ReceivedSignal&) = default;
+};
+
+inline bool isSentByProcess(int signalCode) {
+    return signalCode == SI_USER || signalCode == SI_QUEUE || signalCode == SI_TKILL;
+}
+
 // All of them, for blocking before any thread starts.
 inline sigset_t runSignals() {
     sigset_t set;

@@ -75,12 +75,13 @@ SignalCapture::~SignalCapture() {
     restore();
 }
 
-std::optional<int> SignalCapture::pendingSignal() {
+std::optional<ReceivedSignal> SignalCapture::pendingSignal() {
     signalfd_siginfo info{};
     ssize_t n = read(signalFd_, &info, sizeof info);
     if (n != static_cast<ssize_t>(sizeof info))
         return std::nullopt;
-    return static_cast<int>(info.ssi_signo);
+    return ReceivedSignal{.number = static_cast<int>(info.ssi_signo),
+                          .sentByProcess = isSentByProcess(info.ssi_code)};
 }
 
 void SignalCapture::restore() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/tool/RunSignals.h"
+
 #include <csignal>
 #include <mutex>
 #include <optional>
@@ -29,7 +31,7 @@ class SignalCapture {
     int signalDescriptor() const { return signalFd_; }
 
     // The first queued signal, without waiting.
-    std::optional<int> pendingSignal();
+    std::optional<ReceivedSignal> pendingSignal();
 
     // Drains what is pending, then puts back the signal mask and the dispositions. Once only;
     // the destructor calls it when the run did not.

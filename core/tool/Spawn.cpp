@@ -71,14 +71,15 @@ int pidfdOpen(pid_t pid) {
 
 } // namespace
 
-void forwardSignal(int signal, pid_t child, bool foreground) {
+void forwardSignal(const ReceivedSignal& signal, pid_t child, bool foreground) {
     if (!foreground) {
-        kill(-child, signal);
+        kill(-child, signal.number);
         return;
     }
-    // In the foreground the terminal already sent Ctrl-C and Ctrl-\ to the child.
-    if (signal != SIGINT && signal != SIGQUIT)
-        kill(child, signal);
+    bool fromTerminal =
+        (signal.number == SIGINT || signal.number == SIGQUIT) && !signal.sentByProcess;
+    if (!fromTerminal)
+        kill(child, signal.number);
 }
 
 bool runsInForeground() {
@@ -138,7 +139,7 @@ int exitStatus(int waitStatus) {
 int runDirect(const std::string& path, const std::vector<std::string>& arguments,
               const Environment& environment, SignalCapture& signals, bool defaultPipeSignal) {
     if (auto signal = signals.pendingSignal())
-        return 128 + *signal;
+        return 128 + signal->number;
     bool foreground = runsInForeground();
     pid_t child =
         spawnCommand(path, arguments, environment, foreground, nullptr, defaultPipeSignal);

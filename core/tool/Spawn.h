@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/tool/Environment.h"
+#include "core/tool/RunSignals.h"
 
 #include <spawn.h>
 #include <string>
@@ -21,10 +22,11 @@ pid_t spawnCommand(const std::string& path, const std::vector<std::string>& argu
                    const Environment& environment, bool foreground,
                    const posix_spawn_file_actions_t* fileActions, bool defaultPipeSignal);
 
-// Passes a watched signal on to the child: in the foreground the terminal already sent Ctrl-C
-// and Ctrl-\ to it, so every other one goes, to the child alone; otherwise every one goes to the
-// child's whole process group.
-void forwardSignal(int signal, pid_t child, bool foreground);
+// Passes a watched signal on to the child: in the foreground the terminal already sent its Ctrl-C
+// and Ctrl-\ to it, so every other one goes, to the child alone, and so do SIGINT and SIGQUIT
+// when a process sent them to the tool; otherwise every one goes to the child's whole process
+// group.
+void forwardSignal(const ReceivedSignal& signal, pid_t child, bool foreground);
 
 // The raw wait status; throws KeltoError "lost track of …" (1).
 int waitForExit(pid_t pid, const std::string& commandWord);

@@ -107,12 +107,12 @@ int runTool(int argc, char** argv, unsigned closedAtStart) {
         return error.exitCode;
     }
     if (std::holds_alternative<invocation::Help>(invocation)) {
-        CheckedOutput out;
+        CheckedOutput out = CheckedOutput::standardOutput(closedAtStart);
         out.write(keltoUsage);
         return out.finish(0);
     }
     if (auto* completion = std::get_if<invocation::Completion>(&invocation)) {
-        CheckedOutput out;
+        CheckedOutput out = CheckedOutput::standardOutput(closedAtStart);
         out.write(ShellCompletion::script(completion->shell));
         return out.finish(0);
     }

@@ -164,18 +164,15 @@ class EnvFileWriterKillTest : public ::testing::TestWithParam<EnvFileWriter::Ove
 } // namespace
 
 // Writers killed at random moments of a replace: the file that stood at the name is never lost
-// (it is at the name, beside it, or in the Trash), what is left beside it stays out of git
-// wherever .env is ignored, and once the next write in the folder has finished, the folder holds
-// only that write's file and the replaced file is in the Trash.
+// (it is at the name, beside it, or in the Trash), git shows nothing of what is left beside it
+// whatever the ignore file holds (an anchored pattern, or none at all), and once the next write in
+// the folder has finished, the folder holds only that write's file and the replaced file is in the
+// Trash.
 TEST_P(EnvFileWriterKillTest, AKilledReplaceNeverLosesTheOldFile) {
     const auto span = std::chrono::duration_cast<std::chrono::microseconds>(timeOfAWrite()) * 5 / 4;
     std::uniform_int_distribution<long long> delay(0, std::max<long long>(span.count(), 1));
     std::map<std::string, int> outcomes;
     const test::IgnoringRepository repository(dir / "git");
-    std::vector<std::size_t> ignoringEnv;
-    for (std::size_t p = 0; p < test::IgnoringRepository::patterns.size(); ++p)
-        if (repository.ignores(p, ".env"))
-            ignoringEnv.push_back(p);
 
     for (int n = 0; n < trials; ++n) {
         SCOPED_TRACE("trial " + std::to_string(n));
@@ -201,13 +198,16 @@ TEST_P(EnvFileWriterKillTest, AKilledReplaceNeverLosesTheOldFile) {
                                             : "none") +
                  std::string(" at the name, ") + std::to_string(inFolder.size() - 1) +
                  " beside it"]++;
-        // A folder holding .env alone shows nothing; git is asked when something is beside it.
+        // Git shows of the folder what it shows of .env alone; it is asked when something is
+        // beside it.
         const bool leftSomething =
             std::any_of(inFolder.begin(), inFolder.end(),
                         [&](const fs::path& f) { return f != trial.project / ".env"; });
-        for (std::size_t p : leftSomething ? ignoringEnv : std::vector<std::size_t>{})
-            ASSERT_EQ(repository.status(p, trial.project), "")
-                << "with " << test::IgnoringRepository::patterns[p] << " in the ignore file";
+        const bool atTheName = fs::exists(trial.project / ".env");
+        for (std::size_t p = 0; leftSomething && p < test::IgnoringRepository::patterns.size(); ++p)
+            ASSERT_EQ(repository.status(p, trial.project),
+                      repository.shownAlone(p, ".env", atTheName))
+                << "with " << test::IgnoringRepository::describe(p);
 
         const auto next = EnvFileWriter::destination(trial.project / ".env.local");
         ASSERT_NO_THROW(

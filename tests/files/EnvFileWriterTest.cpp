@@ -4,12 +4,12 @@
 #include "core/platform/Uuid.h"
 #include "tests/files/IgnoringRepository.h"
 #include "tests/files/TempFolder.h"
+#include "tests/support/AnotherDriveFolder.h"
 
 #include <algorithm>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <map>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +20,16 @@ namespace fs = std::filesystem;
 using Case = EnvWriteError::Case;
 
 namespace {
+
+template <typename F> EnvWriteError errorOf(F&& f) {
+    try {
+        f();
+    } catch (const EnvWriteError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no error";
+    return EnvWriteError::writeFailed("none");
+}
 
 class EnvFileWriterTest : public ::testing::Test {
   protected:
@@ -46,22 +56,23 @@ class EnvFileWriterTest : public ::testing::Test {
                 return true;
         return false;
     }
+    // Writes a new x.env in the project while the Trash refuses every move; the error it ends
+    // with.
+    EnvWriteError writeWhileTheTrashIsFull() const {
+        const EnvFileWriter::Trash full = [](const fs::path&, const fs::path&) -> fs::path {
+            throw MoveToTrashError("The Trash is full.");
+        };
+        return errorOf([&] {
+            EnvFileWriter::write("A=1\n", EnvFileWriter::destination(project / "x.env"), false,
+                                 0600, full);
+        });
+    }
     static unsigned modeOf(const fs::path& p) {
         struct stat st {};
         ::lstat(p.c_str(), &st);
         return st.st_mode & 07777;
     }
 };
-
-template <typename F> EnvWriteError errorOf(F&& f) {
-    try {
-        f();
-    } catch (const EnvWriteError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error";
-    return EnvWriteError::writeFailed("none");
-}
 
 class Umask {
   public:
@@ -260,6 +271,7 @@ TEST_F(EnvFileWriterTest, NameTakenAfterTheTrashKeepsBothTexts) {
     EXPECT_EQ(hidden.filename(), ".env");
     EXPECT_EQ(temporary.parent_path(), project);
     EXPECT_EQ(test::readFile(hidden), "mine");
+    EXPECT_EQ(test::readFile(temporary / ".gitignore"), "*\n") << "the kept text shows in git";
     EXPECT_EQ(test::readFile(inTrash), "old");
     EXPECT_EQ(e.message(), "The old file is in the Trash (" + inTrash.string() +
                                "). The new text is in a hidden file .env in " + temporary.string() +
@@ -392,25 +404,34 @@ TEST_F(EnvFileWriterTest, CleanUpLeavesLiveTemporariesAndOtherNames) {
 
 // A temporary folder that no writer holds may hold the file a killed replace took from the name,
 // or the new text: the next write sends what it holds to the Trash as coming from the name it
-// stood for, and the folder goes.
+// stood for, and the folder goes, with its .gitignore. Folders that earlier versions left without
+// one go too.
 TEST_F(EnvFileWriterTest, AbandonedTemporaryFolderGoesToTheTrashNotAway) {
     using hiddentemporary::Kind;
     const struct {
         std::string name;
         Kind kind;
         std::string text;
+        bool ignoreFile;
     } cases[] = {
-        {".env", Kind::swap, "PREVIOUS=1\n"},
-        {".env.local", Kind::partial, "NEW_LOCAL=1\n"},
-        {"prod.env", Kind::swap, "PREVIOUS_PROD=1\n"},
+        {".env", Kind::swap, "PREVIOUS=1\n", false},
+        {".env.local", Kind::partial, "NEW_LOCAL=1\n", false},
+        {"prod.env", Kind::swap, "PREVIOUS_PROD=1\n", false},
+        {".env.test", Kind::swap, "PREVIOUS_TEST=1\n", true},
+        {".env.staging", Kind::partial, "NEW_STAGING=1\n", true},
     };
-    for (const auto& c : cases)
-        dir.write("project/" + hiddentemporary::folderNameFor(c.name, randomUuid(), c.kind) + "/" +
-                      c.name,
-                  c.text);
-    // One that was left empty goes too.
+    for (const auto& c : cases) {
+        const auto folder = hiddentemporary::folderNameFor(c.name, randomUuid(), c.kind);
+        dir.write("project/" + folder + "/" + c.name, c.text);
+        if (c.ignoreFile)
+            dir.write("project/" + folder + "/.gitignore", "*\n");
+    }
+    // Ones that were left empty, or with their .gitignore alone, go too.
     fs::create_directory(project /
                          hiddentemporary::folderNameFor(".env", randomUuid(), Kind::swap));
+    dir.write("project/" + hiddentemporary::folderNameFor(".env", randomUuid(), Kind::partial) +
+                  "/.gitignore",
+              "*\n");
 
     EnvFileWriter::write("A=1\n", EnvFileWriter::destination(project / "x.env"), false, 0600,
                          moveToTrash);
@@ -424,9 +445,74 @@ TEST_F(EnvFileWriterTest, AbandonedTemporaryFolderGoesToTheTrashNotAway) {
     }
 }
 
-// A write killed at any step leaves nothing that git shows where the ignore file covers the
-// file's name with one of the patterns people write for .env files: what stays behind keeps the
-// file's own name, in a folder whose name begins with it.
+// A temporary folder keeps its .gitignore for as long as anything else is in it: a leftover that
+// can't go to the Trash stays ignored, and goes, .gitignore and all, once it can.
+TEST_F(EnvFileWriterTest, ALeftoverKeepsItsIgnoreFileUntilItIsInTheTrash) {
+    const auto folder =
+        hiddentemporary::folderNameFor(".env", randomUuid(), hiddentemporary::Kind::swap);
+    dir.write("project/" + folder + "/.env", "PREVIOUS=1\n");
+    dir.write("project/" + folder + "/.gitignore", "*\n");
+    EXPECT_EQ(writeWhileTheTrashIsFull(), EnvWriteError::trashFailed("The Trash is full."));
+    EXPECT_EQ(namesIn(project / folder), (std::vector<std::string>{".env", ".gitignore"}));
+    EXPECT_EQ(test::readFile(project / folder / ".gitignore"), "*\n");
+
+    EnvFileWriter::write("A=1\n", EnvFileWriter::destination(project / "x.env"), false, 0600,
+                         moveToTrash);
+    EXPECT_EQ(namesIn(project), std::vector<std::string>{"x.env"});
+    EXPECT_EQ(test::readFile(trash.folder() / "files" / ".env"), "PREVIOUS=1\n");
+}
+
+// Every temporary folder a write makes holds a .gitignore that ignores everything in it before
+// the new file, or the file it replaces, is put there.
+TEST_F(EnvFileWriterTest, EveryTemporaryFolderIgnoresItselfBeforeAFileIsInIt) {
+    const struct {
+        std::string name;
+        EnvFileWriter::Overrides fileSystem;
+        bool replace;
+    } cases[] = {
+        {"a new file without unnamed files", {.unnamedTemporary = false}, false},
+        {"a replace that swaps names", {}, true},
+        {"a replace without unnamed files", {.unnamedTemporary = false}, true},
+        {"a replace without swapping names", {.exchange = false}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::TempFolder root;
+        const fs::path folder = root / "project";
+        fs::create_directory(folder);
+        if (c.replace)
+            test::writeText(folder / ".env", "OLD=1\n");
+        std::vector<std::string> seen;
+        auto look = [&] {
+            for (const auto& e : fs::recursive_directory_iterator(folder)) {
+                const auto relative = e.path().lexically_relative(folder);
+                if (relative.begin() == relative.end() ||
+                    std::next(relative.begin()) == relative.end())
+                    continue;
+                const auto ignore = e.path().parent_path() / ".gitignore";
+                seen.push_back(relative.string() +
+                               (test::readText(ignore) == "*\n" ? " ignored" : " shown"));
+            }
+        };
+        auto overrides = c.fileSystem;
+        overrides.beforeCommit = look;
+        const EnvFileWriter::Trash lookingTrash = [&](const fs::path& p, const fs::path& from) {
+            look();
+            return trash.moveToTrash(p, from);
+        };
+        EnvFileWriter::write("NEW=1\n", EnvFileWriter::destination(folder / ".env"), c.replace,
+                             0600, lookingTrash, overrides);
+        EXPECT_FALSE(seen.empty()) << "no temporary folder was seen";
+        for (const auto& entry : seen)
+            EXPECT_TRUE(entry.ends_with(" ignored")) << entry;
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{".env"});
+        EXPECT_EQ(test::readFile(folder / ".env"), "NEW=1\n");
+    }
+}
+
+// A write killed at any step leaves nothing that git shows beside the file, whatever the ignore
+// file holds: what stays behind keeps the file's own name, in a folder whose name begins with it
+// and whose own .gitignore keeps everything in it out.
 TEST_F(EnvFileWriterTest, AKilledWriteLeavesNothingGitShows) {
     enum class KilledAt { beforeTheName, movingTheOldFileToTheTrash };
     struct Case {
@@ -436,12 +522,8 @@ TEST_F(EnvFileWriterTest, AKilledWriteLeavesNothingGitShows) {
         EnvFileWriter::Overrides fileSystem;
     };
     const test::IgnoringRepository repository(dir / "git");
-    std::map<std::string, std::vector<std::size_t>> ignoring;
     std::vector<Case> cases;
     for (const std::string name : {".env", ".env.local", ".env.example", "prod.env"}) {
-        for (std::size_t p = 0; p < test::IgnoringRepository::patterns.size(); ++p)
-            if (repository.ignores(p, name))
-                ignoring[name].push_back(p);
         for (const auto& fileSystem :
              {EnvFileWriter::Overrides{}, EnvFileWriter::Overrides{.unnamedTemporary = false},
               EnvFileWriter::Overrides{.exchange = false}}) {
@@ -487,9 +569,10 @@ TEST_F(EnvFileWriterTest, AKilledWriteLeavesNothingGitShows) {
         if (namesIn(folder).size() > (c.replace ? 1u : 0u))
             ++leftSomething;
 
-        for (std::size_t p : ignoring[c.name])
-            EXPECT_EQ(repository.status(p, folder), "")
-                << "with " << test::IgnoringRepository::patterns[p];
+        for (std::size_t p = 0; p < test::IgnoringRepository::patterns.size(); ++p)
+            EXPECT_EQ(repository.status(p, folder),
+                      repository.shownAlone(p, c.name, fs::exists(folder / c.name)))
+                << "with " << test::IgnoringRepository::describe(p);
     }
     EXPECT_GT(leftSomething, 0);
 }
@@ -510,14 +593,7 @@ TEST_F(EnvFileWriterTest, AbandonedSwapGoesToTheTrashNotAway) {
     UniqueFd held(::open((project / live).c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
 
-    EnvFileWriter::Trash failing = [](const fs::path&, const fs::path&) -> fs::path {
-        throw MoveToTrashError("The Trash is full.");
-    };
-    EXPECT_EQ(errorOf([&] {
-                  EnvFileWriter::write("A=1\n", EnvFileWriter::destination(project / "x.env"),
-                                       false, 0600, failing);
-              }),
-              EnvWriteError::trashFailed("The Trash is full."));
+    EXPECT_EQ(writeWhileTheTrashIsFull(), EnvWriteError::trashFailed("The Trash is full."));
     EXPECT_EQ(test::readFile(project / abandoned), "PREVIOUS=1\n");
     EXPECT_FALSE(fs::exists(project / "x.env"));
 
@@ -551,25 +627,52 @@ TEST(FreedesktopTrash, PathIsPercentEncodedAndAMissingFileFails) {
     EXPECT_THROW(trash.moveToTrash(file), MoveToTrashError);
 }
 
-TEST(FreedesktopTrash, FileOnAnotherDriveIsRefusedAndStaysInPlace) {
+// A replace in a folder on another drive than the home Trash sends the old file to that drive's
+// trash, recorded as coming from its own name (relative to the drive's top directory), whichever
+// way the file system lets the new file take the name.
+TEST(EnvFileWriterOnAnotherDrive, AReplaceSendsTheOldFileToThatDrivesTrash) {
     test::TempFolder dir;
-    struct stat a {
-    }, b{};
-    if (::stat("/dev/shm", &b) != 0 || ::stat(dir.path().c_str(), &a) != 0 || a.st_dev == b.st_dev)
-        GTEST_SKIP() << "no second file system to test with";
-    auto file =
-        fs::path("/dev/shm") / ("orrindel-trash-test-" + std::to_string(::getpid()) + ".env");
-    { std::ofstream(file) << "x"; }
-    FreedesktopTrash trash(dir / "data");
-    try {
-        trash.moveToTrash(file);
-        ADD_FAILURE() << "moved across drives";
-    } catch (const MoveToTrashError& e) {
-        EXPECT_STREQ(e.what(), "The file is on another drive than the Trash.");
+    test::AnotherDriveFolder drive(dir.path());
+    if (!drive.missing().empty())
+        GTEST_SKIP() << drive.missing();
+    const struct {
+        std::string name;
+        EnvFileWriter::Overrides fileSystem;
+    } cases[] = {
+        {"swapping names", {}},
+        {"without unnamed files", {.unnamedTemporary = false}},
+        {"without swapping names", {.exchange = false}},
+    };
+    const fs::path top = drive / "top";
+    const FreedesktopTrash trash(dir / "data", Date::now, [top](const fs::path&) { return top; });
+    const EnvFileWriter::Trash moveToTrash = [&](const fs::path& p, const fs::path& from) {
+        return trash.moveToTrash(p, from);
+    };
+    const fs::path trashFolder = top / (".Trash-" + std::to_string(::geteuid()));
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string project = "project" + std::to_string(n++);
+        test::writeText(top / project / ".env", "OLD=1\n");
+        const auto written =
+            EnvFileWriter::write("NEW=1\n", EnvFileWriter::destination(top / project / ".env"),
+                                 true, 0600, moveToTrash, c.fileSystem);
+        EXPECT_EQ(written, top / project / ".env");
+        EXPECT_EQ(test::readFile(written), "NEW=1\n");
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(top / project))
+            left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{".env"});
+
+        std::optional<std::string> trashed;
+        for (const auto& e : fs::directory_iterator(trashFolder / "info")) {
+            const auto info = test::readFile(e.path());
+            if (info.find("\nPath=" + project + "/.env\n") != std::string::npos)
+                trashed = test::readFile(trashFolder / "files" / e.path().stem());
+        }
+        EXPECT_EQ(trashed, "OLD=1\n");
     }
-    EXPECT_TRUE(fs::exists(file));
-    EXPECT_TRUE(fs::is_empty(trash.folder() / "info"));
-    fs::remove(file);
+    EXPECT_FALSE(fs::exists(dir / "data")) << "the home Trash was used";
 }
 
 // Earlier writers parked the file they replaced under a partial name; one killed there left the

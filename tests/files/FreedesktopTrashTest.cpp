@@ -1,12 +1,16 @@
 #include "core/files/FreedesktopTrash.h"
+#include "core/files/MountTop.h"
 #include "core/platform/HiddenTemporary.h"
 #include "core/platform/Uuid.h"
 #include "tests/files/TempFolder.h"
+#include "tests/support/AnotherDriveFolder.h"
+#include "tests/support/OrdinaryUser.h"
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/file.h>
@@ -184,4 +188,202 @@ TEST_F(FreedesktopTrashTest, OnlyInfoFilesOfMovesCutShortWhoseItemNeverArrivedGo
         if (!name.ends_with(".trashinfo"))
             ++records;
     EXPECT_EQ(records, 1u) << "only the held record stays";
+}
+
+namespace {
+
+void makeFolder(const fs::path& folder, mode_t mode) {
+    fs::create_directories(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), mode), 0) << folder;
+}
+
+void makeLink(const fs::path& target, const fs::path& link) {
+    fs::create_directories(link.parent_path());
+    fs::create_directory_symlink(target, link);
+}
+
+// A file on another drive than the home Trash, with the top directory of that drive chosen by the
+// test: a folder of its own on /dev/shm, so the shared trash folders can be tried without touching
+// the drive's real ones.
+class FreedesktopTrashOnAnotherDrive : public ::testing::Test {
+  protected:
+    test::TempFolder dir;
+    test::AnotherDriveFolder drive{dir.path()};
+    const std::string uid = std::to_string(::geteuid());
+
+    void SetUp() override {
+        if (!drive.missing().empty())
+            GTEST_SKIP() << drive.missing();
+    }
+
+    FreedesktopTrash trashWithTop(const fs::path& top) const {
+        return FreedesktopTrash(dir / "data", Date::now, [top](const fs::path&) { return top; });
+    }
+
+    // A new top directory that `prepare` sets up, holding "my app/.env".
+    fs::path topWithFile(const std::function<void(const fs::path& top)>& prepare) {
+        const fs::path top = drive / ("top" + std::to_string(tops_++));
+        fs::create_directory(top);
+        prepare(top);
+        test::writeText(top / "my app" / ".env", "OLD=1\n");
+        return top;
+    }
+
+  private:
+    int tops_ = 0;
+};
+
+} // namespace
+
+// The drive's trash is the user's folder in a shared .Trash only when that is a real folder with
+// the sticky bit and the user's folder in it is no link; otherwise .Trash-$uid. Either is made
+// private to the user, and the info file records the path relative to the top directory.
+TEST_F(FreedesktopTrashOnAnotherDrive, TheSharedTrashIsUsedOnlyWhenItIsSafe) {
+    const struct Case {
+        std::string name;
+        std::function<void(const fs::path& top)> prepare;
+        std::string trash;
+    } cases[] = {
+        {"no shared trash", [](const fs::path&) {}, ".Trash-" + uid},
+        {"a shared trash with the sticky bit",
+         [](const fs::path& top) { makeFolder(top / ".Trash", 01777); }, ".Trash/" + uid},
+        {"a shared trash without the sticky bit",
+         [](const fs::path& top) { makeFolder(top / ".Trash", 0777); }, ".Trash-" + uid},
+        {"a link to a folder with the sticky bit",
+         [](const fs::path& top) {
+             makeFolder(top / "elsewhere", 01777);
+             makeLink("elsewhere", top / ".Trash");
+         },
+         ".Trash-" + uid},
+        {"a file named .Trash", [](const fs::path& top) { test::writeText(top / ".Trash", "x"); },
+         ".Trash-" + uid},
+        {"a link in the shared trash in place of the user's folder",
+         [this](const fs::path& top) {
+             makeFolder(top / ".Trash", 01777);
+             makeFolder(top / "elsewhere", 0700);
+             makeLink("../elsewhere", top / ".Trash" / uid);
+         },
+         ".Trash-" + uid},
+        {"the user's folder in the shared trash already",
+         [this](const fs::path& top) {
+             makeFolder(top / ".Trash", 01777);
+             makeFolder(top / ".Trash" / uid / "info", 0700);
+             ::chmod((top / ".Trash" / uid).c_str(), 0700);
+         },
+         ".Trash/" + uid},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path top = topWithFile(c.prepare);
+        const auto file = top / "my app" / ".env";
+        const auto inTrash = trashWithTop(top).moveToTrash(file);
+        EXPECT_EQ(inTrash, top / c.trash / "files" / ".env");
+        EXPECT_EQ(test::readFile(top / c.trash / "files" / ".env"), "OLD=1\n");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+        EXPECT_EQ(test::modeOf(top / c.trash), 0700u);
+        const auto info = test::readFile(top / c.trash / "info" / ".env.trashinfo");
+        EXPECT_TRUE(info.starts_with("[Trash Info]\nPath=my%20app/.env\nDeletionDate=")) << info;
+        if (fs::exists(top / "elsewhere")) {
+            EXPECT_TRUE(fs::is_empty(top / "elsewhere"));
+        }
+        EXPECT_FALSE(fs::exists(dir / "data")) << "the home Trash was used";
+    }
+}
+
+// A drive whose trash folder is a link or no folder, or where none can be made, is refused with a
+// sentence that says so, and the file stays where it was.
+TEST_F(FreedesktopTrashOnAnotherDrive, ADriveWithoutAUsableTrashIsRefusedAndTheFileStays) {
+    const struct Case {
+        std::string name;
+        std::function<void(const fs::path& top)> prepare;
+    } cases[] = {
+        {"a link to a folder of the user's",
+         [this](const fs::path& top) {
+             makeFolder(top / "elsewhere", 0700);
+             makeLink("elsewhere", top / (".Trash-" + uid));
+         }},
+        {"a file", [this](const fs::path& top) { test::writeText(top / (".Trash-" + uid), "x"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path top = topWithFile(c.prepare);
+        const auto file = top / "my app" / ".env";
+        try {
+            trashWithTop(top).moveToTrash(file);
+            ADD_FAILURE() << "moved";
+        } catch (const MoveToTrashError& e) {
+            EXPECT_EQ(std::string(e.what()), "The Trash on the file's drive can't be used: " +
+                                                 (top / (".Trash-" + uid)).string() +
+                                                 " isn't a folder of yours.");
+        }
+        EXPECT_EQ(test::readFile(file), "OLD=1\n");
+        if (fs::exists(top / "elsewhere")) {
+            EXPECT_TRUE(fs::is_empty(top / "elsewhere"));
+        }
+    }
+}
+
+// Permissions hold root back from nothing, so these run as an ordinary user: a top directory the
+// user can't write to, and a trash folder of another user's at the user's name.
+TEST_F(FreedesktopTrashOnAnotherDrive, ATrashTheUserCantMakeOrThatIsAnotherUsersIsRefused) {
+    const bool asRoot = ::geteuid() == 0;
+    const uid_t user = asRoot ? test::ordinaryUserId : ::geteuid();
+    ASSERT_EQ(::chmod(drive.path().c_str(), 0711), 0);
+    const struct Case {
+        std::string name;
+        bool othersFolder;
+        std::string sentence;
+    } cases[] = {
+        {"a top directory the user can't write to", false,
+         "The Trash on the file's drive can't be used (Permission denied)."},
+        {"another user's trash folder", true,
+         "The Trash on the file's drive can't be used: " +
+             (drive / "top1" / (".Trash-" + std::to_string(user))).string() +
+             " isn't a folder of yours."},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path top = drive / ("top" + std::to_string(n++));
+        if (c.othersFolder && !asRoot) {
+            std::printf("  skipped: %s needs a second user, made by root\n", c.name.c_str());
+            continue;
+        }
+        makeFolder(top / "app", 0700);
+        test::writeText(top / "app" / ".env", "OLD=1\n");
+        ASSERT_EQ(::chown((top / "app").c_str(), user, user), 0);
+        ASSERT_EQ(::chown((top / "app" / ".env").c_str(), user, user), 0);
+        if (c.othersFolder)
+            makeFolder(top / (".Trash-" + std::to_string(user)), 0777);
+        else
+            ASSERT_EQ(::chmod(top.c_str(), 0555), 0);
+        EXPECT_TRUE(test::holdsForAnOrdinaryUser([&]() -> std::string {
+            try {
+                trashWithTop(top).moveToTrash(top / "app" / ".env");
+                return "moved";
+            } catch (const MoveToTrashError& e) {
+                return e.what() == c.sentence ? "" : std::string("said ") + e.what();
+            }
+        }));
+        ::chmod(top.c_str(), 0755);
+        EXPECT_EQ(test::readFile(top / "app" / ".env"), "OLD=1\n");
+    }
+}
+
+// With the drive's own top directory, found from the file: /dev/shm is a mount of its own.
+TEST_F(FreedesktopTrashOnAnotherDrive, AFileOnAnotherDriveGoesToTheTrashAtTheTopOfThatDrive) {
+    const auto file = drive / "project" / "a b.env";
+    test::writeText(file, "OLD=1\n");
+    EXPECT_EQ(mountTopOf(file.parent_path()), fs::path(test::AnotherDriveFolder::drive));
+    EXPECT_EQ(mountTopOf("/"), fs::path("/"));
+    EXPECT_EQ(mountTopOf(drive / "absent"), fs::path());
+
+    const auto inTrash = FreedesktopTrash(dir / "data").moveToTrash(file);
+    EXPECT_EQ(inTrash.parent_path(), test::AnotherDriveFolder::trash() / "files");
+    EXPECT_EQ(test::readFile(inTrash), "OLD=1\n");
+    EXPECT_FALSE(fs::exists(file));
+    const auto trashed = drive.trashedFrom(drive.path().filename().string() + "/project/a%20b.env");
+    ASSERT_TRUE(trashed);
+    EXPECT_EQ(trashed->item, inTrash);
+    EXPECT_FALSE(fs::exists(dir / "data")) << "the home Trash was used";
 }

@@ -14,12 +14,20 @@ namespace orrindel::test {
 // another folder taken as its work tree when the ignore file holds one pattern.
 class IgnoringRepository {
   public:
-    // The patterns people write to keep .env files out of version control.
-    static inline const std::vector<std::string> patterns = {".env", ".env.*", "*.env", ".env*"};
+    // The patterns people write to keep .env files out of version control, the anchored one that
+    // several frameworks generate, and none at all (an empty ignore file).
+    static inline const std::vector<std::string> patterns = {".env",  ".env.*", "*.env",
+                                                             ".env*", "/.env",  ""};
+
+    // The pattern's words for a failure message.
+    static std::string describe(std::size_t pattern) {
+        return patterns[pattern].empty() ? "no ignore file"
+                                         : patterns[pattern] + " in the ignore file";
+    }
 
     explicit IgnoringRepository(const std::filesystem::path& folder) : folder_(folder) {
         for (std::size_t i = 0; i < patterns.size(); ++i)
-            writeText(ignoreFile(i), patterns[i] + "\n");
+            writeText(ignoreFile(i), patterns[i].empty() ? "" : patterns[i] + "\n");
         auto init = GitProcess::run({"init", "-q", (folder_ / "repository").string()}, folder_,
                                     std::nullopt, {}, timeout);
         if (!init || init->status != 0)
@@ -33,6 +41,11 @@ class IgnoringRepository {
         if (!result || result->status != 0)
             throw std::runtime_error("git status failed");
         return result->output;
+    }
+
+    // What `git status --porcelain` lists in a work tree holding the file alone, or nothing.
+    std::string shownAlone(std::size_t pattern, const std::string& name, bool present) const {
+        return present && !ignores(pattern, name) ? "?? " + name + "\n" : "";
     }
 
     // Whether the pattern keeps a file of that name out.

@@ -1,6 +1,7 @@
-// Backups: the Backups tab off, on, busy and failing; the restore sheet's three steps; the four
-// password sheets with their errors. Each scene runs the real backup controller on an in-memory
-// store in a temporary home folder.
+// Backups: the Backups tab off, on, busy and failing; the restore sheet's three steps (and an
+// outcome naming a secret and its copy in Recently Deleted); the four password sheets with their
+// errors. Each scene runs the real backup controller on an in-memory store in a temporary home
+// folder.
 
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
@@ -195,7 +196,7 @@ void restoreScenario(BackupScene& scene) {
 }
 
 // A backup of a project and a secret with names of 305 characters in wide letters, and a
-// Recently Deleted entry of the same name; here the secret and the entry are gone since.
+// Recently Deleted entry named after it; here the secret and the entry are gone since.
 void longNamesScenario(BackupScene& scene) {
     SecretStore& s = *scene.store;
     SafeStore safe{scene.store, [] { return Date::now(); }};
@@ -213,6 +214,21 @@ void longNamesScenario(BackupScene& scene) {
     scene.model().reload();
 }
 
+// payments-api's DATABASE_URL and its earlier value in Recently Deleted, both in a backup and
+// both gone here since.
+void secretAndItsCopy(BackupScene& scene) {
+    SecretStore& s = *scene.store;
+    SafeStore safe{scene.store, [] { return Date::now(); }};
+    s.createProject("payments-api");
+    s.addSecret({"payments-api", "DATABASE_URL", toBytes("postgres://old"), {}});
+    safe.saveSecret({"payments-api", "DATABASE_URL", toBytes("postgres://new"), {}});
+    scene.turnOn();
+    s.deleteRawItem(s.service("payments-api"), "DATABASE_URL");
+    for (const TrashEntry& entry : safe.recentlyDeleted())
+        safe.deleteNow(entry);
+    scene.model().reload();
+}
+
 BackupRestoreSheet* restoreSheet(BackupScene& scene) {
     return new BackupRestoreSheet(scene.model(), scene.backups());
 }
@@ -225,6 +241,23 @@ void openBackup(BackupScene& scene, BackupRestoreSheet& sheet, const char* with)
     sheet.session().setPassword(with);
     sheet.session().open(scene.backups(), scene.model());
     waitUntil([&] { return sheet.session().comparison() || sheet.session().error(); });
+}
+
+// The restore sheet's outcome after restoring what the backup of `before` holds and is missing.
+// The sheet with the backup open, its items next to what is here.
+std::unique_ptr<QWidget> comparedScene(const Fill& before) {
+    return sheetScene<BackupRestoreSheet>(
+        before, restoreSheet,
+        [](BackupScene& scene, BackupRestoreSheet& sheet) { openBackup(scene, sheet, password); });
+}
+
+std::unique_ptr<QWidget> restoredScene(const Fill& before) {
+    return sheetScene<BackupRestoreSheet>(
+        before, restoreSheet, [](BackupScene& scene, BackupRestoreSheet& sheet) {
+            openBackup(scene, sheet, password);
+            sheet.session().restore(scene.model());
+            waitUntil([&] { return sheet.session().outcome() || sheet.session().error(); });
+        });
 }
 
 const Fill nothing = [](BackupScene&) {};
@@ -275,29 +308,12 @@ const gallery::Registrar scenes{{
                                                    openBackup(scene, sheet, "wrong password");
                                                });
      }},
-    {"restore-sheet", "comparison",
-     [](SceneContext&) {
-         return sheetScene<BackupRestoreSheet>(restoreScenario, restoreSheet,
-                                               [](BackupScene& scene, BackupRestoreSheet& sheet) {
-                                                   openBackup(scene, sheet, password);
-                                               });
-     }},
+    {"restore-sheet", "comparison", [](SceneContext&) { return comparedScene(restoreScenario); }},
     {"restore-sheet", "comparison-long-names",
-     [](SceneContext&) {
-         return sheetScene<BackupRestoreSheet>(longNamesScenario, restoreSheet,
-                                               [](BackupScene& scene, BackupRestoreSheet& sheet) {
-                                                   openBackup(scene, sheet, password);
-                                               });
-     }},
-    {"restore-sheet", "outcome",
-     [](SceneContext&) {
-         return sheetScene<BackupRestoreSheet>(
-             restoreScenario, restoreSheet, [](BackupScene& scene, BackupRestoreSheet& sheet) {
-                 openBackup(scene, sheet, password);
-                 sheet.session().restore(scene.model());
-                 waitUntil([&] { return sheet.session().outcome() || sheet.session().error(); });
-             });
-     }},
+     [](SceneContext&) { return comparedScene(longNamesScenario); }},
+    {"restore-sheet", "outcome", [](SceneContext&) { return restoredScene(restoreScenario); }},
+    {"restore-sheet", "outcome-secret-and-its-copy",
+     [](SceneContext&) { return restoredScene(secretAndItsCopy); }},
     {"turn-on-sheet", "empty",
      [](SceneContext&) {
          return sheetScene<TurnOnSheet>(

@@ -1,7 +1,9 @@
 // Reviewed changes of the user's files: the preview sheet with a diff and for a new file, the
-// sheet of the PATH check, and the File Changes tab with rows, with old copies, and empty.
+// sheet of the PATH check, the summary of installing kelto, and the File Changes tab with rows,
+// with old copies, and empty.
 
 #include "app/application/AppModel.h"
+#include "app/common/WindowPresentations.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/filechanges/views/FileChangesListView.h"
 #include "app/filechanges/views/FileChangesView.h"
@@ -16,6 +18,9 @@
 #include "tests/app/support/FakeServices.h"
 #include "tests/gallery/Gallery.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -87,7 +92,54 @@ class FileChangesStage : public QWidget {
     std::unique_ptr<AppModel> model_;
 };
 
+// The summary of installing kelto for bash, whose new terminals lack ~/.local/bin, once both
+// edits of ~/.bashrc are confirmed.
+std::unique_ptr<QWidget> keltoInstalledForBash() {
+    QTemporaryDir folder;
+    const std::filesystem::path root(folder.path().toStdString());
+    const std::filesystem::path home = root / "home";
+    const std::filesystem::path executable = root / "app" / "orrindel";
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(executable.parent_path());
+    std::ofstream(executable) << "#!/bin/sh\nexit 0\n";
+    std::filesystem::permissions(executable, std::filesystem::perms::owner_all);
+    IniSettingsStore settings(folder.filePath("settings.ini"));
+    AppModel::Setup setup;
+    setup.store = std::make_shared<InMemoryStore>();
+    setup.history = FileHistory::atHome(home, std::nullopt);
+    setup.defaults = &settings;
+    setup.home = home;
+    setup.testNamespace = true;
+    setup.clock = std::make_shared<fakes::FakeClock>(Date::now());
+    setup.scheduler = std::make_shared<TimerScheduler>();
+    setup.executable = executable;
+    setup.shellPathRunner = [](const std::string&, const std::vector<std::string>&,
+                               const std::map<std::string, std::string>&) {
+        return std::optional<std::string>("ORRINDEL_PATH=/usr/bin:/bin\n");
+    };
+    AppModel model(setup);
+    FileChangesModel& changes = model.fileChangesArea();
+    changes.installCommand(home, std::string("/bin/bash"));
+    QElapsedTimer timer;
+    timer.start();
+    while (changes.checkingShellPath() && timer.elapsed() < 60'000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (!changes.pendingFileEdits().empty())
+        changes.confirmPendingFileEdit(changes.pendingFileEdits().front().id);
+    changes.showFileEditSummary();
+    const AppAlert alert = model.alert().value_or(AppAlert::make("No summary", ""));
+    // The temporary home reads as a user's own in the picture.
+    QString message = QString::fromStdString(alert.message);
+    message.replace(QString::fromStdString(home.string()), QStringLiteral("/home/ada"));
+    QMessageBox* box =
+        WindowPresentations::alertFor(QString::fromStdString(alert.title), message, nullptr);
+    box->setWindowModality(Qt::NonModal);
+    return std::unique_ptr<QWidget>(box);
+}
+
 const gallery::Registrar scenes{{
+    {"kelto-installed-alert", "bash-path-and-completion-added",
+     [](SceneContext&) { return keltoInstalledForBash(); }},
     {"file-preview-sheet", "diff",
      [](SceneContext&) {
          return std::make_unique<FilePreviewSheet>(

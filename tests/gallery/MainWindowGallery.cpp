@@ -1,14 +1,18 @@
 // The main window over an in-memory store: empty, with projects and tags (and Recently Deleted
-// chosen below them), searching, with two secrets selected, while changes are paused, and with a
-// thousand secrets scrolled down.
+// chosen below them), searching, with two secrets selected, with the keyboard in the secret list
+// and in Recently Deleted, while changes are paused, and with a thousand secrets scrolled down.
 
 #include "app/application/AppModel.h"
+#include "app/deleting/DeletionModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/main/MainWindow.h"
+#include "app/main/RecentlyDeletedView.h"
 #include "app/main/SecretList.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
 #include "app/shell/IniSettingsStore.h"
 #include "core/store/InMemoryStore.h"
+#include "kit/StartingFocus.h"
 #include "tests/app/support/FakeServices.h"
 #include "tests/gallery/Gallery.h"
 #include "tests/gallery/ModelWindow.h"
@@ -76,6 +80,35 @@ const gallery::Registrar scenes{{
          w->open();
          w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
          w->model().selection().setSelectedSecretIDs({"my-app/DATABASE_URL", "my-app/STRIPE_KEY"});
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
+    // The keyboard in the list: the selected row, and the current row it moved to without
+    // selecting (Ctrl+Down), each shown.
+    {"main-window", "list-focused-current-row",
+     [](SceneContext&) {
+         auto w = std::make_unique<ModelWindow>();
+         addThreeProjects(*w);
+         auto& window = w->open();
+         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
+         w->model().selection().setSelectedSecretIDs({"my-app/DATABASE_URL"});
+         auto* list = window.secretList()->list();
+         list->selectionModel()->setCurrentIndex(list->model()->index(2, 0),
+                                                 QItemSelectionModel::NoUpdate);
+         kit::startingFocus(list);
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
+    // Tabbed into with nothing selected: the first row is the keyboard's place.
+    {"main-window", "recently-deleted-focused",
+     [](SceneContext&) {
+         auto w = std::make_unique<ModelWindow>();
+         addThreeProjects(*w);
+         auto& window = w->open();
+         for (const auto& summary : w->model().library().allSummaries())
+             if (summary.id() == "my-app/STRIPE_KEY")
+                 w->model().deletionArea().deleteSecret(summary);
+         w->model().selection().setSidebarSelection(SidebarItem::recentlyDeleted());
+         if (RecentlyDeletedView* trash = window.recentlyDeleted())
+             kit::startingFocus(trash->list());
          return std::unique_ptr<QWidget>(std::move(w));
      }},
     {"main-window", "paused",

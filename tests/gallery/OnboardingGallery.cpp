@@ -1,5 +1,6 @@
-// The guided setup: every page of the setup window for a first and an additional computer; the
-// Get Started checklist; the bar of a computer waiting for its secrets, with its confirmation.
+// The guided setup: every page of the setup window for a first and an additional computer (and a
+// project name refused under its field, short and long); the Get Started checklist; the bar of a
+// computer waiting for its secrets, with its confirmation.
 
 #include "app/application/AppModel.h"
 #include "app/main/MainWindow.h"
@@ -141,6 +142,13 @@ void waiting(SetupHost& host) {
     host.model->onboardingArea().setAwaitingSync(true);
 }
 
+// "Create Project" pressed with a name that can't be a project.
+void refuseName(SetupHost& host, const std::string& name) {
+    host.model->onboardingArea().setOnboardingPage(OnboardingPage::secrets);
+    host.model->onboardingArea().setOnboardingProjectName(name);
+    host.model->onboardingArea().createOnboardingProject();
+}
+
 constexpr auto first = SetupKind::firstComputer;
 constexpr auto additional = SetupKind::additionalComputer;
 using Page = OnboardingPage;
@@ -156,6 +164,11 @@ const gallery::Registrar scenes{{
               host.agent(".codex", "AGENTS.md", "");
           })},
     {"setup-page", "first-secrets-no-project", page(first, Page::secrets)},
+    {"setup-page", "first-secrets-name-refused",
+     page(first, Page::secrets, {}, [](SetupHost& host) { refuseName(host, "My App"); })},
+    {"setup-page", "first-secrets-long-name-refused",
+     page(first, Page::secrets, {},
+          [](SetupHost& host) { refuseName(host, std::string(160, 'W')); })},
     {"setup-page", "first-secrets-project",
      page(first, Page::secrets,
           [](SetupHost& host) {

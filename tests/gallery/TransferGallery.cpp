@@ -1,6 +1,7 @@
 // Moving keys between the keyring and .env files: the Export sheet while git is asked, with git's
 // warnings, after a change since it opened and while the owner is asked; the owner's password
-// dialog for an export; and the Import sheet empty, with its preview and after a key appeared.
+// dialog for an export; and the Import sheet empty, with its preview, with the keyboard in a long
+// preview, and after a key appeared.
 
 #include "app/application/AppModel.h"
 #include "app/shell/IniSettingsStore.h"
@@ -17,6 +18,7 @@
 #include "tests/gallery/Gallery.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -121,6 +123,20 @@ std::unique_ptr<QWidget> importScene(const std::function<void(ImportSheet&)>& se
     return scene;
 }
 
+// A .env longer than the preview shows at once; once on screen the keyboard is in the preview,
+// where the sheet puts it when it opens.
+std::unique_ptr<QWidget> importOfALongFile() {
+    auto scene = importScene([](ImportSheet& sheet) {
+        std::string text;
+        for (int i = 1; i <= 40; ++i)
+            text += "SERVICE_" + std::to_string(i) + "_TOKEN=value\n";
+        sheet.session().parseSource(text, "~/code/my-app/.env");
+    });
+    QWidget* shown = scene.get();
+    QTimer::singleShot(0, shown, [shown] { shown->activateWindow(); });
+    return scene;
+}
+
 const char* const kPreview = "OPENAI_API_KEY=sk-new\nSENTRY_DSN=https://sentry.example/1\n"
                              "REDIS_URL=redis://localhost:6379\nSERVICE_ACCOUNT_PATH=./sa.json\n"
                              "SENTRY_DSN=https://sentry.example/2\nexport =broken\n";
@@ -183,6 +199,8 @@ const gallery::Registrar scenes{{
              sheet.session().parseSource(kPreview, "~/code/my-app/.env");
          });
      }},
+    {"import-sheet", "keyboard-in-a-long-preview",
+     [](SceneContext&) { return importOfALongFile(); }},
     {"import-sheet", "appeared",
      [](SceneContext&) {
          return importScene([](ImportSheet& sheet) {

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+
 namespace orrindel::testing {
 namespace {
 
@@ -75,6 +78,61 @@ TEST_F(DeleteCommand, IsOfferedOnlyForASelectionThatCanBeDeleted) {
     ASSERT_TRUE(model().deletionArea().pendingDelete());
     EXPECT_EQ(model().deletionArea().pendingDelete()->front().name, "TOKEN");
 }
+
+// A search or the list's tag filter that hides the selected secret takes Delete… away; showing it
+// again brings it back.
+struct Hiding {
+    const char* name;
+    std::function<void(SelectionModel&)> hide;
+    std::function<void(SelectionModel&)> show;
+};
+
+void PrintTo(const Hiding& hiding, std::ostream* out) {
+    *out << hiding.name;
+}
+
+class DeleteCommandHidden : public DeleteCommand, public ::testing::WithParamInterface<Hiding> {
+  protected:
+    void SetUp() override {
+        SecretMetadata one;
+        one.tags = std::vector<std::string>{"one"};
+        SecretMetadata two;
+        two.tags = std::vector<std::string>{"two"};
+        h.store->addSecret({"web", "A_KEY", {'a'}, one});
+        h.store->addSecret({"web", "B_KEY", {'b'}, two});
+        DeleteCommand::SetUp();
+    }
+};
+
+TEST_P(DeleteCommandHidden, IsOfferedOnlyWhileTheSelectedSecretIsListed) {
+    model().selection().setSelectedSecretIDs({"web/A_KEY"});
+    ASSERT_TRUE(eventually([&] { return remove->isEnabled(); }));
+
+    GetParam().hide(model().selection());
+    ASSERT_TRUE(eventually([&] { return list->model()->rowCount() == 1; }));
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(eventually([&] { return list->hasFocus(); }));
+    EXPECT_EQ(model().selection().selectedSecretIDs(), std::set<std::string>{"web/A_KEY"});
+    EXPECT_FALSE(offered()) << "the selected secret isn't listed";
+    pressDelete();
+    EXPECT_FALSE(model().deletionArea().pendingDelete());
+
+    GetParam().show(model().selection());
+    ASSERT_TRUE(eventually([&] { return list->model()->rowCount() == 3; }));
+    ASSERT_TRUE(eventually([&] { return remove->isEnabled(); }));
+    pressDelete();
+    ASSERT_TRUE(model().deletionArea().pendingDelete());
+    ASSERT_EQ(model().deletionArea().pendingDelete()->size(), 1u);
+    EXPECT_EQ(model().deletionArea().pendingDelete()->front().name, "A_KEY");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DeleteCommandHidden,
+    ::testing::Values(Hiding{"Search", [](SelectionModel& s) { s.setSearch("B_KEY"); },
+                             [](SelectionModel& s) { s.setSearch(""); }},
+                      Hiding{"TagFilter", [](SelectionModel& s) { s.setTagFilter("two"); },
+                             [](SelectionModel& s) { s.setTagFilter(std::nullopt); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace orrindel::testing

@@ -1,21 +1,39 @@
 #include "app/deleting/DeletionModel.h"
+#include "app/editor/ProjectPicker.h"
 #include "app/editor/SecretDetail.h"
 #include "app/loading/LibraryModel.h"
 #include "app/main/DetailColumn.h"
 #include "app/main/MainWindow.h"
+#include "app/main/NameSheet.h"
 #include "app/main/ProjectSidebar.h"
 #include "app/main/RecentlyDeletedView.h"
 #include "app/main/SecretList.h"
+#include "app/main/UndoBanner.h"
 #include "app/selection/SelectionModel.h"
+#include "app/shell/views/AuthenticationDialog.h"
+#include "app/transfer/ExportModel.h"
+#include "app/transfer/ImportModel.h"
+#include "app/transfer/views/ExportSheet.h"
+#include "app/transfer/views/ImportSheet.h"
 #include "kit/ReturnPressesButton.h"
+#include "kit/SidebarFooter.h"
+#include "tests/app/shell/views/AppHarness.h"
 #include "tests/keyboard/Keys.h"
 #include "tests/keyboard/MainWindowOnDisplay.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
 
 namespace orrindel::testing {
 namespace {
@@ -124,6 +142,236 @@ TEST_F(FocusAfterActions, HomeAndEndInTheSidebarGoToTheFirstAndLastItem) {
               std::optional(SidebarItem::project("website")));
     EXPECT_EQ(sidebar->selectionModel()->selectedIndexes().size(), 1);
 }
+
+// The application's main window: after an action takes away the widget that had the focus, the
+// focus goes back to where the user was, and a Return pressed next does no harm.
+class FocusAfterActionsInTheApplication;
+
+struct FocusCase {
+    const char* name;
+    // From the secret list with web/TOKEN selected and focused: does what the user did.
+    std::function<void(FocusAfterActionsInTheApplication&)> act;
+    // Where the focus belongs afterwards.
+    std::function<QWidget*(FocusAfterActionsInTheApplication&)> expected;
+    // The list's current row afterwards, when it matters.
+    std::string currentRow;
+    // Whether Return must do nothing there (it approves again in the Export sheet, as it should).
+    bool returnDoesNothing = true;
+};
+
+void PrintTo(const FocusCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FocusAfterActionsInTheApplication : public ::testing::TestWithParam<FocusCase> {
+  public:
+    void SetUp() override {
+        h.store->createProject("other");
+        for (const char* name : {"API_KEY", "TOKEN"})
+            h.store->addSecret({"web", name, toBytes(std::string("value of ") + name), {}});
+        QWidget* main = h.startToActiveMainWindow();
+        ASSERT_TRUE(main);
+        window = main->findChild<MainWindow*>();
+        ASSERT_TRUE(window);
+        model().selection().setSidebarSelection(SidebarItem::project("web"));
+        model().selection().setSelectedSecretIDs({"web/TOKEN"});
+        list()->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(eventually([&] { return list()->hasFocus(); }));
+    }
+
+    AppModel& model() { return h.app->model(); }
+    QListView* list() { return window->secretList()->list(); }
+    SecretDetail* pane() { return qobject_cast<SecretDetail*>(window->detail()->pane()); }
+    // Presses a button as the keyboard does: Tab to it, then Space.
+    static void press(QAbstractButton* button) {
+        ASSERT_TRUE(button && button->isVisible() && button->isEnabled());
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(eventually([&] { return button->hasFocus(); }));
+        pressKey(Qt::Key_Space);
+    }
+    // The dialog of this kind that has the keyboard, once it has.
+    template <class Dialog> static Dialog* activeDialog() {
+        Dialog* dialog = nullptr;
+        eventually([&] {
+            dialog = qobject_cast<Dialog*>(QApplication::activeWindow());
+            return dialog && QApplication::focusWidget() &&
+                   QApplication::focusWidget()->window() == dialog;
+        });
+        return dialog;
+    }
+    void startEditing() {
+        ASSERT_TRUE(eventually([&] { return pane() != nullptr; }));
+        pressKey(Qt::Key_E, Qt::ControlModifier);
+        ASSERT_TRUE(eventually([&] { return pane()->isEditing(); }));
+    }
+    // Waits until the secret is the selection.
+    bool selectionBecomes(const std::string& id) {
+        return eventually(
+            [&] { return model().selection().selectedSecretIDs() == std::set<std::string>{id}; });
+    }
+    SecretSummary summary(const std::string& id) {
+        for (const auto& each : model().library().allSummaries())
+            if (each.id() == id)
+                return each;
+        ADD_FAILURE() << "no summary " << id;
+        return {};
+    }
+    std::vector<std::string> storedIDs() {
+        std::vector<std::string> ids;
+        for (const auto& project : h.store->listProjects())
+            for (const auto& secret : h.store->listSecrets(project))
+                ids.push_back(secret.project + "/" + secret.name);
+        return ids;
+    }
+
+    AppHarness h;
+    MainWindow* window = nullptr;
+};
+
+TEST_P(FocusAfterActionsInTheApplication, FocusGoesBackToWhereTheUserWas) {
+    const FocusCase& c = GetParam();
+    c.act(*this);
+    if (HasFatalFailure())
+        return;
+    QWidget* expected = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        expected = c.expected(*this);
+        return expected && QApplication::focusWidget() == expected;
+    })) << "the focus is on "
+        << describe(QApplication::focusWidget()) << ", not on " << describe(expected);
+    if (!c.currentRow.empty()) {
+        EXPECT_EQ(list()->currentIndex().data().toString().toStdString(), c.currentRow);
+    }
+    if (!c.returnDoesNothing)
+        return;
+    const auto before = storedIDs();
+    pressKey(Qt::Key_Return);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Return opened something";
+    EXPECT_EQ(storedIDs(), before);
+    EXPECT_EQ(QApplication::focusWidget(), expected);
+}
+
+QWidget* theList(FocusAfterActionsInTheApplication& t) {
+    return t.list();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , FocusAfterActionsInTheApplication,
+    ::testing::Values(
+        FocusCase{"EditorDone",
+                  [](FocusAfterActionsInTheApplication& t) {
+                      t.startEditing();
+                      t.pane()->noteField()->setFocus(Qt::TabFocusReason);
+                      QTest::keyClicks(t.pane()->noteField(), "rotated");
+                      t.press(t.pane()->doneButton());
+                      ASSERT_TRUE(eventually([&] { return !t.pane()->isEditing(); }));
+                  },
+                  theList, "TOKEN"},
+        FocusCase{"EditorCtrlSAfterARename",
+                  [](FocusAfterActionsInTheApplication& t) {
+                      t.startEditing();
+                      ASSERT_TRUE(eventually([&] { return t.pane()->nameField()->hasFocus(); }));
+                      QTest::keyClicks(t.pane()->nameField(), "_2");
+                      pressKey(Qt::Key_S, Qt::ControlModifier);
+                      ASSERT_TRUE(t.selectionBecomes("web/TOKEN_2"));
+                  },
+                  theList, "TOKEN_2"},
+        FocusCase{"MoveWithTheProjectPicker",
+                  [](FocusAfterActionsInTheApplication& t) {
+                      ASSERT_TRUE(eventually([&] { return t.pane() != nullptr; }));
+                      QComboBox* picker = t.pane()->projectPicker();
+                      picker->setFocus(Qt::TabFocusReason);
+                      ASSERT_TRUE(eventually([&] { return picker->hasFocus(); }));
+                      pressKey(Qt::Key_Down);
+                      ASSERT_TRUE(eventually([&] { return picker->view()->isVisible(); }));
+                      picker->view()->setCurrentIndex(
+                          picker->model()->index(picker->findText("other"), 0));
+                      pressKey(Qt::Key_Return);
+                      ASSERT_TRUE(t.selectionBecomes("other/TOKEN"));
+                  },
+                  theList, "TOKEN"},
+        FocusCase{"EditorCancel",
+                  [](FocusAfterActionsInTheApplication& t) {
+                      t.startEditing();
+                      t.press(t.pane()->cancelButton());
+                      ASSERT_TRUE(eventually([&] { return !t.pane()->isEditing(); }));
+                  },
+                  theList, "TOKEN"},
+        // The sheet covers the pane and turns its Edit off meanwhile.
+        FocusCase{"EscapeFromTheImportSheet",
+                  [](FocusAfterActionsInTheApplication& t) {
+                      ASSERT_TRUE(eventually([&] { return t.pane() != nullptr; }));
+                      t.pane()->editButton()->setFocus(Qt::TabFocusReason);
+                      pressKey(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+                      ASSERT_TRUE(t.activeDialog<ImportSheet>());
+                      pressKey(Qt::Key_Escape);
+                      ASSERT_TRUE(
+                          eventually([&] { return !t.model().importArea().showingImport(); }));
+                  },
+                  [](FocusAfterActionsInTheApplication& t) -> QWidget* {
+                      return t.pane() ? t.pane()->editButton() : nullptr;
+                  },
+                  "", false},
+        // New Project is off while its sheet is up.
+        FocusCase{"EscapeFromTheNewProjectSheet",
+                  [](FocusAfterActionsInTheApplication& t) {
+                      t.press(t.window->sidebar()->newProjectButton());
+                      ASSERT_TRUE(t.activeDialog<NameSheet>());
+                      pressKey(Qt::Key_Escape);
+                      ASSERT_TRUE(eventually([&] { return !t.window->newProjectSheet(); }));
+                  },
+                  [](FocusAfterActionsInTheApplication& t) -> QWidget* {
+                      return t.window->sidebar()->newProjectButton();
+                  },
+                  "", false},
+        FocusCase{"UndoInTheBanner",
+                  [](FocusAfterActionsInTheApplication& t) {
+                      pressKey(Qt::Key_Backspace, Qt::ControlModifier);
+                      auto* box = t.activeDialog<QMessageBox>();
+                      ASSERT_TRUE(box);
+                      for (QAbstractButton* button : box->buttons())
+                          if (button->text() == "Delete")
+                              t.press(button);
+                      ASSERT_TRUE(eventually([&] { return t.window->undoBanner()->isVisible(); }));
+                      t.press(t.window->undoBanner()->undoButton());
+                      ASSERT_TRUE(eventually([&] { return t.storedIDs().size() == 2u; }));
+                  },
+                  theList, ""},
+        // Recently Deleted may be left empty: the sidebar, where it is chosen.
+        FocusCase{"UndoInTheBannerOverRecentlyDeleted",
+                  [](FocusAfterActionsInTheApplication& t) {
+                      t.model().deletionArea().deleteSecret(t.summary("web/TOKEN"));
+                      t.model().selection().setSidebarSelection(SidebarItem::recentlyDeleted());
+                      ASSERT_TRUE(eventually([&] { return t.window->undoBanner()->isVisible(); }));
+                      t.press(t.window->undoBanner()->undoButton());
+                      ASSERT_TRUE(eventually([&] { return t.storedIDs().size() == 2u; }));
+                  },
+                  [](FocusAfterActionsInTheApplication& t) -> QWidget* {
+                      return t.window->sidebar()->list();
+                  },
+                  ""},
+        FocusCase{"CancelInTheExportPasswordPrompt",
+                  [](FocusAfterActionsInTheApplication& t) {
+                      const auto folder = t.h.root / "home" / "code" / "web";
+                      std::filesystem::create_directories(folder);
+                      t.model().exportArea().startExport("web", folder / ".env");
+                      auto* sheet = t.activeDialog<ExportSheet>();
+                      ASSERT_TRUE(sheet);
+                      ASSERT_TRUE(eventually([&] { return sheet->primaryButton()->hasFocus(); }));
+                      pressKey(Qt::Key_Return);
+                      ASSERT_TRUE(t.activeDialog<AuthenticationDialog>());
+                      pressKey(Qt::Key_Escape);
+                      ASSERT_TRUE(
+                          eventually([&] { return !t.model().exportArea().exportApproving(); }));
+                  },
+                  [](FocusAfterActionsInTheApplication& t) -> QWidget* {
+                      auto* sheet = t.window->window()->findChild<ExportSheet*>();
+                      return sheet ? sheet->primaryButton() : nullptr;
+                  },
+                  "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace orrindel::testing

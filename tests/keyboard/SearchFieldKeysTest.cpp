@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
 #include <QLineEdit>
+#include <QListView>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -42,6 +43,45 @@ TEST_F(SearchFieldKeys, SearchSetThroughTheAccessibilityInterfaceSearchesAndEsca
     for (auto* button : search->findChildren<QToolButton*>())
         clearNamed = clearNamed || accessibleName(button) == "Clear";
     EXPECT_TRUE(clearNamed);
+}
+
+// Down in the field goes on into the results: the list takes the focus and its first row becomes
+// the selection, unless unsaved changes in the editor hold the selection back.
+TEST_F(SearchFieldKeys, DownMovesIntoTheResultsAndSelectsTheFirst) {
+    for (const char* name : {"API_KEY", "DB_URL", "DB_USER"})
+        addSecret("my-app", name);
+    showProject("my-app");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), 30'000));
+    for (const bool unsaved : {false, true}) {
+        SCOPED_TRACE(unsaved ? "with unsaved changes" : "without unsaved changes");
+        model->selection().setSelectedSecretIDs({"my-app/API_KEY"});
+        QLineEdit* search = window().searchField();
+        search->setFocus(Qt::ShortcutFocusReason);
+        ASSERT_TRUE(eventually([&] { return search->hasFocus(); }));
+        QTest::keyClicks(search, QStringLiteral("DB"));
+        QListView* list = window().secretList()->list();
+        ASSERT_TRUE(eventually([&] { return list->model()->rowCount() == 2; }));
+        model->selection().setDetailHasUnsavedChanges(unsaved);
+
+        pressKey(Qt::Key_Down);
+        ASSERT_TRUE(eventually([&] { return list->hasFocus(); }));
+        EXPECT_EQ(list->currentIndex().row(), 0);
+        if (unsaved) {
+            EXPECT_EQ(model->selection().selectedSecretIDs(),
+                      std::set<std::string>{"my-app/API_KEY"});
+            ASSERT_TRUE(model->selection().pendingNavigation());
+            EXPECT_EQ(*model->selection().pendingNavigation(),
+                      Navigation::secrets({"my-app/DB_URL"}));
+            EXPECT_TRUE(list->selectionModel()->selectedIndexes().isEmpty());
+        } else {
+            EXPECT_EQ(model->selection().selectedSecretIDs(),
+                      std::set<std::string>{"my-app/DB_URL"});
+            EXPECT_EQ(list->selectionModel()->selectedIndexes().size(), 1);
+        }
+        EXPECT_EQ(search->text(), "DB") << "Down doesn't change the search";
+        model->selection().setDetailHasUnsavedChanges(false);
+        model->selection().setSearch("");
+    }
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 
 #include "core/platform/PrivateFolder.h"
 #include "core/store/KeychainStore.h"
+#include "tests/support/AnotherDriveFolder.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <regex>
+#include <sys/syscall.h>
 
 using namespace orrindel;
 using namespace orrindel::test;
@@ -161,9 +163,12 @@ TEST_F(KeltoExecutable, RelativeRuntimeAndTemporaryFoldersAreIgnored) {
             _exit(120);
     });
     EXPECT_EQ(p.wait(), 0) << p.err();
-    std::regex form("/tmp/orrindel-" + std::to_string(getuid()) + "/" + std::to_string(p.pid) +
-                    "-[0-9A-F]{8}/KEY/key\\.pem\n");
+    const std::string own = "/tmp/orrindel-" + std::to_string(getuid());
+    std::regex form(own + "/" + std::to_string(p.pid) + "-[0-9A-F]{8}/KEY/key\\.pem\n");
     EXPECT_TRUE(std::regex_match(p.out(), form)) << p.out();
+    EXPECT_EQ(p.err(),
+              "kelto: XDG_RUNTIME_DIR (run) and TMPDIR (tmp) aren't absolute paths; using " + own +
+                  " instead.\n");
     EXPECT_TRUE(fs::is_empty(work));
 }
 
@@ -244,13 +249,85 @@ TEST_F(KeltoExecutable, CtrlCReachesTheCommandOnce) {
     EXPECT_NE(run.output.find("COUNT=1"), std::string::npos) << run.output;
 }
 
+// The terminal sends Ctrl-C and Ctrl-\\ to its whole foreground group, the command with kelto, so
+// kelto passes its own copy on no more; sent to kelto by another process (kill, sigqueue, tgkill),
+// SIGINT and SIGQUIT reach kelto alone, and kelto passes them on. Either way the command gets one.
+TEST_F(KeltoExecutable, InterruptAndQuitReachTheCommandOnceFromTheTerminalOrAProcess) {
+    // The command tells each signal it receives and who sent it, until SIGUSR1.
+    const std::string receiver =
+        "import signal, sys\n"
+        "names = {signal.SIGINT: 'INT', signal.SIGQUIT: 'QUIT', signal.SIGUSR1: 'USR1'}\n"
+        "signal.pthread_sigmask(signal.SIG_BLOCK, names)\n"
+        "print('READY', flush=True)\n"
+        "while True:\n"
+        "    info = signal.sigwaitinfo(names)\n"
+        "    if info.si_signo == signal.SIGUSR1:\n"
+        "        sys.exit(6)\n"
+        "    sender = 'kernel' if info.si_code == 0x80 else str(info.si_pid)\n"
+        "    print(names[info.si_signo], sender, flush=True)\n";
+    enum class From { terminal, kill, queue, threadKill };
+    struct Case {
+        int signal;
+        From from;
+    } cases[] = {{SIGINT, From::terminal},   {SIGQUIT, From::terminal},  {SIGINT, From::kill},
+                 {SIGQUIT, From::kill},      {SIGINT, From::queue},      {SIGQUIT, From::queue},
+                 {SIGINT, From::threadKill}, {SIGQUIT, From::threadKill}};
+    for (const Case& c : cases) {
+        const std::string name = c.signal == SIGINT ? "INT" : "QUIT";
+        const std::string label = name + " from case " + std::to_string(static_cast<int>(c.from));
+        PtyRun run({project, "python3", "-c", receiver});
+        ASSERT_TRUE(run.readUntil("READY")) << label << run.output;
+        std::string expected = name + " " + std::to_string(run.pid);
+        switch (c.from) {
+        case From::terminal: {
+            // kelto is stopped while the key goes out, so that the command has taken the
+            // terminal's signal before kelto reads its own copy: one passed on would arrive apart
+            // rather than merge with it.
+            int stopped = 0;
+            ASSERT_EQ(kill(run.pid, SIGSTOP), 0);
+            ASSERT_EQ(waitpid(run.pid, &stopped, WUNTRACED), run.pid);
+            ASSERT_TRUE(WIFSTOPPED(stopped)) << label;
+            const char key = c.signal == SIGINT ? '\x03' : '\x1c';
+            ASSERT_EQ(write(run.master, &key, 1), 1);
+            expected = name + " kernel";
+            EXPECT_TRUE(run.readUntil(expected)) << label << run.output;
+            ASSERT_EQ(kill(run.pid, SIGCONT), 0);
+            break;
+        }
+        case From::kill:
+            ASSERT_EQ(kill(run.pid, c.signal), 0);
+            break;
+        case From::queue:
+            ASSERT_EQ(sigqueue(run.pid, c.signal, sigval{}), 0);
+            break;
+        case From::threadKill:
+            ASSERT_EQ(syscall(SYS_tgkill, run.pid, run.pid, c.signal), 0);
+            break;
+        }
+        // kelto reads the lower-numbered signal first and passes signals on in the order it reads
+        // them, and the command too takes the lower-numbered one first: whatever kelto passes on
+        // for the signal above reaches the command before this one.
+        ASSERT_EQ(kill(run.pid, SIGUSR1), 0);
+        EXPECT_EQ(run.finish(), 6) << label << run.output;
+        std::vector<std::string> received;
+        std::regex line("(INT|QUIT) (kernel|[0-9]+)");
+        for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), line);
+             it != std::sregex_iterator(); ++it)
+            received.push_back(it->str());
+        EXPECT_EQ(received, std::vector<std::string>{expected}) << label << run.output;
+    }
+}
+
 // Nothing of kelto's own may take the number of a standard descriptor that was closed at start:
-// the listing and the messages go nowhere, and the command gets the descriptor closed.
+// the listing fails to arrive as it would on the closed descriptor, the messages go nowhere, and
+// the command gets the descriptor closed.
 TEST_F(KeltoExecutable, ClosedStandardDescriptorsStayClosed) {
     KeltoProcess listing;
     listing.start({"list"}, [] { close(1); });
-    EXPECT_EQ(listing.wait(), 0);
-    EXPECT_EQ(listing.err(), "");
+    EXPECT_EQ(listing.wait(), 1);
+    EXPECT_TRUE(listing.err().ends_with("kelto: can't write to standard output: Bad file "
+                                        "descriptor\n"))
+        << listing.err();
 
     KeltoProcess failing;
     failing.start({"nosuch-project-e2e", "true"}, [] { close(2); });
@@ -348,37 +425,65 @@ TEST_F(KeltoExecutable, TheStatusPassesOnWhenKeltoWasStartedIgnoringSigchld) {
     }
 }
 
-// Output that never arrived is a failure, whichever command wrote it: with standard output on a
-// full device each one says so and ends with status 1, as `ls` does.
-TEST_F(KeltoExecutable, AFullStandardOutputIsAFailure) {
-    KeltoProcess p;
-    fs::path exampleFile = p.folder.path / "full.env";
-    const std::vector<std::vector<std::string>> commands = {
+namespace {
+
+// Every command that writes to standard output, the file that `export --example` writes aside.
+std::vector<std::vector<std::string>> commandsThatWrite(const fs::path& exampleFile) {
+    return {
         {"list"},
         {"list", "--json"},
         {"list", project},
         {"list", project, "--json"},
         {"completion", "zsh"},
         {"completion", "bash"},
+        {"completion", "fish"},
         {"help"},
         {"export", project, exampleFile.string(), "--example"},
     };
-    for (const auto& command : commands) {
+}
+
+// Each command in turn with standard output made as `prepare` makes it, in a child; every one
+// must end with status 1 and the write error's `reason`, as `ls` does.
+void expectWriteFailures(const std::function<void()>& prepare, const std::string& reason) {
+    KeltoProcess p;
+    fs::path exampleFile = p.folder.path / "example.env";
+    for (const auto& command : commandsThatWrite(exampleFile)) {
         std::string shown;
         for (const auto& word : command)
             shown += word + " ";
         fs::remove(exampleFile);
-        p.start(command, [] {
+        p.start(command, prepare);
+        EXPECT_EQ(p.wait(), 1) << shown << p.err();
+        // Other tests may leave items in the keyring that the listing names before.
+        EXPECT_TRUE(p.err().ends_with("kelto: can't write to standard output: " + reason + "\n"))
+            << shown << p.err();
+    }
+}
+
+} // namespace
+
+// Output that never arrived is a failure, whichever command wrote it: with standard output on a
+// full device each one says so and ends with status 1, as `ls` does.
+TEST_F(KeltoExecutable, AFullStandardOutputIsAFailure) {
+    expectWriteFailures(
+        [] {
             int full = open("/dev/full", O_WRONLY);
             if (full < 0 || dup2(full, 1) != 1)
                 _exit(120);
-        });
-        EXPECT_EQ(p.wait(), 1) << shown << p.err();
-        // Other tests may leave items in the keyring that the listing names before.
-        EXPECT_TRUE(
-            p.err().ends_with("kelto: can't write to standard output: No space left on device\n"))
-            << shown << p.err();
-    }
+        },
+        "No space left on device");
+}
+
+// So is output to a standard output that was closed when kelto started. A run writes nothing of
+// its own there: the command inherits the closed descriptor, and its status is the run's.
+TEST_F(KeltoExecutable, AClosedStandardOutputIsAFailure) {
+    expectWriteFailures([] { close(1); }, "Bad file descriptor");
+
+    KeltoProcess run;
+    run.start({project, "sh", "-c", "[ -e /proc/self/fd/1 ] || echo closed >&2; exit 4"},
+              [] { close(1); });
+    EXPECT_EQ(run.wait(), 4) << run.err();
+    EXPECT_EQ(run.err(), "closed\n");
 }
 
 // A runtime folder that doesn't exist is passed over with a notice, and none of its missing
@@ -456,4 +561,39 @@ TEST_F(KeltoExecutable, AKilledToolsCommandKeepsItsFilesWhileItRuns) {
         EXPECT_EQ(next.run({project, "true"}), 0) << next.err();
     } while (!runFoldersOf(p.pid).empty() && std::chrono::steady_clock::now() < deadline);
     EXPECT_TRUE(runFoldersOf(p.pid).empty());
+}
+
+// In a folder on another drive than the home Trash, a replace sends the old file to that drive's
+// own Trash, recorded as coming from its place on the drive, and writes the new one.
+TEST_F(KeltoExecutable, AnExampleReplacedOnAnotherDriveGoesToThatDrivesTrash) {
+    KeltoProcess p;
+    const fs::path data = p.folder.path / "data";
+    p.extraEnvironment["XDG_DATA_HOME"] = data.string();
+    AnotherDriveFolder drive(p.folder.path);
+    if (!drive.missing().empty())
+        GTEST_SKIP() << drive.missing();
+    const fs::path work = drive / "my app";
+    fs::create_directory(work);
+    std::ofstream(work / ".env.example") << "OLD=1\n";
+
+    p.start({"export", project, ".env.example", "--example", "--replace"}, [work] {
+        if (chdir(work.c_str()) != 0)
+            _exit(120);
+    });
+    ASSERT_EQ(p.wait(), 0) << p.err();
+    EXPECT_TRUE(p.out().starts_with("Wrote .env.example with ")) << p.out();
+    const std::string text = readWhole(work / ".env.example");
+    EXPECT_NE(text.find("TOKEN="), std::string::npos) << text;
+    EXPECT_EQ(text.find("token-value-123"), std::string::npos) << text;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(work))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{".env.example"});
+
+    const auto trashed =
+        drive.trashedFrom(drive.path().filename().string() + "/my%20app/.env.example");
+    ASSERT_TRUE(trashed) << "not in " << AnotherDriveFolder::trash();
+    EXPECT_EQ(readWhole(trashed->item), "OLD=1\n");
+    EXPECT_NE(trashed->info.find("\nDeletionDate="), std::string::npos) << trashed->info;
+    EXPECT_FALSE(fs::exists(data)) << "the home Trash was used";
 }

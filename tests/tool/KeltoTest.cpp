@@ -6,6 +6,7 @@
 #include "core/tool/Usage.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace orrindel;
 using namespace orrindel::test;
@@ -143,8 +144,10 @@ TEST(Kelto, TheProjectListingNamesItemsItCannotPlace) {
     }
 }
 
-// Characters beyond ASCII that break a line or hide in one are escaped like the ASCII controls;
-// other characters beyond ASCII are shown as they are.
+// Characters beyond ASCII that break a line, hide in one or turn the text around them are escaped
+// like the ASCII controls, in the listings and in the notices of what was left out; the JSON
+// listing escapes them as JSON does, so that it still reads back as the same name. Other
+// characters beyond ASCII are shown as they are.
 TEST(Kelto, ListingsEscapeLineBreaksAndHiddenCharactersBeyondAscii) {
     struct Case {
         std::string name;
@@ -154,8 +157,23 @@ TEST(Kelto, ListingsEscapeLineBreaksAndHiddenCharactersBeyondAscii) {
         {"PARA\u2029SEPARATOR", "PARA\\u2029SEPARATOR"},
         {"NEXT\u0085LINE", "NEXT\\u0085LINE"},
         {"ZERO\u200BWIDTH", "ZERO\\u200bWIDTH"},
+        {"C1\u0080", "C1\\u0080"},
         {"C1\u009F", "C1\\u009f"},
+        {"LRM\u200E", "LRM\\u200e"},
+        {"RLM\u200F", "RLM\\u200f"},
+        {"LRE\u202A", "LRE\\u202a"},
+        {"RLE\u202B", "RLE\\u202b"},
+        {"PDF\u202C", "PDF\\u202c"},
+        {"LRO\u202D", "LRO\\u202d"},
+        {"RLO\u202Etxt.exe", "RLO\\u202etxt.exe"},
+        {"LRI\u2066", "LRI\\u2066"},
+        {"RLI\u2067", "RLI\\u2067"},
+        {"FSI\u2068", "FSI\\u2068"},
+        {"PDI\u2069", "PDI\\u2069"},
+        {"ALM\u061C", "ALM\\u061c"},
+        {"BOM\uFEFF", "BOM\\ufeff"},
         {"CAF\u00c9\u2027", "CAF\u00c9\u2027"},
+        {"NEIGHBOURS\u061B\u202F\u2070", "NEIGHBOURS\u061B\u202F\u2070"},
     };
     for (const auto& c : cases) {
         ToolHarness h;
@@ -163,6 +181,30 @@ TEST(Kelto, ListingsEscapeLineBreaksAndHiddenCharactersBeyondAscii) {
         EXPECT_EQ(h.run({"list", "web"}), 0);
         EXPECT_NE(h.out.find(c.shown + "  text\n"), std::string::npos) << h.out;
         EXPECT_EQ(std::count(h.out.begin(), h.out.end(), '\n'), 3) << h.out;
+
+        EXPECT_EQ(h.run({"list", "web", "--json"}), 0);
+        EXPECT_NE(h.out.find("\"name\":\"" + c.shown + "\""), std::string::npos) << h.out;
+        auto listing = nlohmann::json::parse(h.out, nullptr, false);
+        ASSERT_FALSE(listing.is_discarded()) << h.out;
+        EXPECT_EQ(std::count_if(listing["variables"].begin(), listing["variables"].end(),
+                                [&](const auto& row) { return row["name"] == c.name; }),
+                  1)
+            << h.out;
+
+        EXPECT_EQ(h.run({"web", "true"}), 0);
+        EXPECT_EQ(h.err, "kelto: left out 1 secret whose name isn't a valid variable name (" +
+                             c.shown + "); Orrindel shows it.\n");
+
+        // A project's own item is named as the project.
+        ToolHarness unplaced;
+        const std::string service = unplaced.store.service("") + c.name;
+        unplaced.store.addRawItem(
+            {service, std::string(Project::markerAccount), std::nullopt, {}, toBytes("{}")});
+        unplaced.store.addRawItem({service, "TOKEN", std::nullopt, toBytes("x"), {}});
+        EXPECT_EQ(unplaced.run({"list"}), 0);
+        EXPECT_EQ(unplaced.err,
+                  "kelto: left out 2 keyring items that no project and name lead to (" + c.shown +
+                      "/TOKEN and " + c.shown + "); Orrindel lists them as unreadable.\n");
     }
 }
 

@@ -146,8 +146,10 @@ BackupRestoreSheet::BackupRestoreSheet(AppModel& model, BackupController& backup
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(done_, &QPushButton::clicked, this, &QDialog::accept);
     connect(open_, &QPushButton::clicked, this, [this] {
-        if (open_->isEnabled())
-            session_->open(backups_, model_);
+        if (!open_->isEnabled())
+            return;
+        opening_ = true;
+        session_->open(backups_, model_);
     });
     connect(restore_, &QPushButton::clicked, this, [this] {
         if (restore_->isEnabled())
@@ -252,13 +254,21 @@ void BackupRestoreSheet::refresh() {
     if (s.comparison() && !comparisonShown_)
         fillComparison();
     const int step = hasOutcome ? 2 : hasComparison ? 1 : 0;
-    if (step != step_) {
+    const bool stepChanged = step != step_;
+    if (stepChanged) {
         // The sheet is as high as the step it shows.
         step_ = step;
         form_->setVisible(step == 0);
         comparison_->setVisible(step == 1);
         outcome_->setVisible(step == 2);
         adjustSize();
+    }
+    // Before the controller's work greys the focused control, the focus moves to the sheet
+    // itself; left to Qt it would go on to Cancel, where the next Return closes the sheet.
+    QWidget* focused = focusWidget();
+    if (busy && (focused == password_ || focused == open_ || focused == restore_)) {
+        parkedFrom_ = focused;
+        setFocus(Qt::OtherFocusReason);
     }
 
     file_->setFullText(s.file() ? QString::fromStdString(s.file()->filename().string())
@@ -286,6 +296,48 @@ void BackupRestoreSheet::refresh() {
     QPushButton* primary = hasOutcome ? done_ : hasComparison ? restore_ : open_;
     for (QPushButton* button : {open_, restore_, done_})
         button->setDefault(button == primary);
+    followFocus(step, stepChanged, busy);
+}
+
+void BackupRestoreSheet::followFocus(int step, bool stepChanged, bool busy) {
+    if (!isVisible())
+        return;
+    if (stepChanged) {
+        opening_ = false;
+        parkedFrom_ = nullptr;
+        focusStep(step);
+        return;
+    }
+    if (busy)
+        return;
+    if (opening_ && session_->error()) {
+        // A refused password comes back selected, so typing the right one replaces it.
+        opening_ = false;
+        parkedFrom_ = nullptr;
+        password_->setFocus(Qt::OtherFocusReason);
+        password_->selectAll();
+        return;
+    }
+    if (focusWidget() != this && focusWidget() != nullptr)
+        return;
+    QWidget* back = parkedFrom_;
+    parkedFrom_ = nullptr;
+    if (back && back->isVisibleTo(this) && back->isEnabled())
+        back->setFocus(Qt::OtherFocusReason);
+    else
+        focusStep(step);
+}
+
+void BackupRestoreSheet::focusStep(int step) {
+    if (step == 0) {
+        password_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (step == 2) {
+        done_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    comparison_->takeFocus();
 }
 
 void BackupRestoreSheet::fillComparison() {

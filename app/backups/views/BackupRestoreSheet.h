@@ -4,6 +4,7 @@
 #include <string>
 
 #include <QDialog>
+#include <QPointer>
 
 class QLabel;
 class QLineEdit;
@@ -61,6 +62,8 @@ class BackupRestoreSheet : public QDialog {
     void fillOutcome();
     void syncChecks();
     void chooseFile();
+    void followFocus(int step, bool stepChanged, bool busy);
+    void focusStep(int step);
 
     AppModel& model_;
     BackupController& backups_;
@@ -83,6 +86,10 @@ class BackupRestoreSheet : public QDialog {
     bool outcomeShown_ = false;
     bool syncing_ = false;
     int step_ = -1;
+    // An Open started here: when it fails, the password is handed back selected.
+    bool opening_ = false;
+    // The control that had the focus when the controller's work disabled it.
+    QPointer<QWidget> parkedFrom_;
 };
 
 } // namespace orrindel

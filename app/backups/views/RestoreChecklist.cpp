@@ -40,6 +40,7 @@ void RestoreChecklist::clear() {
         delete item->widget();
         delete item;
     }
+    boxes_.clear();
     lines_.clear();
 }
 
@@ -69,6 +70,7 @@ QCheckBox* RestoreChecklist::addItem(const QString& name, const QString& status,
     kit::setTone(state, kit::Tone::secondary);
     layout->addWidget(state);
     rows_->addWidget(row);
+    boxes_.push_back(box);
     lines_ << QStringLiteral("  ") + name + (status.isEmpty() ? QString() : " | " + status);
     return box;
 }
@@ -82,6 +84,16 @@ void RestoreChecklist::addNote(const QString& text) {
     kit::setTone(note, kit::Tone::secondary);
     rows_->addWidget(note);
     lines_ << QStringLiteral("  ") + text;
+}
+
+void RestoreChecklist::takeFocus() {
+    for (QCheckBox* box : boxes_) {
+        if (box->isEnabled()) {
+            box->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    setFocus(Qt::OtherFocusReason);
 }
 
 QStringList RestoreChecklist::lines() const {

@@ -3,6 +3,8 @@
 #include <QScrollArea>
 #include <QStringList>
 
+#include <vector>
+
 class QCheckBox;
 class QVBoxLayout;
 
@@ -23,6 +25,9 @@ class RestoreChecklist : public QScrollArea {
                        bool selectable);
     // A caption under the last section's items.
     void addNote(const QString& text);
+    // Focuses the first item that can be ticked, or the list itself when none can: Space ticks
+    // there and Return goes on to the sheet's default button.
+    void takeFocus();
 
     // Sections and their lines in order, the lines prefixed with "  ", an item's status after
     // " | ".
@@ -30,6 +35,7 @@ class RestoreChecklist : public QScrollArea {
 
   private:
     QVBoxLayout* rows_;
+    std::vector<QCheckBox*> boxes_;
     QStringList lines_;
 };
 

@@ -12,7 +12,6 @@
 #include "kit/StartingFocus.h"
 #include "kit/TextTone.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -153,8 +152,15 @@ void OnboardingPageLayout::addContent(QLayout* item) {
 
 void OnboardingPageLayout::finishBuilding() {
     refreshNow();
-    if (footer_->config().focusesPrimary && footer_->config().primary)
+    const OnboardingFooter::Config& config = footer_->config();
+    if (!config.focusesPrimary)
+        return;
+    if (config.primary)
         kit::startingFocus(footer_->primaryButton());
+    else if (config.showsBack)
+        // Without its main button (another file holds kelto's place) the page starts on Back:
+        // left to Qt, the keyboard would be nowhere, and Tab would go on to "Skip Setup".
+        kit::startingFocus(footer_->backButton());
 }
 
 void OnboardingPageLayout::followBackups() {
@@ -180,12 +186,15 @@ void OnboardingPageLayout::scheduleRefresh() {
 
 void OnboardingPageLayout::refreshNow() {
     refreshScheduled_ = false;
-    QWidget* focused = QApplication::focusWidget();
+    // The window's own focus, also while a sheet over it has the keyboard: the control it goes
+    // back to when the sheet closes.
+    QWidget* focused = window()->focusWidget();
     const QPointer<QWidget> before = focused && isAncestorOf(focused) ? focused : nullptr;
     updateHeader();
     refresh();
     // A control that went away with the focus (the project name field once the project is
-    // made) hands it to the page's main button, not to whatever comes next in the chain.
+    // made, "Everything's Here" once the wait has ended) hands it to the page's main button,
+    // not to whatever comes next in the chain, which is "Skip Setup".
     if (before && !before->isVisible())
         focusPrimary();
 }

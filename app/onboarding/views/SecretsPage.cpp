@@ -9,8 +9,11 @@
 #include "app/selection/SelectionModel.h"
 #include "core/store/NameRule.h"
 #include "kit/CorvoButtonStyle.h"
+#include "kit/ElidedLabel.h"
 #include "kit/FieldBox.h"
 #include "kit/StartingFocus.h"
+#include "kit/StatusColor.h"
+#include "kit/SymbolView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,7 +35,8 @@ QPushButton* secondaryButton(const QString& title) {
 
 SecretsPage::SecretsPage(const OnboardingContext& context, QWidget* parent)
     : OnboardingPageLayout(context, QStringLiteral("Add Your First Secrets"), false, parent),
-      naming_(new QWidget), name_(new QLineEdit),
+      naming_(new QWidget), name_(new QLineEdit), failure_(new QWidget),
+      failureText_(new kit::ElidedLabel(QString())),
       useShared_(secondaryButton(QStringLiteral("Use shared"))), filling_(new QWidget),
       projectText_(dataText(QString())),
       import_(secondaryButton(QStringLiteral("Import a .env File"))),
@@ -58,6 +62,22 @@ SecretsPage::SecretsPage(const OnboardingContext& context, QWidget* parent)
         dataText(QString::fromUtf8(NameRule::projectNameHint.data(),
                                    static_cast<qsizetype>(NameRule::projectNameHint.size())),
                  PageTextStyle::caption));
+    // Why the name can't be a project, as the New Project sheet says it. A long name wraps and,
+    // past a few lines, is shortened: the page keeps its width, and the tooltip and the
+    // accessible name keep the whole sentence.
+    auto* failure = new QHBoxLayout(failure_);
+    failure->setContentsMargins(0, 0, 0, 0);
+    failure->setSpacing(6);
+    failure->addWidget(new kit::SymbolView(QStringLiteral("xmark.octagon.fill"), 14,
+                                           [](const QWidget* widget) {
+                                               return kit::StatusColor::dangerText().resolve(
+                                                   widget->palette());
+                                           }),
+                       0, Qt::AlignTop);
+    failureText_->setMaximumLineCount(4);
+    failure->addWidget(failureText_, 1);
+    failure_->hide();
+    field->addWidget(failure_);
     naming->addLayout(field);
     auto* sharedRow = new QHBoxLayout;
     sharedRow->addWidget(useShared_);
@@ -96,6 +116,10 @@ SecretsPage::SecretsPage(const OnboardingContext& context, QWidget* parent)
         kit::startingFocus(name_);
 }
 
+QString SecretsPage::failureText() const {
+    return failure_->isVisibleTo(this) ? failureText_->fullText() : QString();
+}
+
 bool SecretsPage::paused() const {
     return setup().awaitingSync() || setup().setupChoicePending();
 }
@@ -126,6 +150,11 @@ void SecretsPage::refresh() {
         name_->setText(QString::fromStdString(setup().onboardingProjectName()));
 
     naming_->setVisible(!project);
+    const auto& failure = setup().onboardingProjectFailure();
+    const QString failureText = QString::fromStdString(failure.value_or(std::string()));
+    failureText_->setFullText(failureText);
+    failure_->setAccessibleName(failureText);
+    failure_->setVisible(failure.has_value() && !project);
     filling_->setVisible(bool(project));
     useShared_->setEnabled(!paused);
     import_->setEnabled(!paused);

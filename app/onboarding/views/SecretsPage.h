@@ -10,6 +10,10 @@ namespace orrindel {
 
 class StepStatusLine;
 
+namespace kit {
+class ElidedLabel;
+}
+
 // The first project of a first computer and its first secrets: a name for a new project (or
 // `shared`), then importing a .env file or adding secrets one at a time.
 class SecretsPage : public OnboardingPageLayout {
@@ -18,6 +22,9 @@ class SecretsPage : public OnboardingPageLayout {
     explicit SecretsPage(const OnboardingContext& context, QWidget* parent = nullptr);
 
     QLineEdit* nameField() const { return name_; }
+    // Why the project couldn't be made, under the name; empty while none shows.
+    QString failureText() const;
+    kit::ElidedLabel* failureLabel() const { return failureText_; }
     QPushButton* useSharedButton() const { return useShared_; }
     QPushButton* importButton() const { return import_; }
     QPushButton* addButton() const { return add_; }
@@ -33,6 +40,8 @@ class SecretsPage : public OnboardingPageLayout {
     // Without a project.
     QWidget* naming_;
     QLineEdit* name_;
+    QWidget* failure_;
+    kit::ElidedLabel* failureText_;
     QPushButton* useShared_;
     // With a project.
     QWidget* filling_;

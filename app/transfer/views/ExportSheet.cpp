@@ -239,6 +239,13 @@ void ExportSheet::refresh() {
         if (!session.gitChecking && isVisible())
             primary_->setFocus(Qt::OtherFocusReason);
     }
+    // Approving turns the button off, which passes the focus on; a refused or cancelled password
+    // gives it back to the button the user pressed.
+    if (lastApproving_ != model_.exportApproving()) {
+        lastApproving_ = model_.exportApproving();
+        if (!lastApproving_ && isVisible() && primary_->isEnabled())
+            primary_->setFocus(Qt::OtherFocusReason);
+    }
     adjustSize();
 }
 

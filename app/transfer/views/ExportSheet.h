@@ -64,6 +64,7 @@ class ExportSheet : public QDialog {
     QPushButton* primary_;
     // No export, checking, or answered: focus returns to the primary button on each answer.
     std::optional<bool> lastChecking_;
+    bool lastApproving_ = false;
 };
 
 } // namespace orrindel

@@ -17,6 +17,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orrindel {
@@ -61,7 +62,8 @@ ImportSheet::ImportSheet(ImportModel& model, std::string project,
     new kit::RowsFitListDelegate(list_);
     list_->setFixedHeight(280);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setFocusPolicy(Qt::NoFocus);
+    // A stop of its own, so the arrows and Page Up and Down read through a long preview.
+    list_->setFocusPolicy(Qt::StrongFocus);
     list_->setWordWrap(true);
     list_->setAccessibleName(QStringLiteral("Preview"));
     auto* previewLayout = new QVBoxLayout(previewBox_);
@@ -121,8 +123,16 @@ void ImportSheet::showEvent(QShowEvent* event) {
     if (appeared_)
         return;
     appeared_ = true;
-    setFocus(Qt::OtherFocusReason);
     session_->appear();
+    // The preview when there is one, else the way to get one; Return still imports from the
+    // list, and Paste works from either.
+    QWidget* first = session_->result() ? static_cast<QWidget*>(list_) : choose_;
+    first->setFocus(Qt::OtherFocusReason);
+    // Again once the window can take the keyboard.
+    QTimer::singleShot(0, first, [first] {
+        if (first->isVisible())
+            first->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void ImportSheet::changeEvent(QEvent* event) {

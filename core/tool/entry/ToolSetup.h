@@ -34,7 +34,7 @@ inline int withTool(int argc, char** argv, unsigned closedAtStart,
         std::string temporary = runtimeFolder(environment).string();
         if (auto notice = runtimeFolderNotice(environment))
             writeAll(2, "kelto: " + *notice + "\n");
-        CheckedOutput output;
+        CheckedOutput output = CheckedOutput::standardOutput(closedAtStart);
         Kelto kelto(
             *store, environment, FileMaterializer(temporary),
             [&output](std::string_view text) { output.write(text); },

@@ -68,6 +68,7 @@ TEST_F(BackupRestoreSessionTest, OpeningSelectsWhatIsMissingAndOnlyLetsChangedSe
 
     EXPECT_EQ(session.label(all["project q"].id), "project q");
     EXPECT_EQ(session.label(all["S1"].id), "p / S1");
+    EXPECT_EQ(session.label(all["trash T1"].id), "Recently Deleted: p / T1");
     EXPECT_EQ(session.label("nowhere/x"), "nowhere/x");
 }
 
@@ -133,6 +134,39 @@ TEST_F(BackupRestoreSessionTest, RestoringWhilePausedKeepsTheSelectionAndSaysWhy
     EXPECT_EQ(session.selection(), selection);
     EXPECT_FALSE(session.outcome());
     EXPECT_FALSE(memory->secret("p", "S1"));
+}
+
+TEST_F(BackupRestoreSessionTest, TheOutcomeTellsASecretFromItsCopyInRecentlyDeleted) {
+    modelWithBackups();
+    SafeStore safe{memory, [] { return Date::now(); }};
+    memory->createProject("payments-api");
+    memory->addSecret({"payments-api", "DATABASE_URL", toBytes("postgres://old"), {}});
+    // Saving a new value keeps the old one in Recently Deleted under the same name.
+    ASSERT_TRUE(safe.saveSecret({"payments-api", "DATABASE_URL", toBytes("postgres://new"), {}}));
+    turnOn();
+    ASSERT_EQ(backupFiles().size(), 1u);
+    memory->deleteRawItem(memory->service("payments-api"), "DATABASE_URL");
+    for (const TrashEntry& entry : safe.recentlyDeleted())
+        safe.deleteNow(entry);
+    model->reload();
+
+    session.setFile(backupFiles().front());
+    session.setPassword(password);
+    open();
+    ASSERT_TRUE(session.comparison()) << session.error().value_or("");
+    ASSERT_EQ(session.comparison()->trashEntries.size(), 1u);
+    const std::string secretID = items()["DATABASE_URL"].id;
+    const std::string entryID = session.comparison()->trashEntries.front().id;
+    session.restore(*model);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.outcome().has_value(); }, 120'000))
+        << session.error().value_or("");
+    const auto& restored = session.outcome()->restored;
+    ASSERT_EQ(std::set<std::string>(restored.begin(), restored.end()),
+              (std::set<std::string>{secretID, entryID}));
+
+    EXPECT_EQ(session.label(secretID), "payments-api / DATABASE_URL");
+    EXPECT_EQ(session.label(entryID), "Recently Deleted: payments-api / DATABASE_URL");
+    EXPECT_EQ(toString(memory->secret("payments-api", "DATABASE_URL")->value), "postgres://new");
 }
 
 TEST(BackupRestoreSessionDefaults, SecretsFirstThenRecentlyDeletedOnlyMissingOnes) {

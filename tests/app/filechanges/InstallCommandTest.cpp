@@ -64,7 +64,8 @@ TEST_F(InstallCommand, ZshGetsThePathBlockThenCompletionAndARealShellFindsKelto)
         ".\n\n"
         "PATH in ~/.zshrc: added. Open a new terminal window to use kelto."))
         << model->alert()->message;
-    EXPECT_NE(model->alert()->message.find("\n~/.zshrc: added"), std::string::npos)
+    EXPECT_NE(model->alert()->message.find("\nTab completion in ~/.zshrc: added"),
+              std::string::npos)
         << model->alert()->message;
 
     const std::string zshrc = read(inHome(".zshrc"));
@@ -106,7 +107,8 @@ TEST_F(InstallCommand, APathWithTheFolderLeadsToTheCompletionEditOnly) {
     area().showFileEditSummary();
     EXPECT_EQ(model->alert()->message,
               "Linked " + link() +
-                  ".\n\n~/.zshrc: skipped. To add Tab completion later, add this line to "
+                  ".\n\nTab completion in ~/.zshrc: skipped. To add Tab completion later, add this "
+                  "line to "
                   "~/.zshrc:\ncommand -v kelto >/dev/null 2>&1 && eval \"$(kelto completion "
                   "zsh)\"");
 }
@@ -189,7 +191,7 @@ TEST_F(InstallCommand, BashEditsBashrcAndSkippingThePathEditGivesTheLine) {
     ASSERT_TRUE(checkEnded());
     ASSERT_EQ(area().pendingFileEdits().size(), 2u);
     EXPECT_EQ(firstEdit().title, "PATH in ~/.bashrc");
-    EXPECT_EQ(area().pendingFileEdits()[1].title, "~/.bashrc");
+    EXPECT_EQ(area().pendingFileEdits()[1].title, "Tab completion in ~/.bashrc");
     const auto completionPlan = area().pendingFileEdits()[1].plan;
     area().skipPendingFileEdit();
     EXPECT_EQ(firstEdit().plan, completionPlan);
@@ -203,18 +205,63 @@ TEST_F(InstallCommand, BashEditsBashrcAndSkippingThePathEditGivesTheLine) {
     EXPECT_FALSE(std::filesystem::exists(inHome(".bashrc")));
 }
 
+// Every edit confirmed: each line of the summary says what went into the file, not only which
+// file (for bash and zsh both go into the same one).
+TEST_F(InstallCommand, TheSummarySaysWhatWasAddedToEachFile) {
+    struct Case {
+        const char* shell;
+        std::string path;
+        std::vector<std::string> lines;
+    };
+    const std::string newTerminal =
+        ". Open a new terminal window to use kelto. Windows already open don't see the change.";
+    const std::string onPath = "/usr/bin:" + home().string() + "/.local/bin";
+    const Case cases[] = {
+        {"/bin/bash",
+         "/usr/bin:/bin",
+         {"PATH in ~/.bashrc: added" + newTerminal, "Tab completion in ~/.bashrc: added"}},
+        {"/bin/zsh", onPath, {"Tab completion in ~/.zshrc: added"}},
+        {"/usr/bin/fish",
+         "/usr/bin:/bin",
+         {"PATH in ~/.config/fish/conf.d/orrindel.fish: added" + newTerminal,
+          "Tab completion in ~/.config/fish/completions/kelto.fish: added"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shell);
+        // Each shell's files are its own, so one home serves them all.
+        ScriptedShell shell("ORRINDEL_PATH=" + c.path + "\n");
+        modelWith(&shell).installCommand(std::nullopt, std::string(c.shell));
+        ASSERT_TRUE(checkEnded());
+        while (!area().pendingFileEdits().empty())
+            area().confirmPendingFileEdit(firstEdit().id);
+        area().showFileEditSummary();
+        ASSERT_TRUE(model->alert());
+        EXPECT_EQ(model->alert()->title, "kelto installed");
+        const std::string& message = model->alert()->message;
+        const auto results = message.substr(message.find("\n\n") + 2);
+        std::vector<std::string> lines;
+        for (std::size_t at = 0; at <= results.size();) {
+            const std::size_t end = std::min(results.find('\n', at), results.size());
+            lines.push_back(results.substr(at, end - at));
+            at = end + 1;
+        }
+        EXPECT_EQ(lines, c.lines) << message;
+    }
+}
+
 TEST_F(InstallCommand, WithoutARunnerTheHintIsGivenAndCompletionProposed) {
     modelWith(nullptr).installCommand(std::nullopt, std::string("/usr/bin/fish"));
     EXPECT_FALSE(area().checkingShellPath());
     ASSERT_EQ(area().pendingFileEdits().size(), 1u);
-    EXPECT_EQ(firstEdit().title, "~/.config/fish/completions/kelto.fish");
+    EXPECT_EQ(firstEdit().title, "Tab completion in ~/.config/fish/completions/kelto.fish");
     area().skipPendingFileEdit();
     area().showFileEditSummary();
     EXPECT_EQ(model->alert()->message,
               "Linked " + link() +
                   ". If a new terminal says command not found, add ~/.local/bin to your PATH. "
                   "For zsh: echo 'export PATH=\"$HOME/.local/bin:$PATH\"' >> ~/.zshrc\n\n"
-                  "~/.config/fish/completions/kelto.fish: skipped. To add Tab completion later, "
+                  "Tab completion in ~/.config/fish/completions/kelto.fish: skipped. To add Tab "
+                  "completion later, "
                   "save the output of `kelto completion fish` to "
                   "~/.config/fish/completions/kelto.fish.");
 }

@@ -403,6 +403,46 @@ TEST_F(OnboardingSetup, CreatingTheOnboardingProjectSelectsAndRemembersIt) {
     EXPECT_EQ(model.onboardingArea().onboardingProject(), "payments");
 }
 
+// A name that can't be a project is answered by the field, not by the window's alert: the
+// sentence stays until the name is edited, another page shows or a project is made.
+TEST_F(OnboardingSetup, AProjectThatCantBeMadeIsExplainedByTheFieldNotAnAlert) {
+    addProject("payments");
+    auto& model = loadedModel();
+    model.onboardingArea().chooseSetupKind(SetupKind::firstComputer);
+    model.onboardingArea().setOnboardingPage(OnboardingPage::secrets);
+    const std::pair<std::string, std::string> cases[] = {
+        {"My App", "\"My App\" isn't a valid name."},
+        {" list ", "\"list\" isn't a valid name."},
+        {"payments", "A project named payments already exists."},
+    };
+    for (const auto& [name, sentence] : cases) {
+        SCOPED_TRACE(name);
+        model.onboardingArea().setOnboardingProjectName(name);
+        EXPECT_FALSE(model.onboardingArea().createOnboardingProject());
+        EXPECT_EQ(model.onboardingArea().onboardingProjectFailure(), sentence);
+        EXPECT_FALSE(model.alert()) << model.alert()->title << ": " << model.alert()->message;
+        EXPECT_FALSE(model.onboardingArea().onboardingProject());
+    }
+
+    model.onboardingArea().setOnboardingProjectName("Payments");
+    EXPECT_FALSE(model.onboardingArea().onboardingProjectFailure()) << "editing clears it";
+    EXPECT_FALSE(model.onboardingArea().createOnboardingProject());
+    ASSERT_TRUE(model.onboardingArea().onboardingProjectFailure());
+    model.onboardingArea().nextOnboardingPage();
+    EXPECT_FALSE(model.onboardingArea().onboardingProjectFailure()) << "another page clears it";
+    model.onboardingArea().previousOnboardingPage();
+
+    // The same name again leaves the sentence in place until a project is made.
+    model.onboardingArea().setOnboardingProjectName("My App");
+    EXPECT_FALSE(model.onboardingArea().createOnboardingProject());
+    model.onboardingArea().setOnboardingProjectName("My App");
+    EXPECT_TRUE(model.onboardingArea().onboardingProjectFailure());
+    model.onboardingArea().setOnboardingProjectName("my-app");
+    EXPECT_TRUE(model.onboardingArea().createOnboardingProject());
+    EXPECT_FALSE(model.onboardingArea().onboardingProjectFailure());
+    EXPECT_EQ(model.onboardingArea().onboardingProject(), "my-app");
+}
+
 TEST_F(OnboardingSetup, OnboardingSheetsOpenForAValidProjectOnly) {
     addProject("web");
     auto& model = loadedModel();

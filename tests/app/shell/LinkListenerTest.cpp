@@ -1,5 +1,6 @@
 #include "app/shell/LinkListener.h"
 #include "core/platform/AppHandOff.h"
+#include "tests/app/shell/ConnectionFlood.h"
 #include "tests/app/shell/ShellFakes.h"
 
 #include <QAbstractEventDispatcher>
@@ -11,6 +12,8 @@
 #include <atomic>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <malloc.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -34,6 +37,7 @@ struct ListenerHarness {
     HandOffAnswer answer = HandOffAnswer::taken();
     bool hold = false;
     std::vector<LinkListener::Reply> held;
+    std::chrono::milliseconds timeLimit = LinkListener::connectionTimeLimit;
     std::unique_ptr<LinkListener> listener;
 
     ListenerHarness() {
@@ -51,7 +55,8 @@ struct ListenerHarness {
         UniqueFd fd = listenAt(socket, error);
         ASSERT_TRUE(fd) << error;
         listener = std::make_unique<LinkListener>(
-            std::move(fd), socket, [this](const std::string& line, LinkListener::Reply reply) {
+            std::move(fd), socket,
+            [this](const std::string& line, LinkListener::Reply reply) {
                 taken.push_back(line);
                 if (onTake)
                     onTake(line);
@@ -59,7 +64,8 @@ struct ListenerHarness {
                     held.push_back(std::move(reply));
                 else
                     reply(answer);
-            });
+            },
+            nullptr, timeLimit);
     }
     UniqueFd connectClient() const {
         UniqueFd fd = unconnected();
@@ -137,6 +143,12 @@ bool readable(int fd) {
     return ::poll(&p, 1, 0) == 1;
 }
 
+// Whether the peer has ended the connection: its end is readable and reads nothing more.
+bool endedByPeer(int fd) {
+    char c;
+    return readable(fd) && ::recv(fd, &c, 1, MSG_DONTWAIT | MSG_PEEK) == 0;
+}
+
 std::string readAll(int fd) {
     std::string text;
     char buffer[64];
@@ -144,6 +156,45 @@ std::string readAll(int fd) {
     while ((n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
         text.append(buffer, static_cast<std::size_t>(n));
     return text;
+}
+
+// The tool as the application meets it, with the tool's own time limit.
+AppHandOff toolFor(const ListenerHarness& h) {
+    return AppHandOff{.socketFolder = h.folder.string(),
+                      .namespaceName = "test",
+                      .executable = ownExecutable(),
+                      .startWhenAbsent = false};
+}
+
+// Runs the event loop while the tool hands over `link`, and gives its answer.
+HandOffAnswer handOver(const AppHandOff& tool, const std::string& link) {
+    std::optional<HandOffAnswer> answer;
+    std::atomic<bool> done = false;
+    std::thread peer([&] {
+        answer = tool.deliver(link);
+        done = true;
+    });
+    spinUntil([&] { return done.load(); }, 60'000);
+    peer.join();
+    return answer.value_or(HandOffAnswer::none());
+}
+
+// Heap memory the process holds, all threads' arenas and large blocks together.
+std::size_t heapInUse() {
+    const struct mallinfo2 heap = ::mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+}
+
+std::size_t openDescriptors() {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// How many connections a listening Unix socket holds waiting to be accepted, at most.
+std::size_t backlogRoom() {
+    std::size_t room = 128;
+    std::ifstream("/proc/sys/net/core/somaxconn") >> room;
+    return room;
 }
 
 } // namespace
@@ -345,4 +396,153 @@ TEST(LinkListener, IdleConnectionsAreCappedAndTheToolIsStillAnswered) {
         return readable(fd.get()) && ::recv(fd.get(), &c, 1, MSG_DONTWAIT) == 0;
     });
     EXPECT_LE(flood.size() - static_cast<std::size_t>(ended), LinkListener::maxIdleConnections);
+}
+
+// A local process connecting and hanging up in a loop can't keep the tool out: the tool's link is
+// answered within the tool's own time limit while the flood goes on, and again right after it.
+TEST(LinkListener, TheToolIsAnsweredDuringAFloodOfConnectionsAndRightAfterIt) {
+    ListenerHarness h;
+    h.listen();
+    const AppHandOff tool = toolFor(h);
+    ConnectionFlood flood(h.socket);
+    ASSERT_TRUE(spinUntil([&] { return flood.connections() > 5'000; }));
+
+    EXPECT_EQ(handOver(tool, "orrindel://import?during"), HandOffAnswer::taken());
+    ASSERT_FALSE(flood.finished()) << "the flood had ended before the tool was answered";
+
+    flood.stop();
+    EXPECT_EQ(handOver(tool, "orrindel://import?after"), HandOffAnswer::taken());
+    EXPECT_EQ(h.taken,
+              (std::vector<std::string>{"orrindel://import?during", "orrindel://import?after"}));
+}
+
+// Whatever a connection holds ends with it: after a flood of tens of thousands of connections the
+// listener holds none, and the process no more descriptors and no more memory than before.
+TEST(LinkListener, AFloodLeavesNoConnectionDescriptorOrMemoryBehind) {
+    ListenerHarness h;
+    // Nothing is ended for its time here, whatever the pace of the machine.
+    h.timeLimit = std::chrono::minutes(10);
+    h.listen();
+    const auto answeredOn = [&](const UniqueFd& client, const std::string& line) {
+        const std::string sent = line + "\n";
+        EXPECT_EQ(::send(client.get(), sent.data(), sent.size(), 0),
+                  static_cast<ssize_t>(sent.size()));
+        EXPECT_TRUE(spinUntil([&] { return readable(client.get()); }));
+        EXPECT_EQ(readAll(client.get()), "ok\n");
+    };
+    const auto lineAnswered = [&](const std::string& line) { answeredOn(h.connectClient(), line); };
+    // What the first connections and the event loop allocate once is in place before counting.
+    {
+        ConnectionFlood warmUp(h.socket, 2'000);
+        ASSERT_TRUE(spinUntil([&] { return warmUp.finished(); }));
+    }
+    lineAnswered("orrindel://import?first");
+    ASSERT_TRUE(spinUntil([&] { return h.listener->openConnections() == 0; }));
+    const std::size_t heap = heapInUse();
+    const std::size_t descriptors = openDescriptors();
+
+    constexpr std::size_t peers = 50'000;
+    {
+        ConnectionFlood flood(h.socket, peers);
+        ASSERT_TRUE(spinUntil([&] { return flood.finished(); }, 60'000));
+        ASSERT_EQ(flood.connections(), peers);
+    }
+    // Peers are accepted in the order they connected: once this one is answered, every peer of
+    // the flood has been accepted.
+    lineAnswered("orrindel://import?flooded");
+    ASSERT_TRUE(spinUntil([&] { return h.listener->openConnections() == 0; }));
+    // Most of the flood's peers had gone by the time they were accepted; these go only once the
+    // listener has taken them on, before their line, halfway through it, or once answered.
+    for (int i = 0; i < 600; ++i) {
+        UniqueFd peer = h.connectClient();
+        ASSERT_TRUE(spinUntil([&] { return h.listener->openConnections() == 1; }));
+        if (i % 3 == 1) {
+            ASSERT_EQ(::send(peer.get(), "orrindel://imp", 14, 0), 14);
+        } else if (i % 3 == 2) {
+            answeredOn(peer, "orrindel://import?" + std::to_string(i));
+        }
+        peer.reset();
+        ASSERT_TRUE(spinUntil([&] { return h.listener->openConnections() == 0; })) << i;
+    }
+    EXPECT_EQ(openDescriptors(), descriptors);
+    // A few bytes a connection left behind would be megabytes here.
+    EXPECT_LT(heapInUse(), heap + 2 * 1024 * 1024)
+        << "grew by " << (heapInUse() - heap) << " bytes over " << peers << " connections";
+}
+
+// Many peers waiting at once are accepted a batch at a time, each turn of the event loop running
+// whatever else is due (the tool's line, a quit signal, timers) before the next batch.
+TEST(LinkListener, WaitingPeersAreAcceptedABatchAtATurnOfTheEventLoop) {
+    ListenerHarness h;
+    h.listen();
+    QCoreApplication::processEvents(); // its first look at the backlog
+    const std::size_t waiting = std::min<std::size_t>(2'000, backlogRoom() - 1);
+    for (std::size_t i = 0; i < waiting; ++i)
+        h.connectClient(); // and hung up at once
+    UniqueFd last = h.connectClient();
+    const std::string line = "orrindel://import?last\n";
+    ASSERT_EQ(::send(last.get(), line.data(), line.size(), 0), static_cast<ssize_t>(line.size()));
+
+    int turns = 0;
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    auto awake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { ++turns; });
+    ASSERT_TRUE(spinUntil([&] { return readable(last.get()); }));
+    QObject::disconnect(awake);
+    EXPECT_EQ(readAll(last.get()), "ok\n");
+    EXPECT_GE(static_cast<std::size_t>(turns), waiting / LinkListener::acceptBatch)
+        << "one turn accepted more than a batch";
+}
+
+// A connection whose line, or whose answer, doesn't come within the time limit is ended without
+// an answer; so is every later one once its own time is up, however the connections came.
+TEST(LinkListener, AConnectionIsEndedUnansweredWhenItsTimeIsUp) {
+    ListenerHarness h;
+    h.hold = true;
+    h.timeLimit = std::chrono::milliseconds(500);
+    h.listen();
+    struct Case {
+        std::string name;
+        std::string sent;
+    } cases[] = {
+        {"sends nothing", ""},
+        {"sends half a line", "orrindel://imp"},
+        {"is never answered", "orrindel://import?held\n"},
+        {"sends nothing, connecting last", ""},
+    };
+    std::vector<UniqueFd> peers;
+    for (const auto& c : cases) {
+        peers.push_back(h.connectClient());
+        if (!c.sent.empty()) {
+            ASSERT_EQ(::send(peers.back().get(), c.sent.data(), c.sent.size(), 0),
+                      static_cast<ssize_t>(c.sent.size()));
+        }
+        // Some time apart, so their times run out one after another.
+        spinUntil([] { return false; }, 200);
+    }
+    for (std::size_t i = 0; i < peers.size(); ++i) {
+        EXPECT_TRUE(spinUntil([&] { return endedByPeer(peers[i].get()); })) << cases[i].name;
+        EXPECT_EQ(readAll(peers[i].get()), "") << cases[i].name;
+    }
+    EXPECT_EQ(h.listener->openConnections(), 0u);
+    ASSERT_EQ(h.held.size(), 1u);
+    h.held.front()(HandOffAnswer::taken()); // too late: nothing is sent, nothing breaks
+}
+
+// Timers that fall due during a flood run while it goes on, as they do in the application's own
+// event loop: accepting leaves the rest of the application its turn.
+TEST(LinkListener, TimersRunDuringAFloodOfConnections) {
+    ListenerHarness h;
+    h.listen();
+    ConnectionFlood flood(h.socket);
+    ASSERT_TRUE(spinUntil([&] { return flood.connections() > 5'000; }));
+    QEventLoop loop;
+    QTimer ticking;
+    int ticks = 0;
+    QObject::connect(&ticking, &QTimer::timeout, [&] {
+        if (++ticks == 5)
+            loop.quit();
+    });
+    ticking.start(10);
+    loop.exec();
+    EXPECT_FALSE(flood.finished()) << "the timer waited for the flood to end";
 }

@@ -9,10 +9,12 @@
 #include "core/files/FreedesktopTrash.h"
 #include "core/files/GitRunner.h"
 #include "core/tool/HandOffRequest.h"
+#include "tests/support/AnotherDriveFolder.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -189,6 +191,25 @@ TEST_F(ExportFlows, AFileThatAppearedIsShownThenReplacedThroughTheTrash) {
     EXPECT_EQ(readFile(trashData() / "Trash" / "files" / ".env"), "OLD=1\n");
     const std::string info = readFile(trashData() / "Trash" / "info" / ".env.trashinfo");
     EXPECT_NE(info.find("Path=" + envFile().string()), std::string::npos) << info;
+}
+
+// The model's own Trash, which the application uses, sends a file on another drive than the home
+// Trash to that drive's Trash, as file managers do.
+TEST_F(ExportFlows, AReplaceOnAnotherDriveSendsTheOldFileToThatDrivesTrash) {
+    const char* userHome = std::getenv("HOME");
+    test::AnotherDriveFolder drive(userHome ? userHome : "/");
+    if (!drive.missing().empty())
+        GTEST_SKIP() << drive.missing();
+    const fs::path file = drive / "my app" / ".env";
+    writeFile(file, "OLD=1\n");
+    auto& m = loadedModel();
+    openExport(m, file);
+    EXPECT_EQ(approve(m), true);
+    EXPECT_FALSE(m.alert());
+    EXPECT_NE(readFile(file).find("PORT="), std::string::npos);
+    const auto trashed = drive.trashedFrom(drive.path().filename().string() + "/my%20app/.env");
+    ASSERT_TRUE(trashed);
+    EXPECT_EQ(readFile(trashed->item), "OLD=1\n");
 }
 
 TEST_F(ExportFlows, ANewNameNeedsAnotherLookButANewValueIsJustWritten) {

@@ -32,6 +32,22 @@
 namespace orrindel::testing {
 namespace {
 
+// The names a screen reader finds inside a widget: its accessible children, all the way down.
+QStringList accessibleNamesWithin(QWidget* widget) {
+    QStringList names;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        for (int i = 0; node && i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            if (!child)
+                continue;
+            names << child->text(QAccessible::Name);
+            walk(child);
+        }
+    };
+    walk(QAccessible::queryAccessibleInterface(widget));
+    return names;
+}
+
 class BackupSettingsViewTest : public BackupModelFixture {
   protected:
     BackupSettingsView& tab() {
@@ -231,6 +247,10 @@ TEST_F(BackupSettingsViewTest, TheRestoreSheetWalksFromFileToOutcomeAndForgetsOn
     EXPECT_TRUE(outcome.contains("Restored (3)")) << outcome.join("\n").toStdString();
     EXPECT_TRUE(outcome.contains("  p / S1"));
     EXPECT_TRUE(outcome.contains("  project q"));
+    // The entry put back into Recently Deleted reads apart from a secret, to the eye and the ear.
+    EXPECT_TRUE(outcome.contains("  Recently Deleted: p / T1"));
+    EXPECT_TRUE(accessibleNamesWithin(sheet->outcomeList()).contains("Recently Deleted: p / T1"))
+        << accessibleNamesWithin(sheet->outcomeList()).join("\n").toStdString();
     EXPECT_EQ(toString(memory->secret("p", "S1")->value), "value of S1");
 
     QPointer<BackupRestoreSession> session = &sheet->session();

@@ -138,9 +138,11 @@ struct AppSession {
     }
 
     // Starts `executable` under the name `name`; its output goes to files of its own.
+    // `beforeExec` runs in the child just before the executable starts.
     Process& start(const std::string& executable, const std::string& name,
                    const std::vector<std::string>& arguments,
-                   std::optional<Environment> env = std::nullopt) {
+                   std::optional<Environment> env = std::nullopt,
+                   const std::function<void()>& beforeExec = {}) {
         Environment variables = env ? *env : environment;
         std::vector<std::string> words = {name};
         words.insert(words.end(), arguments.begin(), arguments.end());
@@ -167,6 +169,8 @@ struct AppSession {
             ::dup2(e, 2);
             if (::chdir(workFolder.c_str()) != 0)
                 ::_exit(120);
+            if (beforeExec)
+                beforeExec();
             ::execve(executable.c_str(), argv.data(), envp.data());
             ::_exit(127);
         }

@@ -1,5 +1,6 @@
 // The built executable as the application, with the tool handing it links, as a user runs them.
 #include "tests/app/shell/process/AppProcess.h"
+#include "tests/app/shell/ConnectionFlood.h"
 #include "tests/support/KeyringSession.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 using namespace orrindel;
 using namespace orrindel::test;
+using orrindel::testing::ConnectionFlood;
 
 namespace {
 
@@ -42,8 +44,9 @@ class AppProcess : public ::testing::Test {
     }
 
     Process& kelto(const std::vector<std::string>& arguments,
-                   std::optional<Environment> env = std::nullopt) {
-        return session.start(executable, "kelto", arguments, env);
+                   std::optional<Environment> env = std::nullopt,
+                   const std::function<void()>& beforeExec = {}) {
+        return session.start(executable, "kelto", arguments, env, beforeExec);
     }
 };
 
@@ -111,6 +114,25 @@ TEST_F(AppProcess, TheToolStartsTheApplicationInItsNamespaceWhenNoneRuns) {
         again.errors(),
         "kelto: An import is already open. Finish or cancel it, then run kelto import again.\n");
     EXPECT_EQ(listenerOf(session.socket()), app) << "the running one took the second link";
+}
+
+// The application takes the link, but the sentence that says so can't reach a standard output
+// that was closed when kelto started: kelto says that instead and fails, as every command that
+// writes there does.
+TEST_F(AppProcess, ImportAndExportReportAClosedStandardOutput) {
+    session.finishSetup();
+    const std::vector<std::string> commands[] = {{"export", "shared", "out.env"},
+                                                 {"import", "shared", "f.env"}};
+    for (const auto& arguments : commands) {
+        Process& app = startApplication();
+        Process& tool = kelto(arguments, std::nullopt, [] { ::close(1); });
+        ASSERT_EQ(tool.wait(20s), 1) << arguments[0] << ": " << tool.errors();
+        EXPECT_EQ(tool.errors(), "kelto: can't write to standard output: Bad file descriptor\n")
+            << arguments[0];
+        // Ended for the next command, whose sheet the open one would hold back.
+        ::kill(app.pid, SIGTERM);
+        EXPECT_EQ(app.wait(), 0) << arguments[0];
+    }
 }
 
 // What the window says when it does not open a link, kelto says too, and fails.
@@ -212,4 +234,38 @@ TEST_F(AppProcess, TheToolLoadsNoQt) {
     ASSERT_EQ(list.wait(), 0) << list.errors();
     EXPECT_NE(list.errors().find("liborrindel_kelto.so"), std::string::npos);
     EXPECT_EQ(list.errors().find("libQt"), std::string::npos);
+}
+
+// A local process that connects and hangs up in a loop leaves nothing behind that keeps the
+// application from answering kelto afterwards.
+TEST_F(AppProcess, AfterAFloodOfConnectionsKeltoImportIsAnswered) {
+    session.finishSetup();
+    Process& app = startApplication();
+    {
+        ConnectionFlood flood(session.socket(), 50'000);
+        ASSERT_TRUE(waitUntil([&] { return flood.finished(); }, 60s));
+        ASSERT_EQ(flood.connections(), 50'000u);
+    }
+    Process& import = kelto({"import", "shared", "f.env"});
+    ASSERT_EQ(import.wait(20s), 0) << import.errors();
+    EXPECT_EQ(import.output(), "Opened in Orrindel: review and click Import.\n");
+    EXPECT_EQ(listenerOf(session.socket()), app.pid);
+}
+
+// While a flood of connections goes on, kelto is answered, and a quit signal ends the application
+// cleanly.
+TEST_F(AppProcess, DuringAFloodOfConnectionsKeltoIsAnsweredAndAQuitSignalEndsIt) {
+    session.finishSetup();
+    Process& app = startApplication();
+    // Longer than the application may take to end.
+    ConnectionFlood flood(session.socket(), ConnectionFlood::unlimited, 60s);
+    ASSERT_TRUE(waitUntil([&] { return flood.connections() > 5'000; }));
+    Process& import = kelto({"import", "shared", "f.env"});
+    EXPECT_EQ(import.wait(20s), 0) << import.errors();
+    EXPECT_EQ(import.output(), "Opened in Orrindel: review and click Import.\n");
+    ASSERT_FALSE(flood.finished()) << "the flood ended before kelto was answered";
+
+    ::kill(app.pid, SIGTERM);
+    EXPECT_EQ(app.wait(30s), 0) << "the application went on after the quit signal";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(session.socket())));
 }

@@ -1,0 +1,113 @@
+// The Import sheet on the display: it opens with the keyboard on its preview (or, with nothing
+// to preview yet, on Choose File), the preview is a Tab stop that scrolls with the keys, and
+// Return there imports.
+
+#include "app/selection/SelectionModel.h"
+#include "app/transfer/ImportModel.h"
+#include "app/transfer/views/ImportSheet.h"
+#include "core/tool/HandOffRequest.h"
+#include "kit/ReturnPressesButton.h"
+#include "tests/app/support/AccessibilityGaps.h"
+#include "tests/app/support/PresentedSheets.h"
+#include "tests/keyboard/Keys.h"
+#include "tests/keyboard/MainWindowOnDisplay.h"
+
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace orrindel::testing {
+namespace {
+
+class ImportSheetKeys : public MainWindowOnDisplay {
+  protected:
+    ImportSheetKeys() { setupDoneBefore(); }
+
+    void openWindow() {
+        loadedModel();
+        showMainWindow();
+        presentSheets(*model, window.get());
+    }
+    ImportSheet* waitForSheet() {
+        ImportSheet* sheet = nullptr;
+        EXPECT_TRUE(eventually([&] {
+            sheet = window->findChild<ImportSheet*>();
+            return sheet && sheet->isActiveWindow();
+        }));
+        return sheet;
+    }
+    // A .env of `count` keys, far more than the preview shows at once.
+    std::filesystem::path writeEnv(int count) {
+        auto path = std::filesystem::path(folder.path().toStdString()) / "app" / ".env";
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream out(path);
+        for (int i = 0; i < count; ++i)
+            out << "KEY_" << i << "=value " << i << "\n";
+        return path;
+    }
+    static std::string focusNow() {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? describe(focused) : std::string("nothing");
+    }
+
+    kit::ReturnPressesButton returnKey;
+};
+
+TEST_F(ImportSheetKeys, ThePreviewHasTheFocusScrollsWithTheKeysAndReturnImports) {
+    openWindow();
+    ImportRequest request;
+    request.project = "shared";
+    request.path = writeEnv(60).string();
+    request.namespaceName = "test";
+    model->importArea().handleImportLink(request.url());
+    ImportSheet* sheet = waitForSheet();
+    ASSERT_TRUE(sheet);
+    QListView* preview = sheet->preview();
+    ASSERT_TRUE(eventually([&] { return preview->hasFocus(); })) << focusNow();
+
+    QScrollBar* bar = preview->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the preview fits without scrolling";
+    ASSERT_EQ(bar->value(), 0);
+    // The first Page Down goes to the foot of the rows in view, the next one scrolls.
+    pressKey(Qt::Key_PageDown);
+    pressKey(Qt::Key_PageDown);
+    EXPECT_TRUE(eventually([&] { return bar->value() > 0; }));
+    pressKey(Qt::Key_End);
+    EXPECT_TRUE(eventually([&] { return bar->value() == bar->maximum(); }));
+    pressKey(Qt::Key_Home);
+    EXPECT_TRUE(eventually([&] { return bar->value() == 0; }));
+    for (int i = 0; i < 30; ++i)
+        pressKey(Qt::Key_Down);
+    EXPECT_TRUE(eventually([&] { return bar->value() > 0; }));
+
+    // A stop of its own among the sheet's controls, named for a screen reader.
+    bool stops = false;
+    sheet->chooseButton()->setFocus(Qt::TabFocusReason);
+    for (const QPointer<QWidget>& stop : tabStops(sheet))
+        stops = stops || stop == preview;
+    EXPECT_TRUE(stops) << "Tab never reaches the preview";
+    EXPECT_EQ(accessibleName(preview), "Preview");
+    preview->setFocus(Qt::TabFocusReason);
+
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return window->findChild<ImportSheet*>() == nullptr; }));
+    ASSERT_TRUE(memory->secret("shared", "KEY_59"));
+    EXPECT_EQ(toString(memory->secret("shared", "KEY_59")->value), "value 59");
+}
+
+TEST_F(ImportSheetKeys, WithNothingToPreviewTheKeyboardStartsOnChooseFile) {
+    openWindow();
+    model->selection().setSelectedProject("shared");
+    model->importArea().setShowingImport(true);
+    ImportSheet* sheet = waitForSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(eventually([&] { return sheet->chooseButton()->hasFocus(); })) << focusNow();
+    EXPECT_FALSE(sheet->preview()->isVisible());
+}
+
+} // namespace
+} // namespace orrindel::testing
