@@ -39,6 +39,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -561,9 +562,20 @@ const SheetCase sheetCases[] = {
          return new ImportSheet(f.model->importArea(), f.names.project, file);
      },
      projectName,
-     [](LongNamesInSheets&, QDialog* d) {
+     [](LongNamesInSheets& f, QDialog* d) {
          auto* sheet = static_cast<ImportSheet*>(d);
          EXPECT_TRUE(eventually([&] { return sheet->session().result().has_value(); }));
+         // The preview's rows are drawn, not widgets: the long name's row holds it whole for
+         // its tooltip.
+         const QString name = QString::fromStdString(f.names.secret);
+         const QAbstractItemModel* rows = sheet->findChild<QListView*>()->model();
+         bool found = false;
+         for (int row = 0; row < rows->rowCount(); ++row) {
+             const QModelIndex index = rows->index(row, 0);
+             if (index.data().toString() == name)
+                 found = index.data(Qt::ToolTipRole).toString() == name;
+         }
+         EXPECT_TRUE(found) << "the name's row has no tooltip with it";
      }},
     {"Restore from Backup's preview",
      [](LongNamesInSheets& f) -> QDialog* {

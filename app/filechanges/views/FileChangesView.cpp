@@ -1,6 +1,5 @@
 #include "app/filechanges/views/FileChangesView.h"
 
-#include "app/common/AlertWidth.h"
 #include "app/common/FileManager.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/filechanges/views/FileChangeRowDelegate.h"
@@ -132,7 +131,6 @@ void FileChangesView::presentAlert() {
     alertBox_ = new QMessageBox(QMessageBox::NoIcon, QString::fromStdString(alert->title),
                                 QString::fromStdString(alert->message), QMessageBox::Ok, window());
     alertBox_->setWindowModality(Qt::WindowModal);
-    keepNamesShort(alertBox_);
     QMessageBox* box = alertBox_;
     connect(box, &QDialog::finished, this, [this, box, id = alert->id] {
         if (model_.settingsAlert() && model_.settingsAlert()->id == id)

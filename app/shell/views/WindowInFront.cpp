@@ -8,8 +8,6 @@ namespace orrindel {
 QWidget* windowInFront() {
     if (QWidget* active = QApplication::activeWindow())
         return active;
-    if (QWidget* modal = QApplication::activeModalWidget())
-        return modal;
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible() && !window->isMinimized() && window->windowType() == Qt::Window)
             return window;

@@ -4,9 +4,8 @@ class QWidget;
 
 namespace orrindel {
 
-// The window of ours a prompt or a file panel opens over: the active one; while another program
-// is in front, the sheet or alert on top, else the window of ours on screen. Null only when no
-// window of ours is on screen.
+// The window of ours a prompt, a file panel or a window of our own opens over: the active one;
+// while another program is in front, our window on screen. Null only when none of ours is.
 QWidget* windowInFront();
 
 } // namespace orrindel

@@ -1,6 +1,7 @@
 #include "app/shell/views/WindowManager.h"
 
 #include "app/shell/views/SceneWindow.h"
+#include "app/shell/views/WindowInFront.h"
 
 #include <QEvent>
 #include <QRect>
@@ -16,20 +17,6 @@ void WindowManager::declare(const std::string& id, Make make) {
     scenes_[id].make = std::move(make);
 }
 
-QWidget* WindowManager::windowInFront(const QWidget* besides) const {
-    QWidget* shown = nullptr;
-    for (const auto& [id, scene] : scenes_) {
-        QWidget* window = scene.window.get();
-        if (!window || window == besides || !window->isVisible() || window->isMinimized())
-            continue;
-        if (window->isActiveWindow())
-            return window;
-        if (!shown)
-            shown = window;
-    }
-    return shown;
-}
-
 QWidget* WindowManager::open(const std::string& id) {
     auto found = scenes_.find(id);
     if (found == scenes_.end())
@@ -43,12 +30,13 @@ QWidget* WindowManager::open(const std::string& id) {
     QWidget* window = scene.window.get();
     // Left to itself, the window manager would put it wherever there is room on the screen.
     auto* shaped = qobject_cast<SceneWindow*>(window);
-    if (shaped && shaped->opensOverOthers() && !window->isVisible())
-        if (QWidget* over = windowInFront(window)) {
-            QRect frame = window->frameGeometry();
-            frame.moveCenter(over->frameGeometry().center());
-            window->move(frame.topLeft());
-        }
+    QWidget* over =
+        shaped && shaped->opensOverOthers() && !window->isVisible() ? windowInFront() : nullptr;
+    if (over) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(over->frameGeometry().center());
+        window->move(frame.topLeft());
+    }
     if (window->isMinimized())
         window->showNormal();
     else

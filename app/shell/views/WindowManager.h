@@ -42,9 +42,6 @@ class WindowManager : public QObject {
         Make make;
         std::unique_ptr<QWidget> window;
     };
-
-    // The window of ours on screen that a window opening now belongs over; null when none is.
-    QWidget* windowInFront(const QWidget* besides) const;
     std::map<std::string, Scene> scenes_;
 };
 
