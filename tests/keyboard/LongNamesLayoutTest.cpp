@@ -30,6 +30,7 @@
 #include "tests/app/backups/BackupModelFixture.h"
 #include "tests/app/onboarding/views/SetupFixture.h"
 #include "tests/keyboard/Keys.h"
+#include "tests/keyboard/LabelTextWidth.h"
 #include "tests/keyboard/MainWindowOnDisplay.h"
 
 #include <QAbstractButton>
@@ -48,9 +49,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTextDocument>
-#include <QTextOption>
 
-#include <cmath>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -116,26 +115,6 @@ QString accessible(QWidget* widget, QAccessible::Text kind) {
     return face ? face->text(kind) : QString();
 }
 
-// How wide a label's text is as the label lays it out in its width: the widest of its lines.
-int textWidth(const QLabel* label) {
-    QTextDocument document;
-    document.setDocumentMargin(0);
-    document.setDefaultFont(label->font());
-    // As a label wraps: at spaces only, a word too long for a line running past its end.
-    QTextOption wrapping = document.defaultTextOption();
-    wrapping.setWrapMode(QTextOption::WordWrap);
-    document.setDefaultTextOption(wrapping);
-    const QString text = label->text();
-    if (label->textFormat() == Qt::RichText ||
-        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
-        document.setHtml(text);
-    else
-        document.setPlainText(text);
-    if (label->wordWrap())
-        document.setTextWidth(label->contentsRect().width());
-    return static_cast<int>(std::ceil(document.idealWidth()));
-}
-
 // What does not fit in a view: a text wider than its widget, a widget reaching sideways out of
 // what holds it, a list that scrolls sideways.
 std::vector<std::string> overflows(QWidget* view) {
@@ -146,8 +125,8 @@ std::vector<std::string> overflows(QWidget* view) {
         const std::string name = describe(widget);
         if (auto* label = qobject_cast<QLabel*>(widget); label && label->pixmap().isNull()) {
             const int room = label->contentsRect().width();
-            if (textWidth(label) > room + 1)
-                found.push_back(name + " shows " + std::to_string(textWidth(label)) +
+            if (labelTextWidth(label) > room + 1)
+                found.push_back(name + " shows " + std::to_string(labelTextWidth(label)) +
                                 " pixels of text in " + std::to_string(room));
         }
         if (auto* button = qobject_cast<QPushButton*>(widget);
