@@ -1,5 +1,7 @@
 #include "kit/ElidedLabel.h"
 
+#include "kit/ElidedText.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QTextLayout>
@@ -34,18 +36,39 @@ void ElidedLabel::setMaximumLineCount(int count) {
     elide();
 }
 
+void ElidedLabel::wrapAtSpaces() {
+    wrapsAtSpaces_ = true;
+    setWordWrap(true);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    updateGeometry();
+    elide();
+}
+
 bool ElidedLabel::hasHeightForWidth() const {
-    return maximumLines_ > 1;
+    return maximumLines_ > 1 || wrapsAtSpaces_;
 }
 
 int ElidedLabel::heightForWidth(int width) const {
     const QFontMetrics metrics(font());
+    if (wrapsAtSpaces_) {
+        const QMargins margins = contentsMargins();
+        const int inside = std::max(1, width - margins.left() - margins.right());
+        const QRect lines = metrics.boundingRect(QRect(0, 0, inside, QWIDGETSIZE_MAX),
+                                                 Qt::TextWordWrap, shownIn(inside).lines.front());
+        return lines.height() + margins.top() + margins.bottom();
+    }
     const auto lines = static_cast<int>(shownIn(width).lines.size());
     return metrics.height() + (lines - 1) * metrics.lineSpacing();
 }
 
 ElidedLabel::Shown ElidedLabel::shownIn(int width) const {
     const QFontMetrics metrics(font());
+    if (wrapsAtSpaces_) {
+        const QString shown = shortenLongWords(full_, metrics, width);
+        return {{shown}, shown != full_};
+    }
     if (maximumLines_ <= 1) {
         const QString shown = metrics.elidedText(full_, mode_, width);
         return {{shown}, shown != full_};
@@ -94,8 +117,15 @@ void ElidedLabel::changeEvent(QEvent* event) {
         elide();
 }
 
+int ElidedLabel::shownWidth() const {
+    if (!wrapsAtSpaces_)
+        return width();
+    // Until a layout has given it a width, the text shows whole.
+    return testAttribute(Qt::WA_Resized) ? contentsRect().width() : QWIDGETSIZE_MAX;
+}
+
 void ElidedLabel::elide() {
-    const Shown shown = shownIn(width());
+    const Shown shown = shownIn(shownWidth());
     const QString lines = shown.lines.join(QChar(u'\n'));
     if (lines != text())
         setText(lines);

@@ -6,7 +6,8 @@ namespace orrindel::kit {
 
 // A one-line label that shortens its text when it is too narrow (in the middle unless told
 // otherwise); the whole text stays in the tooltip and the accessible name. Selectable when asked
-// to, so a path can still be copied.
+// to, so a path can still be copied. It takes the width its layout gives it and never asks for
+// more, so a long text never widens its window.
 class ElidedLabel : public QLabel {
     Q_OBJECT
   public:
@@ -18,6 +19,9 @@ class ElidedLabel : public QLabel {
     // Lets the text wrap onto up to `count` lines (breaking a word too long for a line); the
     // last line is the one shortened. One line unless told.
     void setMaximumLineCount(int count);
+    // Lets the text wrap at spaces onto as many lines as it needs; only a word too wide for a
+    // whole line (a long name) is shortened, in the middle, so a sentence stays whole around it.
+    void wrapAtSpaces();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -30,6 +34,7 @@ class ElidedLabel : public QLabel {
 
   private:
     void elide();
+    int shownWidth() const;
     struct Shown {
         QStringList lines;
         bool shortened = false;
@@ -40,6 +45,7 @@ class ElidedLabel : public QLabel {
     QString full_;
     Qt::TextElideMode mode_ = Qt::ElideMiddle;
     int maximumLines_ = 1;
+    bool wrapsAtSpaces_ = false;
 };
 
 } // namespace orrindel::kit

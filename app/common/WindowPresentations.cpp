@@ -12,20 +12,12 @@
 
 #include <QDialog>
 #include <QEvent>
-#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
 namespace orrindel {
-
-void keepReadableWidth(QMessageBox* box) {
-    // A short message would otherwise wrap into a narrow column.
-    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
-        grid->addItem(new QSpacerItem(340, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
-                      grid->rowCount(), 0, 1, grid->columnCount());
-}
 
 namespace {
 

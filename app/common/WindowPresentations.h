@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/common/AlertWidth.h"
 #include "kit/LaterOnce.h"
 
 #include <QObject>
@@ -91,8 +92,5 @@ class WindowPresentations : public QObject {
     Open* notice_ = nullptr;
     kit::LaterOnce syncLater_{this, [this] { sync(); }};
 };
-
-// Gives an alert a width at which its text reads as lines, not a column.
-void keepReadableWidth(QMessageBox* box);
 
 } // namespace orrindel

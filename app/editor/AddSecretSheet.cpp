@@ -13,6 +13,7 @@
 #include "core/store/NameRule.h"
 #include "kit/ChoiceGroup.h"
 #include "kit/CorvoButtonStyle.h"
+#include "kit/ElidedLabel.h"
 #include "kit/Environment.h"
 #include "kit/FieldBox.h"
 #include "kit/RoundedShape.h"
@@ -87,16 +88,17 @@ void fitLines(QPlainTextEdit* editor, int fewest, int most) {
 
 AddSecretSheet::AddSecretSheet(AppModel& model, std::string project, QWidget* parent)
     : QDialog(parent), model_(model), project_(std::move(project)), filePicker_(systemFilePicker()),
-      title_(new QLabel), name_(new kit::PromptLineEdit), nameProblem_(new DangerLabel),
-      textKind_(nullptr), fileKind_(nullptr), valueStack_(new QStackedWidget), text_(nullptr),
-      dropZone_(nullptr), dropLabel_(new QLabel), chooseFile_(nullptr), note_(new QPlainTextEdit),
+      title_(new kit::ElidedLabel(
+          QStringLiteral("New Secret in ") + QString::fromStdString(project_), Qt::ElideRight)),
+      name_(new kit::PromptLineEdit), nameProblem_(new DangerLabel), textKind_(nullptr),
+      fileKind_(nullptr), valueStack_(new QStackedWidget), text_(nullptr), dropZone_(nullptr),
+      dropLabel_(new QLabel), chooseFile_(nullptr), note_(new QPlainTextEdit),
       failureLabel_(new DangerLabel), cancel_(nullptr), addButton_(nullptr),
       typedInput_(new SheetMarker(model.sheets(), SheetMarker::Kind::typedInput, this)) {
     setWindowTitle(QStringLiteral("New Secret"));
     setAcceptDrops(true);
     setFixedWidth(480);
 
-    title_->setText(QStringLiteral("New Secret in ") + QString::fromStdString(project_));
     kit::setTextStyle(title_, kit::TextStyle::body, QFont::Bold);
 
     name_->setPrompt(QStringLiteral("NAME"));

@@ -7,22 +7,20 @@
 
 namespace orrindel {
 
-DangerLabel::DangerLabel(QWidget* parent) : QLabel(parent) {
+DangerLabel::DangerLabel(QWidget* parent) : kit::ElidedLabel(QString(), parent) {
     kit::setTextStyle(this, kit::TextStyle::caption);
-    setWordWrap(true);
-    setTextFormat(Qt::PlainText);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    wrapAtSpaces();
     setVisible(false);
     recolor();
 }
 
 void DangerLabel::show(const QString& text) {
-    setText(text);
+    setFullText(text);
     setVisible(!text.isEmpty());
 }
 
 void DangerLabel::changeEvent(QEvent* event) {
-    QLabel::changeEvent(event);
+    kit::ElidedLabel::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         recolor();
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QLabel>
+#include "kit/ElidedLabel.h"
 
 namespace orrindel {
 
 // A caption in the danger text colour for error lines under fields; it wraps instead of widening
-// its row and takes no space while empty.
-class DangerLabel : public QLabel {
+// its row (a name too long for a line is shortened) and takes no space while empty.
+class DangerLabel : public kit::ElidedLabel {
     Q_OBJECT
   public:
     explicit DangerLabel(QWidget* parent = nullptr);

@@ -3,18 +3,13 @@
 #include "kit/ListAccessible.h"
 
 #include <QKeyEvent>
-#include <QStyleOptionComboBox>
-#include <QStylePainter>
 #include <QWheelEvent>
 
 namespace orrindel {
 
-ProjectPicker::ProjectPicker(QWidget* parent) : QComboBox(parent) {
+ProjectPicker::ProjectPicker(QWidget* parent) : kit::ElidedComboBox(parent) {
     kit::installListAccessibility();
     setFocusPolicy(Qt::StrongFocus);
-    // Project names have no length limit: a long one is shortened, never the pane widened.
-    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    setMinimumContentsLength(12);
 }
 
 void ProjectPicker::keyPressEvent(QKeyEvent* event) {
@@ -36,23 +31,6 @@ void ProjectPicker::keyPressEvent(QKeyEvent* event) {
         break;
     }
     QComboBox::keyPressEvent(event);
-}
-
-QString ProjectPicker::shownText() const {
-    QStyleOptionComboBox option;
-    initStyleOption(&option);
-    const QRect field =
-        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-    return fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width());
-}
-
-void ProjectPicker::paintEvent(QPaintEvent*) {
-    QStylePainter painter(this);
-    QStyleOptionComboBox option;
-    initStyleOption(&option);
-    painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    option.currentText = shownText();
-    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 void ProjectPicker::wheelEvent(QWheelEvent* event) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QComboBox>
+#include "kit/ElidedComboBox.h"
 
 namespace orrindel {
 
@@ -8,17 +8,13 @@ namespace orrindel {
 // through the projects on the spot (the arrows, Page Up and Down, Home, End) and Return open the
 // menu instead, and the wheel leaves it alone, so no key or scroll moves a secret by itself.
 // A project name too long for the picker is shortened with an ellipsis.
-class ProjectPicker : public QComboBox {
+class ProjectPicker : public kit::ElidedComboBox {
     Q_OBJECT
   public:
     explicit ProjectPicker(QWidget* parent = nullptr);
 
-    // The chosen project as the picker shows it, shortened to its width.
-    QString shownText() const;
-
   protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 };
 

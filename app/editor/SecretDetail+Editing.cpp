@@ -1,5 +1,6 @@
 #include "app/editor/SecretDetail.h"
 
+#include "app/common/AlertWidth.h"
 #include "app/common/FocusReturn.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/editing/EditingModel.h"
@@ -115,6 +116,7 @@ void SecretDetail::showConfirmation(bool orphan) {
     auto* keep = box->addButton(QStringLiteral("Keep Editing"), QMessageBox::RejectRole);
     box->setDefaultButton(keep);
     box->setEscapeButton(keep);
+    keepNamesShort(box);
     (orphan ? confirmDiscardOrphan_ : confirmCancel_) = true;
     connect(box, &QMessageBox::finished, this, [this, box, discard, orphan] {
         const bool discarded = box->clickedButton() == discard;

@@ -3,6 +3,7 @@
 #include "app/common/GrowToContent.h"
 
 #include "kit/CorvoButtonStyle.h"
+#include "kit/ElidedLabel.h"
 #include "kit/Symbol.h"
 #include "kit/TextTone.h"
 
@@ -18,7 +19,7 @@ namespace orrindel {
 NameSheet::NameSheet(const QString& title, const QString& action, const QString& text,
                      Submit onSubmit, QWidget* parent)
     : QDialog(parent), onSubmit_(std::move(onSubmit)), field_(new QLineEdit(text)),
-      failureRow_(new QLabel), failureText_(new QLabel),
+      failureRow_(new QLabel), failureText_(new kit::ElidedLabel(QString())),
       cancel_(kit::CorvoButtonStyle::make(QStringLiteral("Cancel"),
                                           kit::CorvoButtonStyle::Role::secondary)),
       action_(kit::CorvoButtonStyle::make(action, kit::CorvoButtonStyle::Role::primary)) {
@@ -41,7 +42,8 @@ NameSheet::NameSheet(const QString& title, const QString& action, const QString&
 
     failureRow_->setPixmap(kit::symbolPixmap(QStringLiteral("xmark.octagon.fill"), 14,
                                              QColor(0xE5, 0x48, 0x4D), devicePixelRatioF()));
-    failureText_->setWordWrap(true);
+    // A message naming a long name keeps the sheet at its width.
+    failureText_->wrapAtSpaces();
     auto* failure = new QWidget;
     auto* failureLayout = new QHBoxLayout(failure);
     failureLayout->setContentsMargins(0, 0, 0, 0);
@@ -70,12 +72,12 @@ NameSheet::NameSheet(const QString& title, const QString& action, const QString&
 }
 
 QString NameSheet::failure() const {
-    return failureText_->parentWidget()->isVisibleTo(this) ? failureText_->text() : QString();
+    return failureText_->parentWidget()->isVisibleTo(this) ? failureText_->fullText() : QString();
 }
 
 void NameSheet::submit() {
     const std::optional<QString> message = onSubmit_(field_->text());
-    failureText_->setText(message.value_or(QString()));
+    failureText_->setFullText(message.value_or(QString()));
     failureText_->parentWidget()->setVisible(message.has_value());
     if (!message) {
         accept();

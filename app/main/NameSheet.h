@@ -11,6 +11,10 @@ class QPushButton;
 
 namespace orrindel {
 
+namespace kit {
+class ElidedLabel;
+}
+
 // A sheet with one name field for creating or renaming a project. The handler does the work and
 // returns nothing when done (the sheet closes) or the message the sheet shows while it stays
 // open. The sheet checks nothing itself.
@@ -34,7 +38,7 @@ class NameSheet : public QDialog {
     Submit onSubmit_;
     QLineEdit* field_;
     QLabel* failureRow_;
-    QLabel* failureText_;
+    kit::ElidedLabel* failureText_;
     QPushButton* cancel_;
     QPushButton* action_;
 };

@@ -1,6 +1,7 @@
 #include "app/main/ProjectSidebar.h"
 
 #include "app/backups/BackupControllerError.h"
+#include "app/common/AlertWidth.h"
 #include "app/common/FollowModel.h"
 #include "app/common/SheetMarker.h"
 #include "app/deleting/DeletionModel.h"
@@ -203,6 +204,7 @@ void ProjectSidebar::confirmDelete(const std::string& project) {
     QPushButton* cancel = box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
+    keepNamesShort(box);
     connect(remove, &QPushButton::clicked, this, [this, project] {
         if (deleteProject_)
             deleteProject_(project);

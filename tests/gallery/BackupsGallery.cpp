@@ -195,6 +195,25 @@ void restoreScenario(BackupScene& scene) {
     scene.model().reload();
 }
 
+// A backup of a project and a secret with names of 305 characters in wide letters, and a
+// Recently Deleted entry named after it; here the secret and the entry are gone since.
+void longNamesScenario(BackupScene& scene) {
+    SecretStore& s = *scene.store;
+    SafeStore safe{scene.store, [] { return Date::now(); }};
+    const std::string project(305, 'm');
+    const std::string secret(305, 'W');
+    s.createProject(project);
+    s.addSecret({project, secret, toBytes("value"), {}});
+    s.addSecret({project, "API_KEY", toBytes("value"), {}});
+    s.addSecret({project, secret + "_OLD", toBytes("value"), {}});
+    safe.deleteSecret(project, secret + "_OLD");
+    scene.turnOn();
+    s.deleteRawItem(s.service(project), secret);
+    for (const TrashEntry& entry : safe.recentlyDeleted())
+        safe.deleteNow(entry);
+    scene.model().reload();
+}
+
 // payments-api's DATABASE_URL and its earlier value in Recently Deleted, both in a backup and
 // both gone here since.
 void secretAndItsCopy(BackupScene& scene) {
@@ -225,6 +244,13 @@ void openBackup(BackupScene& scene, BackupRestoreSheet& sheet, const char* with)
 }
 
 // The restore sheet's outcome after restoring what the backup of `before` holds and is missing.
+// The sheet with the backup open, its items next to what is here.
+std::unique_ptr<QWidget> comparedScene(const Fill& before) {
+    return sheetScene<BackupRestoreSheet>(
+        before, restoreSheet,
+        [](BackupScene& scene, BackupRestoreSheet& sheet) { openBackup(scene, sheet, password); });
+}
+
 std::unique_ptr<QWidget> restoredScene(const Fill& before) {
     return sheetScene<BackupRestoreSheet>(
         before, restoreSheet, [](BackupScene& scene, BackupRestoreSheet& sheet) {
@@ -282,13 +308,9 @@ const gallery::Registrar scenes{{
                                                    openBackup(scene, sheet, "wrong password");
                                                });
      }},
-    {"restore-sheet", "comparison",
-     [](SceneContext&) {
-         return sheetScene<BackupRestoreSheet>(restoreScenario, restoreSheet,
-                                               [](BackupScene& scene, BackupRestoreSheet& sheet) {
-                                                   openBackup(scene, sheet, password);
-                                               });
-     }},
+    {"restore-sheet", "comparison", [](SceneContext&) { return comparedScene(restoreScenario); }},
+    {"restore-sheet", "comparison-long-names",
+     [](SceneContext&) { return comparedScene(longNamesScenario); }},
     {"restore-sheet", "outcome", [](SceneContext&) { return restoredScene(restoreScenario); }},
     {"restore-sheet", "outcome-secret-and-its-copy",
      [](SceneContext&) { return restoredScene(secretAndItsCopy); }},

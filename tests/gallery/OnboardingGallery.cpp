@@ -194,6 +194,12 @@ const gallery::Registrar scenes{{
               host.secret("web", "DATABASE_URL");
               host.secret("shared", "OPENAI_API_KEY");
           })},
+    {"setup-page", "additional-wait-arrived-long-names",
+     page(additional, Page::waitForSecrets,
+          [](SetupHost& host) {
+              host.secret(std::string(305, 'm'), std::string(305, 'W'));
+              host.secret("web", "API_KEY");
+          })},
     {"setup-page", "additional-wait-arrived-on-screen",
      [](SceneContext& context) {
          auto scene = page(additional, Page::waitForSecrets)(context);

@@ -7,6 +7,7 @@
 #include "tests/app/onboarding/views/SetupFixture.h"
 #include "tests/app/support/AccessibilityGaps.h"
 #include "tests/keyboard/Keys.h"
+#include "tests/keyboard/LabelTextWidth.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -146,9 +147,10 @@ TEST_F(SetupKeys, AProjectNameThatCantBeUsedIsExplainedUnderTheField) {
         EXPECT_TRUE(window_->rect().contains(at))
             << "the line runs from x " << at.left() << " to " << at.right() << " in a window "
             << window_->width() << " wide";
-        for (const QString& shown : line->text().split(QLatin1Char('\n')))
-            EXPECT_LE(line->fontMetrics().horizontalAdvance(shown), line->contentsRect().width())
-                << shown.toStdString();
+        EXPECT_LE(labelTextWidth(line), line->contentsRect().width()) << line->text().toStdString();
+        // Only the name is shortened: the sentence around it is read whole.
+        EXPECT_TRUE(line->text().simplified().endsWith(QStringLiteral("isn't a valid name.")))
+            << line->text().toStdString();
     }
 
     QTest::keyClick(name, Qt::Key_Backspace);

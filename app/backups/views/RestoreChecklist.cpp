@@ -1,5 +1,7 @@
 #include "app/backups/views/RestoreChecklist.h"
 
+#include "kit/ElidedCheckBox.h"
+#include "kit/ElidedLabel.h"
 #include "kit/TextTone.h"
 
 #include <QCheckBox>
@@ -43,8 +45,7 @@ void RestoreChecklist::clear() {
 }
 
 void RestoreChecklist::addSection(const QString& title) {
-    auto* label = new QLabel(title);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = new kit::ElidedLabel(title, Qt::ElideRight);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
@@ -57,7 +58,7 @@ QCheckBox* RestoreChecklist::addItem(const QString& name, const QString& status,
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(kIndent, 0, 0, 0);
-    auto* box = new QCheckBox(name);
+    auto* box = new kit::ElidedCheckBox(name);
     if (monospaced)
         box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     box->setEnabled(selectable);

@@ -11,7 +11,8 @@ class QVBoxLayout;
 namespace orrindel {
 
 // The items of a backup in sections, each item a real check box with its status beside it, so
-// the keyboard and a screen reader tick them as they would any check box.
+// the keyboard and a screen reader tick them as they would any check box. The list is as wide as
+// its sheet: a name too long for it is shortened, whole in its tooltip and accessible name.
 class RestoreChecklist : public QScrollArea {
     Q_OBJECT
   public:

@@ -3,6 +3,7 @@
 #include "app/application/AppModel.h"
 #include "app/loading/LibraryModel.h"
 #include "app/onboarding/ArrivalTexts.h"
+#include "kit/ElidedLabel.h"
 #include "kit/TextTone.h"
 
 #include <QGridLayout>
@@ -72,9 +73,10 @@ void ArrivalList::fill(const std::vector<ArrivalSummary::Project>& projects) {
     }
     int row = 0;
     for (const auto& project : projects) {
-        // Names are data: shown as they are.
-        auto* name = new QLabel(QString::fromStdString(project.name));
-        name->setTextFormat(Qt::PlainText);
+        // Names are data: shown as they are, shortened when too long for the list.
+        auto* name = new kit::ElidedLabel(QString::fromStdString(project.name), Qt::ElideRight);
+        // As wide as the name where there is room; the count keeps its place beside it.
+        name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto* count = new QLabel(QString::fromStdString(secretCountText(project.secrets)));
         kit::setTone(count, kit::Tone::secondary);
         gridLayout_->addWidget(name, row, 0);
@@ -83,7 +85,7 @@ void ArrivalList::fill(const std::vector<ArrivalSummary::Project>& projects) {
         // loop to show, and count for nothing in the height worked out below.
         name->show();
         count->show();
-        rows_.emplace_back(name->text(), count->text());
+        rows_.emplace_back(name->fullText(), count->text());
         ++row;
     }
     gridLayout_->setColumnStretch(2, 1);

@@ -74,7 +74,8 @@ SecretsPage::SecretsPage(const OnboardingContext& context, QWidget* parent)
                                                    widget->palette());
                                            }),
                        0, Qt::AlignTop);
-    failureText_->setMaximumLineCount(4);
+    // A message naming a long name keeps the page at its width and the sentence whole.
+    failureText_->wrapAtSpaces();
     failure->addWidget(failureText_, 1);
     failure_->hide();
     field->addWidget(failure_);

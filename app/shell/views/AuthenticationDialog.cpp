@@ -3,6 +3,7 @@
 #include "app/common/GrowToContent.h"
 
 #include "kit/CorvoButtonStyle.h"
+#include "kit/ElidedLabel.h"
 #include "kit/StatusColor.h"
 #include "kit/Symbol.h"
 #include "kit/Tokens.h"
@@ -38,9 +39,10 @@ AuthenticationDialog::AuthenticationDialog(const std::string& reason, const std:
     icon_->setAlignment(Qt::AlignTop);
     icon_->setAccessibleName(QStringLiteral("Key"));
 
-    auto* title = new QLabel(sentence(reason), this);
+    // A long name in the reason is shortened; the dialog keeps its width.
+    auto* title = new kit::ElidedLabel(sentence(reason), this);
+    title->wrapAtSpaces();
     title->setObjectName(QStringLiteral("reason"));
-    title->setWordWrap(true);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);

@@ -1,13 +1,14 @@
 #include "app/shell/views/DialogPanels.h"
 
-#include <QApplication>
+#include "app/shell/views/WindowInFront.h"
+
 #include <QFileDialog>
 #include <QStringList>
 
 namespace orrindel {
 
 void DialogPanels::run(const PanelRequest& request, Done done) {
-    QWidget* window = QApplication::activeWindow();
+    QWidget* window = windowInFront();
     auto* dialog = new QFileDialog(window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog);

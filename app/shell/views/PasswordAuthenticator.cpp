@@ -1,8 +1,8 @@
 #include "app/shell/views/PasswordAuthenticator.h"
 
 #include "app/shell/views/AuthenticationDialog.h"
+#include "app/shell/views/WindowInFront.h"
 
-#include <QApplication>
 #include <QPointer>
 
 namespace orrindel {
@@ -27,7 +27,7 @@ void PasswordAuthenticator::authenticate(const std::string& reason,
         call(granted);
     };
 
-    auto* dialog = new AuthenticationDialog(reason, checker_->user(), QApplication::activeWindow());
+    auto* dialog = new AuthenticationDialog(reason, checker_->user(), windowInFront());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::rejected, dialog, [answer] { answer(false); });
     connect(dialog, &AuthenticationDialog::submitted, dialog,

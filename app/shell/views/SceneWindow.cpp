@@ -1,13 +1,17 @@
 #include "app/shell/views/SceneWindow.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orrindel {
 
 SceneWindow::SceneWindow(Shape shape, std::unique_ptr<QWidget> content)
-    : QWidget(nullptr, Qt::Window), content_(content.release()), centred_(shape.centred) {
+    : QWidget(nullptr, Qt::Window), content_(content.release()), centred_(shape.centred),
+      opensOverOthers_(shape.opensOverOthers) {
     setWindowTitle(shape.title);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -21,6 +25,36 @@ SceneWindow::SceneWindow(Shape shape, std::unique_ptr<QWidget> content)
         resize(*shape.defaultSize);
     else
         adjustSize();
+    qApp->installEventFilter(this);
+}
+
+bool SceneWindow::eventFilter(QObject* watched, QEvent* event) {
+    const bool shown = event->type() == QEvent::Show && !event->spontaneous();
+    const bool placed = event->type() == QEvent::Move && event->spontaneous();
+    if (!shown && !placed)
+        return QWidget::eventFilter(watched, event);
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    if (!dialog || !dialog->parentWidget() || dialog->parentWidget()->window() != this)
+        return QWidget::eventFilter(watched, event);
+    if (shown) {
+        appearing_.append(dialog);
+    } else if (appearing_.removeAll(dialog) > 0 && dialog->pos() != placeFor(dialog)) {
+        dialog->move(placeFor(dialog));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QPoint SceneWindow::placeFor(const QWidget* dialog) const {
+    QRect frame = dialog->frameGeometry();
+    frame.moveCenter(frameGeometry().center());
+    if (const QScreen* shown = screen()) {
+        const QRect room = shown->availableGeometry();
+        frame.moveRight(std::min(frame.right(), room.right()));
+        frame.moveBottom(std::min(frame.bottom(), room.bottom()));
+        frame.moveLeft(std::max(frame.left(), room.left()));
+        frame.moveTop(std::max(frame.top(), room.top()));
+    }
+    return frame.topLeft();
 }
 
 void SceneWindow::showEvent(QShowEvent* event) {

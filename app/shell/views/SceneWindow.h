@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -10,6 +12,9 @@
 namespace orrindel {
 
 // One of the application's top-level windows: its title, its content, and how it is sized.
+// The sheets, alerts and panels that belong to it open centred over it; one that the window
+// manager puts elsewhere as it maps it (as it does with a sheet that changes its size meanwhile)
+// is put back over the window.
 class SceneWindow : public QWidget {
     Q_OBJECT
 
@@ -24,19 +29,30 @@ class SceneWindow : public QWidget {
         bool centred = false;
         // Always exactly as large as the content asks, following it when it changes.
         bool fitsContent = false;
+        // Opens centred over the window of ours the user is in, not wherever the window manager
+        // finds room (see WindowManager).
+        bool opensOverOthers = false;
     };
 
     SceneWindow(Shape shape, std::unique_ptr<QWidget> content);
 
     QWidget* content() const { return content_; }
+    bool opensOverOthers() const { return opensOverOthers_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Where a dialog of this window belongs: centred over it, within the screen.
+    QPoint placeFor(const QWidget* dialog) const;
+
     QWidget* content_;
     bool centred_;
+    bool opensOverOthers_;
     bool placed_ = false;
+    // The dialogs shown over this window that the window manager has not placed yet.
+    QList<QPointer<QWidget>> appearing_;
 };
 
 } // namespace orrindel

@@ -181,7 +181,8 @@ std::unique_ptr<SceneWindow> makeSettingsWindow(const SceneServices& services) {
                         services.model](QWidget* parent) { return makeBackupsTab(model, parent); },
     });
     auto window = std::make_unique<SceneWindow>(
-        SceneWindow::Shape{.title = QStringLiteral("Settings"), .fitsContent = true},
+        SceneWindow::Shape{
+            .title = QStringLiteral("Settings"), .fitsContent = true, .opensOverOthers = true},
         std::move(content));
     // Escape and Ctrl+W close it, as they close a settings window on this desktop.
     auto* close = new QAction(window.get());

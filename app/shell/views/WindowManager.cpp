@@ -1,6 +1,10 @@
 #include "app/shell/views/WindowManager.h"
 
+#include "app/shell/views/SceneWindow.h"
+#include "app/shell/views/WindowInFront.h"
+
 #include <QEvent>
+#include <QRect>
 #include <QWidget>
 
 namespace orrindel {
@@ -24,6 +28,15 @@ QWidget* WindowManager::open(const std::string& id) {
         scene.window->installEventFilter(this);
     }
     QWidget* window = scene.window.get();
+    // Left to itself, the window manager would put it wherever there is room on the screen.
+    auto* shaped = qobject_cast<SceneWindow*>(window);
+    QWidget* over =
+        shaped && shaped->opensOverOthers() && !window->isVisible() ? windowInFront() : nullptr;
+    if (over) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(over->frameGeometry().center());
+        window->move(frame.topLeft());
+    }
     if (window->isMinimized())
         window->showNormal();
     else

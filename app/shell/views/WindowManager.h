@@ -13,7 +13,8 @@ namespace orrindel {
 
 // The application's windows by id, one of each ("main", "setup", "settings"). A window is made
 // the first time it is opened and kept when it is closed, so opening it again brings the same
-// window back. Main thread only.
+// window back; one whose shape asks for it comes up centred over the window of ours the user is
+// in. Main thread only.
 class WindowManager : public QObject {
     Q_OBJECT
 

@@ -9,6 +9,7 @@
 #include "app/transfer/views/ExportKeyCard.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"
+#include "kit/ElidedText.h"
 #include "kit/StartingFocus.h"
 #include "kit/StatusColor.h"
 #include "kit/Symbol.h"
@@ -50,6 +51,15 @@ QLabel* secondary(kit::TextStyle style = kit::TextStyle::body) {
     return label;
 }
 
+// Lines of names, wrapped; a name too long for a line is shortened.
+kit::ElidedLabel* secondaryNames(kit::TextStyle style) {
+    auto* label = new kit::ElidedLabel(QString());
+    label->wrapAtSpaces();
+    kit::setTextStyle(label, style);
+    kit::setTone(label, kit::Tone::secondary);
+    return label;
+}
+
 QWidget* iconRow(QLabel* icon, QLayout* content) {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
@@ -69,8 +79,8 @@ QString text(const std::string& value) {
 ExportSheet::ExportSheet(ExportModel& model, QWidget* parent)
     : QDialog(parent), model_(model), path_(new kit::ElidedLabel(QString())),
       advice_(secondary(kit::TextStyle::caption)), count_(new QLabel), keys_(new ExportKeyCard),
-      leftOut_(secondary(kit::TextStyle::subheadline)), existing_(wrapping()), notIgnored_(nullptr),
-      notIgnoredText_(new StatusLabel(QString(), kWarningSymbol)),
+      leftOut_(secondaryNames(kit::TextStyle::subheadline)), existing_(wrapping()),
+      notIgnored_(nullptr), notIgnoredText_(new StatusLabel(QString(), kWarningSymbol)),
       addRule_(CorvoButtonStyle::make(QString(), CorvoButtonStyle::Role::secondary)),
       tracked_(nullptr), trackedIcon_(new QLabel), trackedText_(wrapping()), untrack_(new QLabel),
       unknown_(secondary()), checking_(new QWidget), busy_(new BusyIndicator),
@@ -170,15 +180,27 @@ void ExportSheet::refresh() {
     const QString path = text(displayPathInHome(session.file(), model_.home()));
     path_->setFullText(path);
 
-    const QString command =
-        (QStringLiteral("kelto ") + text(session.project) + QStringLiteral(" npm run dev"))
-            .toHtmlEscaped();
-    advice_->setText(
-        QStringLiteral("You may not need this file. <span style=\"font-family:monospace\">") +
-        command +
-        QStringLiteral("</span> gives the command these keys without writing them to disk, and "
+    // A project name too long for a line of the advice is shortened there, whole in the tooltip
+    // and for a screen reader.
+    QFont mono = advice_->font();
+    mono.setFamilies({QStringLiteral("monospace")});
+    const QMargins margins = layout()->contentsMargins();
+    const QString project = text(session.project);
+    const QString shown = kit::shortenLongWords(project, QFontMetrics(mono),
+                                                width() - margins.left() - margins.right());
+    auto command = [](const QString& project) {
+        return QStringLiteral("kelto ") + project + QStringLiteral(" npm run dev");
+    };
+    const QString before = QStringLiteral("You may not need this file. ");
+    const QString after =
+        QStringLiteral(" gives the command these keys without writing them to disk, and "
                        "package.json scripts can call kelto directly. Keys in shared aren't "
-                       "included; they still reach commands run with kelto."));
+                       "included; they still reach commands run with kelto.");
+    advice_->setText(before + QStringLiteral("<span style=\"font-family:monospace\">") +
+                     command(shown).toHtmlEscaped() + QStringLiteral("</span>") + after);
+    const QString whole = before + command(project) + after;
+    advice_->setToolTip(shown == project ? QString() : whole);
+    advice_->setAccessibleName(whole);
 
     count_->setText(text(ExportTexts::keyCount(session.plan)));
     std::vector<std::string> names;
@@ -191,7 +213,7 @@ void ExportSheet::refresh() {
     for (const auto& omission : session.plan.omissions)
         leftOut << text(omission.name + ExportTexts::omissionReason(omission.reason));
     leftOut_->setVisible(!leftOut.isEmpty());
-    leftOut_->setText(QStringLiteral("Left out:\n") + leftOut.join(QLatin1Char('\n')));
+    leftOut_->setFullText(QStringLiteral("Left out:\n") + leftOut.join(QLatin1Char('\n')));
 
     const QString name = text(session.destination.name);
     existing_->setVisible(session.destination.existing.has_value());

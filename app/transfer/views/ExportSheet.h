@@ -45,7 +45,7 @@ class ExportSheet : public QDialog {
     QLabel* advice_;
     QLabel* count_;
     ExportKeyCard* keys_;
-    QLabel* leftOut_;
+    kit::ElidedLabel* leftOut_;
     QLabel* existing_;
     QWidget* notIgnored_;
     StatusLabel* notIgnoredText_;

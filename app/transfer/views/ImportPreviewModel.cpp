@@ -38,6 +38,11 @@ QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return row.text;
+    case Qt::ToolTipRole:
+        // A name too long for the list shows shortened; the tooltip holds it whole.
+        if (row.kind == RowKind::name)
+            return row.text;
+        return {};
     case kindRole:
         return static_cast<int>(row.kind);
     case Qt::FontRole: {

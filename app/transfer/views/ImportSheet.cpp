@@ -2,7 +2,10 @@
 
 #include "app/transfer/views/ImportPreviewModel.h"
 #include "kit/CorvoButtonStyle.h"
+#include "kit/ElidedComboBox.h"
+#include "kit/ElidedLabel.h"
 #include "kit/ListAccessible.h"
+#include "kit/RowsFitListDelegate.h"
 #include "kit/StatusColor.h"
 #include "kit/Symbol.h"
 #include "kit/TextTone.h"
@@ -25,8 +28,9 @@ ImportSheet::ImportSheet(ImportModel& model, std::string project,
                          std::optional<std::filesystem::path> file, QWidget* parent)
     : QDialog(parent),
       session_(new ImportSession(model, std::move(project), std::move(file), this)),
-      rows_(new ImportPreviewModel(this)), previewBox_(new QWidget), picker_(new QComboBox),
-      from_(new QLabel), createsRow_(new QWidget), creates_(new QLabel), createsIcon_(new QLabel),
+      rows_(new ImportPreviewModel(this)), previewBox_(new QWidget),
+      picker_(new kit::ElidedComboBox), from_(new QLabel), createsRow_(new QWidget),
+      creates_(new kit::ElidedLabel(QString(), Qt::ElideRight)), createsIcon_(new QLabel),
       list_(new QListView), empty_(new QLabel), failure_(new QLabel),
       choose_(
           CorvoButtonStyle::make(QStringLiteral("Choose File"), CorvoButtonStyle::Role::secondary)),
@@ -54,8 +58,8 @@ ImportSheet::ImportSheet(ImportModel& model, std::string project,
     createsLayout->addWidget(createsIcon_);
     createsLayout->addWidget(creates_, 1);
     kit::setTextStyle(creates_, kit::TextStyle::subheadline);
-    creates_->setTextFormat(Qt::PlainText);
     list_->setModel(rows_);
+    new kit::RowsFitListDelegate(list_);
     list_->setFixedHeight(280);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     // A stop of its own, so the arrows and Page Up and Down read through a long preview.
@@ -158,8 +162,8 @@ void ImportSheet::refresh() {
         from_->setText(QStringLiteral("From ") + QString::fromStdString(session_->source()));
         const bool creates = session_->createsProject();
         createsRow_->setVisible(creates);
-        creates_->setText(QStringLiteral("Creates project ") +
-                          QString::fromStdString(session_->target()));
+        creates_->setFullText(QStringLiteral("Creates project ") +
+                              QString::fromStdString(session_->target()));
         createsIcon_->setPixmap(kit::symbolPixmap(QStringLiteral("folder.badge.plus"), 14,
                                                   palette().color(QPalette::WindowText),
                                                   devicePixelRatioF()));
@@ -184,7 +188,7 @@ QString ImportSheet::failureText() const {
 }
 
 QString ImportSheet::createsText() const {
-    return createsRow_->isVisibleTo(this) ? creates_->text() : QString();
+    return createsRow_->isVisibleTo(this) ? creates_->fullText() : QString();
 }
 
 } // namespace orrindel

@@ -15,6 +15,10 @@ class QPushButton;
 
 namespace orrindel {
 
+namespace kit {
+class ElidedLabel;
+}
+
 class ImportModel;
 class ImportPreviewModel;
 
@@ -54,7 +58,7 @@ class ImportSheet : public QDialog {
     QComboBox* picker_;
     QLabel* from_;
     QWidget* createsRow_;
-    QLabel* creates_;
+    kit::ElidedLabel* creates_;
     QLabel* createsIcon_;
     QListView* list_;
     QLabel* empty_;

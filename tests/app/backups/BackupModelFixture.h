@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -37,11 +38,15 @@ class BackupModelFixture : public ModelFixture {
 
     std::filesystem::path backupFolder() const { return home() / "Orrindel Backups"; }
 
-    // The model over `over` (default: the fixture's faulty in-memory store) with a controller.
-    AppModel& modelWithBackups(std::shared_ptr<SecretStore> over = nullptr) {
+    // The model over `over` (default: the fixture's faulty in-memory store) with a controller;
+    // `adjust` changes the model's setup first.
+    AppModel& modelWithBackups(std::shared_ptr<SecretStore> over = nullptr,
+                               const std::function<void(AppModel::Setup&)>& adjust = {}) {
         auto s = setup();
         if (over)
             s.store = over;
+        if (adjust)
+            adjust(s);
         model.reset();
         controller.reset();
         model = std::make_unique<AppModel>(s);
