@@ -23,9 +23,8 @@ class ConcealedTextEdit : public QPlainTextEdit {
     // Copies the selected text concealed; nothing without a selection.
     void copySelection();
 
-  public slots:
-    // Stand in for the plain editor's slots of these names, which would put the text on the
-    // clipboard in the clear: the Edit menu calls a field's copy() and cut() by name.
+    // Stand in for the plain editor's functions of these names, which would put the text on the
+    // clipboard in the clear; the Edit menu calls these on a secret value's editor.
     void copy() { copySelection(); }
     // Copies the selection concealed and removes it; nothing while the editor is read-only.
     void cut();

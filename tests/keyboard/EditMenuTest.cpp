@@ -1,7 +1,7 @@
 // The Edit menu of the application's main window on the display: Undo and Redo of the window's
 // undo stack, and Cut, Copy, Paste and Select All for the focused text field, each through the
-// field's own slot (a revealed secret value reaches the clipboard concealed), while the keys stay
-// the focused widget's own.
+// field's own function (a revealed secret value reaches the clipboard concealed), while the keys
+// stay the focused widget's own.
 
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/SecretDetail.h"

@@ -1,9 +1,10 @@
 #include "app/shell/views/TextFieldCommands.h"
 
+#include "app/editor/ConcealedTextEdit.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -48,30 +49,39 @@ bool isTextField(const QWidget* widget) {
            qobject_cast<const QTextEdit*>(widget);
 }
 
-// The slot that runs a command on a field, and the key that stands for it.
-struct CommandParts {
-    const char* slot;
-    QKeySequence::StandardKey key;
-};
-
-CommandParts partsOf(Command command) {
+// Runs a command on a field of a known kind. The field's own type picks the function, so a
+// secret value's editor answers with its own cut() and copy(), which copy concealed.
+template <typename Field> void apply(Field& field, Command command) {
     switch (command) {
     case Command::cut:
-        return {"cut", QKeySequence::Cut};
+        field.cut();
+        return;
     case Command::copy:
-        return {"copy", QKeySequence::Copy};
+        field.copy();
+        return;
     case Command::paste:
-        return {"paste", QKeySequence::Paste};
+        field.paste();
+        return;
     case Command::selectAll:
-        return {"selectAll", QKeySequence::SelectAll};
+        field.selectAll();
+        return;
     }
-    return {"", QKeySequence::UnknownKey};
 }
 
 } // namespace
 
 QKeySequence::StandardKey keyOf(Command command) {
-    return partsOf(command).key;
+    switch (command) {
+    case Command::cut:
+        return QKeySequence::Cut;
+    case Command::copy:
+        return QKeySequence::Copy;
+    case Command::paste:
+        return QKeySequence::Paste;
+    case Command::selectAll:
+        return QKeySequence::SelectAll;
+    }
+    return QKeySequence::UnknownKey;
 }
 
 QWidget* focusedField(const QWidget* window) {
@@ -99,9 +109,14 @@ bool canRun(const QWidget* field, Command command) {
 void run(QWidget* field, Command command) {
     if (!canRun(field, command))
         return;
-    // By name, so that a field's own slot of that name answers (a secret value's editor copies
-    // concealed); a key sent instead would meet the window's shortcuts on its way.
-    QMetaObject::invokeMethod(field, partsOf(command).slot);
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        apply(*line, command);
+    else if (auto* concealed = qobject_cast<ConcealedTextEdit*>(field))
+        apply(*concealed, command);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+        apply(*plain, command);
+    else if (auto* rich = qobject_cast<QTextEdit*>(field))
+        apply(*rich, command);
 }
 
 } // namespace orrindel::TextFieldCommands

@@ -23,9 +23,9 @@ QWidget* focusedField(const QWidget* window);
 // text.
 bool canRun(const QWidget* field, Command command);
 
-// Runs the command through the field's own slot of its name (cut(), copy(), paste(),
-// selectAll()), so each field keeps its own rules: a secret value's editor copies concealed.
-// Nothing when canRun() says no (a password is never copied).
+// Runs the command through the field's own function (cut(), copy(), paste(), selectAll()), so
+// each field keeps its own rules: a secret value's editor copies concealed. Nothing when canRun()
+// says no (a password is never copied).
 void run(QWidget* field, Command command);
 
 } // namespace TextFieldCommands
