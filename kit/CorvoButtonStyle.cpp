@@ -1,5 +1,6 @@
 #include "kit/CorvoButtonStyle.h"
 
+#include "kit/CorvoButton.h"
 #include "kit/Environment.h"
 #include "kit/RoundedShape.h"
 #include "kit/StatusColor.h"
@@ -169,7 +170,7 @@ std::optional<CorvoButtonStyle::Role> CorvoButtonStyle::roleOf(const QAbstractBu
 }
 
 QPushButton* CorvoButtonStyle::make(const QString& text, Role role, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new CorvoButton(text, parent);
     apply(button, role);
     return button;
 }

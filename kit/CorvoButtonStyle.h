@@ -41,7 +41,7 @@ class CorvoButtonStyle {
     static void apply(QAbstractButton* button, Role role);
     static std::optional<Role> roleOf(const QAbstractButton* button);
 
-    // A new push button with the role.
+    // A new push button with the role, its label padded as the kit pads it (CorvoButton).
     static QPushButton* make(const QString& text, Role role, QWidget* parent = nullptr);
 };
 

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QMenu>
 #include <QPersistentModelIndex>
 #include <QPointer>
 
@@ -217,8 +218,19 @@ class ListAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
         return QAccessibleWidget::parent();
     }
 
-    int childCount() const override { return rowsOf(view()); }
+    // A row's menu, while it is open: a popup window is no child of the application, so the
+    // list holds it after its rows, as a menu button holds its open menu.
+    QMenu* openMenu() const {
+        for (QObject* child : view()->children())
+            if (auto* menu = qobject_cast<QMenu*>(child); menu && menu->isVisible())
+                return menu;
+        return nullptr;
+    }
+
+    int childCount() const override { return rowsOf(view()) + (openMenu() ? 1 : 0); }
     QAccessibleInterface* child(int index) const override {
+        if (QMenu* menu = openMenu(); menu && index == rowsOf(view()))
+            return QAccessible::queryAccessibleInterface(menu);
         const QModelIndex found = rowIndex(view(), index);
         if (!found.isValid())
             return nullptr;
@@ -236,6 +248,8 @@ class ListAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
         return made;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
+        if (QMenu* menu = openMenu(); menu && child && child->object() == menu)
+            return rowsOf(view());
         const auto* row = dynamic_cast<const RowAccessible*>(child);
         if (!row || row->parent() != this)
             return -1;

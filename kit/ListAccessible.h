@@ -13,7 +13,8 @@ namespace orrindel::kit {
 // text). A row shows only where the list shows it: not in a hidden window or a closed popup,
 // not when scrolled out of view or clipped away by a scroll area around the list. Only the
 // current row of the list that has the keyboard focus reports the focus; the list itself
-// reports it while it has no current row. Install before the first list view is made; installing
+// reports it while it has no current row. A menu of the list's own (a QMenu child of the view)
+// is its last child while it is open. Install before the first list view is made; installing
 // again changes nothing.
 void installListAccessibility();
 

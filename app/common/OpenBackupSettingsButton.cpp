@@ -8,7 +8,7 @@ namespace orrindel {
 OpenBackupSettingsButton::OpenBackupSettingsButton(AppModel& model,
                                                    std::function<void()> openSettings,
                                                    QWidget* parent)
-    : QPushButton(QStringLiteral("Open Settings"), parent), model_(model),
+    : kit::CorvoButton(QStringLiteral("Open Settings"), parent), model_(model),
       openSettings_(std::move(openSettings)) {
     kit::CorvoButtonStyle::apply(this, kit::CorvoButtonStyle::Role::secondary);
     connect(this, &QPushButton::clicked, this, [this] { press(); });

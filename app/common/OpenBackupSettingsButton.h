@@ -2,7 +2,7 @@
 
 #include "app/application/AppModel.h"
 
-#include <QPushButton>
+#include "kit/CorvoButton.h"
 
 #include <functional>
 
@@ -10,7 +10,7 @@ namespace orrindel {
 
 // "Open Settings": opens the settings window on its Backups tab, unless that window is busy
 // reviewing a file change, which keeps its own tab.
-class OpenBackupSettingsButton : public QPushButton {
+class OpenBackupSettingsButton : public kit::CorvoButton {
     Q_OBJECT
   public:
     // `openSettings` opens the settings window or brings it to the front.

@@ -90,10 +90,10 @@ AddSecretSheet::AddSecretSheet(AppModel& model, std::string project, QWidget* pa
     : QDialog(parent), model_(model), project_(std::move(project)), filePicker_(systemFilePicker()),
       title_(new kit::ElidedLabel(
           QStringLiteral("New Secret in ") + QString::fromStdString(project_), Qt::ElideRight)),
-      name_(new QLineEdit), nameProblem_(new DangerLabel), textKind_(nullptr), fileKind_(nullptr),
-      valueStack_(new QStackedWidget), text_(nullptr), dropZone_(nullptr), dropLabel_(new QLabel),
-      chooseFile_(nullptr), note_(new QPlainTextEdit), failureLabel_(new DangerLabel),
-      cancel_(nullptr), addButton_(nullptr),
+      name_(new kit::PromptLineEdit), nameProblem_(new DangerLabel), textKind_(nullptr),
+      fileKind_(nullptr), valueStack_(new QStackedWidget), text_(nullptr), dropZone_(nullptr),
+      dropLabel_(new QLabel), chooseFile_(nullptr), note_(new QPlainTextEdit),
+      failureLabel_(new DangerLabel), cancel_(nullptr), addButton_(nullptr),
       typedInput_(new SheetMarker(model.sheets(), SheetMarker::Kind::typedInput, this)) {
     setWindowTitle(QStringLiteral("New Secret"));
     setAcceptDrops(true);
@@ -101,7 +101,7 @@ AddSecretSheet::AddSecretSheet(AppModel& model, std::string project, QWidget* pa
 
     kit::setTextStyle(title_, kit::TextStyle::body, QFont::Bold);
 
-    name_->setPlaceholderText(QStringLiteral("NAME"));
+    name_->setPrompt(QStringLiteral("NAME"));
     name_->setAccessibleName(QStringLiteral("Name"));
     name_->setFont(monospacedBody(font()));
     connect(name_, &QLineEdit::textChanged, this, &AddSecretSheet::nameEdited);

@@ -6,6 +6,7 @@
 #include "app/application/AppModel.h"
 #include "app/editor/FilePicker.h"
 #include "core/store/Bytes.h"
+#include "kit/PromptLineEdit.h"
 
 #include <optional>
 #include <string>
@@ -58,7 +59,7 @@ class AddSecretSheet : public QDialog {
     QString failure() const { return failure_.value_or(QString()); }
 
     QLabel* titleLabel() const { return title_; }
-    QLineEdit* nameField() const { return name_; }
+    kit::PromptLineEdit* nameField() const { return name_; }
     DangerLabel* nameProblemLabel() const { return nameProblem_; }
     QAbstractButton* textKindButton() const { return textKind_; }
     QAbstractButton* fileKindButton() const { return fileKind_; }
@@ -92,7 +93,7 @@ class AddSecretSheet : public QDialog {
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     QLabel* title_;
-    QLineEdit* name_;
+    kit::PromptLineEdit* name_;
     DangerLabel* nameProblem_;
     QAbstractButton* textKind_;
     QAbstractButton* fileKind_;

@@ -36,21 +36,25 @@ void ConcealedTextEdit::copySelection() {
     copy_(withLineFeeds(selected));
 }
 
+void ConcealedTextEdit::cut() {
+    if (isReadOnly())
+        return;
+    copySelection();
+    textCursor().removeSelectedText();
+}
+
 QMimeData* ConcealedTextEdit::createMimeDataFromSelection() const {
     return new QMimeData;
 }
 
 void ConcealedTextEdit::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy)) {
-        copySelection();
+        copy();
         event->accept();
         return;
     }
     if (event->matches(QKeySequence::Cut)) {
-        if (!isReadOnly()) {
-            copySelection();
-            textCursor().removeSelectedText();
-        }
+        cut();
         event->accept();
         return;
     }
@@ -61,13 +65,9 @@ void ConcealedTextEdit::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     const bool selected = textCursor().hasSelection();
     if (!isReadOnly()) {
-        QAction* cut = menu.addAction(tr("Cut"), this, [this] {
-            copySelection();
-            textCursor().removeSelectedText();
-        });
-        cut->setEnabled(selected);
+        menu.addAction(tr("Cut"), this, &ConcealedTextEdit::cut)->setEnabled(selected);
     }
-    menu.addAction(tr("Copy"), this, &ConcealedTextEdit::copySelection)->setEnabled(selected);
+    menu.addAction(tr("Copy"), this, &ConcealedTextEdit::copy)->setEnabled(selected);
     if (!isReadOnly())
         menu.addAction(tr("Paste"), this, &QPlainTextEdit::paste)->setEnabled(canPaste());
     menu.addSeparator();

@@ -23,6 +23,12 @@ class ConcealedTextEdit : public QPlainTextEdit {
     // Copies the selected text concealed; nothing without a selection.
     void copySelection();
 
+    // Stand in for the plain editor's functions of these names, which would put the text on the
+    // clipboard in the clear; the Edit menu calls these on a secret value's editor.
+    void copy() { copySelection(); }
+    // Copies the selection concealed and removes it; nothing while the editor is read-only.
+    void cut();
+
   protected:
     QMimeData* createMimeDataFromSelection() const override;
     void keyPressEvent(QKeyEvent* event) override;

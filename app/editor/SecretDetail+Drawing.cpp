@@ -219,7 +219,8 @@ void SecretDetail::refreshValueRows() {
     const QString revealName = isRevealed_ ? QStringLiteral("Hide") : QStringLiteral("Reveal");
     static_cast<SymbolButton*>(reveal_)->setSymbol(isRevealed_ ? QStringLiteral("eye.slash")
                                                                : QStringLiteral("eye"));
-    reveal_->setAccessibleName(revealName);
+    // A screen reader hears what Hide hides: the window has another Hide (Get Started's).
+    reveal_->setAccessibleName(isRevealed_ ? QStringLiteral("Hide Value") : revealName);
     reveal_->setEnabled(untouched);
     reveal_->setToolTip(untouched ? revealName : QString::fromUtf8(kChangeValueFirst));
     replace_->setVisible(isEditing_);

@@ -3,8 +3,11 @@
 #include "app/loading/LibraryModel.h"
 #include "app/selection/SelectionModel.h"
 #include "kit/Chip.h"
+#include "kit/ChoiceGroup.h"
 #include "kit/Environment.h"
 
+#include <QButtonGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -75,6 +78,8 @@ ListHeader::ListHeader(AppModel& model, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setAccessibleName(QStringLiteral("Tags"));
+    // The chips take the focus; the strip around them is no stop of its own.
+    setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     row_ = new QHBoxLayout(content);
@@ -94,6 +99,8 @@ void ListHeader::showProject(const std::optional<std::string>& project) {
         return;
     }
     tags_ = std::move(tags);
+    delete group_;
+    group_ = nullptr;
     for (auto* chip : chips_) {
         // A chip's own click may have led here.
         chip->hide();
@@ -103,14 +110,27 @@ void ListHeader::showProject(const std::optional<std::string>& project) {
     auto add = [this](const QString& text, std::optional<std::string> tag) {
         auto* chip = new TagChipButton(text, false, widget());
         connect(chip, &QAbstractButton::clicked, this, [this, tag] { choose(tag); });
+        chip->installEventFilter(this);
         row_->insertWidget(row_->count() - 1, chip);
+        // Shown now, not once the layout gets round to it: a chip not yet shown adds nothing to
+        // the strip's height below.
+        chip->show();
         chips_.push_back(chip);
     };
     add(QStringLiteral("All"), std::nullopt);
     for (const auto& tag : tags_)
         add(QString::fromStdString(tag), tag);
+    group_ = kit::makeChoiceGroup({chips_.begin(), chips_.end()}, this);
     updateSelection();
     setFixedHeight(widget()->sizeHint().height());
+}
+
+bool ListHeader::eventFilter(QObject* watched, QEvent* event) {
+    // The arrow keys move the focus along the strip; the chip they reach scrolls into view.
+    if (event->type() == QEvent::FocusIn)
+        if (auto* chip = qobject_cast<TagChipButton*>(watched))
+            ensureWidgetVisible(chip, 0, 0);
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void ListHeader::choose(const std::optional<std::string>& tag) {
@@ -127,9 +147,20 @@ void ListHeader::choose(const std::optional<std::string>& tag) {
 void ListHeader::updateSelection() {
     if (chips_.empty())
         return;
-    chips_.front()->setSelected(!model_.selection().tagFilter());
+    const auto& filter = model_.selection().tagFilter();
+    TagChipButton* chosen = filter ? nullptr : chips_.front();
     for (std::size_t i = 0; i < tags_.size(); ++i)
-        chips_[i + 1]->setSelected(model_.selection().tagFilter() == tags_[i]);
+        if (filter == tags_[i])
+            chosen = chips_[i + 1];
+    // The chosen chip first: the group lets go of the one before only once another is checked.
+    // A filter by a tag no chip shows leaves every chip unchecked.
+    group_->setExclusive(chosen != nullptr);
+    if (chosen)
+        chosen->setSelected(true);
+    for (auto* chip : chips_)
+        if (chip != chosen)
+            chip->setSelected(false);
+    group_->setExclusive(true);
 }
 
 } // namespace orrindel

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class QButtonGroup;
 class QHBoxLayout;
 
 namespace orrindel {
@@ -17,8 +18,8 @@ namespace kit {
 class Chip;
 }
 
-// One chip of the tag strip as a button: Tab reaches it, Space presses it, and it reports
-// itself checked while its tag narrows the list.
+// One chip of the tag strip as a button: Space presses it, and it reports itself checked while
+// its tag narrows the list.
 class TagChipButton : public QAbstractButton {
     Q_OBJECT
   public:
@@ -44,7 +45,8 @@ class TagChipButton : public QAbstractButton {
 };
 
 // The strip of tag chips above one project's secrets: "All", then one chip per tag of the
-// project; pressing a chip narrows the list to its tag, pressing it again shows all.
+// project; pressing a chip narrows the list to its tag, pressing it again shows all. The chips are
+// one choice (kit::makeChoiceGroup): one Tab stop, the arrow keys choose.
 class ListHeader : public QScrollArea {
     Q_OBJECT
   public:
@@ -55,6 +57,9 @@ class ListHeader : public QScrollArea {
     // "All" first, then the tags.
     std::vector<TagChipButton*> chips() const { return chips_; }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void choose(const std::optional<std::string>& tag);
     void updateSelection();
@@ -63,6 +68,7 @@ class ListHeader : public QScrollArea {
     QHBoxLayout* row_;
     std::vector<std::string> tags_;
     std::vector<TagChipButton*> chips_;
+    QButtonGroup* group_ = nullptr;
 };
 
 } // namespace orrindel

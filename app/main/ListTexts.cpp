@@ -1,6 +1,7 @@
 #include "app/main/ListTexts.h"
 
 #include "app/loading/LibraryModel.h"
+#include "app/main/SortOptions.h"
 #include "app/selection/SelectionModel.h"
 
 namespace orrindel::ListTexts {
@@ -20,18 +21,11 @@ QString secretCount(int count) {
            (count == 1 ? QStringLiteral(" secret") : QStringLiteral(" secrets"));
 }
 
-QString sortLabel(SecretSort::Key key) {
-    switch (key) {
-    case SecretSort::Key::manual:
+QString sortLabel(const SecretSort& sort) {
+    if (sort.key == SecretSort::Key::manual)
         return QStringLiteral("Sorted by Manual Order");
-    case SecretSort::Key::name:
-        return QStringLiteral("Sorted by Name");
-    case SecretSort::Key::added:
-        return QStringLiteral("Sorted by Date Added");
-    case SecretSort::Key::modified:
-        return QStringLiteral("Sorted by Last Modified");
-    }
-    return {};
+    return QStringLiteral("Sorted by %1, %2")
+        .arg(SortOptions::keyLabel(sort.key), SortOptions::orderLabel(sort));
 }
 
 QString deleteProjectAction(const QString& project, int count) {

@@ -7,6 +7,7 @@
 #include "app/editor/SecretDetail.h"
 #include "app/main/BackupWarningBar.h"
 #include "app/main/DetailColumn.h"
+#include "app/main/ListHeader.h"
 #include "app/main/NameSheet.h"
 #include "app/main/ProjectSidebar.h"
 #include "app/main/RecentlyDeletedView.h"
@@ -22,6 +23,7 @@
 #include "kit/SemanticColor.h"
 #include "kit/SidebarFooter.h"
 #include "kit/Symbol.h"
+#include "kit/TabOrder.h"
 
 #include <QAction>
 #include <QEvent>
@@ -29,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -115,10 +118,6 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     layout->addLayout(top);
     layout->addWidget(split, 1);
 
-    setTabOrder(search_, sidebar_->list());
-    setTabOrder(sidebar_->list(), sidebar_->newProjectButton());
-    setTabOrder(sidebar_->newProjectButton(), list_->list());
-
     connect(&model_, &AppModel::changed, this, [this](AppModel::Field field) {
         using F = AppModel::Field;
         if (field == F::backups)
@@ -148,6 +147,23 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     followNewProject();
     connectHooks();
     undo_ = new WindowUndo(model_, this);
+    orderTabStops();
+}
+
+void MainWindow::orderTabStops() {
+    // Top to bottom, then left to right: the bars and the search field over the columns, then
+    // the sidebar (Get Started above the projects), the list column from its header down to the
+    // undo banner at its foot, and the detail.
+    kit::orderTabStops({syncBar_, backupBar_, search_, getStarted_, sidebar_, list_->sortButton(),
+                        list_->addSecretButton(), list_->header(), list_, middle_, undoBanner_,
+                        detail_, this});
+}
+
+bool MainWindow::focusNextPrevChild(bool next) {
+    // Parts rebuilt since (Get Started's rows, the tag chips, the detail) joined the Tab order at
+    // its end; they go back to their place before the focus moves.
+    orderTabStops();
+    return QWidget::focusNextPrevChild(next);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -268,19 +284,7 @@ SyncWaitBar* MainWindow::madeSyncBar() {
         syncBar_ = new SyncWaitBar(model_);
         syncBar_->setVisible(false);
         static_cast<QVBoxLayout*>(layout())->insertWidget(0, syncBar_);
-        // Tab reaches what in it takes the focus where it did when the bar came with the window:
-        // after the list of secrets.
-        std::vector<QWidget*> focusable;
-        for (QWidget* w = syncBar_->nextInFocusChain(); syncBar_->isAncestorOf(w);
-             w = w->nextInFocusChain()) {
-            if (w->focusPolicy() & Qt::TabFocus)
-                focusable.push_back(w);
-        }
-        QWidget* previous = list_->list();
-        for (QWidget* w : focusable) {
-            setTabOrder(previous, w);
-            previous = w;
-        }
+        orderTabStops();
     }
     return syncBar_;
 }

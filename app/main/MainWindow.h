@@ -61,8 +61,10 @@ class MainWindow : public QWidget {
   protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
   private:
+    void orderTabStops();
     // Opens or closes the New Project sheet; `had` the keyboard when it was asked for.
     void followNewProject(QWidget* had = nullptr);
     void connectHooks();

@@ -132,7 +132,7 @@ QMenu* ProjectSidebar::contextMenuFor(const QModelIndex& row) {
     if (!item || item->kind != SidebarItem::Kind::project)
         return nullptr;
     const std::string project = item->name;
-    auto* menu = new QMenu(this);
+    auto* menu = new QMenu(list_);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     if (exportItems_)
         exportItems_(*menu, project);

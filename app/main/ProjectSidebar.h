@@ -44,7 +44,8 @@ class ProjectSidebar : public QWidget {
     using DeleteProject = std::function<void(const std::string& project)>;
     void setDeleteProject(DeleteProject remove) { deleteProject_ = std::move(remove); }
 
-    // The context menu of a row, owned by the sidebar; null for rows that have none.
+    // The context menu of a row, owned by the list of rows (whose accessible node holds it while
+    // it is open); null for rows that have none.
     QMenu* contextMenuFor(const QModelIndex& row);
     // Opens the Rename Project sheet for the project.
     void rename(const std::string& project);

@@ -398,7 +398,7 @@ QMenu* RecentlyDeletedView::contextMenuFor(const QModelIndex& index) {
         return nullptr;
     const TrashRow row = rows_->rows()[static_cast<std::size_t>(index.row())];
     const bool paused = model_.changesArePaused();
-    auto* menu = new QMenu(this);
+    auto* menu = new QMenu(list_);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction* restore = menu->addAction(QStringLiteral("Restore"));
     restore->setEnabled(row.hasReadableEntry() && !paused);

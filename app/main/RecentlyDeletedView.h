@@ -62,7 +62,8 @@ class RecentlyDeletedView : public QWidget {
     // The selected row while it is still listed.
     std::optional<TrashRow> selectedRow() const;
     void select(const std::string& id);
-    // The row's context menu, owned by the view; null on empty space.
+    // The row's context menu, owned by the list of rows (whose accessible node holds it while it
+    // is open); null on empty space.
     QMenu* contextMenuFor(const QModelIndex& row);
     // Asks before removing the entries for good; `what` names them in the title.
     void requestDelete(const QString& what, std::vector<TrashEntry> entries);

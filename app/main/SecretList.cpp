@@ -190,7 +190,7 @@ void SecretList::refreshTexts() {
     sort_->setVisible(project && !model_.selection().isFiltering());
     sort_->setEnabled(!model_.changesArePaused());
     if (project)
-        sort_->setToolTip(ListTexts::sortLabel(model_.library().sortOf(*project).key));
+        sort_->setToolTip(ListTexts::sortLabel(model_.library().sortOf(*project)));
 
     const bool showsHeader = project && !model_.selection().isFiltering() &&
                              !model_.library().tagsInProject(*project).empty();
@@ -372,7 +372,7 @@ QMenu* SecretList::contextMenuFor(const QModelIndex& row) {
             if (list)
                 list->requestDelete(chosen);
         },
-        this);
+        list_);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     return menu;
 }

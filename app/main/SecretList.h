@@ -57,7 +57,8 @@ class SecretList : public QWidget {
     void takeFocus();
 
     // The context menu for the rows' ids: the whole selection when the row is in it, else the
-    // row alone. Null on empty space. Owned by the list.
+    // row alone. Null on empty space. Owned by the list of rows, whose accessible node holds it
+    // while it is open.
     QMenu* contextMenuFor(const QModelIndex& row);
     // How "Move to" moves secrets; until one is given, the submenu is unavailable.
     void setMoveRequest(SecretRowMenu::MoveRequest move) { move_ = std::move(move); }

@@ -23,6 +23,19 @@ QString SortOptions::keyLabel(SecretSort::Key key) {
     return {};
 }
 
+QString SortOptions::orderLabel(const SecretSort& sort) {
+    switch (sort.key) {
+    case SecretSort::Key::manual:
+        return {};
+    case SecretSort::Key::name:
+        return sort.ascending ? QStringLiteral("A to Z") : QStringLiteral("Z to A");
+    case SecretSort::Key::added:
+    case SecretSort::Key::modified:
+        return sort.ascending ? QStringLiteral("Oldest First") : QStringLiteral("Newest First");
+    }
+    return {};
+}
+
 SecretSort SortOptions::choosingKey(SecretSort::Key key) {
     const bool dates = key == SecretSort::Key::added || key == SecretSort::Key::modified;
     return {key, !dates};
@@ -38,18 +51,14 @@ std::vector<SortOptions::Choice> SortOptions::keyChoices(const SecretSort& curre
 }
 
 std::vector<SortOptions::Choice> SortOptions::orderChoices(const SecretSort& current) {
-    switch (current.key) {
-    case SecretSort::Key::manual:
+    if (current.key == SecretSort::Key::manual)
         return {};
-    case SecretSort::Key::name:
-        return {{QStringLiteral("A to Z"), {current.key, true}, current.ascending},
-                {QStringLiteral("Z to A"), {current.key, false}, !current.ascending}};
-    case SecretSort::Key::added:
-    case SecretSort::Key::modified:
-        return {{QStringLiteral("Oldest First"), {current.key, true}, current.ascending},
-                {QStringLiteral("Newest First"), {current.key, false}, !current.ascending}};
+    std::vector<Choice> choices;
+    for (const bool ascending : {true, false}) {
+        const SecretSort sort{current.key, ascending};
+        choices.push_back({orderLabel(sort), sort, current.ascending == ascending});
     }
-    return {};
+    return choices;
 }
 
 void SortOptions::fill(QMenu& menu, AppModel& model, const std::string& project) {

@@ -26,6 +26,9 @@ class SortOptions {
 
     // "Manual", "Name", "Date Added", "Last Modified".
     static QString keyLabel(SecretSort::Key key);
+    // The "Order" choice that stands for the sort's direction: "A to Z", "Newest First" and so
+    // on; empty for the manual order, which has no direction to choose.
+    static QString orderLabel(const SecretSort& sort);
     // Choosing a key starts at its own direction, whatever was stored: names A to Z, dates
     // latest first.
     static SecretSort choosingKey(SecretSort::Key key);

@@ -100,7 +100,8 @@ void TrashValue::refresh() {
     const int lines = std::clamp(revealedView_->document()->lineCount(), 1, 3);
     revealedView_->setFixedHeight(revealedView_->fontMetrics().lineSpacing() * lines + 4);
     const QString action = revealed_ ? QStringLiteral("Hide") : QStringLiteral("Reveal");
-    reveal_->setAccessibleName(action);
+    // A screen reader hears what Hide hides: the window has another Hide (Get Started's).
+    reveal_->setAccessibleName(revealed_ ? QStringLiteral("Hide Value") : action);
     reveal_->setToolTip(action);
     reveal_->setIcon(
         kit::symbolPixmap(revealed_ ? QStringLiteral("eye.slash") : QStringLiteral("eye"), 16,

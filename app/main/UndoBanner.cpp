@@ -103,9 +103,8 @@ void UndoBanner::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    QColor fill = palette().color(QPalette::Window);
-    fill.setAlpha(245);
-    painter.fillPath(shape, fill);
+    // Opaque: the rows it floats over must not show through its message.
+    painter.fillPath(shape, palette().color(QPalette::Window));
     painter.setPen(QPen(kit::SemanticColor::separator(palette()), 1));
     painter.drawPath(shape);
 }

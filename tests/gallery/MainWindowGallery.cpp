@@ -1,6 +1,7 @@
 // The main window over an in-memory store: empty, with projects and tags (and Recently Deleted
-// chosen below them), searching, with two secrets selected, with the keyboard in the secret list
-// and in Recently Deleted, while changes are paused, and with a thousand secrets scrolled down.
+// chosen below them), the tag bar after switching between projects, searching, with two secrets
+// selected, with the keyboard in the secret list and in Recently Deleted, while changes are paused,
+// with a thousand secrets scrolled down, and the undo banner over a long list's rows.
 
 #include "app/application/AppModel.h"
 #include "app/deleting/DeletionModel.h"
@@ -17,6 +18,7 @@
 #include "tests/gallery/Gallery.h"
 #include "tests/gallery/ModelWindow.h"
 
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
@@ -41,6 +43,15 @@ void addThreeProjects(ModelWindow& w) {
     w.add("website", "ANALYTICS_ID");
 }
 
+// Long and short lists with different tags, for switching between them while the bar shows.
+void addTaggedProjects(ModelWindow& w) {
+    for (int i = 0; i < 14; ++i) {
+        w.add("billing", "STRIPE_KEY_" + std::to_string(i), {"prod", "staging"});
+        w.add("website", "DEPLOY_TOKEN_" + std::to_string(i), {"deploy"});
+    }
+    w.add("cli", "NPM_TOKEN", {"ci", "local", "nightly"});
+}
+
 const gallery::Registrar scenes{{
     {"main-window", "empty",
      [](SceneContext&) {
@@ -62,6 +73,31 @@ const gallery::Registrar scenes{{
          addThreeProjects(*w);
          w->open();
          w->model().selection().setSidebarSelection(SidebarItem::recentlyDeleted());
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
+    {"main-window", "tag-bar-after-switching-projects",
+     [](SceneContext&) {
+         auto w = std::make_unique<ModelWindow>();
+         addTaggedProjects(*w);
+         w->open();
+         // Switched while the window shows, as a user does: the bar is rebuilt on screen.
+         w->show();
+         for (const char* project : {"billing", "website", "cli", "website", "billing"}) {
+             w->model().selection().setSidebarSelection(SidebarItem::project(project));
+             QApplication::processEvents();
+         }
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
+    {"main-window", "undo-banner-over-rows",
+     [](SceneContext&) {
+         auto w = std::make_unique<ModelWindow>();
+         addTaggedProjects(*w);
+         w->open();
+         w->model().selection().setSidebarSelection(SidebarItem::project("billing"));
+         const auto summaries = w->model().library().allSummaries();
+         for (const auto& summary : summaries)
+             if (summary.name == "STRIPE_KEY_0")
+                 w->model().deletionArea().deleteSecret(summary);
          return std::unique_ptr<QWidget>(std::move(w));
      }},
     {"main-window", "searching",

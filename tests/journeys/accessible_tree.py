@@ -1,10 +1,10 @@
 """The accessible tree of the first states, as a screen reader meets them: the Welcome page, the
 empty main window, a project with a secret, the secret's pane while viewing, editing and
-replacing its value, New Secret as text and as a file, and search with results and with none.
-Every state must offer a name for each control the keyboard reaches and each row, a label's own
-text as its name, a name for each image, and nothing hidden as showing. Text set and rows
-selected through the accessibility interface count as typing and clicking: kelto and the window
-show them."""
+replacing its value, New Secret as text and as a file, search with results and with none, and
+the open Sort By and row menus. Every state must offer a name for each control the keyboard
+reaches and each row, a label's own text as its name, a name for each image, and nothing hidden
+as showing. Text set and rows selected through the accessibility interface count as typing and
+clicking: kelto and the window show them."""
 
 import accessibility as a11y
 import journey as j
@@ -128,6 +128,23 @@ def the_sort_menu_while_open(s, shared):
     j.wait_for(lambda: not j.children(button), "the Sort By menu to close")
 
 
+def the_row_menu_while_open(s, shared):
+    """A row's menu, opened with the Menu key, is in the tree while it is open, inside the list
+    it belongs to, and gone once it closes."""
+    app = shared["app"]
+    window = steps.main_window_of(app)
+    secrets = app.find("list", "Secrets", within=window)
+    steps.select(app, steps.row(app, RENAMED, within=secrets))
+    j.keys("Menu")
+    menu = app.find("popup menu", within=secrets)
+    app.find("menu item", "Copy Name", within=menu)
+    a11y.expect_no_gaps(app, "the open row menu", window)
+    j.keys("Escape")
+    j.wait_for(
+        lambda: app.find_now("popup menu", within=secrets) is None, "the row's menu to close"
+    )
+
+
 def selected_through_the_accessibility_interface(s, shared):
     """The sidebar and the list show the row assistive software selected."""
     app = shared["app"]
@@ -154,6 +171,7 @@ j.run_steps(
         ("New Secret as text and as a file", new_secret_as_text_and_as_file),
         ("search with results and with none", search_with_results_and_with_none),
         ("the Sort By menu is in the tree while it is open", the_sort_menu_while_open),
+        ("a row's menu is in the tree while it is open", the_row_menu_while_open),
         ("a row selected through AT-SPI is the one shown", selected_through_the_accessibility_interface),
     ],
 )

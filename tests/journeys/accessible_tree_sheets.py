@@ -53,7 +53,12 @@ def the_export_and_its_password_prompt(s, shared):
     sheet = app.find("dialog", "Export project to .env")
     a11y.expect_no_gaps(app, "the export", a11y.window_of(app, sheet))
     app.press("Export", within=sheet)
-    prompt = app.find("dialog", "Orrindel")
+    prompt = steps.password_prompt(app)
+    said = j.name_of(prompt)
+    j.expect(
+        said.startswith("Orrindel is trying to export ") and f" from {PROJECT} to " in said,
+        f"the password prompt is named {said!r}, not for the export it asks to allow",
+    )
     app.find("password text", "Password", within=prompt)
     a11y.expect_no_gaps(app, "the password prompt", a11y.window_of(app, prompt))
     app.press("Cancel", within=prompt)

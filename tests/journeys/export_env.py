@@ -40,7 +40,7 @@ def wrong_password_writes_nothing(s, shared):
 
 def cancel_writes_nothing(s, shared):
     app = shared["app"]
-    dialog = app.find("dialog", "Orrindel")
+    dialog = steps.password_prompt(app)
     app.press("Cancel", within=dialog)
     j.wait_for(lambda: not j.is_showing(dialog), "the password prompt to close")
     # The export sheet may stay for another try; Cancel there too.

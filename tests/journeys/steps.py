@@ -230,9 +230,14 @@ def choose_from_row_menu(app, name, path):
         watch.close()
 
 
+def password_prompt(app):
+    """The password prompt, named for what it asks ("Orrindel is trying to ...")."""
+    return app.find("dialog", contains="Orrindel is trying to ")
+
+
 def authenticate(app, password, confirm="Return"):
     """Answers the password prompt: types the password, then confirms with Return or OK."""
-    dialog = app.find("dialog", "Orrindel")
+    dialog = password_prompt(app)
     field = app.find("password text", "Password", within=dialog)
     app.focus(field)
     j.type_text(password)

@@ -40,6 +40,8 @@ QString labelText(const QWidget& dialog, const char* name) {
 TEST(AuthenticationDialog, ShowsTheReasonAndTheUser) {
     AuthenticationDialog dialog("copy API_KEY", "ada");
     EXPECT_EQ(labelText(dialog, "reason"), QStringLiteral("Orrindel is trying to copy API_KEY."));
+    // A screen reader names the prompt for what it asks, not for the application alone.
+    EXPECT_EQ(accessibleName(&dialog), QStringLiteral("Orrindel is trying to copy API_KEY."));
     EXPECT_EQ(labelText(dialog, "user"), QStringLiteral("ada"));
     EXPECT_EQ(dialog.passwordField()->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(dialog.okButton()->isEnabled()) << "nothing typed yet";

@@ -31,13 +31,13 @@ inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifi
     QTest::keyClick(focused, key, modifiers);
 }
 
-// The widgets Tab stops on in `window`, starting after the one focused now, until the walk is
-// back where it began (or a generous number of presses).
-inline std::vector<QPointer<QWidget>> tabStops(QWidget* window) {
+// The widgets Tab (Shift+Tab when `backwards`) stops on in `window`, starting after the one
+// focused now, until the walk is back where it began (or a generous number of presses).
+inline std::vector<QPointer<QWidget>> tabStops(QWidget* window, bool backwards = false) {
     std::vector<QPointer<QWidget>> stops;
     QWidget* first = QApplication::focusWidget();
     for (int press = 0; press < 80; ++press) {
-        pressKey(Qt::Key_Tab);
+        pressKey(Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
         QApplication::processEvents();
         QWidget* now = QApplication::focusWidget();
         if (!now || now->window() != window || now == first)

@@ -1,18 +1,21 @@
 // The main window's keys on the display: Tab reaches every control, the arrow keys walk the rows,
 // and the project sheets and the delete question answer Return and Escape where the focus is.
 
+#include "app/editor/SecretDetail.h"
 #include "app/main/DetailColumn.h"
 #include "app/main/ListHeader.h"
 #include "app/main/NameSheet.h"
 #include "app/main/ProjectSidebar.h"
 #include "app/main/SecretList.h"
 #include "app/main/SidebarListModel.h"
+#include "app/onboarding/views/GetStartedSection.h"
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
 #include "kit/SidebarFooter.h"
 #include "tests/keyboard/Keys.h"
 #include "tests/keyboard/MainWindowOnDisplay.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QLineEdit>
 #include <QListView>
@@ -23,6 +26,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace orrindel::testing {
 namespace {
@@ -64,7 +70,7 @@ TEST_F(MainWindowKeys, TabReachesEveryControlAndEachHasAName) {
     EXPECT_TRUE(reachedWidget(window->sidebar()->newProjectButton()));
     EXPECT_TRUE(reachedWidget(window->secretList()->sortButton()));
     EXPECT_TRUE(reachedWidget(window->secretList()->addSecretButton()));
-    EXPECT_TRUE(reachedWidget(window->secretList()->header()->chips()[1]));
+    EXPECT_TRUE(reachedWidget(window->secretList()->header()->chips()[0]));
     EXPECT_TRUE(reachedWidget(window->secretList()->list()));
 
     for (QWidget* widget : reached) {
@@ -84,6 +90,119 @@ TEST_F(MainWindowKeys, TabReachesEveryControlAndEachHasAName) {
     EXPECT_EQ(model->selection().selectedSecretIDs(), std::set<std::string>{"my-app/API_KEY"});
     pressKey(Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(window->detail()->placeholderTitle(), "2 Secrets Selected");
+}
+
+QString describeStops(const std::vector<QWidget*>& stops) {
+    QStringList names;
+    for (QWidget* stop : stops) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(stop);
+        names << QStringLiteral("%1 '%2'").arg(QString::fromLatin1(stop->metaObject()->className()),
+                                               accessible ? accessible->text(QAccessible::Name)
+                                                          : QString());
+    }
+    return names.join(QStringLiteral(" > "));
+}
+
+TEST_F(MainWindowKeys, TabReadsTheWindowTopToBottomThenLeftToRight) {
+    // Get Started shows its open steps, the project's secrets carry tags, a secret is selected;
+    // the steps, the chips and the detail are all made after the window.
+    settings->setText("onboardingState", "skipped");
+    addSecret("my-app", "API_KEY", {"prod", "staging"});
+    addSecret("my-app", "DB_URL", {"prod"});
+    shown();
+    GetStartedSection* getStarted = window->getStarted();
+    ASSERT_TRUE(eventually([&] { return getStarted->isVisible() && !getStarted->rows().empty(); }));
+    model->selection().setSidebarSelection(SidebarItem::project("my-app"));
+    model->selection().setSelectedSecretIDs({"my-app/API_KEY"});
+    ListHeader* header = window->secretList()->header();
+    ASSERT_TRUE(eventually([&] {
+        return header->isVisible() && header->chips().size() == 3u &&
+               window->detail()->findChild<SecretDetail*>() != nullptr;
+    }));
+    settle();
+
+    std::vector<QWidget*> expected{window->searchField(), getStarted->hideButton()};
+    for (const auto& row : getStarted->rows())
+        if (auto* button = qobject_cast<QAbstractButton*>(row.control))
+            expected.push_back(button);
+    ASSERT_GE(expected.size(), 4u) << "Get Started offers fewer actions than it should";
+    const std::vector<QWidget*> columns{window->sidebar()->list(),
+                                        window->sidebar()->newProjectButton(),
+                                        window->secretList()->sortButton(),
+                                        window->secretList()->addSecretButton(),
+                                        header->chips()[0],
+                                        window->secretList()->list()};
+    expected.insert(expected.end(), columns.begin(), columns.end());
+
+    window->searchField()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(eventually([&] { return window->searchField()->hasFocus(); }));
+    std::vector<QWidget*> forward{window->searchField()};
+    for (const QPointer<QWidget>& stop : tabStops(window.get()))
+        forward.push_back(stop.data());
+    ASSERT_GT(forward.size(), expected.size()) << describeStops(forward).toStdString();
+    EXPECT_EQ(std::vector<QWidget*>(forward.begin(), forward.begin() + expected.size()), expected)
+        << describeStops(forward).toStdString();
+    // The detail's own controls close the cycle, before it starts again at the search field.
+    for (std::size_t i = expected.size(); i < forward.size(); ++i)
+        EXPECT_TRUE(window->detail()->isAncestorOf(forward[i]))
+            << "after the list: " << describeStops({forward[i]}).toStdString();
+
+    // Shift+Tab walks the same cycle backwards.
+    window->searchField()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(eventually([&] { return window->searchField()->hasFocus(); }));
+    std::vector<QWidget*> backward;
+    for (const QPointer<QWidget>& stop : tabStops(window.get(), true))
+        backward.push_back(stop.data());
+    backward.push_back(window->searchField());
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(backward, forward) << describeStops(backward).toStdString();
+}
+
+TEST_F(MainWindowKeys, TheTagChipsAreOneChoiceThatTheArrowKeysMove) {
+    addSecret("my-app", "API_KEY", {"prod", "staging"});
+    shown();
+    model->selection().setSidebarSelection(SidebarItem::project("my-app"));
+    ListHeader* header = window->secretList()->header();
+    ASSERT_TRUE(eventually([&] { return header->isVisible() && header->chips().size() == 3u; }));
+    const std::vector<TagChipButton*> chips = header->chips();
+    // Only the chosen chip is a stop; neither the strip nor its inside is one.
+    auto stops = [&] {
+        std::vector<QWidget*> found;
+        for (QWidget* widget : header->findChildren<QWidget*>())
+            if ((widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+                widget->isVisibleTo(header))
+                found.push_back(widget);
+        if ((header->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+            found.push_back(header);
+        return found;
+    };
+    EXPECT_EQ(stops(), std::vector<QWidget*>{chips[0]});
+    for (TagChipButton* chip : chips)
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(chip)->role(), QAccessible::RadioButton)
+            << chip->text().toStdString();
+
+    struct Step {
+        Qt::Key key;
+        int chosen;
+        std::optional<std::string> filter;
+    };
+    const Step steps[] = {{Qt::Key_Right, 1, "prod"},
+                          {Qt::Key_Right, 2, "staging"},
+                          {Qt::Key_Left, 1, "prod"},
+                          {Qt::Key_Left, 0, std::nullopt}};
+    chips[0]->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(eventually([&] { return chips[0]->hasFocus(); }));
+    for (const Step& step : steps) {
+        pressKey(step.key);
+        ASSERT_TRUE(eventually([&] { return chips[step.chosen]->hasFocus(); })) << step.chosen;
+        EXPECT_EQ(model->selection().tagFilter(), step.filter) << step.chosen;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(chips[i]->isChecked(), i == step.chosen) << step.chosen << " " << i;
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(chips[i])->state().checked,
+                      i == step.chosen);
+        }
+        EXPECT_EQ(stops(), std::vector<QWidget*>{chips[step.chosen]});
+    }
 }
 
 TEST_F(MainWindowKeys, TheNewProjectSheetTakesReturnAndEscapeAndStartsEmpty) {

@@ -45,7 +45,7 @@ TEST_F(AddSecretSheetKeys, TheSheetOpensTypingTheNameAndAddsTheSecret) {
     AddSecretSheet* sheet = openAddSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->titleLabel()->text(), "New Secret in my-app");
-    EXPECT_EQ(sheet->nameField()->placeholderText(), "NAME");
+    EXPECT_EQ(sheet->nameField()->prompt(), "NAME");
     EXPECT_EQ(sheet->noteField()->placeholderText(), "Optional");
     ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() == sheet->nameField(); }))
         << "typing doesn't go to the name";

@@ -1,7 +1,8 @@
 // The bar of a computer waiting for its secrets, on the display: Tab reaches its buttons and its
-// list after the secrets, Return presses its buttons, and its confirmation answers Return and
+// list at the window's top, Return presses its buttons, and its confirmation answers Return and
 // Escape with "not yet".
 
+#include "app/main/DetailColumn.h"
 #include "app/main/MainWindow.h"
 #include "app/main/SecretList.h"
 #include "app/onboarding/OnboardingModel.h"
@@ -97,15 +98,16 @@ TEST_F(WaitingBarKeys, ReturnAndEscapeSayNotYetAndOnlyTheButtonEndsTheWait) {
 }
 
 // A wait begun while the window shows: the bar comes on top, and Tab reaches its buttons, then
-// its list, right after the secrets.
+// its list, first of all, as it reads the window from the top: the cycle goes from them to the
+// search field.
 class WaitBegunLater : public MainWindowOnDisplay {};
 
-TEST_F(WaitBegunLater, TheBarShowsOnTopAndTabReachesItsListAfterTheSecrets) {
+TEST_F(WaitBegunLater, TheBarShowsOnTopAndTabReachesItsListBeforeTheSearchField) {
     setupDoneBefore();
     addSecret("shared", "API_KEY");
     loadedModel();
     showMainWindow();
-    // The detail's controls come between the list and the bar in the window's own order.
+    // The detail's controls end the cycle before it starts again at the top.
     model->selection().setSidebarSelection(SidebarItem::project("shared"));
     model->selection().setSelectedSecretIDs({"shared/API_KEY"});
     settle();
@@ -119,9 +121,9 @@ TEST_F(WaitBegunLater, TheBarShowsOnTopAndTabReachesItsListAfterTheSecrets) {
     bar->showButton()->click();
     ASSERT_TRUE(eventually([&] { return bar->arrivalList()->listArea()->isVisible(); }));
 
-    QListView* secrets = window->secretList()->list();
-    secrets->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(eventually([&] { return secrets->hasFocus(); }));
+    QLineEdit* search = window->searchField();
+    search->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(eventually([&] { return search->hasFocus(); }));
     std::vector<QWidget*> stops;
     for (const QPointer<QWidget>& stop : tabStops(window.get()))
         stops.push_back(stop.data());
@@ -129,7 +131,9 @@ TEST_F(WaitBegunLater, TheBarShowsOnTopAndTabReachesItsListAfterTheSecrets) {
                                          bar->everythingsHereButton(),
                                          bar->arrivalList()->listArea()};
     ASSERT_GE(stops.size(), barStops.size());
-    EXPECT_EQ(std::vector<QWidget*>(stops.begin(), stops.begin() + 4), barStops);
+    EXPECT_EQ(std::vector<QWidget*>(stops.end() - 4, stops.end()), barStops);
+    EXPECT_TRUE(window->detail()->isAncestorOf(stops[stops.size() - 5]))
+        << "the detail's controls come last before the bar";
     model->onboardingArea().setAwaitingSync(false);
     EXPECT_FALSE(bar->isVisible());
 }

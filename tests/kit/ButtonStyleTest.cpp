@@ -1,4 +1,5 @@
 #include "kit/AccentStore.h"
+#include "kit/CorvoButton.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/CorvoTheme.h"
 #include "kit/DynamicColor.h"
@@ -13,6 +14,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace orrindel::kit {
 namespace {
@@ -109,6 +112,36 @@ TEST(CorvoButtonStyle, ChangingTheRoleRestylesTheSameButton) {
     CorvoButtonStyle::apply(button, Role::destructive);
     EXPECT_EQ(CorvoButtonStyle::roleOf(button), Role::destructive);
     EXPECT_EQ(fillPixel(*button), 0xC62828u);
+}
+
+TEST(CorvoButtonStyle, ALongLabelKeepsThePaddingAShortOneHas) {
+    const QString labels[] = {"OK",
+                              "Back",
+                              "Continue",
+                              "Skip This Step",
+                              "Copy Setup Prompt",
+                              "Install kelto Command",
+                              "Add to My Agents Automatically…"};
+    for (Role role : {Role::primary, Role::secondary, Role::tertiary, Role::destructive}) {
+        for (const QString& label : labels) {
+            QWidget window;
+            QPushButton* button = CorvoButtonStyle::make(label, role, &window);
+            QPushButton plain(label);
+            const int text = button->fontMetrics().horizontalAdvance(label);
+            const int width = button->sizeHint().width();
+            EXPECT_GE((width - text) / 2, CorvoButton::labelInset(*button))
+                << label.toStdString() << ": " << width << " pixels for " << text;
+            EXPECT_GE(width, plain.sizeHint().width()) << label.toStdString();
+            EXPECT_EQ(button->minimumSizeHint().width(), width) << label.toStdString();
+            EXPECT_EQ(button->sizeHint().height(), plain.sizeHint().height())
+                << label.toStdString();
+        }
+    }
+    // A short label keeps the style's own width, which pads it more.
+    QPushButton plain(QStringLiteral("OK"));
+    const std::unique_ptr<QPushButton> ok(
+        CorvoButtonStyle::make(QStringLiteral("OK"), Role::secondary));
+    EXPECT_EQ(ok->sizeHint(), plain.sizeHint());
 }
 
 TEST(CorvoButtonStyle, AStyledButtonStillClicks) {

@@ -27,7 +27,7 @@ QString backupKeyLine(std::optional<bool> arrived) {
 }
 
 CheckNowButton::CheckNowButton(AppModel& model, QWidget* parent)
-    : QPushButton(QStringLiteral("Check Now"), parent) {
+    : kit::CorvoButton(QStringLiteral("Check Now"), parent) {
     kit::CorvoButtonStyle::apply(this, Role::secondary);
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, [&model] {
@@ -99,7 +99,7 @@ void EverythingsHereConfirmation::confirm() {
 }
 
 EverythingsHereButton::EverythingsHereButton(AppModel& model, QWidget* parent)
-    : QPushButton(QStringLiteral("Everything's Here"), parent), model_(model) {
+    : kit::CorvoButton(QStringLiteral("Everything's Here"), parent), model_(model) {
     kit::CorvoButtonStyle::apply(this, Role::secondary);
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, &EverythingsHereButton::confirmArrivals);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "kit/CorvoButton.h"
+
 #include <QDialog>
 #include <QPointer>
-#include <QPushButton>
 
 class QLabel;
 
@@ -12,7 +13,7 @@ class AppModel;
 
 // "Check Now": reloads at once instead of waiting for the next poll. It works while changes are
 // paused and while other work is open.
-class CheckNowButton : public QPushButton {
+class CheckNowButton : public kit::CorvoButton {
     Q_OBJECT
   public:
     explicit CheckNowButton(AppModel& model, QWidget* parent = nullptr);
@@ -45,7 +46,7 @@ class EverythingsHereConfirmation : public QDialog {
 
 // "Everything's Here": asks for the confirmation in a sheet; disabled while nothing has been
 // read from the store.
-class EverythingsHereButton : public QPushButton {
+class EverythingsHereButton : public kit::CorvoButton {
     Q_OBJECT
   public:
     explicit EverythingsHereButton(AppModel& model, QWidget* parent = nullptr);

@@ -89,8 +89,9 @@ GetStartedSection::GetStartedSection(AppModel& model, std::function<void()> open
     kit::setTextStyle(heading, kit::TextStyle::subheadline, QFont::DemiBold);
     kit::setTone(heading, kit::Tone::secondary);
     hide_->setFlat(true);
+    // "Hide" on screen; a screen reader hears what it hides.
     hide_->setToolTip(QStringLiteral("Hide Get Started"));
-    hide_->setAccessibleDescription(QStringLiteral("Hide Get Started"));
+    hide_->setAccessibleName(QStringLiteral("Hide Get Started"));
     hide_->setAutoDefault(false);
     connect(hide_, &QPushButton::clicked, this,
             [this] { model_.onboardingArea().setOnboardingChecklistHidden(true); });

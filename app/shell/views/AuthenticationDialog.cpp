@@ -31,6 +31,8 @@ AuthenticationDialog::AuthenticationDialog(const std::string& reason, const std:
                                            QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("Orrindel"));
+    // A screen reader names the prompt for what it asks, as its title line says it.
+    setAccessibleName(sentence(reason));
     setModal(true);
 
     icon_ = new QLabel(this);

@@ -15,6 +15,7 @@
 #include "app/shell/UserShell.h"
 #include "app/shell/views/FocusedValue.h"
 #include "app/shell/views/QuitReachesModals.h"
+#include "app/shell/views/TextFieldCommands.h"
 #include "app/transfer/ImportModel.h"
 
 #include <QApplication>
@@ -25,6 +26,9 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <QUndoStack>
+
+#include <tuple>
+#include <utility>
 
 namespace orrindel {
 
@@ -66,14 +70,8 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
     new QuitReachesModals(actions_[Item::quit], window);
 
     // The window's own undo stack, when it keeps one (the main window: the last deletion).
-    if (auto* stack = window->findChild<QUndoStack*>()) {
-        QMenu* edit = menuBar_->addMenu(QStringLiteral("&Edit"));
-        QAction* undo = stack->createUndoAction(edit, QStringLiteral("Undo"));
-        undo->setShortcut(QKeySequence::Undo);
-        undo->setShortcutContext(Qt::WindowShortcut);
-        edit->addAction(undo);
-        actions_[Item::undo] = undo;
-    }
+    if (auto* stack = window->findChild<QUndoStack*>())
+        addEditMenu(stack);
 
     QMenu* view = menuBar_->addMenu(QStringLiteral("&View"));
     sortMenu_ = view->addMenu(QStringLiteral("Sort By"));
@@ -183,6 +181,36 @@ QAction* OrrindelCommands::add(QMenu* menu, Item item, const QString& title,
     return action;
 }
 
+void OrrindelCommands::addEditMenu(QUndoStack* stack) {
+    QMenu* edit = menuBar_->addMenu(QStringLiteral("&Edit"));
+    QAction* undo = stack->createUndoAction(edit, QStringLiteral("Undo"));
+    QAction* redo = stack->createRedoAction(edit, QStringLiteral("Redo"));
+    for (auto [item, action, key] : {std::tuple{Item::undo, undo, QKeySequence::Undo},
+                                     std::tuple{Item::redo, redo, QKeySequence::Redo}}) {
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        edit->addAction(action);
+        actions_[item] = action;
+    }
+    edit->addSeparator();
+    using TextFieldCommands::Command;
+    const std::tuple<Item, QString, Command> fieldItems[] = {
+        {Item::cut, QStringLiteral("Cut"), Command::cut},
+        {Item::copy, QStringLiteral("Copy"), Command::copy},
+        {Item::paste, QStringLiteral("Paste"), Command::paste},
+        {Item::selectAll, QStringLiteral("Select All"), Command::selectAll},
+    };
+    for (const auto& [item, title, command] : fieldItems) {
+        QAction* action = add(edit, item, title, {}, [this, command] {
+            TextFieldCommands::run(TextFieldCommands::focusedField(window_), command);
+        });
+        // The keys stay the focused widget's own (a field's, the secret list's Copy and Select
+        // All): the menu shows them, and only the open menu answers them itself.
+        action->setShortcut(TextFieldCommands::keyOf(command));
+        action->setShortcutContext(Qt::WidgetShortcut);
+    }
+}
+
 QAction* OrrindelCommands::action(Item item) const {
     auto found = actions_.find(item);
     return found == actions_.end() ? nullptr : found->second;
@@ -243,6 +271,12 @@ void OrrindelCommands::refresh() {
     for (Item item : {Item::installCommand, Item::addToAgents, Item::copySetupPrompt})
         enable(item, !model.hasSheetOpen());
     enable(Item::showSetupAgain, setupAgainRow(model).enabled);
+    QWidget* field = TextFieldCommands::focusedField(window_);
+    using TextFieldCommands::Command;
+    for (auto [item, command] :
+         {std::pair{Item::cut, Command::cut}, std::pair{Item::copy, Command::copy},
+          std::pair{Item::paste, Command::paste}, std::pair{Item::selectAll, Command::selectAll}})
+        enable(item, TextFieldCommands::canRun(field, command));
     if (!action(Item::sortBy)->isEnabled())
         sortMenu_->clear();
 }

@@ -13,6 +13,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QUndoStack;
 class QWidget;
 
 namespace orrindel {
@@ -21,8 +22,9 @@ class AppModel;
 class UpdateController;
 
 // The application's menus and keyboard commands, in a window's menu bar: File, View, Secrets,
-// Setup, Window and Help (and Edit where the window keeps an undo stack), with the rule that
-// enables each item. Items that act on the secret being edited call what the frontmost window
+// Setup, Window and Help (and Edit where the window keeps an undo stack: its Undo and Redo, and
+// Cut, Copy, Paste and Select All for the focused text field), with the rule that enables each
+// item. Items that act on the secret being edited call what the frontmost window
 // offers (FocusedValue); everything else is a model operation or a window opened by its id. Holds
 // no state of its own.
 class OrrindelCommands : public QObject {
@@ -38,6 +40,11 @@ class OrrindelCommands : public QObject {
         importEnv,
         save,
         undo,
+        redo,
+        cut,
+        copy,
+        paste,
+        selectAll,
         sortBy,
         newProject,
         copyName,
@@ -87,6 +94,7 @@ class OrrindelCommands : public QObject {
   private:
     QAction* add(QMenu* menu, Item item, const QString& title, const QKeySequence& shortcut,
                  std::function<void()> run);
+    void addEditMenu(QUndoStack* stack);
     void scheduleRefresh();
     std::optional<std::string> sortableProject() const;
     void fillSortMenu();

@@ -54,6 +54,18 @@ class AddSecretSheetTest : public testing::EditorFixture {
     QTemporaryDir files;
 };
 
+TEST_F(AddSecretSheetTest, TheNameFieldIsNamedButNotDescribedByItsPrompt) {
+    addProject("my-app");
+    showProject("my-app");
+    AddSecretSheet* sheet = openAddSheet();
+    ASSERT_NE(sheet, nullptr);
+    QAccessibleInterface* name = QAccessible::queryAccessibleInterface(sheet->nameField());
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(QAccessible::Name), "Name");
+    EXPECT_EQ(name->text(QAccessible::Description), "");
+    EXPECT_EQ(sheet->nameField()->prompt(), "NAME");
+}
+
 TEST_F(AddSecretSheetTest, NameProblemsKeepAddDisabled) {
     addSecret("my-app", "API_KEY");
     addSecret("other", "TOKEN");

@@ -105,7 +105,8 @@ TEST_F(SecretDetailTest, RevealAsksTheOwnerAndALockHidesAgain) {
     QTest::keySequence(detail->revealedView(), QKeySequence::Cut);
     EXPECT_EQ(detail->revealedView()->toPlainText(), "value of API_KEY");
     EXPECT_FALSE(detail->hiddenValueLabel()->isVisible());
-    EXPECT_EQ(detail->revealButton()->accessibleName(), "Hide");
+    EXPECT_EQ(detail->revealButton()->accessibleName(), "Hide Value");
+    EXPECT_EQ(detail->revealButton()->toolTip(), "Hide");
     EXPECT_EQ(detail->revealAction()->text(), "Hide");
 
     model->editingArea().unlocker().lock();

@@ -18,17 +18,21 @@
 #include "app/main/SidebarListModel.h"
 #include "app/main/TrashListModel.h"
 #include "app/main/TrashValue.h"
+#include "app/onboarding/views/GetStartedSection.h"
 #include "app/selection/SelectionModel.h"
 #include "kit/Chip.h"
 #include "tests/app/editor/EditorFixture.h"
 #include "tests/app/support/AccessibilityGaps.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessibleActionInterface>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QToolTip>
@@ -226,6 +230,81 @@ TEST_F(AccessibleWindowTest, TheSortMenuIsInTheTreeWhileItIsOpen) {
     menu->hide();
     ASSERT_TRUE(waitFor([&] { return !menu->isVisible(); }));
     EXPECT_EQ(button->childCount(), 0);
+}
+
+TEST_F(AccessibleWindowTest, ARowMenuIsInItsListsTreeWhileItIsOpen) {
+    addSecret("my-app", "API_KEY");
+    addSecret("my-app", "DB_URL");
+    showProject("my-app");
+    selectSecret("my-app/API_KEY");
+    struct Case {
+        const char* list;
+        QListView* view;
+        QString row;
+        QString item;
+    };
+    const Case cases[] = {
+        {"secrets", window().secretList()->list(), "API_KEY", "Copy Name"},
+        {"sidebar", window().sidebar()->list(), "my-app", "Rename\u2026"},
+    };
+    for (const Case& c : cases) {
+        QListView* view = c.view;
+        const QModelIndexList rows = view->model()->match(
+            view->model()->index(0, 0), Qt::DisplayRole, c.row, 1, Qt::MatchExactly);
+        ASSERT_FALSE(rows.isEmpty()) << c.list;
+        view->setCurrentIndex(rows.front());
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+        ASSERT_NE(list, nullptr);
+        const int count = list->childCount();
+        ASSERT_EQ(count, view->model()->rowCount()) << c.list << ": a closed menu in the tree";
+
+        // As the Menu key asks for it.
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                                  view->mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(view, &request);
+        QPointer<QMenu> menu;
+        ASSERT_TRUE(waitFor([&] {
+            for (QMenu* each : view->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+                if (each->isVisible())
+                    menu = each;
+            return menu != nullptr;
+        })) << c.list;
+        ASSERT_EQ(list->childCount(), count + 1) << c.list;
+        QAccessibleInterface* open = list->child(count);
+        ASSERT_NE(open, nullptr) << c.list;
+        EXPECT_EQ(open->object(), menu.data());
+        EXPECT_EQ(open->role(), QAccessible::PopupMenu);
+        EXPECT_EQ(list->indexOfChild(open), count);
+        QStringList items;
+        for (int i = 0; i < open->childCount(); ++i)
+            items << open->child(i)->text(QAccessible::Name);
+        EXPECT_TRUE(items.contains(c.item)) << c.list << ": " << items.join(" | ").toStdString();
+
+        menu->close();
+        ASSERT_TRUE(waitFor([&] { return !menu || !menu->isVisible(); }));
+        EXPECT_EQ(list->childCount(), count) << c.list;
+    }
+}
+
+TEST_F(AccessibleWindowTest, EachHideButtonSaysWhatItHides) {
+    // Get Started shows beside a revealed value: both offer a button that reads "Hide".
+    settings->setText("onboardingState", "skipped");
+    addSecret("my-app", "API_KEY");
+    showProject("my-app");
+    selectSecret("my-app/API_KEY");
+    ASSERT_TRUE(waitFor([&] { return pane() != nullptr; }));
+    ASSERT_TRUE(window().getStarted()->isVisible());
+    authenticator->answer = true;
+    pane()->revealButton()->click();
+    ASSERT_TRUE(waitFor([&] { return pane()->isRevealed(); }));
+
+    QStringList hides;
+    for (auto* button : window().findChildren<QAbstractButton*>())
+        if (button->isVisible() && accessibleName(button).startsWith("Hide"))
+            hides << accessibleName(button);
+    hides.sort();
+    EXPECT_EQ(hides, (QStringList{"Hide Get Started", "Hide Value"}));
+    EXPECT_EQ(window().getStarted()->hideButton()->text(), "Hide");
 }
 
 TEST_F(AccessibleWindowTest, TheRowsCopyButtonOffersItsHelp) {

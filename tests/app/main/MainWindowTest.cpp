@@ -216,7 +216,7 @@ TEST_F(MainWindowTest, SortMenuStoresTheChoiceAndNamesItInTheTooltip) {
     window();
     model->selection().setSidebarSelection(SidebarItem::project("my-app"));
     auto* sort = window().secretList()->sortButton();
-    EXPECT_EQ(sort->toolTip(), "Sorted by Name");
+    EXPECT_EQ(sort->toolTip(), "Sorted by Name, A to Z");
     QMenu* menu = sort->menu();
     emit menu->aboutToShow();
     QAction* added = nullptr;
@@ -226,7 +226,7 @@ TEST_F(MainWindowTest, SortMenuStoresTheChoiceAndNamesItInTheTooltip) {
     ASSERT_NE(added, nullptr);
     added->trigger();
     EXPECT_EQ(model->library().sortOf("my-app"), (SecretSort{SecretSort::Key::added, false}));
-    EXPECT_EQ(sort->toolTip(), "Sorted by Date Added");
+    EXPECT_EQ(sort->toolTip(), "Sorted by Date Added, Newest First");
 }
 
 TEST_F(MainWindowTest, TagChipsNarrowTheProjectsList) {
@@ -387,13 +387,73 @@ TEST_F(MainWindowTest, ProjectMenuWaitsWhilePausedOrDirty) {
     delete menu;
 }
 
+TEST_F(MainWindowTest, TheTagBarKeepsItsChipsWholeAfterEverySwitch) {
+    for (int i = 0; i < 14; ++i) {
+        addSecret("billing", "KEY_" + std::to_string(i), {"prod", "staging"});
+        addSecret("website", "TOKEN_" + std::to_string(i), {"deploy"});
+    }
+    addSecret("cli", "ONLY", {"local", "ci", "nightly"});
+    addSecret("plain", "UNTAGGED");
+    window();
+    ListHeader* header = window().secretList()->header();
+    const char* switches[] = {"billing", "website", "cli", "billing", "plain",
+                              "website", "billing", "cli", "website", "billing"};
+    for (const char* project : switches) {
+        model->selection().setSidebarSelection(SidebarItem::project(project));
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        if (std::string(project) == "plain") {
+            EXPECT_FALSE(header->isVisible());
+            continue;
+        }
+        ASSERT_TRUE(header->isVisible()) << project;
+        ASSERT_FALSE(header->chips().empty()) << project;
+        for (TagChipButton* chip : header->chips()) {
+            const QRect inHeader(chip->mapTo(header, QPoint(0, 0)), chip->size());
+            EXPECT_GE(header->height(), chip->sizeHint().height()) << project;
+            EXPECT_GE(chip->height(), chip->sizeHint().height())
+                << project << " " << chip->text().toStdString();
+            EXPECT_TRUE(inHeader.top() >= 0 && inHeader.bottom() <= header->rect().bottom())
+                << project << ": " << chip->text().toStdString() << " is cut by the bar's height "
+                << header->height();
+        }
+    }
+}
+
 TEST(ListTextsTest, CountsAndDeleteActionUseTheSingularForOne) {
     EXPECT_EQ(ListTexts::secretCount(0), "0 secrets");
     EXPECT_EQ(ListTexts::secretCount(1), "1 secret");
     EXPECT_EQ(ListTexts::secretCount(12), "12 secrets");
     EXPECT_EQ(ListTexts::deleteProjectAction("my-app", 1), "Delete my-app and its 1 secret");
     EXPECT_EQ(ListTexts::deleteProjectAction("my-app", 2), "Delete my-app and its 2 secrets");
-    EXPECT_EQ(ListTexts::sortLabel(SecretSort::Key::added), "Sorted by Date Added");
+}
+
+TEST_F(MainWindowTest, SortByDescribesTheStoredKeyAndDirection) {
+    using Key = SecretSort::Key;
+    struct Case {
+        SecretSort sort;
+        QString description;
+    };
+    const Case cases[] = {
+        {{Key::manual, true}, "Sorted by Manual Order"},
+        {{Key::name, true}, "Sorted by Name, A to Z"},
+        {{Key::name, false}, "Sorted by Name, Z to A"},
+        {{Key::added, true}, "Sorted by Date Added, Oldest First"},
+        {{Key::added, false}, "Sorted by Date Added, Newest First"},
+        {{Key::modified, true}, "Sorted by Last Modified, Oldest First"},
+        {{Key::modified, false}, "Sorted by Last Modified, Newest First"},
+    };
+    addSecret("my-app", "API_KEY");
+    window();
+    model->selection().setSidebarSelection(SidebarItem::project("my-app"));
+    QToolButton* sort = window().secretList()->sortButton();
+    for (const Case& c : cases) {
+        model->editingArea().setSort(c.sort, "my-app");
+        ASSERT_EQ(model->library().sortOf("my-app"), c.sort);
+        EXPECT_EQ(sort->toolTip(), c.description);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(sort)->text(QAccessible::Description),
+                  c.description);
+    }
 }
 
 } // namespace

@@ -354,7 +354,8 @@ TEST_F(RecentlyDeletedViewTest, AKeptValueIsRevealedAfterAskingAndHiddenOnLock) 
     QTest::keySequence(value->revealedView(), QKeySequence::Cut);
     EXPECT_EQ(value->revealedView()->toPlainText(), "value of A");
     EXPECT_TRUE(value->valueLabel()->isHidden());
-    EXPECT_EQ(value->revealButton()->accessibleName(), "Hide");
+    EXPECT_EQ(value->revealButton()->accessibleName(), "Hide Value");
+    EXPECT_EQ(value->revealButton()->toolTip(), "Hide");
     ASSERT_FALSE(authenticator->reasons.empty());
     EXPECT_EQ(authenticator->reasons.back(), "reveal A");
 

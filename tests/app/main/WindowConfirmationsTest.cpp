@@ -15,7 +15,9 @@
 #include "tests/app/main/MainWindowJourneys.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -104,6 +106,37 @@ TEST_F(WindowConfirmationsTest, CancelDeletesNothingAndTwoSecretsAreCountedInThe
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_EQ(storedNames("shared"), (std::vector<std::string>{"A", "B"}));
     EXPECT_FALSE(window().undoBanner()->isVisible());
+}
+
+TEST_F(WindowConfirmationsTest, TheBannerHidesTheRowsItFloatsOver) {
+    for (int i = 0; i < 30; ++i)
+        addSecret("shared", "A_LONG_SECRET_NAME_THAT_FILLS_ITS_ROW_" + std::to_string(i));
+    window();
+    model->deletionArea().deleteSecret(summary("shared/A_LONG_SECRET_NAME_THAT_FILLS_ITS_ROW_0"));
+    settle();
+    UndoBanner* banner = window().undoBanner();
+    ASSERT_TRUE(banner->isVisible());
+    QListView* list = window().secretList()->list();
+    const QRect onList(
+        list->viewport()->mapFrom(banner->parentWidget(), banner->geometry().topLeft()),
+        banner->size());
+    ASSERT_TRUE(list->indexAt(onList.center()).isValid()) << "no row under the banner";
+
+    // In the banner's padding, around its message and button and inside its rounded edge, only
+    // its own fill shows: none of the rows' names beneath.
+    const QImage shot = banner->parentWidget()->grab().toImage();
+    const QColor fill = banner->palette().color(QPalette::Window);
+    const QRect inside = banner->geometry().adjusted(6, 6, -6, -6);
+    const QRect content = banner->childrenRect().translated(banner->pos());
+    int checked = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (content.contains(x, y))
+                continue;
+            ASSERT_EQ(QColor(shot.pixel(x, y)), fill) << "at " << x << "," << y;
+            ++checked;
+        }
+    EXPECT_GT(checked, 100);
 }
 
 TEST_F(WindowConfirmationsTest, UnsavedEditsKeepTheDeleteQuestionBack) {

@@ -4,6 +4,7 @@
 #include "app/main/MainWindow.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "kit/CorvoButton.h"
 #include "tests/app/onboarding/views/SetupFixture.h"
 #include "tests/app/support/PresentedSheets.h"
 
@@ -64,6 +65,22 @@ TEST_F(GetStartedSectionTest, SkippedSetupListsEveryOpenStepWithItsAction) {
     settle();
     EXPECT_EQ(section().titles().size(), 3u);
     EXPECT_TRUE(clipboard->text()->contains(QStringLiteral("kelto")));
+}
+
+TEST_F(GetStartedSectionTest, ItsButtonsKeepTheKitsPaddingBesideTheirLabels) {
+    endedSetup("skipped");
+    loadedModel();
+    ASSERT_TRUE(section().isVisible());
+    int checked = 0;
+    for (const auto& row : section().rows())
+        if (auto* button = qobject_cast<QPushButton*>(row.control)) {
+            const int text = button->fontMetrics().horizontalAdvance(button->text());
+            EXPECT_GE((button->width() - text) / 2, kit::CorvoButton::labelInset(*button))
+                << button->text().toStdString() << ": " << button->width() << " pixels for "
+                << text;
+            ++checked;
+        }
+    EXPECT_GE(checked, 3);
 }
 
 TEST_F(GetStartedSectionTest, AddingASecretInTheSheetRemovesItsRow) {

@@ -3,7 +3,10 @@
 #include "app/onboarding/views/KeltoPage.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/CommandBox.h"
+#include "kit/CorvoButton.h"
 #include "tests/app/onboarding/views/SetupFixture.h"
+
+#include <QPushButton>
 
 namespace orrindel::testing {
 namespace {
@@ -45,6 +48,25 @@ TEST_F(KeltoPageTest, TheHintFollowsTheLoginShellOfTheModel) {
         ASSERT_NE(pageAs<KeltoPage>(), nullptr) << shell;
         EXPECT_EQ(pageAs<KeltoPage>()->commandBox()->command(), c.command) << shell;
         EXPECT_TRUE(pageText().contains(c.file)) << shell << ": " << pageText().toStdString();
+    }
+}
+
+TEST_F(KeltoPageTest, InstallAndSkipThisStepKeepTheKitsPaddingBesideTheirLabels) {
+    loadedModel();
+    model->onboardingArea().setSetupKind(SetupKind::firstComputer);
+    model->onboardingArea().setOnboardingPage(OnboardingPage::kelto);
+    openWindow();
+    ASSERT_NE(pageAs<KeltoPage>(), nullptr);
+    for (const QString& label :
+         {QStringLiteral("Install kelto Command"), QStringLiteral("Skip This Step")}) {
+        QPushButton* button = nullptr;
+        for (QPushButton* each : page().findChildren<QPushButton*>())
+            if (each->text() == label && each->isVisibleTo(window_.get()))
+                button = each;
+        ASSERT_NE(button, nullptr) << label.toStdString();
+        const int text = button->fontMetrics().horizontalAdvance(label);
+        EXPECT_GE((button->width() - text) / 2, kit::CorvoButton::labelInset(*button))
+            << label.toStdString() << ": " << button->width() << " pixels for " << text;
     }
 }
 
