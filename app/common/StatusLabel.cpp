@@ -1,11 +1,11 @@
 #include "app/common/StatusLabel.h"
 
+#include "kit/ElidedLabel.h"
 #include "kit/SemanticColor.h"
 #include "kit/StatusColor.h"
 #include "kit/SymbolView.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 
 namespace orrindel {
 namespace {
@@ -32,24 +32,23 @@ StatusLabel::StatusLabel(const QString& text, const QString& systemImage, Tint t
                          QWidget* parent)
     : QWidget(parent),
       symbol_(new kit::SymbolView(systemImage, 14, tint ? std::move(tint) : ownColor(systemImage))),
-      label_(new QLabel(text)) {
+      label_(new kit::ElidedLabel(text)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(symbol_, 0, Qt::AlignTop);
-    label_->setTextFormat(Qt::PlainText);
-    label_->setWordWrap(true);
+    label_->wrapAtSpaces();
     label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(label_, 1);
     setAccessibleName(text);
 }
 
 QString StatusLabel::text() const {
-    return label_->text();
+    return label_->fullText();
 }
 
 void StatusLabel::setText(const QString& text) {
-    label_->setText(text);
+    label_->setFullText(text);
     setAccessibleName(text);
 }
 

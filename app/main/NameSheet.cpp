@@ -1,10 +1,9 @@
 #include "app/main/NameSheet.h"
 
 #include "app/common/GrowToContent.h"
+#include "app/common/StatusLabel.h"
 
 #include "kit/CorvoButtonStyle.h"
-#include "kit/ElidedLabel.h"
-#include "kit/Symbol.h"
 #include "kit/TextTone.h"
 
 #include <QFormLayout>
@@ -19,7 +18,7 @@ namespace orrindel {
 NameSheet::NameSheet(const QString& title, const QString& action, const QString& text,
                      Submit onSubmit, QWidget* parent)
     : QDialog(parent), onSubmit_(std::move(onSubmit)), field_(new QLineEdit(text)),
-      failureRow_(new QLabel), failureText_(new kit::ElidedLabel(QString())),
+      failure_(new StatusLabel(QString(), QStringLiteral("xmark.octagon.fill"))),
       cancel_(kit::CorvoButtonStyle::make(QStringLiteral("Cancel"),
                                           kit::CorvoButtonStyle::Role::secondary)),
       action_(kit::CorvoButtonStyle::make(action, kit::CorvoButtonStyle::Role::primary)) {
@@ -40,16 +39,8 @@ NameSheet::NameSheet(const QString& title, const QString& action, const QString&
     form->addRow(QStringLiteral("Name"), field_);
     form->addRow(QString(), hint);
 
-    failureRow_->setPixmap(kit::symbolPixmap(QStringLiteral("xmark.octagon.fill"), 14,
-                                             QColor(0xE5, 0x48, 0x4D), devicePixelRatioF()));
     // A message naming a long name keeps the sheet at its width.
-    failureText_->wrapAtSpaces();
-    auto* failure = new QWidget;
-    auto* failureLayout = new QHBoxLayout(failure);
-    failureLayout->setContentsMargins(0, 0, 0, 0);
-    failureLayout->addWidget(failureRow_, 0, Qt::AlignTop);
-    failureLayout->addWidget(failureText_, 1);
-    failure->setVisible(false);
+    failure_->setVisible(false);
 
     cancel_->setAutoDefault(false);
     action_->setDefault(true);
@@ -63,7 +54,7 @@ NameSheet::NameSheet(const QString& title, const QString& action, const QString&
     layout->setSpacing(12);
     layout->addWidget(heading);
     layout->addLayout(form);
-    layout->addWidget(failure);
+    layout->addWidget(failure_);
     layout->addLayout(buttons);
 
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
@@ -72,13 +63,13 @@ NameSheet::NameSheet(const QString& title, const QString& action, const QString&
 }
 
 QString NameSheet::failure() const {
-    return failureText_->parentWidget()->isVisibleTo(this) ? failureText_->fullText() : QString();
+    return failure_->isVisibleTo(this) ? failure_->text() : QString();
 }
 
 void NameSheet::submit() {
     const std::optional<QString> message = onSubmit_(field_->text());
-    failureText_->setFullText(message.value_or(QString()));
-    failureText_->parentWidget()->setVisible(message.has_value());
+    failure_->setText(message.value_or(QString()));
+    failure_->setVisible(message.has_value());
     if (!message) {
         accept();
         return;

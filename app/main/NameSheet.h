@@ -5,15 +5,12 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace orrindel {
 
-namespace kit {
-class ElidedLabel;
-}
+class StatusLabel;
 
 // A sheet with one name field for creating or renaming a project. The handler does the work and
 // returns nothing when done (the sheet closes) or the message the sheet shows while it stays
@@ -37,8 +34,7 @@ class NameSheet : public QDialog {
   private:
     Submit onSubmit_;
     QLineEdit* field_;
-    QLabel* failureRow_;
-    kit::ElidedLabel* failureText_;
+    StatusLabel* failure_;
     QPushButton* cancel_;
     QPushButton* action_;
 };

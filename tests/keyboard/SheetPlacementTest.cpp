@@ -60,7 +60,13 @@ class SheetPlacement : public BackupModelFixture, public ::testing::WithParamInt
             .openWindow = [this](const std::string& id) { windows->open(id); },
             .closeWindow = [](QWidget* window) { window->close(); },
         };
-        windows->declare("main", [services] { return makeMainWindow(services); });
+        // Placed before it comes on screen, so that the window manager puts it there once, as it
+        // maps it, and not after a sheet has opened over where it stood before.
+        windows->declare("main", [services] {
+            auto window = makeMainWindow(services);
+            window->move(40, 40);
+            return window;
+        });
         windows->declare("settings", [services] { return makeSettingsWindow(services); });
     }
     ~SheetPlacement() override {
@@ -79,8 +85,13 @@ class SheetPlacement : public BackupModelFixture, public ::testing::WithParamInt
     // window placed by itself would land.
     QWidget* openMain() {
         main = windows->open("main");
-        main->move(40, 40);
         EXPECT_TRUE(QTest::qWaitForWindowActive(main, 30'000));
+        // Framed: the window manager has put the frame around it and said where it is. A sheet
+        // opened before then is centred over where the window stood a moment earlier.
+        EXPECT_TRUE(eventually([this] {
+            const QRect frame = main->frameGeometry();
+            return frame.contains(main->geometry()) && frame != main->geometry();
+        })) << "the main window has no frame";
         return main;
     }
     MainWindow& content() const {
@@ -198,12 +209,12 @@ TEST_P(SheetPlacement, OpensCentredOverTheMainWindow) {
         shown = opened();
         return shown && shown->windowHandle() && shown->windowHandle()->isExposed();
     })) << "nothing opened";
-    const auto offset = [&] {
-        return shown->frameGeometry().center() - window->frameGeometry().center();
-    };
+    // By the windows' own areas: a window that has just come on screen may not know its frame
+    // yet, and reports a point for it.
+    const auto offset = [&] { return shown->geometry().center() - window->geometry().center(); };
     const auto centred = [&] {
-        const QRect over = window->frameGeometry();
-        const int middle = shown->frameGeometry().center().y();
+        const QRect over = window->geometry();
+        const int middle = shown->geometry().center().y();
         return std::abs(offset().x()) <= kCentreSlack && middle >= over.top() &&
                middle <= over.bottom();
     };

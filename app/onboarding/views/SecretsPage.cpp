@@ -1,6 +1,7 @@
 #include "app/onboarding/views/SecretsPage.h"
 
 #include "app/application/AppModel.h"
+#include "app/common/StatusLabel.h"
 #include "app/loading/LibraryModel.h"
 #include "app/model/TextTrim.h"
 #include "app/onboarding/OnboardingModel.h"
@@ -9,11 +10,8 @@
 #include "app/selection/SelectionModel.h"
 #include "core/store/NameRule.h"
 #include "kit/CorvoButtonStyle.h"
-#include "kit/ElidedLabel.h"
 #include "kit/FieldBox.h"
 #include "kit/StartingFocus.h"
-#include "kit/StatusColor.h"
-#include "kit/SymbolView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,8 +33,8 @@ QPushButton* secondaryButton(const QString& title) {
 
 SecretsPage::SecretsPage(const OnboardingContext& context, QWidget* parent)
     : OnboardingPageLayout(context, QStringLiteral("Add Your First Secrets"), false, parent),
-      naming_(new QWidget), name_(new QLineEdit), failure_(new QWidget),
-      failureText_(new kit::ElidedLabel(QString())),
+      naming_(new QWidget), name_(new QLineEdit),
+      failure_(new StatusLabel(QString(), QStringLiteral("xmark.octagon.fill"))),
       useShared_(secondaryButton(QStringLiteral("Use shared"))), filling_(new QWidget),
       projectText_(dataText(QString())),
       import_(secondaryButton(QStringLiteral("Import a .env File"))),
@@ -62,21 +60,8 @@ SecretsPage::SecretsPage(const OnboardingContext& context, QWidget* parent)
         dataText(QString::fromUtf8(NameRule::projectNameHint.data(),
                                    static_cast<qsizetype>(NameRule::projectNameHint.size())),
                  PageTextStyle::caption));
-    // Why the name can't be a project, as the New Project sheet says it. A long name wraps and,
-    // past a few lines, is shortened: the page keeps its width, and the tooltip and the
-    // accessible name keep the whole sentence.
-    auto* failure = new QHBoxLayout(failure_);
-    failure->setContentsMargins(0, 0, 0, 0);
-    failure->setSpacing(6);
-    failure->addWidget(new kit::SymbolView(QStringLiteral("xmark.octagon.fill"), 14,
-                                           [](const QWidget* widget) {
-                                               return kit::StatusColor::dangerText().resolve(
-                                                   widget->palette());
-                                           }),
-                       0, Qt::AlignTop);
-    // A message naming a long name keeps the page at its width and the sentence whole.
-    failureText_->wrapAtSpaces();
-    failure->addWidget(failureText_, 1);
+    // Why the name can't be a project, as the New Project sheet says it; a long name in it is
+    // shortened, so the page keeps its width.
     failure_->hide();
     field->addWidget(failure_);
     naming->addLayout(field);
@@ -117,8 +102,12 @@ SecretsPage::SecretsPage(const OnboardingContext& context, QWidget* parent)
         kit::startingFocus(name_);
 }
 
+kit::ElidedLabel* SecretsPage::failureLabel() const {
+    return failure_->label();
+}
+
 QString SecretsPage::failureText() const {
-    return failure_->isVisibleTo(this) ? failureText_->fullText() : QString();
+    return failure_->isVisibleTo(this) ? failure_->text() : QString();
 }
 
 bool SecretsPage::paused() const {
@@ -152,9 +141,7 @@ void SecretsPage::refresh() {
 
     naming_->setVisible(!project);
     const auto& failure = setup().onboardingProjectFailure();
-    const QString failureText = QString::fromStdString(failure.value_or(std::string()));
-    failureText_->setFullText(failureText);
-    failure_->setAccessibleName(failureText);
+    failure_->setText(QString::fromStdString(failure.value_or(std::string())));
     failure_->setVisible(failure.has_value() && !project);
     filling_->setVisible(bool(project));
     useShared_->setEnabled(!paused);

@@ -8,6 +8,7 @@ class QPushButton;
 
 namespace orrindel {
 
+class StatusLabel;
 class StepStatusLine;
 
 namespace kit {
@@ -24,7 +25,7 @@ class SecretsPage : public OnboardingPageLayout {
     QLineEdit* nameField() const { return name_; }
     // Why the project couldn't be made, under the name; empty while none shows.
     QString failureText() const;
-    kit::ElidedLabel* failureLabel() const { return failureText_; }
+    kit::ElidedLabel* failureLabel() const;
     QPushButton* useSharedButton() const { return useShared_; }
     QPushButton* importButton() const { return import_; }
     QPushButton* addButton() const { return add_; }
@@ -40,8 +41,7 @@ class SecretsPage : public OnboardingPageLayout {
     // Without a project.
     QWidget* naming_;
     QLineEdit* name_;
-    QWidget* failure_;
-    kit::ElidedLabel* failureText_;
+    StatusLabel* failure_;
     QPushButton* useShared_;
     // With a project.
     QWidget* filling_;

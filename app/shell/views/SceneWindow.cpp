@@ -1,11 +1,11 @@
 #include "app/shell/views/SceneWindow.h"
 
+#include "app/shell/views/CentredOver.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QScreen>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace orrindel {
 
@@ -38,23 +38,11 @@ bool SceneWindow::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     if (shown) {
         appearing_.append(dialog);
-    } else if (appearing_.removeAll(dialog) > 0 && dialog->pos() != placeFor(dialog)) {
-        dialog->move(placeFor(dialog));
+    } else if (appearing_.removeAll(dialog) > 0) {
+        if (const QPoint place = centredOver(*dialog, *this); dialog->pos() != place)
+            dialog->move(place);
     }
     return QWidget::eventFilter(watched, event);
-}
-
-QPoint SceneWindow::placeFor(const QWidget* dialog) const {
-    QRect frame = dialog->frameGeometry();
-    frame.moveCenter(frameGeometry().center());
-    if (const QScreen* shown = screen()) {
-        const QRect room = shown->availableGeometry();
-        frame.moveRight(std::min(frame.right(), room.right()));
-        frame.moveBottom(std::min(frame.bottom(), room.bottom()));
-        frame.moveLeft(std::max(frame.left(), room.left()));
-        frame.moveTop(std::max(frame.top(), room.top()));
-    }
-    return frame.topLeft();
 }
 
 void SceneWindow::showEvent(QShowEvent* event) {

@@ -44,9 +44,6 @@ class SceneWindow : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // Where a dialog of this window belongs: centred over it, within the screen.
-    QPoint placeFor(const QWidget* dialog) const;
-
     QWidget* content_;
     bool centred_;
     bool opensOverOthers_;

@@ -1,10 +1,10 @@
 #include "app/shell/views/WindowManager.h"
 
+#include "app/shell/views/CentredOver.h"
 #include "app/shell/views/SceneWindow.h"
 #include "app/shell/views/WindowInFront.h"
 
 #include <QEvent>
-#include <QRect>
 #include <QWidget>
 
 namespace orrindel {
@@ -32,11 +32,8 @@ QWidget* WindowManager::open(const std::string& id) {
     auto* shaped = qobject_cast<SceneWindow*>(window);
     QWidget* over =
         shaped && shaped->opensOverOthers() && !window->isVisible() ? windowInFront() : nullptr;
-    if (over) {
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(over->frameGeometry().center());
-        window->move(frame.topLeft());
-    }
+    if (over)
+        window->move(centredOver(*window, *over));
     if (window->isMinimized())
         window->showNormal();
     else
