@@ -30,6 +30,7 @@ std::string pathHint(std::optional<Shell> shell, const std::filesystem::path& ho
     return hint + "echo '" + kExportLine + "' >> " +
            displayPathInHome(ShellCompletion::rcFile(*shell, home), home);
 }
+
 const std::string kNotOnPath =
     " A new terminal doesn't find it yet, because ~/.local/bin isn't on your PATH.";
 const std::string kTitle = "kelto installed";
