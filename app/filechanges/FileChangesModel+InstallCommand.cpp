@@ -16,9 +16,21 @@ namespace orrindel {
 namespace {
 const QString kLinkDestinationKey = QStringLiteral("keltoLinkDestination");
 
-const std::string kPathHint =
-    " If a new terminal says command not found, add ~/.local/bin to your PATH. For zsh: echo "
-    "'export PATH=\"$HOME/.local/bin:$PATH\"' >> ~/.zshrc";
+const std::string kExportLine = "export PATH=\"$HOME/.local/bin:$PATH\"";
+
+// What to do when a new terminal doesn't find kelto, in the start-up file this shell reads; for
+// a shell Orrindel doesn't know, only what is missing.
+std::string pathHint(std::optional<Shell> shell, const std::filesystem::path& home) {
+    std::string hint = " If a new terminal says command not found, add ~/.local/bin to your PATH.";
+    if (!shell)
+        return hint;
+    hint += " For " + std::string(shellName(*shell)) + ": ";
+    if (*shell == Shell::fish)
+        return hint + "fish_add_path ~/.local/bin";
+    return hint + "echo '" + kExportLine + "' >> " +
+           displayPathInHome(ShellCompletion::rcFile(*shell, home), home);
+}
+
 const std::string kNotOnPath =
     " A new terminal doesn't find it yet, because ~/.local/bin isn't on your PATH.";
 const std::string kTitle = "kelto installed";
@@ -52,22 +64,23 @@ bool FileChangesModel::installCommand(std::optional<std::filesystem::path> home,
     std::optional<Shell> shell;
     if (loginShell)
         shell = shellNamed(std::filesystem::path(*loginShell).filename().string());
+    const std::string hint = pathHint(shell, homeFolder);
     if (!shell) {
         services_.host.setAlert(AppAlert::make(
-            kTitle, message + kPathHint +
+            kTitle, message + hint +
                         "\n\nFor Tab completion, load the output of `kelto completion zsh`, "
                         "`kelto completion bash` or `kelto completion fish` in your shell's "
                         "setup."));
         return false;
     }
     if (!services_.shellPathRunner) {
-        applyPathCheckResult(*shell, homeFolder, folder, message, kPathHint, std::nullopt, false);
+        applyPathCheckResult(*shell, homeFolder, folder, message, hint, std::nullopt, false);
         return false;
     }
 
     const QUuid id = QUuid::createUuid();
     pathCheckID_ = id;
-    pathCheckIntro_ = message + kPathHint;
+    pathCheckIntro_ = message + hint;
     setReviewsInSettings(false);
     setCheckingShellPath(true);
     // The sheet only for a check that takes a while; an ended check keeps it away.
@@ -89,12 +102,12 @@ bool FileChangesModel::installCommand(std::optional<std::filesystem::path> home,
                 answer->reset();
             }
         },
-        [this, id, answer, shell = *shell, homeFolder, folder, message] {
+        [this, id, answer, shell = *shell, homeFolder, folder, message, hint] {
             // A cancelled or superseded check changes nothing.
             if (pathCheckID_ != id)
                 return;
             const bool onScreen = endPathCheck();
-            applyPathCheckResult(shell, homeFolder, folder, message, kPathHint, *answer, onScreen);
+            applyPathCheckResult(shell, homeFolder, folder, message, hint, *answer, onScreen);
         });
     return true;
 }

@@ -6,6 +6,7 @@
 #include "app/transfer/ExportTexts.h"
 #include "app/transfer/ProjectExport.h"
 #include "core/files/GitIgnoreCheck.h"
+#include "core/tool/DisplayName.h"
 
 #include <QPointer>
 
@@ -136,7 +137,7 @@ void ExportModel::writeExample(const std::string& project, const EnvDestination&
     EnvFileWriter::write(rendering.text(), destination, destination.existing.has_value(), 0644,
                          services_.trashFile);
     setExportNotice(AppAlert::make("Exported " + destination.name,
-                                   "Wrote " + destination.name + " with " +
+                                   "Wrote " + escapedText(destination.name) + " with " +
                                        ExportTexts::keyCount(rendering.plan()) + "."));
 }
 

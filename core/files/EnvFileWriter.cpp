@@ -70,8 +70,12 @@ std::optional<FileID> inspectName(int folderFd, const std::string& name, const f
             return std::nullopt;
         throw EnvWriteError::folderUnavailable(folder.string());
     }
-    if (!S_ISREG(st.st_mode))
+    if (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode))
         throw EnvWriteError::notAFile(name);
+    if (!S_ISREG(st.st_mode))
+        throw EnvWriteError::notRegularFile(name, S_ISFIFO(st.st_mode)   ? "a pipe"
+                                                  : S_ISSOCK(st.st_mode) ? "a socket"
+                                                                         : "a device");
     return idOf(st);
 }
 

@@ -14,6 +14,8 @@ std::string messageFor(EnvWriteError::Case c, const std::string& first, const st
         return first + " can't be opened.";
     case C::notAFile:
         return first + " here is a link or a folder, not a file. Pick another name.";
+    case C::notRegularFile:
+        return first + " here is " + second + ", not a regular file. Pick another name.";
     case C::exists:
         return first + " already exists here.";
     case C::changedSincePreview:

@@ -12,6 +12,7 @@ class EnvWriteError : public std::exception {
         notAnEnvName,
         folderUnavailable,
         notAFile,
+        notRegularFile,
         exists,
         changedSincePreview,
         trashFailed,
@@ -27,6 +28,10 @@ class EnvWriteError : public std::exception {
         return {Case::folderUnavailable, std::move(path)};
     }
     static EnvWriteError notAFile(std::string name) { return {Case::notAFile, std::move(name)}; }
+    // A pipe, a socket or a device: `what` says which, as "a pipe".
+    static EnvWriteError notRegularFile(std::string name, std::string what) {
+        return {Case::notRegularFile, std::move(name), std::move(what)};
+    }
     static EnvWriteError exists(std::string name) { return {Case::exists, std::move(name)}; }
     static EnvWriteError changedSincePreview(std::string name) {
         return {Case::changedSincePreview, std::move(name)};

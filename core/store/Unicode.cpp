@@ -69,6 +69,12 @@ bool isWhitespaceOrNewline(char32_t c) {
     return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
 }
 
+bool isInvisible(char32_t scalar) {
+    auto c = static_cast<UChar32>(scalar);
+    return u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
+           u_charType(c) == U_FORMAT_CHAR;
+}
+
 std::string trimWhitespace(std::string_view text) {
     // Decode scalar by scalar, remembering the first and last that are not white space.
     std::size_t first = text.size(), last = 0;

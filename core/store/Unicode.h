@@ -15,6 +15,9 @@ std::string lower(std::string_view text);
 // Unicode category Z, U+0009 to U+000D and U+0085.
 bool isWhitespaceOrNewline(char32_t scalar);
 std::string trimWhitespace(std::string_view text);
+// Default-ignorable code points and format characters (general category Cf): they show as
+// nothing, or change how the text around them shows.
+bool isInvisible(char32_t scalar);
 bool isValidUtf8(std::string_view text);
 // The NFC form of valid UTF-8 text (the text itself should normalisation fail).
 std::string nfcOfValidUtf8(std::string_view text);

@@ -211,8 +211,16 @@ MaterializedRun FileMaterializer::materialize(const std::vector<ResolvedVariable
                 throw KeltoError("the file secret \"" + variable.name +
                                      "\" can't be written: its name can't be a file name",
                                  1);
+            std::string fileName = safeFileName(variable.metadata.filename);
+            // The path would end at the NUL: the file would get another name than the one the
+            // command is told.
+            if (fileName.find('\0') != std::string::npos)
+                throw KeltoError("the file secret \"" + variable.name +
+                                     "\" can't be written: its file name holds a NUL byte "
+                                     "(rename the file in Orrindel)",
+                                 1);
             makeFolder(folder);
-            std::string path = folder + "/" + safeFileName(variable.metadata.filename);
+            std::string path = folder + "/" + fileName;
             writeSecretFile(path, variable.value);
             run.paths[variable.name] = path;
         }

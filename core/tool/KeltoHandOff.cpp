@@ -2,6 +2,7 @@
 #include "core/files/EnvFileWriter.h"
 #include "core/files/EnvWriter.h"
 #include "core/store/Resolver.h"
+#include "core/tool/DisplayName.h"
 #include "core/tool/HandOffTarget.h"
 #include "core/tool/Kelto.h"
 #include "core/tool/LeftOutNames.h"
@@ -81,7 +82,7 @@ int Kelto::writeExample(const ExportTarget& target, bool replace) const {
                              2);
         EnvFileWriter::write(rendered.text, destination, destination.existing && replace, 0644,
                              trash);
-        out("Wrote " + destination.name + " with " +
+        out("Wrote " + escapedText(destination.name) + " with " +
             EnvWriter::keyCountText(static_cast<long long>(rendered.plan.keys.size())) + " for " +
             target.project + ".\n");
     } catch (const EnvWriteError& error) {

@@ -11,7 +11,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,17 +115,39 @@ TEST_F(EnvFileWriterTest, MissingFolderIsUnavailable) {
     EXPECT_EQ(e.message(), (dir / "nowhere").string() + " can't be opened.");
 }
 
-TEST_F(EnvFileWriterTest, LinkFolderOrPipeAtTheNameIsNotAFile) {
+// Each is told for what it is: a pipe or a socket is no link or folder.
+TEST_F(EnvFileWriterTest, LinkFolderPipeOrSocketAtTheNameIsNotAFile) {
     dir.write("target.txt", "keep");
     fs::create_symlink(dir / "target.txt", project / ".env");
     fs::create_directory(project / ".env.local");
     ASSERT_EQ(::mkfifo((project / "pipe.env").c_str(), 0600), 0);
-    for (const char* name : {".env", ".env.local", "pipe.env"}) {
-        auto e = errorOf([&] { EnvFileWriter::destination(project / name); });
-        EXPECT_EQ(e, EnvWriteError::notAFile(name));
+    const std::string socketPath = (project / "socket.env").string();
+    sockaddr_un address{.sun_family = AF_UNIX, .sun_path = {}};
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(listener);
+    struct Expected {
+        const char* name;
+        EnvWriteError error;
+        std::string message;
+    } cases[] = {
+        {".env", EnvWriteError::notAFile(".env"),
+         ".env here is a link or a folder, not a file. Pick another name."},
+        {".env.local", EnvWriteError::notAFile(".env.local"),
+         ".env.local here is a link or a folder, not a file. Pick another name."},
+        {"pipe.env", EnvWriteError::notRegularFile("pipe.env", "a pipe"),
+         "pipe.env here is a pipe, not a regular file. Pick another name."},
+        {"socket.env", EnvWriteError::notRegularFile("socket.env", "a socket"),
+         "socket.env here is a socket, not a regular file. Pick another name."},
+    };
+    for (const auto& c : cases) {
+        auto e = errorOf([&] { EnvFileWriter::destination(project / c.name); });
+        EXPECT_EQ(e, c.error) << c.name;
+        EXPECT_EQ(e.message(), c.message);
     }
-    EXPECT_EQ(EnvWriteError::notAFile(".env").message(),
-              ".env here is a link or a folder, not a file. Pick another name.");
 }
 
 TEST_F(EnvFileWriterTest, VolumeWithoutExclusiveRenameIsRefusedAtDestinationTime) {

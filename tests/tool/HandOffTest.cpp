@@ -88,6 +88,25 @@ TEST(ExportExample, AnExplicitFileIsUsedAndOneKeyIsCountedAlone) {
     EXPECT_EQ(h.out, "Wrote x.env with 0 keys for none.\n");
 }
 
+// The file's name is told on one line, escaped as the listings escape names.
+TEST(ExportExample, TheWrittenFilesNameIsEscaped) {
+    struct Case {
+        std::string file;
+        std::string shown;
+    } cases[] = {
+        {"line\nfeed.env", "line\\nfeed.env"},
+        {"back\\slash.env", "back\\\\slash.env"},
+        {"turned\u202Etxt.env", "turned\\u202etxt.env"},
+        {"caf\u00e9.env", "caf\u00e9.env"},
+    };
+    for (const auto& c : cases) {
+        ProjectFolderHarness h;
+        ASSERT_EQ(h.runIn({"export", "web", c.file, "--example"}), 0) << h.err;
+        EXPECT_EQ(h.out, "Wrote " + c.shown + " with 2 keys for web.\n");
+        EXPECT_TRUE(fs::exists(h.project / c.file)) << c.shown;
+    }
+}
+
 // A file meant to be committed gets only variable names: the others are left out of the file and
 // the count, with the run's notice.
 TEST(ExportExample, NamesThatAreNotVariableNamesAreLeftOut) {

@@ -146,12 +146,15 @@ TEST(Kelto, TheProjectListingNamesItemsItCannotPlace) {
 
 // Characters beyond ASCII that break a line, hide in one or turn the text around them are escaped
 // like the ASCII controls, in the listings and in the notices of what was left out; the JSON
-// listing escapes them as JSON does, so that it still reads back as the same name. Other
-// characters beyond ASCII are shown as they are.
+// listing escapes them as JSON does, so that it still reads back as the same name (beyond U+FFFF
+// as a surrogate pair, where the plain listing writes "\U" and eight digits). Other characters
+// beyond ASCII are shown as they are.
 TEST(Kelto, ListingsEscapeLineBreaksAndHiddenCharactersBeyondAscii) {
     struct Case {
         std::string name;
         std::string shown;
+        // In JSON, when it is written otherwise.
+        std::string json = shown;
     } cases[] = {
         {"LINE\u2028SEPARATOR", "LINE\\u2028SEPARATOR"},
         {"PARA\u2029SEPARATOR", "PARA\\u2029SEPARATOR"},
@@ -172,8 +175,30 @@ TEST(Kelto, ListingsEscapeLineBreaksAndHiddenCharactersBeyondAscii) {
         {"PDI\u2069", "PDI\\u2069"},
         {"ALM\u061C", "ALM\\u061c"},
         {"BOM\uFEFF", "BOM\\ufeff"},
+        // Default-ignorable code points and format characters.
+        {"SOFT\u00ADHYPHEN", "SOFT\\u00adHYPHEN"},
+        {"CGJ\u034F", "CGJ\\u034f"},
+        {"FILLER\u115F", "FILLER\\u115f"},
+        {"MVS\u180E", "MVS\\u180e"},
+        {"ZWNJ\u200C", "ZWNJ\\u200c"},
+        {"ZWJ\u200D", "ZWJ\\u200d"},
+        {"WJ\u2060", "WJ\\u2060"},
+        {"INVISIBLE\u2061\u2062\u2063\u2064", "INVISIBLE\\u2061\\u2062\\u2063\\u2064"},
+        {"HANGUL\u3164FILLER", "HANGUL\\u3164FILLER"},
+        {"VS16\uFE0F", "VS16\\ufe0f"},
+        {"ANCHOR\uFFF9", "ANCHOR\\ufff9"},
+        {"TAG\U000E0000", "TAG\\U000e0000", "TAG\\udb40\\udc00"},
+        {"TAG\U000E0001", "TAG\\U000e0001", "TAG\\udb40\\udc01"},
+        {"TAG\U000E0041", "TAG\\U000e0041", "TAG\\udb40\\udc41"},
+        {"TAG\U000E007F", "TAG\\U000e007f", "TAG\\udb40\\udc7f"},
+        {"BEAM\U0001D173", "BEAM\\U0001d173", "BEAM\\ud834\\udd73"},
+        // Shown as they are: letters, an emoji, CJK, combining marks that show.
         {"CAF\u00c9\u2027", "CAF\u00c9\u2027"},
         {"NEIGHBOURS\u061B\u202F\u2070", "NEIGHBOURS\u061B\u202F\u2070"},
+        {"SMILE\U0001F600", "SMILE\U0001F600"},
+        {"CJK\u6F22\u5B57", "CJK\u6F22\u5B57"},
+        {"CAFE\u0301\u0308\u05B0", "CAFE\u0301\u0308\u05B0"},
+        {"MATH\U0001D400\U000E0100", "MATH\U0001D400\\U000e0100", "MATH\U0001D400\\udb40\\udd00"},
     };
     for (const auto& c : cases) {
         ToolHarness h;
@@ -183,7 +208,7 @@ TEST(Kelto, ListingsEscapeLineBreaksAndHiddenCharactersBeyondAscii) {
         EXPECT_EQ(std::count(h.out.begin(), h.out.end(), '\n'), 3) << h.out;
 
         EXPECT_EQ(h.run({"list", "web", "--json"}), 0);
-        EXPECT_NE(h.out.find("\"name\":\"" + c.shown + "\""), std::string::npos) << h.out;
+        EXPECT_NE(h.out.find("\"name\":\"" + c.json + "\""), std::string::npos) << h.out;
         auto listing = nlohmann::json::parse(h.out, nullptr, false);
         ASSERT_FALSE(listing.is_discarded()) << h.out;
         EXPECT_EQ(std::count_if(listing["variables"].begin(), listing["variables"].end(),

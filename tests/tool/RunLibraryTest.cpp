@@ -1,6 +1,8 @@
 #include "KeltoProcess.h"
 
+#include "core/platform/ItemAttributes.h"
 #include "core/store/Unicode.h"
+#include "tests/support/ForeignItem.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -70,6 +72,22 @@ TEST(RunLibrary, AValueWithAccentsInsideIsTrimmedWithoutTheUnicodeLibrary) {
     EXPECT_THAT(out, HasSubstr("liborrindel_kelto_run.so"));
     for (const char* library : {"libicu", "liborrindel_unicode.so"})
         EXPECT_THAT(out, Not(HasSubstr(library))) << library;
+}
+
+// A name that another program wrote, with a hidden character beyond U+FFFF, is left out; the run
+// asks the Unicode library whether the character hides and escapes it whole.
+TEST(RunLibrary, ALeftOutNameIsEscapedThroughTheUnicodeLibrary) {
+    const std::string project = "kelto-hidden";
+    if (auto problem = seedKeyring(project, {textSecret(project, "TOKEN", "plain-value")}))
+        FAIL() << *problem;
+    auto attributes = testsupport::foreignAttributes(
+        KeychainScope{}.accessGroup, "orrindel-test." + project, "TAG\U000E0001", {});
+    ASSERT_EQ(testsupport::storeForeignItem(attributes, "tag-value"), 0);
+    KeltoProcess kelto;
+    ASSERT_EQ(kelto.run({project, "sh", "-c", "cat /proc/$PPID/maps"}), 0) << kelto.err();
+    EXPECT_EQ(kelto.err(), "kelto: left out 1 secret whose name isn't a valid variable name "
+                           "(TAG\\U000e0001); Orrindel shows it.\n");
+    EXPECT_THAT(kelto.out(), HasSubstr("liborrindel_unicode.so"));
 }
 
 // The run library trims ASCII white space itself; it is what ICU's rule gives for ASCII.

@@ -287,3 +287,35 @@ TEST(RunPath, TextValuesWithANulByteAreRefusedByName) {
         }
     }
 }
+
+// A file secret's file name that holds a NUL byte would be cut short where the file is made: the
+// run is refused with what to do about it, and only a NUL in the part of the name that is used
+// counts.
+TEST(RunPath, AFileNameWithANulByteIsRefusedByTheSecretsName) {
+    const std::string refused = "kelto: the file secret \"CERT\" can't be written: its file name "
+                                "holds a NUL byte (rename the file in Orrindel)\n";
+    struct Case {
+        std::string fileName;
+        std::string err;
+    } cases[] = {
+        {std::string("cert\0.pem", 9), refused},
+        {std::string("\0", 1), refused},
+        {std::string("folder/\0cert", 12), refused},
+        {std::string("old\0/cert.pem", 13), ""},
+    };
+    for (const auto& c : cases) {
+        ToolHarness h;
+        h.store.addSecret(fileSecret("web", "CERT", "certificate", c.fileName));
+        fs::path seen = h.folder.path / "seen";
+        const int status = h.run({"web", "sh", "-c", "cat \"$CERT\" > '" + seen.string() + "'"});
+        EXPECT_EQ(h.err, c.err) << ::testing::PrintToString(c.fileName);
+        if (c.err.empty()) {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(readWhole(seen), "certificate");
+        } else {
+            EXPECT_EQ(status, 1);
+            EXPECT_FALSE(fs::exists(seen));
+        }
+        EXPECT_TRUE(entries(h.runRoot()).empty());
+    }
+}

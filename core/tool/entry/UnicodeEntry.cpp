@@ -7,7 +7,8 @@ extern "C" __attribute__((visibility("default"))) const orrindel::unicode::Funct
 orrindel_unicode_functions() {
     namespace u = orrindel::unicode;
     static const u::Functions functions{
-        &u::graphemes,      &u::graphemeCount, &u::upper, &u::lower, &u::isWhitespaceOrNewline,
+        &u::graphemes,      &u::graphemeCount,         &u::upper,
+        &u::lower,          &u::isWhitespaceOrNewline, &u::isInvisible,
         &u::trimWhitespace, &u::nfcOfValidUtf8};
     return &functions;
 }

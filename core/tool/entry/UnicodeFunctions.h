@@ -14,6 +14,7 @@ struct Functions {
     std::string (*upper)(std::string_view);
     std::string (*lower)(std::string_view);
     bool (*isWhitespaceOrNewline)(char32_t);
+    bool (*isInvisible)(char32_t);
     std::string (*trimWhitespace)(std::string_view);
     std::string (*nfcOfValidUtf8)(std::string_view);
 };

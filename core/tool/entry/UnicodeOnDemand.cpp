@@ -54,6 +54,10 @@ bool isWhitespaceOrNewline(char32_t scalar) {
     return functions().isWhitespaceOrNewline(scalar);
 }
 
+bool isInvisible(char32_t scalar) {
+    return functions().isInvisible(scalar);
+}
+
 std::string trimWhitespace(std::string_view text) {
     // White space in ASCII is U+0009 to U+000D and the space; any other is beyond ASCII. Only
     // text that still begins or ends with a character beyond ASCII once the ASCII white space

@@ -171,12 +171,12 @@ TEST_F(InstallCommand, UnsupportedShellGetsManualHintsAndNoProcess) {
     EXPECT_FALSE(area().checkingShellPath());
     ASSERT_TRUE(model->alert());
     EXPECT_EQ(model->alert()->title, "kelto installed");
-    EXPECT_EQ(model->alert()->message,
-              "Linked " + link() +
-                  ". If a new terminal says command not found, add ~/.local/bin to your PATH. "
-                  "For zsh: echo 'export PATH=\"$HOME/.local/bin:$PATH\"' >> ~/.zshrc\n\nFor "
-                  "Tab completion, load the output of `kelto completion zsh`, `kelto completion "
-                  "bash` or `kelto completion fish` in your shell's setup.");
+    EXPECT_EQ(
+        model->alert()->message,
+        "Linked " + link() +
+            ". If a new terminal says command not found, add ~/.local/bin to your PATH."
+            "\n\nFor Tab completion, load the output of `kelto completion zsh`, `kelto completion "
+            "bash` or `kelto completion fish` in your shell's setup.");
     scheduler->advance(1);
     EXPECT_FALSE(area().showsPathCheck());
     EXPECT_EQ(shell.calls.load(), 0);
@@ -259,11 +259,40 @@ TEST_F(InstallCommand, WithoutARunnerTheHintIsGivenAndCompletionProposed) {
     EXPECT_EQ(model->alert()->message,
               "Linked " + link() +
                   ". If a new terminal says command not found, add ~/.local/bin to your PATH. "
-                  "For zsh: echo 'export PATH=\"$HOME/.local/bin:$PATH\"' >> ~/.zshrc\n\n"
+                  "For fish: fish_add_path ~/.local/bin\n\n"
                   "Tab completion in ~/.config/fish/completions/kelto.fish: skipped. To add Tab "
                   "completion later, "
                   "save the output of `kelto completion fish` to "
                   "~/.config/fish/completions/kelto.fish.");
+}
+
+// The hint names what the user's own shell reads; a shell Orrindel doesn't know gets no other
+// shell's line.
+TEST_F(InstallCommand, ThePathHintIsForTheLoginShell) {
+    const std::string start =
+        ". If a new terminal says command not found, add ~/.local/bin to your PATH.";
+    const std::string exportLine = "echo 'export PATH=\"$HOME/.local/bin:$PATH\"' >> ";
+    struct Case {
+        std::optional<std::string> shell;
+        std::string hint;
+    } cases[] = {
+        {"/bin/zsh", start + " For zsh: " + exportLine + "~/.zshrc\n"},
+        {"/usr/bin/bash", start + " For bash: " + exportLine + "~/.bashrc\n"},
+        {"/usr/bin/fish", start + " For fish: fish_add_path ~/.local/bin\n"},
+        {"/bin/tcsh", start + "\n"},
+        {std::nullopt, start + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shell.value_or("none"));
+        modelWith(nullptr).installCommand(std::nullopt, c.shell);
+        while (!area().pendingFileEdits().empty())
+            area().skipPendingFileEdit();
+        area().showFileEditSummary();
+        ASSERT_TRUE(model->alert());
+        EXPECT_EQ(model->alert()->title, "kelto installed");
+        EXPECT_TRUE(model->alert()->message.starts_with("Linked " + link() + c.hint))
+            << model->alert()->message;
+    }
 }
 
 TEST_F(InstallCommand, AnExistingPathBlockThatDoesNotWorkIsExplained) {

@@ -477,5 +477,17 @@ TEST_F(ExportFlows, AnExampleInAFreshFolderIsWrittenAtOnce) {
     EXPECT_EQ(m.exportArea().exportNotice()->message, "Wrote .env.example with 4 keys.");
 }
 
+// The notice tells the file's name as the tool does, a line break in it escaped.
+TEST_F(ExportFlows, TheWrittenExamplesNameIsEscaped) {
+    const fs::path example = folderOfApp() / "line\nfeed\u2028.env";
+    auto& m = exportingModel();
+    bool done = false;
+    m.exportArea().exportExample("my-app", example, [&] { done = true; });
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    EXPECT_TRUE(fs::exists(example));
+    ASSERT_TRUE(m.exportArea().exportNotice());
+    EXPECT_EQ(m.exportArea().exportNotice()->message, "Wrote line\\nfeed\\u2028.env with 4 keys.");
+}
+
 } // namespace
 } // namespace orrindel::testing
