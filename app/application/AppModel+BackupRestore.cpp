@@ -12,7 +12,7 @@ namespace orrindel {
 void AppModel::restoreFromBackup(BackupSnapshot snapshot, BackupComparison comparison,
                                  std::set<std::string> selection,
                                  Done<BackupRestore::Outcome> done) {
-    if (restoresArePaused()) {
+    if (onboardingArea_->restoresArePaused()) {
         done(Result<BackupRestore::Outcome>::failure(
             std::make_exception_ptr(Refusal("Changes are paused", waitingForSyncMessage()))));
         return;
