@@ -3,6 +3,7 @@
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupControllerError.h"
 #include "app/model/Refusal.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "core/backup/BackupRestore.h"
 
 #include <QPointer>
