@@ -190,6 +190,19 @@ std::size_t openDescriptors() {
         std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }
 
+// Timers waiting to fire for the listener: its own and its children's, and the ones that
+// QTimer::singleShot keeps for a receiver as children of the event dispatcher.
+std::size_t pendingTimers(QObject& listener) {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    QList<QObject*> holders = listener.findChildren<QObject*>();
+    holders.append(&listener);
+    holders.append(dispatcher->findChildren<QObject*>());
+    std::size_t pending = 0;
+    for (QObject* holder : holders)
+        pending += static_cast<std::size_t>(dispatcher->registeredTimers(holder).size());
+    return pending;
+}
+
 // How many connections a listening Unix socket holds waiting to be accepted, at most.
 std::size_t backlogRoom() {
     std::size_t room = 128;
@@ -468,6 +481,43 @@ TEST(LinkListener, AFloodLeavesNoConnectionDescriptorOrMemoryBehind) {
     // A few bytes a connection left behind would be megabytes here.
     EXPECT_LT(heapInUse(), heap + 2 * 1024 * 1024)
         << "grew by " << (heapInUse() - heap) << " bytes over " << peers << " connections";
+}
+
+// A connection's time limit goes with it: however a connection ends (answered, hung up before or
+// halfway through its line, pushed out as the oldest idle one), no timer stays behind for it, only
+// the one for all connections.
+TEST(LinkListener, NoTimerOutlivesItsConnection) {
+    ListenerHarness h;
+    // Nothing is ended for its time here, and nothing left behind has fired by the count.
+    h.timeLimit = std::chrono::minutes(10);
+    h.listen();
+    const std::size_t before = pendingTimers(*h.listener);
+    for (int i = 0; i < 60; ++i) {
+        UniqueFd peer = h.connectClient();
+        ASSERT_TRUE(spinUntil([&] { return h.listener->openConnections() == 1; }));
+        if (i % 3 == 1) {
+            ASSERT_EQ(::send(peer.get(), "orrindel://imp", 14, 0), 14);
+        } else if (i % 3 == 2) {
+            const std::string line = "orrindel://import?" + std::to_string(i) + "\n";
+            ASSERT_EQ(::send(peer.get(), line.data(), line.size(), 0),
+                      static_cast<ssize_t>(line.size()));
+            ASSERT_TRUE(spinUntil([&] { return readable(peer.get()); }));
+            EXPECT_EQ(readAll(peer.get()), "ok\n");
+        }
+        peer.reset();
+        ASSERT_TRUE(spinUntil([&] { return h.listener->openConnections() == 0; })) << i;
+    }
+    std::vector<UniqueFd> idle;
+    for (std::size_t i = 0; i < 2 * LinkListener::maxIdleConnections; ++i) {
+        idle.push_back(h.connectClient());
+        ASSERT_TRUE(spinUntil([&] {
+            return h.listener->openConnections() ==
+                   std::min(i + 1, LinkListener::maxIdleConnections);
+        }));
+    }
+    idle.clear();
+    ASSERT_TRUE(spinUntil([&] { return h.listener->openConnections() == 0; }));
+    EXPECT_LE(pendingTimers(*h.listener), before + 1);
 }
 
 // Many peers waiting at once are accepted a batch at a time, each turn of the event loop running
