@@ -430,8 +430,8 @@ TEST(LinkListener, TheToolIsAnsweredDuringAFloodOfConnectionsAndRightAfterIt) {
 }
 
 // Whatever a connection holds ends with it: after a flood of tens of thousands of connections the
-// listener holds none, and the process no more descriptors and no more memory than before.
-TEST(LinkListener, AFloodLeavesNoConnectionDescriptorOrMemoryBehind) {
+// listener holds none, and the process no more descriptors, timers and memory than before.
+TEST(LinkListener, AFloodLeavesNoConnectionDescriptorTimerOrMemoryBehind) {
     ListenerHarness h;
     // Nothing is ended for its time here, whatever the pace of the machine.
     h.timeLimit = std::chrono::minutes(10);
@@ -453,12 +453,21 @@ TEST(LinkListener, AFloodLeavesNoConnectionDescriptorOrMemoryBehind) {
     ASSERT_TRUE(spinUntil([&] { return h.listener->openConnections() == 0; }));
     const std::size_t heap = heapInUse();
     const std::size_t descriptors = openDescriptors();
+    const std::size_t timers = pendingTimers(*h.listener);
 
     constexpr std::size_t peers = 50'000;
     {
         ConnectionFlood flood(h.socket, peers);
         ASSERT_TRUE(spinUntil([&] { return flood.finished(); }, 60'000));
         ASSERT_EQ(flood.connections(), peers);
+    }
+    // Peers that wait are each taken on as idle connections, most of them then pushed out as the
+    // oldest idle one.
+    {
+        ConnectionFlood waiting(h.socket, 5'000, std::chrono::seconds(20),
+                                ConnectionFlood::Peers::waitToBeEnded);
+        ASSERT_TRUE(spinUntil([&] { return waiting.finished(); }, 60'000));
+        ASSERT_EQ(waiting.connections(), 5'000u);
     }
     // Peers are accepted in the order they connected: once this one is answered, every peer of
     // the flood has been accepted.
@@ -478,46 +487,10 @@ TEST(LinkListener, AFloodLeavesNoConnectionDescriptorOrMemoryBehind) {
         ASSERT_TRUE(spinUntil([&] { return h.listener->openConnections() == 0; })) << i;
     }
     EXPECT_EQ(openDescriptors(), descriptors);
+    EXPECT_LE(pendingTimers(*h.listener), timers) << "timers outlived their connections";
     // A few bytes a connection left behind would be megabytes here.
     EXPECT_LT(heapInUse(), heap + 2 * 1024 * 1024)
         << "grew by " << (heapInUse() - heap) << " bytes over " << peers << " connections";
-}
-
-// A connection's time limit goes with it: however a connection ends (answered, hung up before or
-// halfway through its line, pushed out as the oldest idle one), no timer stays behind for it, only
-// the one for all connections.
-TEST(LinkListener, NoTimerOutlivesItsConnection) {
-    ListenerHarness h;
-    // Nothing is ended for its time here, and nothing left behind has fired by the count.
-    h.timeLimit = std::chrono::minutes(10);
-    h.listen();
-    const std::size_t before = pendingTimers(*h.listener);
-    for (int i = 0; i < 60; ++i) {
-        UniqueFd peer = h.connectClient();
-        ASSERT_TRUE(spinUntil([&] { return h.listener->openConnections() == 1; }));
-        if (i % 3 == 1) {
-            ASSERT_EQ(::send(peer.get(), "orrindel://imp", 14, 0), 14);
-        } else if (i % 3 == 2) {
-            const std::string line = "orrindel://import?" + std::to_string(i) + "\n";
-            ASSERT_EQ(::send(peer.get(), line.data(), line.size(), 0),
-                      static_cast<ssize_t>(line.size()));
-            ASSERT_TRUE(spinUntil([&] { return readable(peer.get()); }));
-            EXPECT_EQ(readAll(peer.get()), "ok\n");
-        }
-        peer.reset();
-        ASSERT_TRUE(spinUntil([&] { return h.listener->openConnections() == 0; })) << i;
-    }
-    std::vector<UniqueFd> idle;
-    for (std::size_t i = 0; i < 2 * LinkListener::maxIdleConnections; ++i) {
-        idle.push_back(h.connectClient());
-        ASSERT_TRUE(spinUntil([&] {
-            return h.listener->openConnections() ==
-                   std::min(i + 1, LinkListener::maxIdleConnections);
-        }));
-    }
-    idle.clear();
-    ASSERT_TRUE(spinUntil([&] { return h.listener->openConnections() == 0; }));
-    EXPECT_LE(pendingTimers(*h.listener), before + 1);
 }
 
 // Many peers waiting at once are accepted a batch at a time, each turn of the event loop running
