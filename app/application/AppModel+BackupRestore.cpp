@@ -3,6 +3,7 @@
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupControllerError.h"
 #include "app/model/Refusal.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "core/backup/BackupRestore.h"
 
 #include <QPointer>
@@ -12,7 +13,7 @@ namespace orrindel {
 void AppModel::restoreFromBackup(BackupSnapshot snapshot, BackupComparison comparison,
                                  std::set<std::string> selection,
                                  Done<BackupRestore::Outcome> done) {
-    if (restoresArePaused()) {
+    if (onboardingArea_->restoresArePaused()) {
         done(Result<BackupRestore::Outcome>::failure(
             std::make_exception_ptr(Refusal("Changes are paused", waitingForSyncMessage()))));
         return;

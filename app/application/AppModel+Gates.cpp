@@ -13,13 +13,9 @@
 
 namespace orrindel {
 
-// The export and file-change flows add their open work to these two tests.
-bool AppModel::hasFileReviewOpen() const {
-    return fileChangesArea_->hasFileReviewOpen();
-}
-
+// The export and file-change flows add their open work here and to hasSheetOpen.
 bool AppModel::canPresentOverDetail() const {
-    return !selection_->detailHasUnsavedChanges() && !hasFileReviewOpen() &&
+    return !selection_->detailHasUnsavedChanges() && !fileChangesArea_->hasFileReviewOpen() &&
            sheets_->sheetsOverDetail().empty() && !sheets_->showingTurnOnBackups() &&
            !sheets_->showingConfirmBackupPassword() && !exportArea_->pendingExport();
 }
@@ -83,10 +79,6 @@ std::string AppModel::discardPromptTitle() const {
     auto summary = selection_->selectedSummary();
     return "Discard unsaved changes to " + (summary ? summary->name : std::string("this secret")) +
            "?";
-}
-
-void AppModel::requestNewProject() {
-    sheets_->setShowingNewProject(true);
 }
 
 std::optional<std::string> AppModel::createProjectFromSheet(const std::string& name) {

@@ -20,10 +20,6 @@ bool AppModel::changesArePaused() const {
     return onboardingArea_->changesArePaused();
 }
 
-bool AppModel::restoresArePaused() const {
-    return onboardingArea_->restoresArePaused();
-}
-
 bool AppModel::refuseWhilePaused() {
     return onboardingArea_->refuseWhilePaused();
 }
@@ -33,8 +29,8 @@ std::optional<OperationOutcome> AppModel::refusalWhilePaused() {
 }
 
 bool AppModel::hasSheetOpen() const {
-    return sheets_->hasSheetUp() || importArea_->showingImport() || hasFileReviewOpen() ||
-           exportArea_->pendingExport().has_value();
+    return sheets_->hasSheetUp() || importArea_->showingImport() ||
+           fileChangesArea_->hasFileReviewOpen() || exportArea_->pendingExport().has_value();
 }
 
 bool AppModel::hasOpenWork() const {

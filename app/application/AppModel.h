@@ -150,7 +150,6 @@ class AppModel : public QObject,
     bool hasUnsavedInput() const;
     void discardUnsavedWork();
     std::string discardPromptTitle() const;
-    void requestNewProject();
     // The message the New Project sheet shows, or none when the project was created.
     std::optional<std::string> createProjectFromSheet(const std::string& name);
     // Creates and selects the project; none when done, else the sentence that a view shows by
@@ -164,8 +163,6 @@ class AppModel : public QObject,
 
     // --- File changes, File History and the PATH check (app/filechanges/FileChangesModel.h)
     FileChangesModel& fileChangesArea() const { return *fileChangesArea_; }
-    // A file change waits for review or for its summary, or the PATH check runs.
-    bool hasFileReviewOpen() const;
     // Reads the File History again; notifies only when the list differs.
     void reloadFileHistory() override;
 
@@ -184,7 +181,6 @@ class AppModel : public QObject,
     // The gates every area asks, as setup decides them.
     bool showsOnboarding() const override;
     bool changesArePaused() const override;
-    bool restoresArePaused() const;
     // True when the caller must stop; shows "Changes are paused" unless an alert is up.
     bool refuseWhilePaused() override;
     // The same refusal as the outcome of the refused operation; none while changes go ahead.

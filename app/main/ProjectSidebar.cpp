@@ -68,7 +68,8 @@ ProjectSidebar::ProjectSidebar(AppModel& model, QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(kit::withSidebarFooter(list_, footer, this));
 
-    connect(newProject_, &QAbstractButton::clicked, this, [this] { model_.requestNewProject(); });
+    connect(newProject_, &QAbstractButton::clicked, this,
+            [this] { model_.sheets().setShowingNewProject(true); });
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { choose(current); });
     // A row selected without becoming the current one (a screen reader's Toggle on the row)

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,14 +19,13 @@ constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 constexpr const char* unusable = "The Trash on the file's drive can't be used";
 
-// A folder of the user's at the name in the parent, never through a link; an invalid descriptor
-// when there is none.
-UniqueFd ownFolder(int parentFd, const std::string& name, uid_t uid) {
+// The folder at the name in the parent, never through a link; an invalid descriptor when there is
+// none.
+UniqueFd folderAt(int parentFd, const char* name) {
     struct stat named {};
-    if (::fstatat(parentFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISDIR(named.st_mode) || named.st_uid != uid)
+    if (::fstatat(parentFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(named.st_mode))
         return UniqueFd();
-    UniqueFd fd(::openat(parentFd, name.c_str(), folderFlags | O_NOFOLLOW));
+    UniqueFd fd(::openat(parentFd, name, folderFlags | O_NOFOLLOW));
     struct stat opened {};
     if (!fd || ::fstat(fd.get(), &opened) != 0 || !hiddentemporary::sameFile(named, opened))
         return UniqueFd();
@@ -39,17 +39,19 @@ bool madeOrThere(int parentFd, const std::string& name) {
 // The shared "$top/.Trash" that an administrator made for every user: only one with the sticky
 // bit, which keeps users from removing each other's folders, and never through a link.
 UniqueFd sharedTrash(int topFd) {
-    struct stat named {};
-    if (::fstatat(topFd, ".Trash", &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(named.st_mode) ||
-        (named.st_mode & S_ISVTX) == 0)
-        return UniqueFd();
-    UniqueFd fd(::openat(topFd, ".Trash", folderFlags | O_NOFOLLOW));
+    UniqueFd fd = folderAt(topFd, ".Trash");
     struct stat opened {};
-    if (!fd || ::fstat(fd.get(), &opened) != 0 || !hiddentemporary::sameFile(named, opened))
+    if (!fd || ::fstat(fd.get(), &opened) != 0 || (opened.st_mode & S_ISVTX) == 0)
         return UniqueFd();
     return fd;
 }
 
+bool ownedBy(int fd, uid_t uid) {
+    struct stat opened {};
+    return ::fstat(fd, &opened) == 0 && opened.st_uid == uid;
+}
+
+// A part of a trash folder ("files" or "info"), made when missing.
 UniqueFd subfolder(int trashFd, const char* name) {
     if (!madeOrThere(trashFd, name))
         throw MoveToTrashError::withErrno("The Trash folder can't be made", errno);
@@ -59,10 +61,28 @@ UniqueFd subfolder(int trashFd, const char* name) {
     return fd;
 }
 
-TrashFolder opened(fs::path path, fs::path top, int trashFd) {
+// The user's trash folder with its parts, made when missing. Nothing when someone else could put
+// things in it or take them out: the folder must be the user's and no one else's to write to, and
+// its parts the user's; `refusal` then says which is not.
+std::optional<TrashFolder> usable(fs::path path, fs::path top, int trashFd, uid_t uid,
+                                  std::string& refusal) {
+    struct stat trash {};
+    if (::fstat(trashFd, &trash) != 0 || trash.st_uid != uid) {
+        refusal = path.string() + " isn't a folder of yours.";
+        return std::nullopt;
+    }
+    if ((trash.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        refusal = "other users can write to " + path.string() + ".";
+        return std::nullopt;
+    }
     TrashFolder folder{std::move(path), std::move(top), {}, {}};
-    folder.files = subfolder(trashFd, "files");
-    folder.info = subfolder(trashFd, "info");
+    for (auto [part, name] : {std::pair{&folder.files, "files"}, std::pair{&folder.info, "info"}}) {
+        *part = subfolder(trashFd, name);
+        if (!ownedBy(part->get(), uid)) {
+            refusal = (folder.path / name).string() + " isn't a folder of yours.";
+            return std::nullopt;
+        }
+    }
     return folder;
 }
 
@@ -76,7 +96,7 @@ TrashFolder TrashFolder::home(const fs::path& folder) {
     UniqueFd fd(::open(folder.c_str(), folderFlags));
     if (!fd)
         throw MoveToTrashError::withErrno("The Trash can't be written", errno);
-    return opened(folder, {}, fd.get());
+    return TrashFolder{folder, {}, subfolder(fd.get(), "files"), subfolder(fd.get(), "info")};
 }
 
 TrashFolder TrashFolder::inTopDirectory(const fs::path& top, uid_t uid) {
@@ -84,20 +104,26 @@ TrashFolder TrashFolder::inTopDirectory(const fs::path& top, uid_t uid) {
     if (!topFd)
         throw MoveToTrashError::withErrno(unusable, errno);
     const std::string uidName = std::to_string(uid);
+    std::string refusal;
     if (UniqueFd shared = sharedTrash(topFd.get())) {
         if (madeOrThere(shared.get(), uidName)) {
-            if (UniqueFd own = ownFolder(shared.get(), uidName, uid))
-                return opened(top / ".Trash" / uidName, top, own.get());
+            if (UniqueFd own = folderAt(shared.get(), uidName.c_str())) {
+                if (auto folder = usable(top / ".Trash" / uidName, top, own.get(), uid, refusal))
+                    return std::move(*folder);
+            }
         }
     }
     const std::string privateName = ".Trash-" + uidName;
     if (!madeOrThere(topFd.get(), privateName))
         throw MoveToTrashError::withErrno(unusable, errno);
-    UniqueFd own = ownFolder(topFd.get(), privateName, uid);
+    UniqueFd own = folderAt(topFd.get(), privateName.c_str());
     if (!own)
         throw MoveToTrashError(std::string(unusable) + ": " + (top / privateName).string() +
                                " isn't a folder of yours.");
-    return opened(top / privateName, top, own.get());
+    auto folder = usable(top / privateName, top, own.get(), uid, refusal);
+    if (!folder)
+        throw MoveToTrashError(std::string(unusable) + ": " + refusal);
+    return std::move(*folder);
 }
 
 fs::path TrashFolder::infoPath(const fs::path& original) const {

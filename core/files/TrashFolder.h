@@ -20,10 +20,11 @@ struct TrashFolder {
     static TrashFolder home(const std::filesystem::path& folder);
 
     // The user's trash on the drive whose top directory is `top`: "$top/.Trash/$uid" when
-    // "$top/.Trash" is a folder with the sticky bit and not a link, and "$uid" in it is a folder of
-    // the user's or can be made; else "$top/.Trash-$uid", which must be a folder of the user's and
-    // not a link. Folders it makes are private to the user. Throws MoveToTrashError when neither
-    // can be used.
+    // "$top/.Trash" is a folder with the sticky bit and not a link, and "$uid" in it is a private
+    // folder of the user's or can be made; else "$top/.Trash-$uid", which must be a private folder
+    // of the user's and not a link. Private: the user's, writable by neither group nor others,
+    // with files and info folders of the user's. Folders it makes are private to the user. Throws
+    // MoveToTrashError when neither can be used.
     static TrashFolder inTopDirectory(const std::filesystem::path& top, uid_t uid);
 
     // The path written into an info file for a file that stood at `original`.

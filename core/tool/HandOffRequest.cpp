@@ -91,7 +91,8 @@ std::optional<Request> readRequest(std::string_view url, std::string_view host,
                                 : NameRule::isValidProjectName(*project)))
         return std::nullopt;
     auto path = firstQueryValue("path", url);
-    if (!path || !isSafeAbsolutePath(*path))
+    // A NUL would end the path early for the system, which would then open another file.
+    if (!path || holdsControlCharacter(*path) || !isSafeAbsolutePath(*path))
         return std::nullopt;
     auto slash = path->rfind('/');
     if (!EnvFile::isEnvName(std::string_view(*path).substr(slash + 1)))
@@ -133,6 +134,19 @@ bool isSafeAbsolutePath(std::string_view path) {
         start = slash + 1;
     }
     return true;
+}
+
+bool holdsControlCharacter(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F)
+            return true;
+        // U+0080 to U+009F are 0xC2 followed by 0x80 to 0x9F.
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (c == 0xC2 && next >= 0x80 && next <= 0x9F)
+            return true;
+    }
+    return false;
 }
 
 std::optional<std::string> firstQueryValue(std::string_view name, std::string_view link) {

@@ -29,13 +29,17 @@ std::string handOffLink(std::string_view host, const HandOffRequest& request);
 // True when the path starts with "/" and none of its components is "." or "..".
 bool isSafeAbsolutePath(std::string_view path);
 
+// True when the text holds a control character: an ASCII one (NUL, line feed, escape, delete)
+// or a C1 control in UTF-8.
+bool holdsControlCharacter(std::string_view text);
+
 // The value of the first query item named `name` of a link; an item without "=" counts as absent.
 std::optional<std::string> firstQueryValue(std::string_view name, std::string_view link);
 
 struct ImportRequest : HandOffRequest {
     std::string url() const { return handOffLink("import", *this); }
     // Nothing unless the link is an import link for a valid new project name, a safe absolute
-    // .env path and exactly the expected namespace.
+    // .env path without control characters and exactly the expected namespace.
     static std::optional<ImportRequest> fromUrl(std::string_view url,
                                                 std::string_view expectedNamespace);
 };

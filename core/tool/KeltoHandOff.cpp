@@ -38,6 +38,15 @@ void checkImportFile(const std::filesystem::path& file) {
     }
 }
 
+// The application refuses a link whose path holds one, so the tool says why before handing it on.
+void refuseControlCharacters(const std::string& path) {
+    if (holdsControlCharacter(path))
+        throw KeltoError("the path " + escapedText(path) +
+                             " holds a control character, so Orrindel can't open it. Rename the "
+                             "file or its folder.",
+                         2);
+}
+
 std::string linksResolved(const std::filesystem::path& file) {
     char buffer[PATH_MAX];
     return realpath(file.c_str(), buffer) ? std::string(buffer) : file.string();
@@ -51,6 +60,7 @@ int Kelto::importEnv(const std::vector<std::string>& arguments) const {
     ImportRequest request;
     request.project = target.project;
     request.path = linksResolved(target.file);
+    refuseControlCharacters(request.path);
     request.namespaceName = handOffNamespace(environment);
     reportAnswer(*this, openImport(request), "Import");
     return 0;
@@ -62,6 +72,7 @@ int Kelto::exportEnv(const std::vector<std::string>& arguments, bool example, bo
         ExportRequest request;
         request.project = target.project;
         request.path = target.file.string();
+        refuseControlCharacters(request.path);
         request.namespaceName = handOffNamespace(environment);
         reportAnswer(*this, openExport(request), "Export");
         return 0;

@@ -197,6 +197,12 @@ void makeFolder(const fs::path& folder, mode_t mode) {
     ASSERT_EQ(::chmod(folder.c_str(), mode), 0) << folder;
 }
 
+// A folder that belongs to another user than this process's; only root can make one.
+void makeOthersFolder(const fs::path& folder) {
+    makeFolder(folder, 0700);
+    ASSERT_EQ(::chown(folder.c_str(), test::ordinaryUserId, test::ordinaryUserId), 0) << folder;
+}
+
 void makeLink(const fs::path& target, const fs::path& link) {
     fs::create_directories(link.parent_path());
     fs::create_directory_symlink(target, link);
@@ -236,13 +242,15 @@ class FreedesktopTrashOnAnotherDrive : public ::testing::Test {
 } // namespace
 
 // The drive's trash is the user's folder in a shared .Trash only when that is a real folder with
-// the sticky bit and the user's folder in it is no link; otherwise .Trash-$uid. Either is made
-// private to the user, and the info file records the path relative to the top directory.
+// the sticky bit and the user's folder in it is no link, is the user's alone to write to, and has
+// files and info folders of the user's; otherwise .Trash-$uid. Either is made private to the
+// user, and the info file records the path relative to the top directory.
 TEST_F(FreedesktopTrashOnAnotherDrive, TheSharedTrashIsUsedOnlyWhenItIsSafe) {
     const struct Case {
         std::string name;
         std::function<void(const fs::path& top)> prepare;
         std::string trash;
+        bool needsSecondUser = false;
     } cases[] = {
         {"no shared trash", [](const fs::path&) {}, ".Trash-" + uid},
         {"a shared trash with the sticky bit",
@@ -271,9 +279,45 @@ TEST_F(FreedesktopTrashOnAnotherDrive, TheSharedTrashIsUsedOnlyWhenItIsSafe) {
              ::chmod((top / ".Trash" / uid).c_str(), 0700);
          },
          ".Trash/" + uid},
+        {"the user's folder in the shared trash, writable by its group",
+         [this](const fs::path& top) {
+             makeFolder(top / ".Trash", 01777);
+             makeFolder(top / ".Trash" / uid, 0770);
+         },
+         ".Trash-" + uid},
+        {"the user's folder in the shared trash, writable by others",
+         [this](const fs::path& top) {
+             makeFolder(top / ".Trash", 01777);
+             makeFolder(top / ".Trash" / uid, 0703);
+         },
+         ".Trash-" + uid},
+        {"another user's folder at the user's name in the shared trash",
+         [this](const fs::path& top) {
+             makeFolder(top / ".Trash", 01777);
+             makeOthersFolder(top / ".Trash" / uid);
+         },
+         ".Trash-" + uid, true},
+        {"another user's files folder in the user's folder in the shared trash",
+         [this](const fs::path& top) {
+             makeFolder(top / ".Trash", 01777);
+             makeFolder(top / ".Trash" / uid, 0700);
+             makeOthersFolder(top / ".Trash" / uid / "files");
+         },
+         ".Trash-" + uid, true},
+        {"another user's info folder in the user's folder in the shared trash",
+         [this](const fs::path& top) {
+             makeFolder(top / ".Trash", 01777);
+             makeFolder(top / ".Trash" / uid, 0700);
+             makeOthersFolder(top / ".Trash" / uid / "info");
+         },
+         ".Trash-" + uid, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.needsSecondUser && ::geteuid() != 0) {
+            std::printf("  skipped: %s needs a second user, made by root\n", c.name.c_str());
+            continue;
+        }
         const fs::path top = topWithFile(c.prepare);
         const auto file = top / "my app" / ".env";
         const auto inTrash = trashWithTop(top).moveToTrash(file);
@@ -290,31 +334,62 @@ TEST_F(FreedesktopTrashOnAnotherDrive, TheSharedTrashIsUsedOnlyWhenItIsSafe) {
     }
 }
 
-// A drive whose trash folder is a link or no folder, or where none can be made, is refused with a
-// sentence that says so, and the file stays where it was.
+// A drive whose trash folder is a link or no folder, someone else's to write to, or holds another
+// user's files or info folder, is refused with a sentence that says so, and the file stays where
+// it was.
 TEST_F(FreedesktopTrashOnAnotherDrive, ADriveWithoutAUsableTrashIsRefusedAndTheFileStays) {
+    const std::string own = ".Trash-" + uid;
     const struct Case {
         std::string name;
         std::function<void(const fs::path& top)> prepare;
+        // The folder the sentence names, from the top directory, and what it says of it.
+        std::string folder;
+        bool writableByOthers = false;
+        bool needsSecondUser = false;
     } cases[] = {
         {"a link to a folder of the user's",
-         [this](const fs::path& top) {
+         [&](const fs::path& top) {
              makeFolder(top / "elsewhere", 0700);
-             makeLink("elsewhere", top / (".Trash-" + uid));
-         }},
-        {"a file", [this](const fs::path& top) { test::writeText(top / (".Trash-" + uid), "x"); }},
+             makeLink("elsewhere", top / own);
+         },
+         own},
+        {"a file", [&](const fs::path& top) { test::writeText(top / own, "x"); }, own},
+        {"the user's own, writable by its group",
+         [&](const fs::path& top) { makeFolder(top / own, 0770); }, own, true},
+        {"the user's own, writable by others",
+         [&](const fs::path& top) { makeFolder(top / own, 0707); }, own, true},
+        {"the user's own, writable by everyone",
+         [&](const fs::path& top) { makeFolder(top / own, 0777); }, own, true},
+        {"another user's files folder in it",
+         [&](const fs::path& top) {
+             makeFolder(top / own, 0700);
+             makeOthersFolder(top / own / "files");
+         },
+         own + "/files", false, true},
+        {"another user's info folder in it",
+         [&](const fs::path& top) {
+             makeFolder(top / own, 0700);
+             makeOthersFolder(top / own / "info");
+         },
+         own + "/info", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.needsSecondUser && ::geteuid() != 0) {
+            std::printf("  skipped: %s needs a second user, made by root\n", c.name.c_str());
+            continue;
+        }
         const fs::path top = topWithFile(c.prepare);
         const auto file = top / "my app" / ".env";
+        const std::string named = (top / c.folder).string();
         try {
             trashWithTop(top).moveToTrash(file);
             ADD_FAILURE() << "moved";
         } catch (const MoveToTrashError& e) {
-            EXPECT_EQ(std::string(e.what()), "The Trash on the file's drive can't be used: " +
-                                                 (top / (".Trash-" + uid)).string() +
-                                                 " isn't a folder of yours.");
+            EXPECT_EQ(std::string(e.what()),
+                      "The Trash on the file's drive can't be used: " +
+                          (c.writableByOthers ? "other users can write to " + named + "."
+                                              : named + " isn't a folder of yours."));
         }
         EXPECT_EQ(test::readFile(file), "OLD=1\n");
         if (fs::exists(top / "elsewhere")) {

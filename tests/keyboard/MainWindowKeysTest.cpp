@@ -235,7 +235,7 @@ TEST_F(MainWindowKeys, TheNewProjectSheetTakesReturnAndEscapeAndStartsEmpty) {
     EXPECT_TRUE(model->sheets().sheetsOverDetail().empty());
     EXPECT_TRUE(model->sheets().typedInputSheets().empty());
 
-    model->requestNewProject();
+    model->sheets().setShowingNewProject(true);
     ASSERT_TRUE(eventually([&] {
         return window->newProjectSheet() && window->newProjectSheet()->field()->hasFocus();
     }));

@@ -139,7 +139,7 @@ const OpensOver cases[] = {
      [](SheetPlacement& f) {
          EXPECT_TRUE(f.model->exportArea().startExport("web", f.home() / ".env"));
      }},
-    {"New Project", [](SheetPlacement& f) { f.model->requestNewProject(); }},
+    {"New Project", [](SheetPlacement& f) { f.model->sheets().setShowingNewProject(true); }},
     {"Rename Project", [](SheetPlacement& f) { f.content().sidebar()->rename("web"); }},
     {"the project delete question",
      [](SheetPlacement& f) { f.content().sidebar()->confirmDelete("web"); }},

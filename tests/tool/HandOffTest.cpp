@@ -167,6 +167,10 @@ TEST(HandOff, RefusalsAndTheirStatuses) {
     std::ofstream(h.project / "secrets.txt") << "x";
     fs::create_symlink(h.project / "secrets.txt", h.project / ".env");
     std::ofstream(h.project / "notes.env") << "A=1\n";
+    fs::create_directory(h.project / "line\nfeed");
+    std::ofstream(h.project / "line\nfeed" / ".env") << "A=1\n";
+    const std::string controlled =
+        " holds a control character, so Orrindel can't open it. Rename the file or its folder.\n";
     struct Case {
         std::vector<std::string> arguments;
         int status;
@@ -193,6 +197,12 @@ TEST(HandOff, RefusalsAndTheirStatuses) {
         {{"export", "web", "notes.txt"},
          2,
          "kelto: notes.txt isn't a .env name. Use .env, .env.something or something.env.\n"},
+        {{"import", "web", "line\nfeed/.env"},
+         2,
+         "kelto: the path " + fs::canonical(h.project).string() + "/line\\nfeed/.env" + controlled},
+        {{"export", "web", "line\nfeed/.env"},
+         2,
+         "kelto: the path " + h.project.string() + "/line\\nfeed/.env" + controlled},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(h.runIn(c.arguments), c.status) << ::testing::PrintToString(c.arguments);
@@ -301,10 +311,25 @@ TEST(HandOffLink, RoundTripsAwkwardPathsAndRefusesBadLinks) {
              "orrindel://import?project=a&path=/x/.env",
              "orrindel://export?project=a&path=/x/.env&namespace=default",
              "orrindel://import?project&project=a&path=/x/.env&namespace=default",
+             // Control characters, decoded or as they stand: the system would stop at the NUL.
+             "orrindel://import?project=a&path=/etc/shadow%00/.env&namespace=default",
+             "orrindel://import?project=a%00&path=/x/.env&namespace=default",
+             "orrindel://import?project=a&path=/x/a%0Ab/.env&namespace=default",
+             "orrindel://import?project=a&path=/x/%1B%5B31m/.env&namespace=default",
+             "orrindel://import?project=a&path=/x/a%7F/.env&namespace=default",
+             "orrindel://import?project=a&path=/x/a%C2%85/.env&namespace=default",
+             "orrindel://import?project=a&path=/x/a\tb/.env&namespace=default",
+             "orrindel://import?project=a&path=/x/%1F/.env&namespace=default",
          })
         EXPECT_FALSE(ImportRequest::fromUrl(link, "default")) << link;
+    EXPECT_FALSE(ExportRequest::fromUrl(
+        "orrindel://export?project=a&path=/etc/shadow%00/.env&namespace=default", "default"));
     EXPECT_TRUE(ImportRequest::fromUrl(
         "orrindel://import?project=a&path=/x/.env&namespace=default&project=b", "default"));
+    // Letters beyond ASCII, the no-break space among them, are no control characters.
+    EXPECT_TRUE(ImportRequest::fromUrl(
+        "orrindel://import?project=a&path=/x/caf%C3%A9%C2%A0x%C3%80/.env&namespace=default",
+        "default"));
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "app/common/SheetTitle.h"
 #include "app/common/StatusLabel.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
 #include "kit/CorvoButtonStyle.h"
@@ -244,7 +245,7 @@ void BackupRestoreSheet::chooseFile() {
 void BackupRestoreSheet::refresh() {
     const BackupRestoreSession& s = *session_;
     const bool busy = backups_.busy().has_value();
-    const bool paused = model_.restoresArePaused();
+    const bool paused = model_.onboardingArea().restoresArePaused();
     const bool hasOutcome = s.outcome().has_value();
     const bool hasComparison = !hasOutcome && s.comparison().has_value();
     const bool asksFile = !hasOutcome && !hasComparison;

@@ -15,6 +15,7 @@
 #include "app/common/WindowPresentations.h"
 #include "app/model/DisplayPath.h"
 #include "app/model/RelativeDate.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "core/backup/BackupFiles.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/CorvoRow.h"
@@ -250,7 +251,7 @@ void BackupSettingsView::refresh() {
 
     passwords_->setEnabled(!busy);
     changePassword_->setEnabled(!paused);
-    restore_->setEnabled(!model_.restoresArePaused());
+    restore_->setEnabled(!model_.onboardingArea().restoresArePaused());
 
     if (!fitScheduled_) {
         fitScheduled_ = true;

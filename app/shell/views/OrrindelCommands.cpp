@@ -80,7 +80,8 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
 
     secrets_ = menuBar_->addMenu(QStringLiteral("&Secrets"));
     add(secrets_, Item::newProject, QStringLiteral("New Project…"),
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), [&model] { model.requestNewProject(); });
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
+        [&model] { model.sheets().setShowingNewProject(true); });
     // The selected project's export items follow New Project, filled in as the menu opens.
     exportMenu_ = secrets_;
     exportStart_ = secrets_->addSeparator();

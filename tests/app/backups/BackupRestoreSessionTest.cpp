@@ -127,7 +127,7 @@ TEST_F(BackupRestoreSessionTest, RestoringWhilePausedKeepsTheSelectionAndSaysWhy
     // Setup runs and has not been told which kind of computer this is.
     model->reload();
     model->onboardingArea().setOnboardingState(OnboardingState::inProgress);
-    ASSERT_TRUE(model->restoresArePaused());
+    ASSERT_TRUE(model->onboardingArea().restoresArePaused());
     session.restore(*model);
     ASSERT_TRUE(session.error());
     EXPECT_NE(session.error()->find("Changes are paused until you confirm"), std::string::npos);

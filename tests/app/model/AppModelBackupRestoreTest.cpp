@@ -39,7 +39,7 @@ TEST_F(AppModelBackupRestore, WhilePausedItThrowsWithoutTouchingTheStoreOrTheAle
     backUpThenLose();
     settings->setText("onboardingState", "inProgress");
     auto& model = loadedModel();
-    ASSERT_TRUE(model.restoresArePaused());
+    ASSERT_TRUE(model.onboardingArea().restoresArePaused());
     auto out = restore(model);
     ASSERT_TRUE(out);
     ASSERT_FALSE(out->ok());

@@ -94,7 +94,7 @@ TEST_F(AppModelGates, ARefusedNewSecretSheetStaysClosedAndKeepsItsProject) {
 TEST_F(AppModelGates, RequestNewProjectWhileImportIsUpDoesNothing) {
     auto& model = loadedModel();
     model.importArea().setShowingImport(true);
-    model.requestNewProject();
+    model.sheets().setShowingNewProject(true);
     EXPECT_FALSE(model.sheets().showingNewProject());
 }
 
@@ -175,7 +175,7 @@ TEST_F(AppModelGates, DiscardingAnOrphanedEditClearsIt) {
 
 TEST_F(AppModelGates, ProjectSheetCreatesAndCloses) {
     auto& model = loadedModel();
-    model.requestNewProject();
+    model.sheets().setShowingNewProject(true);
     EXPECT_EQ(model.createProjectFromSheet("  web\t"), std::nullopt);
     EXPECT_FALSE(model.sheets().showingNewProject());
     EXPECT_EQ(model.selection().selectedProject(), "web");
@@ -184,7 +184,7 @@ TEST_F(AppModelGates, ProjectSheetCreatesAndCloses) {
 
 TEST_F(AppModelGates, ProjectSheetShowsTheFailureItCausedAndClearsOnlyThatAlert) {
     auto& model = loadedModel();
-    model.requestNewProject();
+    model.sheets().setShowingNewProject(true);
     EXPECT_EQ(model.createProjectFromSheet("shared"), "A project named shared already exists.");
     EXPECT_FALSE(model.alert());
     EXPECT_TRUE(model.sheets().showingNewProject());
@@ -195,7 +195,7 @@ TEST_F(AppModelGates, ProjectSheetShowsTheFailureItCausedAndClearsOnlyThatAlert)
 TEST_F(AppModelGates, ProjectSheetShowsItsOwnFailureNotALaterOne) {
     setupDoneBefore();
     auto& model = loadedModel();
-    model.requestNewProject();
+    model.sheets().setShowingNewProject(true);
     store->fail(StoreOp::createProject,
                 std::make_exception_ptr(StoreError::unavailable("the creation")), 1);
     store->fail(StoreOp::listSecrets,

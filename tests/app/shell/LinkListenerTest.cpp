@@ -190,6 +190,19 @@ std::size_t openDescriptors() {
         std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }
 
+// Timers waiting to fire for the listener: its own and its children's, and the ones that
+// QTimer::singleShot keeps for a receiver as children of the event dispatcher.
+std::size_t pendingTimers(QObject& listener) {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    QList<QObject*> holders = listener.findChildren<QObject*>();
+    holders.append(&listener);
+    holders.append(dispatcher->findChildren<QObject*>());
+    std::size_t pending = 0;
+    for (QObject* holder : holders)
+        pending += static_cast<std::size_t>(dispatcher->registeredTimers(holder).size());
+    return pending;
+}
+
 // How many connections a listening Unix socket holds waiting to be accepted, at most.
 std::size_t backlogRoom() {
     std::size_t room = 128;
@@ -417,8 +430,8 @@ TEST(LinkListener, TheToolIsAnsweredDuringAFloodOfConnectionsAndRightAfterIt) {
 }
 
 // Whatever a connection holds ends with it: after a flood of tens of thousands of connections the
-// listener holds none, and the process no more descriptors and no more memory than before.
-TEST(LinkListener, AFloodLeavesNoConnectionDescriptorOrMemoryBehind) {
+// listener holds none, and the process no more descriptors, timers and memory than before.
+TEST(LinkListener, AFloodLeavesNoConnectionDescriptorTimerOrMemoryBehind) {
     ListenerHarness h;
     // Nothing is ended for its time here, whatever the pace of the machine.
     h.timeLimit = std::chrono::minutes(10);
@@ -440,12 +453,21 @@ TEST(LinkListener, AFloodLeavesNoConnectionDescriptorOrMemoryBehind) {
     ASSERT_TRUE(spinUntil([&] { return h.listener->openConnections() == 0; }));
     const std::size_t heap = heapInUse();
     const std::size_t descriptors = openDescriptors();
+    const std::size_t timers = pendingTimers(*h.listener);
 
     constexpr std::size_t peers = 50'000;
     {
         ConnectionFlood flood(h.socket, peers);
         ASSERT_TRUE(spinUntil([&] { return flood.finished(); }, 60'000));
         ASSERT_EQ(flood.connections(), peers);
+    }
+    // Peers that wait are each taken on as idle connections, most of them then pushed out as the
+    // oldest idle one.
+    {
+        ConnectionFlood waiting(h.socket, 5'000, std::chrono::seconds(20),
+                                ConnectionFlood::Peers::waitToBeEnded);
+        ASSERT_TRUE(spinUntil([&] { return waiting.finished(); }, 60'000));
+        ASSERT_EQ(waiting.connections(), 5'000u);
     }
     // Peers are accepted in the order they connected: once this one is answered, every peer of
     // the flood has been accepted.
@@ -465,6 +487,7 @@ TEST(LinkListener, AFloodLeavesNoConnectionDescriptorOrMemoryBehind) {
         ASSERT_TRUE(spinUntil([&] { return h.listener->openConnections() == 0; })) << i;
     }
     EXPECT_EQ(openDescriptors(), descriptors);
+    EXPECT_LE(pendingTimers(*h.listener), timers) << "timers outlived their connections";
     // A few bytes a connection left behind would be megabytes here.
     EXPECT_LT(heapInUse(), heap + 2 * 1024 * 1024)
         << "grew by " << (heapInUse() - heap) << " bytes over " << peers << " connections";

@@ -335,6 +335,12 @@ TEST_F(ExportFlows, TheLinkIsCheckedInOrder) {
          "Can't export",
          cantExport.c_str()},
         {"unknown project", exportLink("nope", path), {}, "Can't export", cantExport.c_str()},
+        // The system would stop at the NUL and write the folder's own name.
+        {"a NUL in the path",
+         exportLink("my-app", envFile().parent_path().string() + std::string("\0/.env", 6)),
+         {},
+         "Can't export",
+         cantExport.c_str()},
         {"not a .env",
          exportLink("my-app", "/tmp/notes.txt"),
          {},

@@ -106,6 +106,9 @@ TEST_F(ImportFlows, LinksThatAreNotValidImportsAreRefused) {
         importLink("api", "/tmp/../etc/.env"),          // a ".." component
         importLink("api", "tmp/x/.env"),                // not absolute
         "orrindel://import?project=api&namespace=test", // no path
+        // A control character in the path: the system would stop at the NUL.
+        importLink("api", std::string("/etc/shadow\0/.env", 17)),
+        importLink("api", "/tmp/x\x1b[8m/.env"),
         "orrindel://open?project=api&path=/a/.env&namespace=test",
     };
     for (const auto& link : invalid) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 
 using namespace orrindel;
 using namespace orrindel::test;
@@ -22,6 +23,15 @@ std::string exeOf(pid_t pid) {
 
 std::string environmentOf(pid_t pid) {
     return readWhole("/proc/" + std::to_string(pid) + "/environ");
+}
+
+// The memory a process holds of its own (its heap, among it), in bytes.
+std::size_t anonymousMemoryOf(pid_t pid) {
+    std::istringstream status(readWhole("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("RssAnon:"))
+            return std::stoul(line.substr(8)) * 1024;
+    return 0;
 }
 
 class AppProcess : public ::testing::Test {
@@ -236,16 +246,26 @@ TEST_F(AppProcess, TheToolLoadsNoQt) {
     EXPECT_EQ(list.errors().find("libQt"), std::string::npos);
 }
 
-// A local process that connects and hangs up in a loop leaves nothing behind that keeps the
-// application from answering kelto afterwards.
+// A local process that connects in a loop, hanging up at once or waiting to be ended, leaves
+// nothing behind: whatever a connection holds goes with it, a timer for its time limit among it,
+// so the application holds no more memory than before, and kelto is answered afterwards.
 TEST_F(AppProcess, AfterAFloodOfConnectionsKeltoImportIsAnswered) {
     session.finishSetup();
     Process& app = startApplication();
-    {
-        ConnectionFlood flood(session.socket(), 50'000);
-        ASSERT_TRUE(waitUntil([&] { return flood.finished(); }, 60s));
-        ASSERT_EQ(flood.connections(), 50'000u);
-    }
+    const auto flood = [&](std::size_t peers, ConnectionFlood::Peers kind) {
+        ConnectionFlood flooding(session.socket(), peers, 60s, kind);
+        EXPECT_TRUE(waitUntil([&] { return flooding.finished(); }, 60s));
+        EXPECT_EQ(flooding.connections(), peers);
+    };
+    // What the first connections allocate once is in place before counting.
+    flood(2'000, ConnectionFlood::Peers::hangUp);
+    flood(2'000, ConnectionFlood::Peers::waitToBeEnded);
+    const std::size_t before = anonymousMemoryOf(app.pid);
+    flood(50'000, ConnectionFlood::Peers::hangUp);
+    flood(50'000, ConnectionFlood::Peers::waitToBeEnded);
+    // A few hundred bytes a connection left behind would be more than ten megabytes here.
+    const std::size_t after = anonymousMemoryOf(app.pid);
+    EXPECT_LT(after, before + 6 * 1024 * 1024) << "grew by " << (after - before) << " bytes";
     Process& import = kelto({"import", "shared", "f.env"});
     ASSERT_EQ(import.wait(20s), 0) << import.errors();
     EXPECT_EQ(import.output(), "Opened in Orrindel: review and click Import.\n");

@@ -142,6 +142,22 @@ TEST(OrrindelApp, ALinkIsAnsweredWithWhatTheWindowShowsOnceTheLaunchHasHandledIt
     }
 }
 
+// The system would stop at the NUL and open /etc/shadow; the window says what it says of any link
+// that isn't a kelto import, and so does the answer.
+TEST(OrrindelApp, ALinkWhosePathHoldsAControlCharacterIsRefused) {
+    AppHarness h;
+    h.app->start();
+    ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
+    for (const std::string path : {"/etc/shadow%00/.env", "/tmp/a%0Ab/.env"}) {
+        const std::string link = "orrindel://import?project=a&path=" + path + "&namespace=test";
+        EXPECT_EQ(orrindel::testing::handOverLineAnswer(h.root, link),
+                  HandOffAnswer::refused("Couldn't open this import. The link wasn't a valid kelto "
+                                         "import. Run kelto import again in the project's folder."))
+            << path;
+        EXPECT_FALSE(h.app->model().importArea().showingImport()) << path;
+    }
+}
+
 TEST(OrrindelApp, AFirstStartOnAnEmptyStoreOpensTheSetupWindowInsteadOfTheMainWindow) {
     AppHarness h(false);
     h.app->start();
