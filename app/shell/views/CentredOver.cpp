@@ -17,16 +17,8 @@ QRect frameOf(const QWidget& window) {
     return frame.contains(window.geometry()) ? frame : window.geometry();
 }
 
-// The frame moved into the room of `screen`; its top left corner stays in it when it is larger.
-QRect within(QRect frame, const QScreen* screen) {
-    if (!screen)
-        return frame;
-    const QRect room = screen->availableGeometry();
-    frame.moveRight(std::min(frame.right(), room.right()));
-    frame.moveBottom(std::min(frame.bottom(), room.bottom()));
-    frame.moveLeft(std::max(frame.left(), room.left()));
-    frame.moveTop(std::max(frame.top(), room.top()));
-    return frame;
+QRect within(const QRect& frame, const QScreen* screen) {
+    return screen ? keptWithin(frame, screen->availableGeometry()) : frame;
 }
 
 // The position that puts the window's frame, as frameOf gives it, at `frame`.
@@ -36,6 +28,14 @@ QPoint positionFor(const QWidget& window, const QRect& frame) {
 }
 
 } // namespace
+
+QRect keptWithin(QRect frame, const QRect& room) {
+    frame.moveRight(std::min(frame.right(), room.right()));
+    frame.moveBottom(std::min(frame.bottom(), room.bottom()));
+    frame.moveLeft(std::max(frame.left(), room.left()));
+    frame.moveTop(std::max(frame.top(), room.top()));
+    return frame;
+}
 
 QPoint centredOver(const QWidget& placed, const QWidget& over) {
     QRect frame = frameOf(placed);
