@@ -1,5 +1,5 @@
 // The shell's own windows: the settings window's tabs (also Backups with backups on, where the
-// window stands on a screen of 1280 by 800) and the setup window.
+// window stands on a screen of 1280 by 800, and a tab chosen with a click) and the setup window.
 
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
