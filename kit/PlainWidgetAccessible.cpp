@@ -19,6 +19,13 @@ class PlainWidgetAccessible : public QAccessibleWidget {
   public:
     using QAccessibleWidget::QAccessibleWidget;
 
+    // A window of its own is a frame to a screen reader, which announces its title as it becomes
+    // active; a container inside one is a filler. Asked each time: a widget that was made on its
+    // own, and described then, is put in a window later.
+    QAccessible::Role role() const override {
+        return widget()->isWindow() ? QAccessible::Window : QAccessibleWidget::role();
+    }
+
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
         // The widget's focus is its proxy's, and the proxy reports it.

@@ -1,4 +1,5 @@
-// The shell's own windows: the settings window's tabs and the setup window.
+// The shell's own windows: the settings window's tabs (also Backups with backups on, where the
+// window stands on a screen of 1280 by 800, and a tab chosen with a click) and the setup window.
 
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
@@ -9,24 +10,40 @@
 #include "app/shell/SettingsTab.h"
 #include "app/shell/TimerScheduler.h"
 #include "app/shell/UpdateController.h"
+#include "app/shell/views/CentredOver.h"
 #include "app/shell/views/CloseGuard.h"
 #include "app/shell/views/Scenes.h"
+#include "app/shell/views/SettingsTabBar.h"
 #include "app/shell/views/SettingsView.h"
 #include "app/shell/views/SetupWindow.h"
 #include "core/backup/BackupCrypto.h"
 #include "core/store/InMemoryStore.h"
+#include "kit/CorvoTheme.h"
 #include "tests/app/support/FakeServices.h"
 #include "tests/gallery/Gallery.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
 using namespace orrindel;
 using gallery::SceneContext;
+
+// Runs the event loop until the condition holds (a minute at most).
+void waitUntil(const std::function<bool()>& condition) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 60'000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
 
 // A window of the shell with the model, settings and update controller it is made with; the
 // window goes first.
@@ -75,6 +92,19 @@ class ShellHost : public QWidget {
         model->setBackups(backups_.get());
     }
 
+    // Turns the backups on with a password, as the Turn On sheet does, and waits for the folder's
+    // first backup to be listed.
+    void turnOnBackups() {
+        std::filesystem::create_directories(backups_->folder());
+        bool ended = false;
+        backups_->turnOn("correct horse battery", "correct horse battery", backups_->folder(),
+                         [&ended](Result<void>) { ended = true; });
+        waitUntil([&] { return ended; });
+        bool scanned = false;
+        backups_->refreshFolderStatus([&scanned] { scanned = true; });
+        waitUntil([&] { return scanned; });
+    }
+
     void hold(QWidget* content) {
         content_ = content;
         layout()->addWidget(content);
@@ -110,15 +140,77 @@ sceneWindow(std::unique_ptr<ShellHost> host, SceneContext& ctx,
     return window;
 }
 
+// `withBackups`: backups to show on the Backups tab also when the window opens on another tab.
 std::unique_ptr<QWidget> settingsWindow(SceneContext& ctx, SettingsTab tab,
-                                        const std::function<void(AppModel&)>& state = {}) {
+                                        const std::function<void(AppModel&)>& state = {},
+                                        bool withBackups = false) {
     auto host = std::make_unique<ShellHost>();
     host->settings->setText(settingsTabKey, rawValue(tab));
-    if (tab == SettingsTab::backups)
+    if (withBackups || tab == SettingsTab::backups)
         host->attachBackups();
     if (state)
         state(*host->model);
     return sceneWindow(std::move(host), ctx, makeSettingsWindow);
+}
+
+// A screen of 1280 by 800: the main window's area, and over it a window drawn where it stands.
+class ScreenPicture : public QWidget {
+  public:
+    static constexpr QSize screenSize{1280, 800};
+
+    ScreenPicture(QRect main, QPixmap window, QPoint at)
+        : main_(main), window_(std::move(window)), at_(at) {
+        setFixedSize(screenSize);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Dark));
+        painter.setPen(palette().color(QPalette::Shadow));
+        painter.setBrush(palette().color(QPalette::Window));
+        painter.drawRect(main_.adjusted(0, 0, -1, -1));
+        painter.drawPixmap(at_, window_);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(
+            QRect(at_, window_.deviceIndependentSize().toSize()).adjusted(-1, -1, 0, 0));
+    }
+
+  private:
+    QRect main_;
+    QPixmap window_;
+    QPoint at_;
+};
+
+// Settings opens centred over the main window, which stands at the bottom of a 1280 by 800
+// screen, at the General tab's height; it grows to Backups with backups on and stays whole on
+// the screen.
+std::unique_ptr<QWidget> backupsOnSmallScreen(SceneContext& ctx) {
+    const int generalHeight = [&] {
+        auto general = settingsWindow(ctx, SettingsTab::general);
+        ctx.theme.apply(general.get());
+        return general->sizeHint().height();
+    }();
+    auto host = std::make_unique<ShellHost>();
+    host->settings->setText(settingsTabKey, rawValue(SettingsTab::backups));
+    host->attachBackups();
+    host->turnOnBackups();
+    std::unique_ptr<QWidget> window = sceneWindow(std::move(host), ctx, makeSettingsWindow);
+    ctx.theme.apply(window.get());
+    window->show();
+    for (int round = 0; round < 5; ++round)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QPixmap shot = window->grab();
+    window->hide();
+
+    const QRect screen(QPoint(0, 0), ScreenPicture::screenSize);
+    QRect main(0, 0, 1040, 680);
+    main.moveCenter(screen.center());
+    main.moveBottom(screen.bottom());
+    QRect opened(0, 0, shot.deviceIndependentSize().toSize().width(), generalHeight);
+    opened.moveCenter(main.center());
+    const QRect grown(opened.topLeft(), shot.deviceIndependentSize().toSize());
+    return std::make_unique<ScreenPicture>(main, shot, keptWithin(grown, screen).topLeft());
 }
 
 // A dialog drawn on its own, as the sheet shows it over its window.
@@ -166,6 +258,25 @@ const gallery::Registrar scenes{{
      [](SceneContext& ctx) { return settingsWindow(ctx, SettingsTab::fileChanges); }},
     {"settings-window", "backups",
      [](SceneContext& ctx) { return settingsWindow(ctx, SettingsTab::backups); }},
+    {"settings-window", "backups-on-at-1280x800", backupsOnSmallScreen},
+    {"settings-window", "tab-clicked",
+     [](SceneContext& ctx) {
+         auto window = settingsWindow(ctx, SettingsTab::general, {}, true);
+         // Once on screen, Backups is clicked: it is chosen and shows the focus ring.
+         auto* bar = static_cast<SettingsView*>(static_cast<SceneWindow*>(window.get())->content())
+                         ->tabBar();
+         QTimer::singleShot(0, bar, [bar] {
+             bar->window()->activateWindow();
+             // What a click does, once the window is active: the press gives the focus, the
+             // release chooses.
+             QTimer::singleShot(10, bar, [bar] {
+                 SettingsTabButton* tab = bar->button(SettingsTab::backups);
+                 tab->setFocus(Qt::MouseFocusReason);
+                 tab->click();
+             });
+         });
+         return window;
+     }},
     {"shell", "first-start",
      [](SceneContext& ctx) {
          // An empty keyring on a computer that never went through setup.

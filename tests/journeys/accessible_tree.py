@@ -21,6 +21,8 @@ def welcome(s, shared):
     shared["app"] = app
     app.find("label", contains="Welcome to Orrindel")
     a11y.expect_no_gaps(app, "Welcome")
+    setup = a11y.window_of(app, app.find("push button", "Skip Setup"))
+    j.expect_equal(j.role_of(setup), "frame", "the setup window's role")
     j.expect(
         app.find_now(contains="Step 1 of") is None, "the hidden step number is offered as showing"
     )
@@ -43,6 +45,15 @@ def empty_main_window(s, shared):
     a11y.expect_no_gaps(app, "the empty main window")
     edit = app.find("push button", "Edit")
     j.expect(not j.is_enabled(edit), "the placeholder's Edit is enabled")
+
+
+def the_main_window_is_a_frame(s, shared):
+    app = shared["app"]
+    main = steps.main_window_of(app)
+    # A frame is what a screen reader names as it becomes active.
+    j.expect_equal(j.role_of(main), "frame", "the main window's role")
+    j.expect_equal(j.name_of(main), "Orrindel", "the main window's name")
+    j.wait_for(lambda: j.has_state(main, j.Atspi.StateType.ACTIVE), "the main window active")
 
 
 def a_project_with_a_secret(s, shared):
@@ -165,6 +176,7 @@ j.run_steps(
     [
         ("Welcome names its controls and hides its step", welcome),
         ("the empty main window", empty_main_window),
+        ("the main window is a frame with its title", the_main_window_is_a_frame),
         ("a project with a secret", a_project_with_a_secret),
         ("the secret viewed, edited and replaced", the_secret_viewed_edited_and_replaced),
         ("a name set through AT-SPI is the name kelto lists", renamed_through_the_accessibility_interface),

@@ -157,6 +157,7 @@ def every_settings_tab(s, shared):
         return None
 
     window = j.wait_for(settings, "the Settings window")
+    j.expect_equal(j.role_of(window), "frame", "the Settings window's role")
     for tab in tabs:
         button = app.find("radio button", tab, within=window)
         if not j.has_state(button, j.Atspi.StateType.CHECKED):

@@ -4,24 +4,28 @@
 #include "app/application/AppModel.h"
 #include "app/editing/EditingModel.h"
 #include "app/loading/LibraryModel.h"
+#include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
 #include "app/shell/EndApplication.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/views/SystemClipboard.h"
 #include "tests/app/shell/views/AppHarness.h"
 #include "tests/app/support/FakeServices.h"
+#include "tests/keyboard/WindowPlacement.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <optional>
 
 namespace orrindel::testing {
@@ -45,6 +49,20 @@ void answerAlertWith(const QString& choice) {
         auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!alert)
             return answerAlertWith(choice);
+        for (QAbstractButton* button : alert->buttons())
+            if (button->text() == choice)
+                button->click();
+    });
+}
+
+// Once the next application-modal alert is on screen, lets `look` at it, then answers it with the
+// button titled `choice`.
+void lookAtAlertThenAnswer(std::function<void(QMessageBox*)> look, const QString& choice) {
+    QTimer::singleShot(50, [look = std::move(look), choice] {
+        auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!alert || !QTest::qWaitForWindowExposed(alert, 30'000))
+            return lookAtAlertThenAnswer(look, choice);
+        look(alert);
         for (QAbstractButton* button : alert->buttons())
             if (button->text() == choice)
                 button->click();
@@ -151,6 +169,61 @@ TEST_P(QuitFromModal, CtrlQAsksAndDiscardAndQuitEndsTheApplication) {
     EXPECT_EQ(runApplication(), 0) << "Ctrl+Q did not reach the quit";
     EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
 }
+
+// The unsaved input that makes a quit ask, and the window in front.
+struct QuitAsked {
+    const char* window;
+    bool unsavedEdits;
+    const char* question;
+};
+
+void PrintTo(const QuitAsked& c, std::ostream* out) {
+    *out << c.window << ": " << c.question;
+}
+
+class QuitQuestionPlacement : public Quit, public ::testing::WithParamInterface<QuitAsked> {};
+
+// The question opens over the window the quit came from, tied to it, as the other alerts do; not
+// in the middle of the screen.
+TEST_P(QuitQuestionPlacement, OpensCentredOverTheWindowInFront) {
+    QWidget* window = h.app->windows().open(GetParam().window);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 30'000));
+    if (GetParam().unsavedEdits)
+        h.app->model().selection().setDetailHasUnsavedChanges(true);
+    const QPoint corner = window->screen()->availableGeometry().topLeft() + QPoint(10, 10);
+    ASSERT_TRUE(eventually([&] {
+        if (window->frameGeometry().topLeft() != corner)
+            window->move(corner);
+        return window->frameGeometry().topLeft() == corner;
+    })) << "the window did not move away from the middle of the screen";
+    ASSERT_TRUE(spinUntil([window] {
+        return QApplication::focusWidget() && QApplication::focusWidget()->window() == window;
+    }));
+
+    QString question;
+    bool looked = false;
+    lookAtAlertThenAnswer(
+        [&](QMessageBox* alert) {
+            question = alert->text();
+            expectCentredOver(alert, window);
+            looked = true;
+        },
+        QStringLiteral("Keep Editing"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(spinUntil([&] { return looked; })) << "no question";
+    EXPECT_TRUE(question.startsWith(QLatin1String(GetParam().question))) << question.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Alerts, QuitQuestionPlacement,
+                         ::testing::Values(QuitAsked{"main", false, "Discard what you entered?"},
+                                           QuitAsked{"main", true, "Discard unsaved changes to "},
+                                           QuitAsked{"settings", false,
+                                                     "Discard what you entered?"}),
+                         [](const auto& info) {
+                             return std::string(info.param.window) +
+                                    (info.param.unsavedEdits ? "Edits" : "Input");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Modals, QuitFromModal,
                          ::testing::Values(ModalOver{"main", true, false},

@@ -1,21 +1,29 @@
+#include "app/backups/views/BackupSettingsView.h"
 #include "app/shell/SettingsTab.h"
 #include "app/shell/UpdateController.h"
 #include "app/shell/views/Scenes.h"
+#include "app/shell/views/SettingsTabBar.h"
+#include "app/shell/views/SettingsView.h"
 #include "kit/AccentStore.h"
-#include "tests/app/support/ModelFixture.h"
+#include "tests/app/backups/BackupModelFixture.h"
 #include "tests/keyboard/Keys.h"
+
+#include <QAccessible>
+#include <QImage>
+#include <QPushButton>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
 namespace orrindel::testing {
 namespace {
 
-// The settings window as the application makes it, on the X display.
-class SettingsWindowKeys : public ModelFixture {
-  protected:
+// The settings window as the application makes it, on the X display, with backups that a test
+// may turn on.
+class SettingsWindowKeys : public BackupModelFixture {
+  public:
     void SetUp() override {
-        setupDoneBefore();
-        loadedModel();
+        modelWithBackups();
         accents = std::make_unique<kit::AccentStore>(settings->settings());
         updates = UpdateController::make(true);
     }
@@ -33,6 +41,19 @@ class SettingsWindowKeys : public ModelFixture {
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), 30'000));
         return window.get();
+    }
+
+    SettingsView& view() const { return *static_cast<SettingsView*>(window->content()); }
+    BackupSettingsView& backupsTab() const {
+        return *qobject_cast<BackupSettingsView*>(view().content(SettingsTab::backups));
+    }
+    // Places the window; true once the window manager has put its frame there.
+    bool place(QPoint frameAt) {
+        return eventually([&] {
+            if (window->frameGeometry().topLeft() != frameAt)
+                window->move(frameAt);
+            return window->frameGeometry().topLeft() == frameAt;
+        });
     }
 
     std::unique_ptr<kit::AccentStore> accents;
@@ -72,6 +93,150 @@ INSTANTIATE_TEST_SUITE_P(Keys, SettingsWindowCloseKeys,
                          [](const auto& info) {
                              return info.param.key == Qt::Key_Escape ? "Escape" : "ControlW";
                          });
+
+// What makes Settings change its size: a tab that needs more room, backups turned on, another
+// window opening it on a larger tab while it is closed.
+struct Growth {
+    const char* what;
+    SettingsTab openedOn;
+    bool backupsOn;
+    std::function<void(SettingsWindowKeys&)> grow;
+};
+
+void PrintTo(const Growth& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class SettingsWindowGrowth : public SettingsWindowKeys,
+                             public ::testing::WithParamInterface<Growth> {};
+
+// Settings grows downwards from where it stands; standing low on the screen, it moves up as far
+// as it has to for the whole window to stay on the screen.
+TEST_P(SettingsWindowGrowth, TheWholeWindowStaysOnTheScreen) {
+    if (GetParam().backupsOn)
+        turnOn();
+    settings->setText(settingsTabKey, rawValue(GetParam().openedOn));
+    SceneWindow* shown = open();
+    ASSERT_TRUE(eventually([&] {
+        const QRect frame = shown->frameGeometry();
+        return frame.contains(shown->geometry()) && frame != shown->geometry();
+    })) << "the window has no frame";
+    const QRect room = shown->screen()->availableGeometry();
+    const int before = shown->frameGeometry().height();
+    ASSERT_TRUE(place({room.left() + 40, room.bottom() + 1 - 10 - before}));
+
+    GetParam().grow(*this);
+    ASSERT_TRUE(eventually([&] { return shown->frameGeometry().height() > before + 100; }))
+        << "it did not grow: " << before << " before, " << shown->frameGeometry().height()
+        << " now";
+    const auto onScreen = [&] { return room.contains(shown->frameGeometry()); };
+    EXPECT_TRUE(eventually(onScreen)) << "its bottom is at " << shown->frameGeometry().bottom()
+                                      << ", the screen's room ends at " << room.bottom();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsWindowGrowth,
+    ::testing::Values(Growth{"choosing Backups with backups on", SettingsTab::general, true,
+                             [](SettingsWindowKeys& f) {
+                                 QTest::mouseClick(f.view().tabBar()->button(SettingsTab::backups),
+                                                   Qt::LeftButton);
+                             }},
+                      Growth{"turning backups on", SettingsTab::backups, false,
+                             [](SettingsWindowKeys& f) { f.turnOn(); }},
+                      Growth{"opening again on General", SettingsTab::backups, false,
+                             [](SettingsWindowKeys& f) {
+                                 f.window->close();
+                                 ASSERT_TRUE(eventually([&] { return !f.window->isVisible(); }));
+                                 f.settings->setText(settingsTabKey,
+                                                     rawValue(SettingsTab::general));
+                                 f.window->show();
+                             }}),
+    [](const auto& info) { return testName(info.param.what); });
+
+// What a screen reader calls the control.
+std::string nameOf(const QWidget* control) {
+    if (!control)
+        return "nothing";
+    return QAccessible::queryAccessibleInterface(const_cast<QWidget*>(control))
+        ->text(QAccessible::Name)
+        .toStdString();
+}
+
+// A control that a backup run turns off, and how the run starts.
+struct TurnedOffByARun {
+    const char* what;
+    std::function<QAbstractButton*(BackupSettingsView&)> control;
+    std::function<void(SettingsWindowKeys&)> start;
+};
+
+void PrintTo(const TurnedOffByARun& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class SettingsBackupRun : public SettingsWindowKeys,
+                          public ::testing::WithParamInterface<TurnedOffByARun> {};
+
+// While the run goes, the keyboard goes to no other control, where Space would open the file
+// manager or something else; once it is over the control has the focus again.
+TEST_P(SettingsBackupRun, TheControlHasTheFocusAgainWhenTheRunEnds) {
+    turnOn();
+    settings->setText(settingsTabKey, rawValue(SettingsTab::backups));
+    open();
+    QAbstractButton* control = GetParam().control(backupsTab());
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(eventually([&] { return control->hasFocus(); }));
+
+    GetParam().start(*this);
+    ASSERT_TRUE(controller->busy()) << "no backup runs";
+    EXPECT_FALSE(control->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), nullptr)
+        << "the focus went to " << nameOf(QApplication::focusWidget());
+    ASSERT_TRUE(eventually([&] { return !controller->busy(); })) << "the run never ended";
+    EXPECT_TRUE(eventually([&] { return control->hasFocus(); }))
+        << "the focus is on "
+        << (QApplication::focusWidget()
+                ? QApplication::focusWidget()->accessibleName().toStdString()
+                : std::string("nothing"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsBackupRun,
+    ::testing::Values(TurnedOffByARun{"Back Up Now pressed with Space",
+                                      [](BackupSettingsView& tab) { return tab.backUpNowButton(); },
+                                      [](SettingsWindowKeys&) { pressKey(Qt::Key_Space); }},
+                      TurnedOffByARun{
+                          "Verify while a scheduled run goes",
+                          [](BackupSettingsView& tab) { return tab.verifyButton(); },
+                          [](SettingsWindowKeys& f) { f.controller->backUpNow(false); }}),
+    [](const auto& info) { return testName(info.param.what); });
+
+// A tab chosen with the mouse has the focus, as one chosen with the arrow keys: a screen reader
+// hears of it, and the tab that had the focus no longer has it.
+TEST_F(SettingsWindowKeys, AClickedTabHasTheFocus) {
+    open();
+    SettingsTabBar* bar = view().tabBar();
+    QAbstractButton* before = bar->button(SettingsTab::general);
+    before->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(eventually([&] { return before->hasFocus(); }));
+    for (SettingsTab tab : {SettingsTab::fileChanges, SettingsTab::backups}) {
+        QAbstractButton* clicked = bar->button(tab);
+        QTest::mouseClick(clicked, Qt::LeftButton);
+        ASSERT_EQ(view().tab(), tab);
+        EXPECT_TRUE(eventually([&] { return clicked->hasFocus(); }))
+            << clicked->text().toStdString() << " has no focus";
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(clicked)->state().focused);
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(before)->state().focused)
+            << before->text().toStdString() << " still reports the focus";
+        before = clicked;
+    }
+    // The ring shows: the tab looks otherwise than with the focus that a window gives its first
+    // control, which draws none.
+    const QImage clickedLook = before->grab().toImage();
+    bar->button(SettingsTab::general)->setFocus(Qt::OtherFocusReason);
+    before->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(eventually([&] { return before->hasFocus(); }));
+    EXPECT_NE(before->grab().toImage(), clickedLook) << "no focus ring after the click";
+}
 
 } // namespace
 } // namespace orrindel::testing

@@ -1,3 +1,5 @@
+#include "app/backups/views/BackupSettingsView.h"
+#include "app/backups/views/TurnOnSheet.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/editor/SecretDetail.h"
 #include "app/main/DetailColumn.h"
@@ -7,17 +9,21 @@
 #include "app/moving/MovingModel.h"
 #include "app/sheets/SheetsModel.h"
 #include "app/shell/PasswordChecker.h"
+#include "app/shell/SettingsTab.h"
 #include "app/shell/UpdateController.h"
 #include "app/shell/views/DialogPanels.h"
 #include "app/shell/views/PasswordAuthenticator.h"
 #include "app/shell/views/Scenes.h"
+#include "app/shell/views/SettingsView.h"
 #include "app/shell/views/WindowManager.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "kit/AccentStore.h"
 #include "tests/app/backups/BackupModelFixture.h"
 #include "tests/keyboard/Keys.h"
+#include "tests/keyboard/WindowPlacement.h"
 
+#include <QScreen>
 #include <QToolButton>
 #include <QWindow>
 
@@ -41,15 +47,19 @@ void PrintTo(const OpensOver& c, std::ostream* out) {
 }
 
 // The application's windows as it makes them, on the X display with its window manager; the
-// model asks for the password with the application's own prompt.
-class SheetPlacement : public BackupModelFixture, public ::testing::WithParamInterface<OpensOver> {
+// model asks for the password with the application's own prompt and for files with its own
+// panels.
+class WindowsOnDisplay : public BackupModelFixture {
   public:
-    SheetPlacement() {
+    WindowsOnDisplay() {
         authenticator_ = std::make_shared<PasswordAuthenticator>(
             std::make_shared<PasswordChecker>(PamService{}, "ada"));
         addSecret("web", "API_KEY");
         addSecret("web", "DATABASE_URL");
-        modelWithBackups(nullptr, [this](AppModel::Setup& s) { s.authenticator = authenticator_; });
+        modelWithBackups(nullptr, [this](AppModel::Setup& s) {
+            s.authenticator = authenticator_;
+            s.panels = filePanels_;
+        });
         accents_ = std::make_unique<kit::AccentStore>(settings->settings());
         updates_ = UpdateController::make(true);
         const SceneServices services{
@@ -69,7 +79,7 @@ class SheetPlacement : public BackupModelFixture, public ::testing::WithParamInt
         });
         windows->declare("settings", [services] { return makeSettingsWindow(services); });
     }
-    ~SheetPlacement() override {
+    ~WindowsOnDisplay() override {
         // The windows take their sheets and prompts with them; whatever opened on its own goes
         // too.
         windows.reset();
@@ -108,9 +118,10 @@ class SheetPlacement : public BackupModelFixture, public ::testing::WithParamInt
     }
 
     // The window that came on screen besides the main window.
-    QWidget* opened() const {
+    QWidget* opened() const { return openedBesides({main}); }
+    QWidget* openedBesides(const QList<QWidget*>& known) const {
         for (QWidget* window : QApplication::topLevelWidgets())
-            if (window != main && window->isVisible() &&
+            if (!known.contains(window) && window->isVisible() &&
                 (window->windowType() == Qt::Dialog || window->windowType() == Qt::Sheet ||
                  window->windowType() == Qt::Window))
                 return window;
@@ -119,6 +130,7 @@ class SheetPlacement : public BackupModelFixture, public ::testing::WithParamInt
 
   private:
     std::shared_ptr<PasswordAuthenticator> authenticator_;
+    std::shared_ptr<DialogPanels> filePanels_ = std::make_shared<DialogPanels>();
     std::unique_ptr<kit::AccentStore> accents_;
     std::unique_ptr<UpdateController> updates_;
 
@@ -127,6 +139,8 @@ class SheetPlacement : public BackupModelFixture, public ::testing::WithParamInt
     std::unique_ptr<WindowManager> windows = std::make_unique<WindowManager>();
     QWidget* main = nullptr;
 };
+
+class SheetPlacement : public WindowsOnDisplay, public ::testing::WithParamInterface<OpensOver> {};
 
 const OpensOver cases[] = {
     {"New Secret",
@@ -195,10 +209,6 @@ const OpensOver cases[] = {
     {"Settings", [](SheetPlacement& f) { f.windows->open("settings"); }, false},
 };
 
-// How far a window's centre may lie to the side of the main window's: the frame. Upwards and
-// downwards it only has to lie over the main window: a sheet keeps its top as it grows.
-constexpr int kCentreSlack = 40;
-
 // Each opens centred over the main window, tied to it, wherever the main window is.
 TEST_P(SheetPlacement, OpensCentredOverTheMainWindow) {
     QWidget* window = openMain();
@@ -209,26 +219,122 @@ TEST_P(SheetPlacement, OpensCentredOverTheMainWindow) {
         shown = opened();
         return shown && shown->windowHandle() && shown->windowHandle()->isExposed();
     })) << "nothing opened";
-    // By the windows' own areas: a window that has just come on screen may not know its frame
-    // yet, and reports a point for it.
-    const auto offset = [&] { return shown->geometry().center() - window->geometry().center(); };
-    const auto centred = [&] {
-        const QRect over = window->geometry();
-        const int middle = shown->geometry().center().y();
-        return std::abs(offset().x()) <= kCentreSlack && middle >= over.top() &&
-               middle <= over.bottom();
-    };
-    // The window manager places a window in its own time.
-    eventually(centred);
-    if (GetParam().tied) {
-        EXPECT_EQ(shown->windowHandle()->transientParent(), window->windowHandle())
-            << "not tied to the main window";
-    }
-    EXPECT_TRUE(centred()) << "its centre lies " << offset().x() << "," << offset().y()
-                           << " away from the main window's";
+    expectCentredOver(shown, window, GetParam().tied);
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, SheetPlacement, ::testing::ValuesIn(cases),
+                         [](const auto& info) { return testName(info.param.what); });
+
+// A sheet, prompt or panel opened from the Backups tab of Settings, and the control that opens
+// it: on Settings, or on what `before` opened over Settings first.
+struct FromSettings {
+    const char* what;
+    bool backupsOn;
+    std::function<QAbstractButton*(BackupSettingsView&)> opener;
+    std::function<QAbstractButton*(QWidget& first)> before = {};
+};
+
+void PrintTo(const FromSettings& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class SettingsSheetPlacement : public WindowsOnDisplay,
+                               public ::testing::WithParamInterface<FromSettings> {
+  public:
+    // Settings on its Backups tab, active, away from the middle of the main window, over which it
+    // opened: what opens over Settings must not be taken for what opens over the main window.
+    QWidget* openSettings() {
+        settings->setText(settingsTabKey, rawValue(SettingsTab::backups));
+        openMain();
+        QWidget* shown = windows->open("settings");
+        EXPECT_TRUE(QTest::qWaitForWindowActive(shown, 30'000));
+        const QRect room = shown->screen()->availableGeometry();
+        const QPoint place(room.right() - shown->frameGeometry().width() - 20, room.top() + 20);
+        EXPECT_TRUE(eventually([&] {
+            if (shown->frameGeometry().topLeft() != place)
+                shown->move(place);
+            return shown->frameGeometry().topLeft() == place;
+        })) << "Settings did not move away";
+        return shown;
+    }
+    BackupSettingsView& tab(QWidget* settingsWindow) const {
+        auto* view =
+            static_cast<SettingsView*>(static_cast<SceneWindow*>(settingsWindow)->content());
+        return *qobject_cast<BackupSettingsView*>(view->content(SettingsTab::backups));
+    }
+    // Presses the control with Space, as a keyboard user does, once it has the focus.
+    static void press(QAbstractButton* control) {
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(eventually([&] { return control->hasFocus(); }))
+            << control->text().toStdString() << " did not take the focus";
+        pressKey(Qt::Key_Space);
+    }
+    QWidget* waitForOpened(const QList<QWidget*>& known) const {
+        QWidget* shown = nullptr;
+        EXPECT_TRUE(eventually([&] {
+            shown = openedBesides(known);
+            return shown && shown->windowHandle() && shown->windowHandle()->isExposed();
+        })) << "nothing opened";
+        return shown;
+    }
+};
+
+const FromSettings fromSettings[] = {
+    {"Turn On", false, [](BackupSettingsView& t) { return t.turnOnButton(); }},
+    {"Change Backup Password", true,
+     [](BackupSettingsView& t) { return t.changePasswordButton(); }},
+    {"Verify", true, [](BackupSettingsView& t) { return t.verifyButton(); }},
+    {"Restore", true, [](BackupSettingsView& t) { return t.restoreButton(); }},
+    {"the export's save panel", true, [](BackupSettingsView& t) { return t.exportButton(); }},
+    {"the backup folder's panel", true,
+     [](BackupSettingsView& t) { return t.changeFolderButton(); }},
+    {"the folder panel of Turn On", false, [](BackupSettingsView& t) { return t.turnOnButton(); },
+     [](QWidget& sheet) -> QAbstractButton* {
+         auto* turnOn = qobject_cast<TurnOnSheet*>(&sheet);
+         return turnOn ? turnOn->changeFolderButton() : nullptr;
+     }},
+};
+
+// Each opens centred over what opened it, tied to it; once it is closed, that window is in front
+// again with the keyboard on the control that opened it.
+TEST_P(SettingsSheetPlacement, OpensOverSettingsAndGivesItTheFocusBack) {
+    if (GetParam().backupsOn)
+        turnOn();
+    QWidget* shown = openSettings();
+    ASSERT_TRUE(shown);
+    QList<QWidget*> known{main, shown};
+    QWidget* over = shown;
+    QAbstractButton* opener = GetParam().opener(tab(shown));
+    ASSERT_TRUE(opener);
+    if (GetParam().before) {
+        press(opener);
+        over = waitForOpened(known);
+        ASSERT_TRUE(over);
+        known << over;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(over, 30'000));
+        opener = GetParam().before(*over);
+        ASSERT_TRUE(opener);
+    }
+    press(opener);
+    QWidget* opened = waitForOpened(known);
+    ASSERT_TRUE(opened);
+    expectCentredOver(opened, over);
+
+    ASSERT_TRUE(QTest::qWaitForWindowActive(opened, 30'000));
+    pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(eventually([&] { return !opened->isVisible(); })) << "Escape did not close it";
+    EXPECT_TRUE(eventually([&] { return QApplication::activeWindow() == over; }))
+        << "in front: "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString()
+                                         : std::string("none of ours"));
+    EXPECT_TRUE(eventually([&] { return opener->hasFocus(); }))
+        << "the focus is on "
+        << (QApplication::focusWidget()
+                ? QApplication::focusWidget()->accessibleName().toStdString()
+                : std::string("nothing"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, SettingsSheetPlacement, ::testing::ValuesIn(fromSettings),
                          [](const auto& info) { return testName(info.param.what); });
 
 } // namespace

@@ -1,5 +1,5 @@
-// What a screen reader is told about the widgets of a scroll area: what the window shows none of
-// is not offered as showing.
+// What a screen reader is told about plain widgets: a window is a frame, a container a filler;
+// in a scroll area, what the window shows none of is not offered as showing.
 
 #include "kit/PlainWidgetAccessible.h"
 
@@ -92,6 +92,20 @@ TEST_F(PlainWidgetAccessibleTest, WhatIsScrolledOutOfViewIsNotOfferedAsShowing) 
     EXPECT_FALSE(shown.contains(top));
     for (QObject* into : std::initializer_list<QObject*>{group, note, added, end})
         EXPECT_TRUE(shown.contains(into)) << into->metaObject()->className();
+}
+
+// A window of its own is a frame to a screen reader; a container in a window is a filler, also
+// when it was described while it was still on its own, before it was put in the window.
+TEST(PlainWidgetAccessibleRole, AWindowIsAWindowAndAContainerInOneIsNot) {
+    installPlainWidgetAccessibility();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* container = new QWidget;
+    QAccessibleInterface* described = QAccessible::queryAccessibleInterface(container);
+    EXPECT_EQ(described->role(), QAccessible::Window);
+    layout->addWidget(container);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(container)->role(), QAccessible::Client);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&window)->role(), QAccessible::Window);
 }
 
 } // namespace

@@ -232,7 +232,7 @@ void BackupSettingsView::refresh() {
     spinner_->setVisible(busy);
     lastDate_->setText(lastAt ? relativeDate(*lastAt, Date::now()) : QStringLiteral("None yet"));
     lastDate_->setToolTip(lastAt ? fullDate(*lastAt) : QString());
-    backUpNow_->setEnabled(!busy);
+    busyControls_.setEnabled(backUpNow_, !busy);
 
     count_->setText(backupCountText(backups_.backupCount(), backups_.totalBytes()));
 
@@ -247,9 +247,9 @@ void BackupSettingsView::refresh() {
     folder_->titleLabel()->setFullText(qs(folder.filename().string()));
     if (auto* path = qobject_cast<kit::ElidedLabel*>(folder_->subtitleLabel()))
         path->setFullText(qs(displayPath(folder)));
-    changeFolder_->setEnabled(!busy);
+    busyControls_.setEnabled(changeFolder_, !busy);
 
-    passwords_->setEnabled(!busy);
+    busyControls_.setEnabled(passwords_, !busy);
     changePassword_->setEnabled(!paused);
     restore_->setEnabled(!model_.onboardingArea().restoresArePaused());
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/common/HeldFocus.h"
+
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -97,6 +99,8 @@ class BackupSettingsView : public QWidget {
     QPushButton* changePassword_ = nullptr;
     QPushButton* export_ = nullptr;
     QPushButton* restore_ = nullptr;
+    // What a backup action turns off while it runs keeps the keyboard until it is on again.
+    HeldFocus busyControls_;
     QPointer<QDialog> sheet_;
     std::optional<BackupSheet> sheetKind_;
     QPointer<QMessageBox> alert_;

@@ -17,20 +17,34 @@ QRect frameOf(const QWidget& window) {
     return frame.contains(window.geometry()) ? frame : window.geometry();
 }
 
+QRect within(const QRect& frame, const QScreen* screen) {
+    return screen ? keptWithin(frame, screen->availableGeometry()) : frame;
+}
+
+// The position that puts the window's frame, as frameOf gives it, at `frame`.
+QPoint positionFor(const QWidget& window, const QRect& frame) {
+    const QPoint inset = window.geometry().topLeft() - frameOf(window).topLeft();
+    return frame.topLeft() + inset - (window.geometry().topLeft() - window.pos());
+}
+
 } // namespace
+
+QRect keptWithin(QRect frame, const QRect& room) {
+    frame.moveRight(std::min(frame.right(), room.right()));
+    frame.moveBottom(std::min(frame.bottom(), room.bottom()));
+    frame.moveLeft(std::max(frame.left(), room.left()));
+    frame.moveTop(std::max(frame.top(), room.top()));
+    return frame;
+}
 
 QPoint centredOver(const QWidget& placed, const QWidget& over) {
     QRect frame = frameOf(placed);
-    const QPoint inset = placed.geometry().topLeft() - frame.topLeft();
     frame.moveCenter(frameOf(over).center());
-    if (const QScreen* shown = over.screen()) {
-        const QRect room = shown->availableGeometry();
-        frame.moveRight(std::min(frame.right(), room.right()));
-        frame.moveBottom(std::min(frame.bottom(), room.bottom()));
-        frame.moveLeft(std::max(frame.left(), room.left()));
-        frame.moveTop(std::max(frame.top(), room.top()));
-    }
-    return frame.topLeft() + inset - (placed.geometry().topLeft() - placed.pos());
+    return positionFor(placed, within(frame, over.screen()));
+}
+
+QPoint keptOnScreen(const QWidget& window) {
+    return positionFor(window, within(frameOf(window), window.screen()));
 }
 
 } // namespace orrindel

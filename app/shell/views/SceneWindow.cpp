@@ -11,7 +11,7 @@ namespace orrindel {
 
 SceneWindow::SceneWindow(Shape shape, std::unique_ptr<QWidget> content)
     : QWidget(nullptr, Qt::Window), content_(content.release()), centred_(shape.centred),
-      opensOverOthers_(shape.opensOverOthers) {
+      fitsContent_(shape.fitsContent), opensOverOthers_(shape.opensOverOthers) {
     setWindowTitle(shape.title);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -54,7 +54,22 @@ void SceneWindow::showEvent(QShowEvent* event) {
         }
     }
     placed_ = true;
+    if (fitsContent_)
+        keepOnScreen();
     QWidget::showEvent(event);
+}
+
+void SceneWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A tab or a page that needs more room makes the window grow downwards from where it stands.
+    if (fitsContent_ && isVisible())
+        keepOnScreen();
+}
+
+void SceneWindow::keepOnScreen() {
+    // Left alone where it fits: a window that was never placed is the window manager's to place.
+    if (const QPoint place = keptOnScreen(*this); place != pos())
+        move(place);
 }
 
 } // namespace orrindel

@@ -14,7 +14,7 @@ namespace orrindel {
 // One of the application's top-level windows: its title, its content, and how it is sized.
 // The sheets, alerts and panels that belong to it open centred over it; one that the window
 // manager puts elsewhere as it maps it (as it does with a sheet that changes its size meanwhile)
-// is put back over the window.
+// is put back over the window. A window sized to its content stays on the screen as it grows.
 class SceneWindow : public QWidget {
     Q_OBJECT
 
@@ -41,11 +41,15 @@ class SceneWindow : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void keepOnScreen();
+
     QWidget* content_;
     bool centred_;
+    bool fitsContent_;
     bool opensOverOthers_;
     bool placed_ = false;
     // The dialogs shown over this window that the window manager has not placed yet.

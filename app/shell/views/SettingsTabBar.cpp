@@ -26,7 +26,8 @@ SettingsTabButton::SettingsTabButton(SettingsTab tab, QWidget* parent)
     setCheckable(true);
     setText(title(tab));
     setAccessibleName(title(tab));
-    setFocusPolicy(Qt::TabFocus);
+    // A click gives the tab the focus as the arrow keys do; only the chosen tab is a Tab stop.
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -48,7 +49,7 @@ void SettingsTabButton::paintEvent(QPaintEvent*) {
         painter.setBrush(wash);
         painter.drawRoundedRect(QRectF(rect()), 7, 7);
     }
-    if (hasFocus() && keyboardFocus_) {
+    if (hasFocus() && ringShown_) {
         QColor ring = accent.text().resolve(this);
         ring.setAlphaF(0.5);
         painter.setPen(QPen(ring, 1.5));
@@ -66,8 +67,9 @@ void SettingsTabButton::paintEvent(QPaintEvent*) {
 }
 
 void SettingsTabButton::focusInEvent(QFocusEvent* event) {
-    keyboardFocus_ =
-        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    ringShown_ = event->reason() == Qt::TabFocusReason ||
+                 event->reason() == Qt::BacktabFocusReason ||
+                 event->reason() == Qt::MouseFocusReason;
     QAbstractButton::focusInEvent(event);
 }
 

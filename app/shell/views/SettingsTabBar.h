@@ -25,8 +25,9 @@ class SettingsTabButton : public QAbstractButton {
 
   private:
     SettingsTab tab_;
-    // The ring shows only for focus that came from the keyboard.
-    bool keyboardFocus_ = false;
+    // The ring shows for focus the user gave it, with the keyboard or a click; not for the focus
+    // a window gives its first control when it opens.
+    bool ringShown_ = false;
 };
 
 // The row of the settings window's tabs, in their order, across the full width.
