@@ -89,6 +89,9 @@ class KeyboardMenus : public ::testing::TestWithParam<Opening> {
     // Opens the menu the way the test's parameter names, from the widget that has the focus.
     void open(QMenu* menu) {
         ASSERT_TRUE(menu);
+        // A user's keys come through the event loop, after what the window still has to do (a
+        // field's own follow-up to the window's activation among it).
+        settle();
         QAction* title = menu->menuAction();
         switch (GetParam()) {
         case Opening::altAndLetter: {

@@ -7,11 +7,12 @@ class QWidget;
 
 namespace orrindel {
 
-// Which widget of a window the menus' commands act on. It is the one with the keyboard focus,
-// except while the window's menu bar holds the focus because a menu was opened from the keyboard
-// (Alt, or Alt and a menu's letter): then it is the widget that had the focus before, where the
-// focus goes back when the menus close. Owned by the window; a window without one has no menu bar
-// to take the focus.
+// Which widget of a window the menus' commands act on. It is the one with the window's keyboard
+// focus, except while the window's menu bar holds that because a menu was opened from the
+// keyboard (Alt, or Alt and a menu's letter; the open menu itself may hold the application's
+// focus meanwhile): then it is the widget that had the focus before, where the focus goes back
+// when the menus close. Owned by the window; a window without one has no menu bar to take the
+// focus.
 class CommandFocus : public QObject {
     Q_OBJECT
 
