@@ -136,14 +136,16 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
         connect(&model_.library(), signal, this, [this] { refreshRows(); });
     connect(&model_.onboardingArea(), &OnboardingModel::setupStateChanged, this,
             [this] { refreshTexts(); });
-    // Whether the selection can be deleted turns on what is selected, what is listed (a search
-    // or a tag filter can hide it), unsaved input and paused changes: any change may flip it.
-    followModel(model_, this, [this] { followDeletable(); });
+    // Whether the selection can be deleted or copied turns on what is selected, what is listed (a
+    // search or a tag filter can hide it), unsaved input and paused changes: any change may flip
+    // it.
+    followModel(model_, this, [this] { followCommands(); });
     connect(&model_.editingArea(), &EditingModel::copiedNameIDChanged, this,
             [this] { rows_->repaint(); });
     updateSymbols();
     refreshRows();
     deletable_ = canDeleteSelection();
+    copyable_ = canCopySelection();
 }
 
 void SecretList::updateSymbols() {
@@ -277,12 +279,15 @@ void SecretList::showSelection() {
     showing_ = false;
 }
 
-void SecretList::followDeletable() {
-    const bool deletable = canDeleteSelection();
-    if (deletable == deletable_)
-        return;
-    deletable_ = deletable;
-    emit deletableChanged();
+void SecretList::followCommands() {
+    if (const bool deletable = canDeleteSelection(); deletable != deletable_) {
+        deletable_ = deletable;
+        emit deletableChanged();
+    }
+    if (const bool copyable = canCopySelection(); copyable != copyable_) {
+        copyable_ = copyable;
+        emit copyableChanged();
+    }
 }
 
 bool SecretList::enterFromSearch() {
@@ -331,9 +336,14 @@ void SecretList::copyName(const SecretSummary& summary) {
 }
 
 void SecretList::copySelectedNames() {
-    if (model_.selection().detailHasUnsavedChanges())
+    if (!canCopySelection())
         return;
     model_.editingArea().copyNames(model_.selection().selectedSummaries());
+}
+
+bool SecretList::canCopySelection() const {
+    return !model_.selection().detailHasUnsavedChanges() &&
+           !model_.selection().selectedSummaries().empty();
 }
 
 bool SecretList::canDeleteSelection() const {

@@ -41,8 +41,12 @@ class SecretList : public QWidget {
     // The empty state shown now, or null while secrets are listed.
     kit::EmptyState* emptyState() const;
 
-    // Puts the selected secrets' names on the clipboard, one a line, in list order.
+    // Puts the selected secrets' names on the clipboard, one a line, in list order: Ctrl+C in the
+    // list and the menu bar's Copy. Nothing while canCopySelection() says no.
     void copySelectedNames();
+    // True while the selected names can be copied: some are selected and the editor holds no
+    // unsaved input. Paused changes don't hold copying back.
+    bool canCopySelection() const;
     // Asks to delete the selected secrets.
     void deleteSelected();
     // True while the selection can be deleted (the menu bar's delete item follows it).
@@ -66,6 +70,8 @@ class SecretList : public QWidget {
   signals:
     // What canDeleteSelection() answers may have changed.
     void deletableChanged();
+    // What canCopySelection() answers may have changed.
+    void copyableChanged();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -75,7 +81,7 @@ class SecretList : public QWidget {
     void refreshRows();
     void refreshTexts();
     void showSelection();
-    void followDeletable();
+    void followCommands();
     bool focusRows();
     void selectionEdited();
     void copyName(const SecretSummary& summary);
@@ -100,6 +106,7 @@ class SecretList : public QWidget {
     QString emptyKey_;
     bool showing_ = false;
     bool deletable_ = false;
+    bool copyable_ = false;
     SecretRowMenu::MoveRequest move_;
 };
 

@@ -1,6 +1,7 @@
 """The first start with the keyboard alone: every action is a real key event (XTest); AT-SPI only
 reads where the focus is and what the window shows, as a user's eyes would. Skip setup, create
-a project, add a text secret and a file secret chosen in the file dialog; kelto reads both."""
+a project, add a text secret and a file secret chosen in the file dialog; kelto reads both. The
+menus, opened with Alt and a letter, act on the selected row."""
 
 import journey as j
 import steps
@@ -101,6 +102,18 @@ def kelto_reads_both(s, shared):
     j.expect_equal(bytes.fromhex("".join(done.stdout.split())), FILE_BYTES, f"{FILE_NAME}'s bytes")
 
 
+def menus_opened_with_keys_act_on_the_selected_row(s, shared):
+    app = shared["app"]
+    steps.select(app, steps.row(app, TEXT_NAME))
+    steps.choose_from_menu("alt+e", ["Copy"])
+    j.wait_for(lambda: j.clipboard_text() == TEXT_NAME, f"Edit > Copy to copy {TEXT_NAME}")
+    steps.choose_from_menu("alt+s", ["Delete\u2026"])
+    question = app.find(contains=f"Delete {TEXT_NAME}?")
+    j.keys("Escape")
+    j.wait_for(lambda: not j.is_showing(question), "the delete confirmation to close")
+    j.expect_equal(s.names(PROJECT), sorted([TEXT_NAME, FILE_NAME]), "the secrets after Escape")
+
+
 STEPS = [
     ("Return on the first page's main button, then Tab to Back and Return goes back",
      return_presses_the_focused_button),
@@ -109,6 +122,8 @@ STEPS = [
     ("Ctrl+N, name, Tab, value, Tab to Add, Space adds a text secret", add_text_secret),
     ("Ctrl+N, File, Choose File, a path, Return, Add adds a file secret", add_file_secret),
     ("both rows show; kelto reads the text and the file's bytes", kelto_reads_both),
+    ("with a row selected, Alt+E, Copy copies its name and Alt+S, Delete… asks to delete it",
+     menus_opened_with_keys_act_on_the_selected_row),
 ]
 
 if __name__ == "__main__":

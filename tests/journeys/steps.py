@@ -203,9 +203,17 @@ def choose_from_row_menu(app, name, path):
     screen reader user does: Down until the focus reaches each item of `path` (a submenu opens
     with Right), Return on the last. The focus is followed through the bus's focus events."""
     select(app, row(app, name))
+    choose_from_menu("Menu", path)
+
+
+def choose_from_menu(opening, path):
+    """Opens a menu with the keys `opening` (the Menu key; Alt and a menu bar menu's letter, such
+    as "alt+s") and walks it with the arrow keys: Down until the focus reaches each item of
+    `path` (a submenu opens with Right), Return on the last. The focus is followed through the
+    bus's focus events."""
     watch = j.FocusWatch()
     try:
-        j.keys("Menu")
+        j.keys(opening)
         for depth, wanted in enumerate(path):
             target = ("menu item", wanted)
             for _ in range(20):
@@ -216,7 +224,7 @@ def choose_from_row_menu(app, name, path):
                 watch.next_after(count)
             else:
                 raise j.JourneyFailure(
-                    f"the arrow keys never reached {wanted!r} in the row's menu; "
+                    f"the arrow keys never reached {wanted!r} in the menu; "
                     f"heard {watch.heard[-8:]}"
                 )
             if depth + 1 < len(path):

@@ -3,6 +3,7 @@
 // field's own function (a revealed secret value reaches the clipboard concealed), while the keys
 // stay the focused widget's own.
 
+#include "app/editing/EditingModel.h"
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/SecretDetail.h"
 #include "app/main/DetailColumn.h"
@@ -10,6 +11,7 @@
 #include "app/main/ProjectSidebar.h"
 #include "app/main/SecretList.h"
 #include "app/main/WindowUndo.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
 #include "app/shell/views/OrrindelCommands.h"
 #include "app/shell/views/SystemClipboard.h"
@@ -31,6 +33,10 @@
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <string>
 
 namespace orrindel::testing {
 namespace {
@@ -160,6 +166,54 @@ TEST_F(EditMenu, ARevealedValueIsCopiedConcealedFromTheMenuAndTheKey) {
     EXPECT_EQ(chosen.count(), 1) << "Ctrl+C is the field's own key, not the menu's";
     EXPECT_FALSE(offered(Item::cut)) << "a revealed value is only read";
     EXPECT_FALSE(offered(Item::paste));
+}
+
+// In the secret list, Copy is the list's own, as Ctrl+C there: the selected names in list order,
+// one a line, offered while some are selected and the editor holds no unsaved input, also while
+// changes are paused. One copied name is marked as just copied.
+TEST_F(EditMenu, CopyInTheListCopiesTheSelectedNamesAsCtrlCDoes) {
+    AppModel& model = h.app->model();
+    model.editingArea().setSort({SecretSort::Key::name, false}, "web");
+    QListView* list = main->secretList()->list();
+    focus(list);
+    struct Case {
+        const char* state;
+        std::set<std::string> selected;
+        bool unsaved;
+        bool paused;
+        std::optional<QString> copied;
+    };
+    const Case cases[] = {
+        {"nothing selected", {}, false, false, std::nullopt},
+        {"unsaved input", {"web/TOKEN"}, true, false, std::nullopt},
+        {"two selected", {"web/API_KEY", "web/TOKEN"}, false, false, "TOKEN\nAPI_KEY"},
+        {"changes paused", {"web/API_KEY"}, false, true, "API_KEY"},
+    };
+    for (const Case& c : cases) {
+        model.selection().setSelectedSecretIDs(c.selected);
+        model.selection().setDetailHasUnsavedChanges(c.unsaved);
+        model.onboardingArea().setAwaitingSync(c.paused);
+        ASSERT_TRUE(eventually([&] { return list->hasFocus(); })) << c.state;
+        for (bool fromMenu : {true, false}) {
+            const char* route = fromMenu ? "Edit > Copy" : "Ctrl+C";
+            QApplication::clipboard()->setText(QStringLiteral("before"));
+            model.editingArea().setCopiedNameID(std::nullopt);
+            if (fromMenu) {
+                EXPECT_EQ(offered(Item::copy), c.copied.has_value()) << c.state;
+                item(Item::copy)->trigger();
+            } else {
+                pressKey(Qt::Key_C, Qt::ControlModifier);
+            }
+            EXPECT_TRUE(eventually([&] {
+                return QApplication::clipboard()->text() == c.copied.value_or("before");
+            })) << c.state
+                << ", " << route << ": " << QApplication::clipboard()->text().toStdString();
+            const bool one = c.copied && c.selected.size() == 1;
+            EXPECT_EQ(model.editingArea().copiedNameID(),
+                      one ? std::optional(*c.selected.begin()) : std::nullopt)
+                << c.state << ", " << route;
+        }
+    }
 }
 
 TEST_F(EditMenu, TheKeysStayTheFocusedWidgetsOwn) {

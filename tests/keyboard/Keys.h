@@ -20,10 +20,12 @@ inline bool eventually(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, 30'000);
 }
 
-// A key as the keyboard gives it: to whichever widget has the focus, or to the active window
-// when nothing in it has.
+// A key as the keyboard gives it: to an open menu, which holds the keyboard, else to whichever
+// widget has the focus, or to the active window when nothing in it has.
 inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* focused = QApplication::focusWidget();
+    if (QWidget* popup = QApplication::activePopupWidget())
+        focused = popup->focusWidget() ? popup->focusWidget() : popup;
     if (!focused)
         focused = QApplication::activeWindow();
     if (!focused)

@@ -1,5 +1,7 @@
 #include "app/shell/views/FocusedValue.h"
 
+#include "app/shell/views/CommandFocus.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -29,7 +31,7 @@ bool FocusedValue::offeredNow() const {
         return false;
     if (scope_ == Scope::window)
         return true;
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = CommandFocus::widgetIn(active);
     return focus && (focus == publisher_ || publisher_->isAncestorOf(focus));
 }
 

@@ -10,17 +10,19 @@ class QWidget;
 namespace orrindel {
 
 // An action that a part of a window offers to the menus: the secret editor offers saving,
-// revealing and editing for its whole window, the secret list offers deleting while it has the
-// keyboard focus. The menus call what the frontmost window offers now and never keep it.
+// revealing and editing for its whole window, the secret list offers deleting and copying the
+// selected names (Edit ▸ Copy) while it has the keyboard focus. The menus call what the frontmost
+// window offers now and never keep it.
 class FocusedValue : public QObject {
     Q_OBJECT
 
   public:
-    enum class Name { saveSecret, revealSecret, editSecret, deleteSelectedSecret };
+    enum class Name { saveSecret, revealSecret, editSecret, deleteSelectedSecret, copy };
     enum class Scope {
         // Offered while the publisher is in the active window.
         window,
-        // Offered while the publisher or a widget inside it has the focus.
+        // Offered while the publisher or a widget inside it has the focus, as the commands see
+        // it (CommandFocus): also while a menu opened from the keyboard holds it.
         focus,
     };
 

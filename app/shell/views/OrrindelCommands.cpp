@@ -13,6 +13,7 @@
 #include "app/shell/SupportMail.h"
 #include "app/shell/UpdateController.h"
 #include "app/shell/UserShell.h"
+#include "app/shell/views/CommandFocus.h"
 #include "app/shell/views/FocusedValue.h"
 #include "app/shell/views/QuitReachesModals.h"
 #include "app/shell/views/TextFieldCommands.h"
@@ -40,12 +41,34 @@ bool published(Name name) {
     return FocusedValue::current(name) != nullptr;
 }
 
+// An Edit item acts on the focused text field; away from one, Copy is the focused part's own
+// (the secret list's: the selected names).
+bool canRunEditItem(QWidget* window, TextFieldCommands::Command command) {
+    if (QWidget* field = TextFieldCommands::focusedField(window))
+        return TextFieldCommands::canRun(field, command);
+    return command == TextFieldCommands::Command::copy && published(Name::copy);
+}
+
+void runEditItem(QWidget* window, TextFieldCommands::Command command) {
+    if (QWidget* field = TextFieldCommands::focusedField(window)) {
+        TextFieldCommands::run(field, command);
+        return;
+    }
+    if (command != TextFieldCommands::Command::copy)
+        return;
+    if (FocusedValue* copy = FocusedValue::current(Name::copy))
+        copy->action()();
+}
+
 } // namespace
 
 OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
     : QObject(window), setup_(std::move(setup)), window_(window), menuBar_(new QMenuBar(window)) {
     if (window->layout())
         window->layout()->setMenuBar(menuBar_);
+    // The menu bar takes the focus while a menu is open from the keyboard; the items still act on
+    // what the user was in.
+    new CommandFocus(window);
     AppModel& model = setup_.model;
 
     QMenu* file = menuBar_->addMenu(QStringLiteral("&File"));
@@ -202,9 +225,8 @@ void OrrindelCommands::addEditMenu(QUndoStack* stack) {
         {Item::selectAll, QStringLiteral("Select All"), Command::selectAll},
     };
     for (const auto& [item, title, command] : fieldItems) {
-        QAction* action = add(edit, item, title, {}, [this, command] {
-            TextFieldCommands::run(TextFieldCommands::focusedField(window_), command);
-        });
+        QAction* action =
+            add(edit, item, title, {}, [this, command] { runEditItem(window_, command); });
         // The keys stay the focused widget's own (a field's, the secret list's Copy and Select
         // All): the menu shows them, and only the open menu answers them itself.
         action->setShortcut(TextFieldCommands::keyOf(command));
@@ -272,12 +294,11 @@ void OrrindelCommands::refresh() {
     for (Item item : {Item::installCommand, Item::addToAgents, Item::copySetupPrompt})
         enable(item, !model.hasSheetOpen());
     enable(Item::showSetupAgain, setupAgainRow(model).enabled);
-    QWidget* field = TextFieldCommands::focusedField(window_);
     using TextFieldCommands::Command;
     for (auto [item, command] :
          {std::pair{Item::cut, Command::cut}, std::pair{Item::copy, Command::copy},
           std::pair{Item::paste, Command::paste}, std::pair{Item::selectAll, Command::selectAll}})
-        enable(item, TextFieldCommands::canRun(field, command));
+        enable(item, canRunEditItem(window_, command));
     if (!action(Item::sortBy)->isEnabled())
         sortMenu_->clear();
 }

@@ -23,10 +23,10 @@ class UpdateController;
 
 // The application's menus and keyboard commands, in a window's menu bar: File, View, Secrets,
 // Setup, Window and Help (and Edit where the window keeps an undo stack: its Undo and Redo, and
-// Cut, Copy, Paste and Select All for the focused text field), with the rule that enables each
-// item. Items that act on the secret being edited call what the frontmost window
-// offers (FocusedValue); everything else is a model operation or a window opened by its id. Holds
-// no state of its own.
+// Cut, Copy, Paste and Select All for the focused text field, Copy also for the focused secret
+// list), with the rule that enables each item. Items that act on the secret being edited call what
+// the frontmost window offers (FocusedValue); everything else is a model operation or a window
+// opened by its id. Holds no state of its own.
 class OrrindelCommands : public QObject {
     Q_OBJECT
 

@@ -69,6 +69,23 @@ QWidget* editorWithCommands(AppModel& model, const SecretSummary& summary) {
     return detail;
 }
 
+// Offers the list's `act` under `name` while `publisher` has the focus and `can` holds, which
+// `changed` announces may have flipped.
+void offerWhile(FocusedValue::Name name, QWidget* publisher, SecretList* list,
+                void (SecretList::*changed)(), bool (SecretList::*can)() const,
+                void (SecretList::*act)()) {
+    auto* value = new FocusedValue(name, FocusedValue::Scope::focus, publisher);
+    auto follow = [value, list, can, act] {
+        const bool offered = (list->*can)();
+        if (offered == bool(value->action()))
+            return;
+        value->setAction(offered ? std::function<void()>([list, act] { (list->*act)(); })
+                                 : std::function<void()>());
+    };
+    QObject::connect(list, changed, value, follow);
+    follow();
+}
+
 // What every window does: its icon follows the user's choice.
 std::unique_ptr<SceneWindow> dressed(std::unique_ptr<SceneWindow> window,
                                      const SceneServices& services) {
@@ -102,19 +119,13 @@ std::unique_ptr<SceneWindow> makeMainWindow(const SceneServices& services) {
     content->sidebar()->setExportItems([&model](QMenu& menu, const std::string& project) {
         addExportMenuItems(menu, model.exportArea(), project);
     });
-    // Delete… acts on the selected secrets while the list has the focus and they can be deleted.
+    // Delete… acts on the selected secrets while the list has the focus and they can be deleted;
+    // Edit ▸ Copy copies their names while its rows have the focus, as Ctrl+C there does.
     SecretList* list = content->secretList();
-    auto* deleting = new FocusedValue(FocusedValue::Name::deleteSelectedSecret,
-                                      FocusedValue::Scope::focus, list);
-    auto followDeletable = [deleting, list] {
-        if (list->canDeleteSelection() == bool(deleting->action()))
-            return;
-        deleting->setAction(list->canDeleteSelection()
-                                ? std::function<void()>([list] { list->deleteSelected(); })
-                                : std::function<void()>());
-    };
-    QObject::connect(list, &SecretList::deletableChanged, deleting, followDeletable);
-    followDeletable();
+    offerWhile(FocusedValue::Name::deleteSelectedSecret, list, list, &SecretList::deletableChanged,
+               &SecretList::canDeleteSelection, &SecretList::deleteSelected);
+    offerWhile(FocusedValue::Name::copy, list->list(), list, &SecretList::copyableChanged,
+               &SecretList::canCopySelection, &SecretList::copySelectedNames);
     // …and on the selected Recently Deleted row while that list has the focus.
     content->setRecentlyDeletedMade([](RecentlyDeletedView* view) {
         new FocusedValue(FocusedValue::Name::deleteSelectedSecret, FocusedValue::Scope::focus,

@@ -1,6 +1,7 @@
 #include "app/shell/views/TextFieldCommands.h"
 
 #include "app/editor/ConcealedTextEdit.h"
+#include "app/shell/views/CommandFocus.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -85,7 +86,7 @@ QKeySequence::StandardKey keyOf(Command command) {
 }
 
 QWidget* focusedField(const QWidget* window) {
-    QWidget* focused = window ? window->focusWidget() : nullptr;
+    QWidget* focused = CommandFocus::widgetIn(window);
     return focused && focused->isEnabled() && isTextField(focused) ? focused : nullptr;
 }
 

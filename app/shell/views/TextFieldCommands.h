@@ -14,8 +14,8 @@ enum class Command { cut, copy, paste, selectAll };
 
 QKeySequence::StandardKey keyOf(Command command);
 
-// The line edit or text editor that has the focus in `window` (or had it last while the window
-// was in the background); null when the focus is elsewhere.
+// The line edit or text editor that has the focus in `window` as the commands see it
+// (CommandFocus; also while the window was in the background); null when the focus is elsewhere.
 QWidget* focusedField(const QWidget* window);
 
 // Cut needs a selection that may leave an editable field; Copy a selection that may leave the
