@@ -1,7 +1,7 @@
-// The main window's menus opened from the keyboard (a menu's letter with Alt, or Alt and the arrow
-// keys) and, to compare, with the pointer. From the keyboard the menu bar takes the focus while
-// the menu is open; the items still follow, and act on, the part the user was in, and the focus
-// goes back there when the menu closes.
+// The main window's menus opened from the keyboard (a menu's letter with Alt, Alt and the arrow
+// keys, or F10 and the arrow keys) and, to compare, with the pointer. From the keyboard the menu
+// bar takes the focus while the menu is open; the items still follow, and act on, the part the user
+// was in, and the focus goes back there when the menu closes.
 
 #include "app/deleting/DeletionModel.h"
 #include "app/editor/SecretDetail.h"
@@ -34,7 +34,7 @@ namespace {
 
 using Item = OrrindelCommands::Item;
 
-enum class Opening { altAndLetter, altThenArrows, pointer };
+enum class Opening { altAndLetter, altThenArrows, f10ThenArrows, pointer };
 
 void PrintTo(Opening opening, std::ostream* out) {
     switch (opening) {
@@ -43,6 +43,9 @@ void PrintTo(Opening opening, std::ostream* out) {
         return;
     case Opening::altThenArrows:
         *out << "AltThenArrows";
+        return;
+    case Opening::f10ThenArrows:
+        *out << "F10ThenArrows";
         return;
     case Opening::pointer:
         *out << "Pointer";
@@ -110,13 +113,26 @@ class KeyboardMenus : public ::testing::TestWithParam<Opening> {
             ASSERT_EQ(menuBar()->activeAction(), title) << "the arrows never reached the menu";
             pressKey(Qt::Key_Down);
             break;
+        case Opening::f10ThenArrows: {
+            // F10 opens the first menu; Right goes on to the next one, opened.
+            pressKey(Qt::Key_F10);
+            QMenu* first = menuBar()->actions().constFirst()->menu();
+            ASSERT_TRUE(eventually([&] { return first->isVisible(); })) << "F10 opened no menu";
+            for (int step = 0; step < menuBar()->actions().size(); ++step) {
+                if (menuBar()->activeAction() == title)
+                    break;
+                pressKey(Qt::Key_Right);
+            }
+            ASSERT_EQ(menuBar()->activeAction(), title) << "the arrows never reached the menu";
+            break;
+        }
         case Opening::pointer:
             QTest::mouseClick(menuBar(), Qt::LeftButton, {},
                               menuBar()->actionGeometry(title).center());
             break;
         }
         ASSERT_TRUE(eventually([&] { return menu->isVisible(); }));
-        if (GetParam() != Opening::pointer) {
+        if (GetParam() == Opening::altAndLetter || GetParam() == Opening::altThenArrows) {
             ASSERT_TRUE(eventually([&] {
                 QWidget* focused = QApplication::focusWidget();
                 return focused == menuBar() || focused == menu;
@@ -230,7 +246,7 @@ TEST_P(KeyboardMenus, TheEditorsItemsFollowTheWindowAndReveal) {
 
 INSTANTIATE_TEST_SUITE_P(, KeyboardMenus,
                          ::testing::Values(Opening::altAndLetter, Opening::altThenArrows,
-                                           Opening::pointer),
+                                           Opening::f10ThenArrows, Opening::pointer),
                          [](const auto& info) {
                              std::ostringstream name;
                              PrintTo(info.param, &name);
