@@ -13,8 +13,6 @@
 #include <QCursor>
 #include <QMenu>
 #include <QPointer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStyleOption>
 #include <QTimer>
 #include <QToolButton>
@@ -27,11 +25,6 @@
 namespace orrindel::testing {
 namespace {
 
-// Keys and clicks through the X server, as the pointer and keyboard give them.
-void xdotool(const QStringList& arguments) {
-    EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << "xdotool failed";
-}
-
 bool showsHover(QWidget* button) {
     QStyleOption option;
     option.initFrom(button);
@@ -41,7 +34,7 @@ bool showsHover(QWidget* button) {
 class HoverAfterPopup : public EditorFixture {
   protected:
     void SetUp() override {
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        if (!hasXdotool())
             GTEST_SKIP() << "needs xdotool";
         addSecret("my-app", "API_KEY");
         addSecret("my-app", "DB_URL");
@@ -97,10 +90,10 @@ TEST_P(HoverAfterPopupCases, TheButtonShowsNoHoverOnceThePointerHasLeft) {
             return;
         closing = true;
         QCursor::setPos(away);
-        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        EXPECT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     });
     whileOpen.start();
-    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
     ASSERT_TRUE(eventually([&] { return closing && !GetParam().opened(*this, button); }));
     whileOpen.stop();
 
