@@ -47,6 +47,16 @@ class MainWindowKeys : public MainWindowOnDisplay {
         }
         return *window;
     }
+    // The window showing my-app, whose one secret carries `tags`, once the strip holds its chips.
+    ListHeader* showTagStrip(const std::vector<std::string>& tags) {
+        addSecret("my-app", "API_KEY", tags);
+        shown();
+        model->selection().setSidebarSelection(SidebarItem::project("my-app"));
+        ListHeader* header = window->secretList()->header();
+        EXPECT_TRUE(eventually(
+            [&] { return header->isVisible() && header->chips().size() == tags.size() + 1; }));
+        return header;
+    }
     QStringList sidebarTexts() {
         QStringList texts;
         auto* rows = shown().sidebar()->rows();
@@ -163,12 +173,9 @@ TEST_F(MainWindowKeys, TabReadsTheWindowTopToBottomThenLeftToRight) {
 }
 
 TEST_F(MainWindowKeys, TheTagChipsAreOneChoiceThatTheArrowKeysMove) {
-    addSecret("my-app", "API_KEY", {"prod", "staging"});
-    shown();
-    model->selection().setSidebarSelection(SidebarItem::project("my-app"));
-    ListHeader* header = window->secretList()->header();
-    ASSERT_TRUE(eventually([&] { return header->isVisible() && header->chips().size() == 3u; }));
+    ListHeader* header = showTagStrip({"prod", "staging"});
     const std::vector<TagChipButton*> chips = header->chips();
+    ASSERT_EQ(chips.size(), 3u);
     // Only the chosen chip is a stop; neither the strip nor its inside is one.
     auto stops = [&] {
         std::vector<QWidget*> found;
@@ -215,18 +222,26 @@ enum class PressBy { space, returnKey, click };
 
 class ChosenChipPressed : public MainWindowKeys, public ::testing::WithParamInterface<PressBy> {};
 
+std::string nameOf(PressBy press) {
+    switch (press) {
+    case PressBy::space:
+        return "Space";
+    case PressBy::returnKey:
+        return "Return";
+    case PressBy::click:
+        return "Click";
+    }
+    return {};
+}
+
 void PrintTo(PressBy press, std::ostream* out) {
-    *out << (press == PressBy::space ? "Space" : press == PressBy::returnKey ? "Return" : "Click");
+    *out << nameOf(press);
 }
 
 TEST_P(ChosenChipPressed, TheFocusFollowsTheChoiceToAllAndTheArrowsKeepChoosing) {
     kit::ReturnPressesButton returnKey;
-    addSecret("my-app", "API_KEY", {"prod", "staging"});
-    shown();
-    model->selection().setSidebarSelection(SidebarItem::project("my-app"));
-    ListHeader* header = window->secretList()->header();
-    ASSERT_TRUE(eventually([&] { return header->isVisible() && header->chips().size() == 3u; }));
-    const std::vector<TagChipButton*> chips = header->chips();
+    const std::vector<TagChipButton*> chips = showTagStrip({"prod", "staging"})->chips();
+    ASSERT_EQ(chips.size(), 3u);
     chips[0]->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(eventually([&] { return chips[0]->hasFocus(); }));
     pressKey(Qt::Key_Right);
@@ -259,15 +274,7 @@ TEST_P(ChosenChipPressed, TheFocusFollowsTheChoiceToAllAndTheArrowsKeepChoosing)
 INSTANTIATE_TEST_SUITE_P(Presses, ChosenChipPressed,
                          ::testing::Values(PressBy::space, PressBy::returnKey, PressBy::click),
                          [](const ::testing::TestParamInfo<PressBy>& info) {
-                             switch (info.param) {
-                             case PressBy::space:
-                                 return std::string("Space");
-                             case PressBy::returnKey:
-                                 return std::string("Return");
-                             case PressBy::click:
-                                 return std::string("Click");
-                             }
-                             return std::string();
+                             return nameOf(info.param);
                          });
 
 TEST_F(MainWindowKeys, TheMouseWheelOverTheTagChipsScrollsTheStripSideways) {
@@ -276,11 +283,8 @@ TEST_F(MainWindowKeys, TheMouseWheelOverTheTagChipsScrollsTheStripSideways) {
     std::vector<std::string> tags;
     for (int i = 0; i < 30; ++i)
         tags.push_back("tag-number-" + std::to_string(i));
-    addSecret("my-app", "API_KEY", tags);
-    shown();
-    model->selection().setSidebarSelection(SidebarItem::project("my-app"));
-    ListHeader* header = window->secretList()->header();
-    ASSERT_TRUE(eventually([&] { return header->isVisible() && header->chips().size() == 31u; }));
+    ListHeader* header = showTagStrip(tags);
+    ASSERT_EQ(header->chips().size(), 31u);
     QScrollBar* bar = header->horizontalScrollBar();
     ASSERT_TRUE(eventually([&] { return bar->maximum() > 0; })) << "the chips fit";
     TagChipButton* over = header->chips()[1];
