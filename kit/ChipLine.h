@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/ChipLineLayout.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -13,8 +15,10 @@ class ChipLine : public QWidget {
     ChipLine(QStringList items, QString label, QWidget* parent = nullptr);
 
     QStringList items() const { return items_; }
+    // Where the chips and the count go at the current width.
+    ChipLineLayout chipLayout() const;
     // How many chips show at the current width, and the count text after them (empty if none).
-    int visibleCount() const { return fittingCount(width()); }
+    int visibleCount() const { return chipLayout().shownCount(); }
     QString countText() const;
     // How many of the first items fit in `width`, with the count of the rest when some are left.
     int fittingCount(int width) const;
@@ -27,9 +31,6 @@ class ChipLine : public QWidget {
     void changeEvent(QEvent* event) override;
 
   private:
-    int idealWidth(int shown) const;
-    int countWidth(int shown) const;
-
     QStringList items_;
 };
 

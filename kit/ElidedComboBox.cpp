@@ -1,5 +1,6 @@
 #include "kit/ElidedComboBox.h"
 
+#include <QAbstractItemView>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -19,6 +20,26 @@ QString ElidedComboBox::shownText() const {
     return fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width());
 }
 
+void ElidedComboBox::setHelp(const QString& help) {
+    help_ = help;
+    setAccessibleDescription(help);
+    updateToolTip();
+}
+
+void ElidedComboBox::showPopup() {
+    QComboBox::showPopup();
+    // Qt widens the menu to its longest item, up to the whole screen.
+    QWidget* popup = view()->window();
+    const QRect area(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+    QRect geometry = popup->geometry();
+    geometry.setWidth(std::min(geometry.width(), area.width()));
+    if (geometry.right() > area.right())
+        geometry.moveRight(area.right());
+    if (geometry.left() < area.left())
+        geometry.moveLeft(area.left());
+    popup->setGeometry(geometry);
+}
+
 void ElidedComboBox::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionComboBox option;
@@ -34,7 +55,11 @@ void ElidedComboBox::resizeEvent(QResizeEvent* event) {
 }
 
 void ElidedComboBox::updateToolTip() {
-    setToolTip(shownText() == currentText() ? QString() : currentText());
+    if (shownText() == currentText()) {
+        setToolTip(help_);
+        return;
+    }
+    setToolTip(help_.isEmpty() ? currentText() : currentText() + QLatin1Char('\n') + help_);
 }
 
 } // namespace orrindel::kit

@@ -5,7 +5,8 @@
 namespace orrindel::kit {
 
 // A combo box that never widens its row for a long item: its chosen text is shortened at its end
-// to fit, whole in the tooltip, in the menu and for a screen reader.
+// to fit, whole in the tooltip and for a screen reader. Its menu keeps within the box's window,
+// where the style shortens long items (a screen reader hears them whole).
 class ElidedComboBox : public QComboBox {
     Q_OBJECT
   public:
@@ -13,6 +14,11 @@ class ElidedComboBox : public QComboBox {
 
     // The chosen text as the box shows it, shortened to its width.
     QString shownText() const;
+    // What choosing does: the tooltip (under the whole chosen text while it is shortened) and
+    // what a screen reader hears as the box's description.
+    void setHelp(const QString& help);
+
+    void showPopup() override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -20,6 +26,8 @@ class ElidedComboBox : public QComboBox {
 
   private:
     void updateToolTip();
+
+    QString help_;
 };
 
 } // namespace orrindel::kit

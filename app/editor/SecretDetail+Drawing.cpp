@@ -154,8 +154,8 @@ void SecretDetail::refresh() {
         project_->setCurrentIndex(project_->findText(current));
     }
     project_->setEnabled(!changes && !isOrphaned() && !isPaused);
-    project_->setToolTip(changes ? QStringLiteral("Save or revert your changes before moving")
-                                 : QStringLiteral("Move to another project"));
+    project_->setHelp(changes ? QStringLiteral("Save or revert your changes before moving")
+                              : QStringLiteral("Move to another project"));
 
     refreshTags();
     refreshNote();

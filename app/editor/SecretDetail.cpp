@@ -23,6 +23,7 @@
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"
 #include "kit/FieldBox.h"
+#include "kit/HoverFollowsPointer.h"
 #include "kit/RoundedShape.h"
 #include "kit/SemanticColor.h"
 #include "kit/Symbol.h"
@@ -263,6 +264,7 @@ QWidget* SecretDetail::buildValueGroup() {
     revealedView_->document()->setDefaultTextOption(trailing);
     reveal_ = new SymbolButton;
     reveal_->setAutoRaise(true);
+    kit::hoverFollowsPointer(reveal_);
     reveal_->setIconSize(QSize(16, 16));
     connect(reveal_, &QToolButton::clicked, this, &SecretDetail::toggleReveal);
     copy_ = new kit::CopyButton(

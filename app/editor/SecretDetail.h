@@ -7,6 +7,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/editor/FilePicker.h"
+#include "app/editor/ProjectPicker.h"
 #include "app/editor/SecretDraft.h"
 #include "core/store/Bytes.h"
 #include "kit/ElidedLabel.h"
@@ -239,7 +240,7 @@ class SecretDetail : public QWidget {
     QLabel* fileDetail_ = nullptr;
     QLabel* fileSize_ = nullptr;
     QPushButton* replaceFile_ = nullptr;
-    QComboBox* project_ = nullptr;
+    ProjectPicker* project_ = nullptr;
     QWidget* tagsView_ = nullptr;
     QWidget* chipsHost_ = nullptr;
     FlowLayout* chips_ = nullptr;

@@ -6,6 +6,7 @@
 #include "kit/ChoiceGroup.h"
 #include "kit/Environment.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -14,6 +15,9 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace orrindel {
 
@@ -133,6 +137,10 @@ bool ListHeader::eventFilter(QObject* watched, QEvent* event) {
     return QScrollArea::eventFilter(watched, event);
 }
 
+void ListHeader::wheelEvent(QWheelEvent* event) {
+    QCoreApplication::sendEvent(horizontalScrollBar(), event);
+}
+
 void ListHeader::choose(const std::optional<std::string>& tag) {
     if (!tag) {
         if (model_.selection().tagFilter())
@@ -142,6 +150,11 @@ void ListHeader::choose(const std::optional<std::string>& tag) {
     }
     // A chip toggled from outside shows the model's choice again, changed or not.
     updateSelection();
+    // The focus goes with the choice: the arrow keys choose only from the chosen chip.
+    QAbstractButton* chosen = group_->checkedButton();
+    const auto focused = std::find(chips_.begin(), chips_.end(), QApplication::focusWidget());
+    if (chosen && focused != chips_.end() && *focused != chosen)
+        chosen->setFocus(Qt::OtherFocusReason);
 }
 
 void ListHeader::updateSelection() {

@@ -59,6 +59,8 @@ class ListHeader : public QScrollArea {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The strip scrolls sideways only: an upright wheel scrolls it too.
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
     void choose(const std::optional<std::string>& tag);

@@ -16,6 +16,7 @@
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"
 #include "kit/EmptyState.h"
+#include "kit/HoverFollowsPointer.h"
 #include "kit/ListAccessible.h"
 #include "kit/MenuButtonAccessible.h"
 #include "kit/Symbol.h"
@@ -63,6 +64,7 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
     sort_->setAccessibleName(QStringLiteral("Sort By"));
     sort_->setPopupMode(QToolButton::InstantPopup);
     sort_->setAutoRaise(true);
+    kit::hoverFollowsPointer(sort_);
     sort_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     sort_->menu()->setAccessibleName(QStringLiteral("Sort By"));
     connect(sort_->menu(), &QMenu::aboutToShow, this, [this] { fillSortMenu(); });

@@ -137,17 +137,18 @@ QVariant SecretListModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole:
         return QString::fromStdString(summary.name);
     case Qt::AccessibleDescriptionRole: {
-        // Everything else the row shows, in the order it shows it, read after the name.
+        // Everything else the row shows, in the order it shows it, read after the name. The
+        // project and the tags say what they are: a tag may have a project's name.
         QStringList parts{summary.metadata.kind == SecretKind::file ? QStringLiteral("File")
                                                                     : QStringLiteral("Text")};
         if (summary.project != "shared" && model_.library().sharedNames().contains(summary.name))
             parts << QStringLiteral("Overrides shared");
         if (model_.selection().isFiltering())
-            parts << QString::fromStdString(summary.project);
+            parts << QStringLiteral("project ") + QString::fromStdString(summary.project);
         if (const QString detail = detailText(summary); !detail.isEmpty())
             parts << detail;
-        for (const auto& tag : summary.tags())
-            parts << QString::fromStdString(tag);
+        if (const QStringList tags = data(index, tagsRole).toStringList(); !tags.isEmpty())
+            parts << QStringLiteral("tags: ") + tags.join(QStringLiteral(", "));
         return parts.join(QStringLiteral(", "));
     }
     case Qt::ToolTipRole:

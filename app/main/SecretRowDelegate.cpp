@@ -1,6 +1,8 @@
 #include "app/main/SecretRowDelegate.h"
 
+#include "app/main/RowHighlight.h"
 #include "app/main/SecretListModel.h"
+#include "kit/ChipLineLayout.h"
 #include "kit/Environment.h"
 #include "kit/SemanticColor.h"
 #include "kit/Symbol.h"
@@ -23,6 +25,9 @@ constexpr int kPadX = 4 + kit::RowHighlight::kInset;
 constexpr int kPadY = 8;
 constexpr int kLineGap = 4;
 constexpr int kCopySize = 24;
+// The kind symbol's column, and the space between the row's parts.
+constexpr int kSymbolWidth = 18;
+constexpr int kGap = 8;
 
 QFont nameFont(const QFont& base) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -56,6 +61,10 @@ bool hasSecondLine(const QModelIndex& index) {
            !index.data(SecretListModel::detailRole).toString().isEmpty();
 }
 
+int captionHeight(const QFont& base) {
+    return QFontMetrics(captionFont(base)).height() + 2;
+}
+
 // A capsule with text; returns its width.
 int drawCapsule(QPainter& painter, const QPoint& topLeft, const QString& text, const QFont& font,
                 const QColor& fill, const QColor& ink) {
@@ -76,15 +85,23 @@ QRect SecretRowDelegate::copyButtonRect(const QRect& row) {
     return {row.right() - kPadX - kCopySize, row.top() + kPadY - 3, kCopySize, kCopySize};
 }
 
+QRect SecretRowDelegate::tagLineRect(const QStyleOptionViewItem& option, const QModelIndex& index) {
+    const QRect row = option.rect.adjusted(kPadX, kPadY, -kPadX, -kPadY);
+    const int left = row.left() + kSymbolWidth + kGap;
+    const int right = copyButtonRect(option.rect).left() - kGap;
+    int top = row.top() + QFontMetrics(nameFont(option.font)).height() + kLineGap;
+    if (hasSecondLine(index))
+        top += captionHeight(option.font) + kLineGap;
+    return {left, top, right - left, kit::ChipLineLayout::height(option.font)};
+}
+
 QSize SecretRowDelegate::sizeHint(const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const {
-    const int nameHeight = QFontMetrics(nameFont(option.font)).height();
-    const int captionHeight = QFontMetrics(captionFont(option.font)).height() + 2;
-    int height = kPadY * 2 + nameHeight;
+    int height = kPadY * 2 + QFontMetrics(nameFont(option.font)).height();
     if (hasSecondLine(index))
-        height += kLineGap + captionHeight;
+        height += kLineGap + captionHeight(option.font);
     if (!index.data(SecretListModel::tagsRole).toStringList().isEmpty())
-        height += kLineGap + captionHeight;
+        height += kLineGap + kit::ChipLineLayout::height(option.font);
     return {option.rect.width(), height};
 }
 
@@ -95,7 +112,7 @@ void SecretRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (option.state & QStyle::State_Selected)
-        kit::RowHighlight::paint(*painter, option.rect, view);
+        RowHighlight::paint(*painter, option.rect, view);
     if (option.state & QStyle::State_HasFocus)
         kit::RowHighlight::paintFocus(*painter, option.rect, view);
 
@@ -110,8 +127,8 @@ void SecretRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     kit::drawSymbol(*painter, index.data(SecretListModel::symbolRole).toString(),
                     QRectF(row.left() + 1, row.top() + (nameHeight - 16) / 2.0, 16, 16), secondary);
 
-    const int textLeft = row.left() + 18 + 8;
-    int right = copy.left() - 8;
+    const int textLeft = row.left() + kSymbolWidth + kGap;
+    const int right = copy.left() - kGap;
     int y = row.top();
 
     // First line: the name, then the chip.
@@ -122,13 +139,12 @@ void SecretRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->drawText(QRect(textLeft, y, nameWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
                       elided(*painter, text, nameWidth));
     if (index.data(SecretListModel::overridesSharedRole).toBool()) {
-        drawCapsule(*painter, QPoint(textLeft + nameWidth + 8, y + 1),
+        drawCapsule(*painter, QPoint(textLeft + nameWidth + kGap, y + 1),
                     QStringLiteral("Overrides shared"), caption,
                     kit::SemanticColor::quaternaryFill(palette), primary);
     }
     y += nameHeight + kLineGap;
 
-    const int captionHeight = QFontMetrics(caption).height() + 2;
     if (hasSecondLine(index)) {
         QStringList parts;
         if (index.data(SecretListModel::showsProjectRole).toBool())
@@ -138,18 +154,16 @@ void SecretRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
             parts << detail;
         painter->setFont(caption);
         painter->setPen(secondary);
-        const QRect line(textLeft, y, right - textLeft, captionHeight);
+        const QRect line(textLeft, y, right - textLeft, captionHeight(option.font));
         painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
                           elided(*painter, parts.join(QStringLiteral("  ")), line.width()));
-        y += captionHeight + kLineGap;
     }
 
-    int x = textLeft;
-    const QColor chipFill = kit::withOpacity(kit::accentOf(view).wash().resolve(view), 0.25);
-    for (const QString& tag : index.data(SecretListModel::tagsRole).toStringList()) {
-        if (x >= right)
-            break;
-        x += drawCapsule(*painter, QPoint(x, y), tag, caption, chipFill, primary) + 4;
+    if (const QStringList tags = index.data(SecretListModel::tagsRole).toStringList();
+        !tags.isEmpty()) {
+        const QRect line = tagLineRect(option, index);
+        kit::ChipLineLayout::fit(tags, option.font, line.width())
+            .paint(*painter, line.topLeft(), option.font, palette);
     }
 
     if (index.data(SecretListModel::copyShownRole).toBool()) {

@@ -6,7 +6,8 @@ namespace orrindel {
 
 // Paints a secret row: the kind symbol, the name in a monospaced font with "Overrides shared"
 // when it hides a shared secret, a second line with the project (while the list mixes projects)
-// and the note or file name, the tags, and the name's copy button at the end.
+// and the note or file name, the tags as the kit's chip line draws them (as many as fit, then
+// "+N"), and the name's copy button at the end.
 class SecretRowDelegate : public kit::RowHighlightDelegate {
     Q_OBJECT
   public:
@@ -18,6 +19,8 @@ class SecretRowDelegate : public kit::RowHighlightDelegate {
 
     // Where the copy button sits in a row.
     static QRect copyButtonRect(const QRect& row);
+    // Where the row's tags go: the width between the symbol and the copy button.
+    static QRect tagLineRect(const QStyleOptionViewItem& option, const QModelIndex& index);
     // The copy button's help text.
     static QString copyHelp();
 

@@ -1,5 +1,6 @@
 #include "app/main/SidebarRowDelegate.h"
 
+#include "app/main/RowHighlight.h"
 #include "app/main/SidebarListModel.h"
 #include "kit/Environment.h"
 #include "kit/SemanticColor.h"
@@ -64,7 +65,7 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
     const QRect band = option.rect.adjusted(0, gap, 0, 0);
     if (option.state & QStyle::State_Selected)
-        kit::RowHighlight::paint(*painter, band, view);
+        RowHighlight::paint(*painter, band, view);
 
     const QRect row = band.adjusted(kInset, 0, -kInset, 0);
     const QRectF symbolRect(row.left(), row.center().y() - 8, 16, 16);

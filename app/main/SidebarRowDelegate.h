@@ -5,7 +5,7 @@
 namespace orrindel {
 
 // Paints a sidebar row: a section header in small secondary text, or a symbol in the accent,
-// the name and a count badge (left out at 0), over the kit's row highlight.
+// the name and a count badge (left out at 0), over the row highlight.
 class SidebarRowDelegate : public kit::RowHighlightDelegate {
     Q_OBJECT
   public:

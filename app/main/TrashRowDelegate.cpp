@@ -1,5 +1,6 @@
 #include "app/main/TrashRowDelegate.h"
 
+#include "app/main/RowHighlight.h"
 #include "app/main/TrashListModel.h"
 #include "kit/SemanticColor.h"
 
@@ -38,7 +39,7 @@ QSize TrashRowDelegate::sizeHint(const QStyleOptionViewItem& option,
 void TrashRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
     if (option.state & QStyle::State_Selected)
-        kit::RowHighlight::paint(*painter, option.rect, option.widget);
+        RowHighlight::paint(*painter, option.rect, option.widget);
     if (option.state & QStyle::State_HasFocus)
         kit::RowHighlight::paintFocus(*painter, option.rect, option.widget);
     painter->save();

@@ -1,7 +1,8 @@
 // The main window over an in-memory store: empty, with projects and tags (and Recently Deleted
-// chosen below them), the tag bar after switching between projects, searching, with two secrets
-// selected, with the keyboard in the secret list and in Recently Deleted, while changes are paused,
-// with a thousand secrets scrolled down, and the undo banner over a long list's rows.
+// chosen below them), the tag bar after switching between projects, a selected row with more tags
+// than fit, searching, with two secrets selected, with the keyboard in the secret list and in
+// Recently Deleted, while changes are paused, with a thousand secrets scrolled down, and the undo
+// banner over a long list's rows.
 
 #include "app/application/AppModel.h"
 #include "app/deleting/DeletionModel.h"
@@ -98,6 +99,21 @@ const gallery::Registrar scenes{{
          for (const auto& summary : summaries)
              if (summary.name == "STRIPE_KEY_0")
                  w->model().deletionArea().deleteSecret(summary);
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
+    // Seven tags in a row's width: as many as fit, then the count of the rest; the row is
+    // selected, so its highlight shows too.
+    {"main-window", "row-with-more-tags-than-fit",
+     [](SceneContext&) {
+         auto w = std::make_unique<ModelWindow>();
+         w->add("mobile", "STRIPE_KEY",
+                {"api", "prod", "billing", "eu-west", "rotated", "mobile", "third-party"},
+                "Primary key");
+         w->add("mobile", "DB_URL", {"prod", "db"});
+         w->add("mobile", "SENTRY_DSN");
+         w->open();
+         w->model().selection().setSidebarSelection(SidebarItem::project("mobile"));
+         w->model().selection().setSelectedSecretIDs({"mobile/STRIPE_KEY"});
          return std::unique_ptr<QWidget>(std::move(w));
      }},
     {"main-window", "searching",

@@ -1,10 +1,13 @@
 #pragma once
 
 // What the tests on the X display share: keys as the keyboard gives them, the focus walked with
-// Tab as a keyboard user does, waiting for what the display does in its own time.
+// Tab as a keyboard user does, events through the X server, waiting for what the display does in
+// its own time.
 
 #include <QApplication>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
 
@@ -49,6 +52,16 @@ inline std::vector<QPointer<QWidget>> tabStops(QWidget* window, bool backwards =
         stops.emplace_back(now);
     }
     return stops;
+}
+
+// The pointer, the wheel and the keyboard through the X server (XTest), as a user gives them: the
+// only way to what Qt does with events the display delivers, such as a wheel passed on from a
+// child to its parent, or a popup holding the pointer. True when xdotool ran and succeeded.
+inline bool hasXdotool() {
+    return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+}
+inline bool xdotool(const QStringList& arguments) {
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
 }
 
 // A case's text as a test's name: its letters and digits.

@@ -11,17 +11,20 @@
 #include "app/onboarding/views/GetStartedSection.h"
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
+#include "kit/ReturnPressesButton.h"
 #include "kit/SidebarFooter.h"
 #include "tests/keyboard/Keys.h"
 #include "tests/keyboard/MainWindowOnDisplay.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QCursor>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -29,6 +32,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <ostream>
 
 namespace orrindel::testing {
 namespace {
@@ -42,6 +46,16 @@ class MainWindowKeys : public MainWindowOnDisplay {
             showMainWindow();
         }
         return *window;
+    }
+    // The window showing my-app, whose one secret carries `tags`, once the strip holds its chips.
+    ListHeader* showTagStrip(const std::vector<std::string>& tags) {
+        addSecret("my-app", "API_KEY", tags);
+        shown();
+        model->selection().setSidebarSelection(SidebarItem::project("my-app"));
+        ListHeader* header = window->secretList()->header();
+        EXPECT_TRUE(eventually(
+            [&] { return header->isVisible() && header->chips().size() == tags.size() + 1; }));
+        return header;
     }
     QStringList sidebarTexts() {
         QStringList texts;
@@ -159,12 +173,9 @@ TEST_F(MainWindowKeys, TabReadsTheWindowTopToBottomThenLeftToRight) {
 }
 
 TEST_F(MainWindowKeys, TheTagChipsAreOneChoiceThatTheArrowKeysMove) {
-    addSecret("my-app", "API_KEY", {"prod", "staging"});
-    shown();
-    model->selection().setSidebarSelection(SidebarItem::project("my-app"));
-    ListHeader* header = window->secretList()->header();
-    ASSERT_TRUE(eventually([&] { return header->isVisible() && header->chips().size() == 3u; }));
+    ListHeader* header = showTagStrip({"prod", "staging"});
     const std::vector<TagChipButton*> chips = header->chips();
+    ASSERT_EQ(chips.size(), 3u);
     // Only the chosen chip is a stop; neither the strip nor its inside is one.
     auto stops = [&] {
         std::vector<QWidget*> found;
@@ -203,6 +214,94 @@ TEST_F(MainWindowKeys, TheTagChipsAreOneChoiceThatTheArrowKeysMove) {
         }
         EXPECT_EQ(stops(), std::vector<QWidget*>{chips[step.chosen]});
     }
+}
+
+// Pressing the chosen chip goes back to All; the focus goes with the choice, so the arrow keys
+// go on choosing from there.
+enum class PressBy { space, returnKey, click };
+
+class ChosenChipPressed : public MainWindowKeys, public ::testing::WithParamInterface<PressBy> {};
+
+std::string nameOf(PressBy press) {
+    switch (press) {
+    case PressBy::space:
+        return "Space";
+    case PressBy::returnKey:
+        return "Return";
+    case PressBy::click:
+        return "Click";
+    }
+    return {};
+}
+
+void PrintTo(PressBy press, std::ostream* out) {
+    *out << nameOf(press);
+}
+
+TEST_P(ChosenChipPressed, TheFocusFollowsTheChoiceToAllAndTheArrowsKeepChoosing) {
+    kit::ReturnPressesButton returnKey;
+    const std::vector<TagChipButton*> chips = showTagStrip({"prod", "staging"})->chips();
+    ASSERT_EQ(chips.size(), 3u);
+    chips[0]->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(eventually([&] { return chips[0]->hasFocus(); }));
+    pressKey(Qt::Key_Right);
+    ASSERT_TRUE(eventually([&] { return chips[1]->hasFocus(); }));
+    ASSERT_EQ(model->selection().tagFilter(), "prod");
+
+    switch (GetParam()) {
+    case PressBy::space:
+        pressKey(Qt::Key_Space);
+        break;
+    case PressBy::returnKey:
+        pressKey(Qt::Key_Return);
+        break;
+    case PressBy::click:
+        QTest::mouseClick(chips[1], Qt::LeftButton);
+        break;
+    }
+    EXPECT_EQ(model->selection().tagFilter(), std::nullopt);
+    ASSERT_TRUE(eventually([&] { return chips[0]->hasFocus(); })) << "the focus stays behind";
+    EXPECT_TRUE(chips[0]->isChecked());
+
+    pressKey(Qt::Key_Right);
+    EXPECT_TRUE(eventually([&] { return chips[1]->hasFocus(); }));
+    EXPECT_EQ(model->selection().tagFilter(), "prod") << "the arrows no longer choose";
+    pressKey(Qt::Key_Right);
+    EXPECT_TRUE(eventually([&] { return chips[2]->hasFocus(); }));
+    EXPECT_EQ(model->selection().tagFilter(), "staging");
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, ChosenChipPressed,
+                         ::testing::Values(PressBy::space, PressBy::returnKey, PressBy::click),
+                         [](const ::testing::TestParamInfo<PressBy>& info) {
+                             return nameOf(info.param);
+                         });
+
+TEST_F(MainWindowKeys, TheMouseWheelOverTheTagChipsScrollsTheStripSideways) {
+    if (!hasXdotool())
+        GTEST_SKIP() << "needs xdotool";
+    std::vector<std::string> tags;
+    for (int i = 0; i < 30; ++i)
+        tags.push_back("tag-number-" + std::to_string(i));
+    ListHeader* header = showTagStrip(tags);
+    ASSERT_EQ(header->chips().size(), 31u);
+    QScrollBar* bar = header->horizontalScrollBar();
+    ASSERT_TRUE(eventually([&] { return bar->maximum() > 0; })) << "the chips fit";
+    TagChipButton* over = header->chips()[1];
+    QCursor::setPos(over->mapToGlobal(over->rect().center()));
+    ASSERT_TRUE(eventually([&] { return over->underMouse(); }));
+
+    // Button 5 turns the wheel down, 4 up, as a mouse does.
+    ASSERT_TRUE(xdotool({"click", "5"}));
+    EXPECT_TRUE(eventually([&] { return bar->value() > 0; })) << "the wheel leaves the strip";
+    ASSERT_TRUE(xdotool({"click", "--repeat", "100", "--delay", "5", "5"}));
+    EXPECT_TRUE(eventually([&] { return bar->value() == bar->maximum(); }));
+    TagChipButton* last = header->chips().back();
+    EXPECT_TRUE(header->viewport()->rect().contains(
+        QRect(last->mapTo(header->viewport(), QPoint(0, 0)), last->size())))
+        << "the last chip stays out of reach";
+    ASSERT_TRUE(xdotool({"click", "4"}));
+    EXPECT_TRUE(eventually([&] { return bar->value() < bar->maximum(); }));
 }
 
 TEST_F(MainWindowKeys, TheNewProjectSheetTakesReturnAndEscapeAndStartsEmpty) {

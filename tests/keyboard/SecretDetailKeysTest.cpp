@@ -1,6 +1,7 @@
 // The secret's detail on the display, driven by keys: Escape leaves editing (asking first when
 // something changed), Replace takes the keyboard to the new value, a tag's remove button comes
-// right before the tag field in the Tab order, and the project picker opens from the keyboard.
+// right before the tag field in the Tab order, and the project picker opens from the keyboard with
+// its menu within the window.
 
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/ProjectPicker.h"
@@ -13,11 +14,13 @@
 #include "tests/keyboard/Keys.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -147,6 +150,41 @@ TEST_F(SecretDetailKeys, TheProjectPickerOpensFromTheKeyboardWithoutMovingTheSec
     QApplication::processEvents();
     EXPECT_TRUE(memory->secret("my-app", "API_KEY").has_value());
     EXPECT_FALSE(memory->secret("web", "API_KEY").has_value());
+}
+
+TEST_F(SecretDetailKeys, TheProjectPickersMenuKeepsWithinTheWindowWithALongName) {
+    // Longer than the screen is wide.
+    const std::string longName(300, 'p');
+    addProject(longName);
+    SecretDetail* detail = showApiKey();
+    ASSERT_NE(detail, nullptr);
+    QComboBox* picker = detail->projectPicker();
+    picker->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(eventually([&] { return picker->hasFocus(); }));
+    pressKey(Qt::Key_Return);
+    QWidget* menu = picker->view()->window();
+    ASSERT_TRUE(eventually([&] { return picker->view()->isVisible(); }));
+    const QRect area(window().mapToGlobal(QPoint(0, 0)), window().size());
+    EXPECT_TRUE(eventually([&] {
+        const QRect shown(menu->mapToGlobal(QPoint(0, 0)), menu->size());
+        return shown.left() >= area.left() && shown.right() <= area.right();
+    })) << "the menu reaches from "
+        << menu->mapToGlobal(QPoint(0, 0)).x() << " to "
+        << menu->mapToGlobal(QPoint(menu->width(), 0)).x() << ", the window from " << area.left()
+        << " to " << area.right() + 1;
+    EXPECT_EQ(picker->view()->horizontalScrollBar()->maximum(), 0) << "the menu scrolls sideways";
+    // Shortened on screen, whole for a screen reader.
+    const int row = picker->findText(QString::fromStdString(longName));
+    ASSERT_GE(row, 0);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(picker->view());
+    ASSERT_NE(list, nullptr);
+    QStringList names;
+    for (int i = 0; i < list->childCount(); ++i)
+        names << list->child(i)->text(QAccessible::Name);
+    EXPECT_TRUE(names.contains(QString::fromStdString(longName)));
+    picker->hidePopup();
+    ASSERT_TRUE(eventually([&] { return !picker->view()->isVisible(); }));
+    EXPECT_TRUE(memory->secret("my-app", "API_KEY").has_value());
 }
 
 } // namespace

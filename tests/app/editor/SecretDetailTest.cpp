@@ -26,6 +26,8 @@
 #include <QUrl>
 
 #include <fstream>
+#include <functional>
+#include <ostream>
 
 namespace orrindel {
 namespace {
@@ -557,6 +559,82 @@ TEST_F(SecretDetailTest, ChoosingASuggestionAddsItAndRemovingAChipTakesItOut) {
     EXPECT_EQ(memory->secret("my-app", "API_KEY")->metadata.tags,
               std::optional<std::vector<std::string>>({"deploy"}));
 }
+
+// The project picker says what it does, whatever secret it moves and however its name fits.
+struct PickerCase {
+    const char* name;
+    std::string project;
+    bool file;
+    // Done to the shown pane before the picker is read.
+    std::function<void(SecretDetailTest&, SecretDetail*)> then;
+    QString help;
+    friend void PrintTo(const PickerCase& which, std::ostream* out) { *out << which.name; }
+};
+
+class ProjectPickerHelp : public SecretDetailTest,
+                          public ::testing::WithParamInterface<PickerCase> {
+  public:
+    void type(QWidget* field, const QString& text) { typeInto(field, text); }
+    void pause() { model->onboardingArea().setAwaitingSync(true); }
+    MainWindow& shown() { return window(); }
+};
+
+const char* const kLongProject =
+    "a-project-whose-name-is-far-too-long-for-the-picker-to-show-whole";
+
+TEST_P(ProjectPickerHelp, SaysItMovesTheSecretToScreenReadersAndInItsTooltip) {
+    const PickerCase& which = GetParam();
+    addSecret(which.project, "OTHER");
+    if (which.file)
+        addFileSecret(which.project, "API_KEY");
+    else
+        addSecret(which.project, "API_KEY");
+    showProject(which.project);
+    selectSecret(which.project + "/API_KEY");
+    SecretDetail* detail = pane();
+    ASSERT_NE(detail, nullptr);
+    QApplication::processEvents();
+    if (which.then)
+        which.then(*this, detail);
+    QApplication::processEvents();
+    QComboBox* picker = detail->projectPicker();
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Description).toStdString(),
+        which.help.toStdString());
+    EXPECT_TRUE(picker->toolTip().contains(which.help)) << picker->toolTip().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Secrets, ProjectPickerHelp,
+    ::testing::Values(
+        PickerCase{"Text", "my-app", false, {}, "Move to another project"},
+        PickerCase{"File", "my-app", true, {}, "Move to another project"},
+        PickerCase{"Shared", "shared", false, {}, "Move to another project"},
+        PickerCase{"ALongProjectName", kLongProject, false, {}, "Move to another project"},
+        PickerCase{"AfterTheWindowNarrows", "my-app", false,
+                   [](SecretDetailTest& fixture, SecretDetail*) {
+                       auto& test = static_cast<ProjectPickerHelp&>(fixture);
+                       test.shown().resize(860, 600);
+                   },
+                   "Move to another project"},
+        PickerCase{"WhileChangesArePaused", "my-app", false,
+                   [](SecretDetailTest& fixture, SecretDetail*) {
+                       static_cast<ProjectPickerHelp&>(fixture).pause();
+                   },
+                   "Move to another project"},
+        PickerCase{"WithUnsavedChanges", "my-app", false,
+                   [](SecretDetailTest& fixture, SecretDetail* detail) {
+                       detail->editButton()->click();
+                       static_cast<ProjectPickerHelp&>(fixture).type(detail->nameField(), "X");
+                   },
+                   "Save or revert your changes before moving"},
+        PickerCase{"ALongProjectNameWithUnsavedChanges", kLongProject, false,
+                   [](SecretDetailTest& fixture, SecretDetail* detail) {
+                       detail->editButton()->click();
+                       static_cast<ProjectPickerHelp&>(fixture).type(detail->nameField(), "X");
+                   },
+                   "Save or revert your changes before moving"}),
+    [](const ::testing::TestParamInfo<PickerCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace orrindel

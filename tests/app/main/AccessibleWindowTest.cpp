@@ -127,7 +127,7 @@ TEST_F(AccessibleWindowTest, LabelsReadTheirTextAndRowsReadWhatTheyShow) {
     EXPECT_EQ(accessibleName(secrets->subtitleLabel()), "1 secret");
     EXPECT_EQ(secrets->rows()->index(0).data(Qt::AccessibleTextRole).toString(), "API_KEY");
     EXPECT_EQ(secrets->rows()->index(0).data(Qt::AccessibleDescriptionRole).toString(),
-              "Text, Overrides shared, the billing key, prod, staging");
+              "Text, Overrides shared, the billing key, tags: prod, staging");
 
     // A replaced and then a deleted entry of one name: each row's name says which it is.
     addReplacedValue("my-app", "API_KEY");

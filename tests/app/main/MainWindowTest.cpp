@@ -30,8 +30,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace orrindel {
 namespace {
@@ -418,6 +420,48 @@ TEST_F(MainWindowTest, TheTagBarKeepsItsChipsWholeAfterEverySwitch) {
                 << header->height();
         }
     }
+}
+
+TEST_F(MainWindowTest, AWheelOverTheTagStripScrollsItSideways) {
+    std::vector<std::string> tags;
+    for (int i = 0; i < 30; ++i)
+        tags.push_back("tag-number-" + std::to_string(i));
+    addSecret("my-app", "API_KEY", tags);
+    window();
+    model->selection().setSidebarSelection(SidebarItem::project("my-app"));
+    QApplication::processEvents();
+    ListHeader* header = window().secretList()->header();
+    ASSERT_TRUE(header->isVisible());
+    QScrollBar* bar = header->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the chips fit: nothing to scroll";
+    TagChipButton* last = header->chips().back();
+    auto lastInView = [&] {
+        const QRect inViewport(last->mapTo(header->viewport(), QPoint(0, 0)), last->size());
+        return header->viewport()->rect().contains(inViewport);
+    };
+    ASSERT_FALSE(lastInView());
+
+    // Where the chip under the pointer passes a wheel on to.
+    auto wheel = [&](QPoint angle) {
+        QWidget* viewport = header->viewport();
+        QWheelEvent event(QPointF(4, 4), viewport->mapToGlobal(QPointF(4, 4)), QPoint(), angle,
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &event);
+        QApplication::processEvents();
+    };
+    wheel(QPoint(0, -120));
+    const int once = bar->value();
+    EXPECT_GT(once, 0) << "a turn down does not scroll the strip";
+    for (int turn = 0; turn < 200 && bar->value() < bar->maximum(); ++turn)
+        wheel(QPoint(0, -120));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(lastInView()) << "the last chip stays out of reach";
+    wheel(QPoint(0, 120));
+    EXPECT_LT(bar->value(), bar->maximum()) << "a turn up does not scroll back";
+    // A sideways wheel, as a touchpad gives, scrolls the same way.
+    const int before = bar->value();
+    wheel(QPoint(120, 0));
+    EXPECT_LT(bar->value(), before);
 }
 
 TEST(ListTextsTest, CountsAndDeleteActionUseTheSingularForOne) {
