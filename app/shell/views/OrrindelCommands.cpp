@@ -25,6 +25,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -176,6 +177,14 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
 
     for (QMenu* menu : menuBar_->findChildren<QMenu*>())
         connect(menu, &QMenu::aboutToShow, this, &OrrindelCommands::refresh);
+    // F10 opens the first menu, as in the desktop's other applications; the arrow keys go on
+    // from there.
+    auto* openMenus =
+        new QShortcut(QKeySequence(Qt::Key_F10), window, nullptr, nullptr, Qt::WindowShortcut);
+    connect(openMenus, &QShortcut::activated, menuBar_, [this] {
+        if (!menuBar_->actions().isEmpty())
+            menuBar_->setActiveAction(menuBar_->actions().constFirst());
+    });
     followModel(model, this, [this] { scheduleRefresh(); });
     connect(&model.fileChangesArea(), &FileChangesModel::changed, this,
             &OrrindelCommands::scheduleRefresh);
