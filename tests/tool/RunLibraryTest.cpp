@@ -1,6 +1,8 @@
 #include "KeltoProcess.h"
 
 #include "core/platform/ItemAttributes.h"
+#include "core/platform/PrivateFolder.h"
+#include "core/platform/SecretServiceKeychain.h"
 #include "core/store/Unicode.h"
 #include "tests/support/ForeignItem.h"
 
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unistd.h>
 
 using namespace orrindel;
 using namespace orrindel::test;
@@ -77,11 +80,23 @@ TEST(RunLibrary, AValueWithAccentsInsideIsTrimmedWithoutTheUnicodeLibrary) {
 // A name that another program wrote, with a hidden character beyond U+FFFF, is left out; the run
 // asks the Unicode library whether the character hides and escapes it whole.
 TEST(RunLibrary, ALeftOutNameIsEscapedThroughTheUnicodeLibrary) {
-    const std::string project = "kelto-hidden";
+    const std::string project = "kelto-hidden-" + std::to_string(::getpid());
+    const std::string service = "orrindel-test." + project;
+    // The item would make every later backup of the shared test keyring one that can't be
+    // restored: it goes with the project when the test ends.
+    struct RemoveProject {
+        std::string service;
+        ~RemoveProject() {
+            SecretServiceKeychain keychain(KeychainScope{.synchronizable = false},
+                                           runtimeFolder(KeltoProcess::environment()) /
+                                               "keyring.lock");
+            keychain.remove({service, std::nullopt});
+        }
+    } removeProject{service};
     if (auto problem = seedKeyring(project, {textSecret(project, "TOKEN", "plain-value")}))
         FAIL() << *problem;
-    auto attributes = testsupport::foreignAttributes(
-        KeychainScope{}.accessGroup, "orrindel-test." + project, "TAG\U000E0001", {});
+    auto attributes =
+        testsupport::foreignAttributes(KeychainScope{}.accessGroup, service, "TAG\U000E0001", {});
     ASSERT_EQ(testsupport::storeForeignItem(attributes, "tag-value"), 0);
     KeltoProcess kelto;
     ASSERT_EQ(kelto.run({project, "sh", "-c", "cat /proc/$PPID/maps"}), 0) << kelto.err();
