@@ -75,6 +75,8 @@ class SecretList : public QWidget {
     void refreshRows();
     void refreshTexts();
     void showSelection();
+    void keepCurrentPlace(const std::vector<std::string>& before, std::size_t current);
+    void showRestored(const std::vector<std::string>& ids);
     void followDeletable();
     bool focusRows();
     void selectionEdited();
