@@ -1,6 +1,7 @@
 // The main window over an in-memory store: empty, with projects and tags (and Recently Deleted
 // chosen below them), the tag bar after switching between projects, searching, with two secrets
-// selected, with the keyboard in the secret list and in Recently Deleted, while changes are paused,
+// selected, with the keyboard in the secret list (also after a delete and after its undo) and in
+// Recently Deleted, while changes are paused,
 // with a thousand secrets scrolled down, and the undo banner over a long list's rows.
 
 #include "app/application/AppModel.h"
@@ -131,6 +132,31 @@ const gallery::Registrar scenes{{
          list->selectionModel()->setCurrentIndex(list->model()->index(2, 0),
                                                  QItemSelectionModel::NoUpdate);
          kit::startingFocus(list);
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
+    // A row deleted from the keyboard: the one that took its place is the keyboard's now.
+    {"main-window", "list-focused-after-a-delete",
+     [](SceneContext&) {
+         auto w = std::make_unique<ModelWindow>();
+         addThreeProjects(*w);
+         auto& window = w->open();
+         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
+         w->model().selection().setSelectedSecretIDs({"my-app/OPENAI_API_KEY"});
+         w->model().deletionArea().deleteSecret(w->model().selection().selectedSummaries()[0]);
+         kit::startingFocus(window.secretList()->list());
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
+    // ... and taken back: the restored secret's row is the keyboard's.
+    {"main-window", "list-focused-after-an-undo",
+     [](SceneContext&) {
+         auto w = std::make_unique<ModelWindow>();
+         addThreeProjects(*w);
+         auto& window = w->open();
+         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
+         w->model().selection().setSelectedSecretIDs({"my-app/OPENAI_API_KEY"});
+         w->model().deletionArea().deleteSecret(w->model().selection().selectedSummaries()[0]);
+         w->model().deletionArea().undoLastDeletion();
+         kit::startingFocus(window.secretList()->list());
          return std::unique_ptr<QWidget>(std::move(w));
      }},
     // Tabbed into with nothing selected: the first row is the keyboard's place.
