@@ -53,6 +53,21 @@ void addTaggedProjects(ModelWindow& w) {
     w.add("cli", "NPM_TOKEN", {"ci", "local", "nightly"});
 }
 
+// The keyboard in my-app's list after its middle secret was deleted, and the deletion undone when
+// `undone`.
+std::unique_ptr<QWidget> keyboardAfterDeleting(bool undone) {
+    auto w = std::make_unique<ModelWindow>();
+    addThreeProjects(*w);
+    auto& window = w->open();
+    w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
+    w->model().selection().setSelectedSecretIDs({"my-app/OPENAI_API_KEY"});
+    w->model().deletionArea().deleteSecret(w->model().selection().selectedSummaries()[0]);
+    if (undone)
+        w->model().deletionArea().undoLastDeletion();
+    kit::startingFocus(window.secretList()->list());
+    return w;
+}
+
 const gallery::Registrar scenes{{
     {"main-window", "empty",
      [](SceneContext&) {
@@ -136,29 +151,10 @@ const gallery::Registrar scenes{{
      }},
     // A row deleted from the keyboard: the one that took its place is the keyboard's now.
     {"main-window", "list-focused-after-a-delete",
-     [](SceneContext&) {
-         auto w = std::make_unique<ModelWindow>();
-         addThreeProjects(*w);
-         auto& window = w->open();
-         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
-         w->model().selection().setSelectedSecretIDs({"my-app/OPENAI_API_KEY"});
-         w->model().deletionArea().deleteSecret(w->model().selection().selectedSummaries()[0]);
-         kit::startingFocus(window.secretList()->list());
-         return std::unique_ptr<QWidget>(std::move(w));
-     }},
+     [](SceneContext&) { return keyboardAfterDeleting(false); }},
     // ... and taken back: the restored secret's row is the keyboard's.
     {"main-window", "list-focused-after-an-undo",
-     [](SceneContext&) {
-         auto w = std::make_unique<ModelWindow>();
-         addThreeProjects(*w);
-         auto& window = w->open();
-         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
-         w->model().selection().setSelectedSecretIDs({"my-app/OPENAI_API_KEY"});
-         w->model().deletionArea().deleteSecret(w->model().selection().selectedSummaries()[0]);
-         w->model().deletionArea().undoLastDeletion();
-         kit::startingFocus(window.secretList()->list());
-         return std::unique_ptr<QWidget>(std::move(w));
-     }},
+     [](SceneContext&) { return keyboardAfterDeleting(true); }},
     // Tabbed into with nothing selected: the first row is the keyboard's place.
     {"main-window", "recently-deleted-focused",
      [](SceneContext&) {
