@@ -3,6 +3,7 @@
 #include "kit/AccentStore.h"
 #include "kit/ChoiceGroup.h"
 #include "kit/Environment.h"
+#include "kit/HoverTip.h"
 #include "kit/Tokens.h"
 
 #include <QConicalGradient>
@@ -72,7 +73,7 @@ AccentPicker::AccentPicker(AccentStore& store, const std::vector<Accent>& preset
     for (const Accent& accent : presets_) {
         QAbstractButton* button = swatch(accent);
         button->setParent(this);
-        button->setToolTip(accent.name);
+        HoverTip::set(button, accent.name);
         button->setAccessibleName(accent.name);
         // Toggled, not clicked, so a screen reader's toggle action and the arrow keys choose the
         // accent too; checked stands for "selected", and the accent in effect decides it.

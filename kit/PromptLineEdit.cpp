@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QToolButton>
+
+#include <algorithm>
 
 namespace orrindel::kit {
 
@@ -20,6 +23,22 @@ void PromptLineEdit::setPrompt(const QString& prompt) {
     update();
 }
 
+QMargins PromptLineEdit::iconMargins() const {
+    // Qt lays the field's icons (its actions, the clear button) out from each side in turn and
+    // keeps the text clear of the last one on either side, shown or only faded out.
+    QMargins margins;
+    for (const auto* icon : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        if (!icon->isVisibleTo(this))
+            continue;
+        const QRect at = icon->geometry();
+        if (at.center().x() < width() / 2)
+            margins.setLeft(std::max(margins.left(), at.right() + 1));
+        else
+            margins.setRight(std::max(margins.right(), width() - at.left()));
+    }
+    return margins;
+}
+
 void PromptLineEdit::paintEvent(QPaintEvent* event) {
     QLineEdit::paintEvent(event);
     if (prompt_.isEmpty() || !text().isEmpty())
@@ -28,7 +47,7 @@ void PromptLineEdit::paintEvent(QPaintEvent* event) {
     initStyleOption(&panel);
     const QRect contents = style()
                                ->subElementRect(QStyle::SE_LineEditContents, &panel, this)
-                               .marginsRemoved(textMargins());
+                               .marginsRemoved(textMargins() + iconMargins());
     const QFontMetrics metrics = fontMetrics();
     const QRect line(contents.x() + kTextInset,
                      contents.y() + (contents.height() - metrics.height() + 1) / 2,

@@ -19,6 +19,8 @@ class PromptLineEdit : public QLineEdit {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    QMargins iconMargins() const;
+
     QString prompt_;
 };
 

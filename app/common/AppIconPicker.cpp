@@ -4,6 +4,7 @@
 #include "app/model/SettingsStore.h"
 #include "kit/ChoiceGroup.h"
 #include "kit/Environment.h"
+#include "kit/HoverTip.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -24,7 +25,7 @@ AppIconCell::AppIconCell(AppIcon icon, QWidget* parent) : QAbstractButton(parent
     setCheckable(true);
     setFixedSize(32, 32);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(displayName(icon));
+    kit::HoverTip::set(this, displayName(icon));
     setAccessibleName(displayName(icon));
 }
 

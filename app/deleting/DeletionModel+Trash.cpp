@@ -87,9 +87,10 @@ void DeletionModel::restoreEntries(const std::vector<TrashEntry>& entries) {
     pruneLastDeletion(gone);
 }
 
-void DeletionModel::restoreEntry(const TrashEntry& entry) {
+bool DeletionModel::restoreEntry(const TrashEntry& entry) {
     try {
         safe_.restore(entry);
+        return true;
     } catch (const StoreError& error) {
         if (error.kind() != StoreError::Case::secretExists)
             throw;
@@ -103,6 +104,7 @@ void DeletionModel::restoreEntry(const TrashEntry& entry) {
         conflicts.push_back(settingsConflict(entry));
         setPendingRestoreConflicts(std::move(conflicts));
     }
+    return false;
 }
 
 RestoreConflict DeletionModel::makeRestoreConflict(const TrashEntry& entry) {

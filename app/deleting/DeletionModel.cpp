@@ -249,10 +249,14 @@ void DeletionModel::undoLastDeletion() {
     // Spent even when the restore fails.
     const DeletionUndo record = *lastDeletion_;
     setLastDeletion(std::nullopt);
-    host_.perform([&] { performDeletionUndo(record); });
+    std::vector<std::string> restored;
+    host_.perform([&] { performDeletionUndo(record, restored); });
+    if (!restored.empty())
+        emit deletionUndone(restored);
 }
 
-void DeletionModel::performDeletionUndo(const DeletionUndo& record) {
+void DeletionModel::performDeletionUndo(const DeletionUndo& record,
+                                        std::vector<std::string>& restored) {
     const auto nothingToUndo = [] {
         return Refusal("Nothing to undo",
                        "It's no longer in Recently Deleted, so there was nothing to restore.");
@@ -264,7 +268,12 @@ void DeletionModel::performDeletionUndo(const DeletionUndo& record) {
         });
         if (!present)
             throw nothingToUndo();
+        const std::string project = std::find_if(listed.begin(), listed.end(), [&](const auto& e) {
+                                        return e.batch == record.batch;
+                                    })->project;
         auto outcome = safe_.restoreBatch(*record.batch);
+        for (const auto& name : outcome.restored)
+            restored.push_back(project + "/" + name);
         reportBatchRestore(outcome.taken, outcome.failed, *record.batch);
         return;
     }
@@ -279,7 +288,8 @@ void DeletionModel::performDeletionUndo(const DeletionUndo& record) {
     if (found.empty())
         throw nothingToUndo();
     for (const auto& entry : found)
-        restoreEntry(entry);
+        if (restoreEntry(entry))
+            restored.push_back(entry.project + "/" + entry.name);
 }
 
 void DeletionModel::pruneLastDeletion(const std::vector<TrashEntry>& removed) {

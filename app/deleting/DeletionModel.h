@@ -54,7 +54,8 @@ class DeletionModel : public QObject {
     // window calls it whenever lastDeletion's id or the paused state changes.
     void registerDeletionUndo(UndoRegistrar& undo);
     void undoLastDeletion();
-    void performDeletionUndo(const DeletionUndo& record);
+    // The body of the undo; throws. Adds the ids of the secrets it put back to `restored`.
+    void performDeletionUndo(const DeletionUndo& record, std::vector<std::string>& restored);
     // Keeps lastDeletion in step after these entries were restored or removed for good.
     void pruneLastDeletion(const std::vector<TrashEntry>& removed);
 
@@ -76,7 +77,8 @@ class DeletionModel : public QObject {
 
     void restoreTrashEntries(const std::vector<TrashEntry>& entries);
     void restoreEntries(const std::vector<TrashEntry>& entries);
-    void restoreEntry(const TrashEntry& entry);
+    // False when the entry waits for a conflict's answer instead.
+    bool restoreEntry(const TrashEntry& entry);
     RestoreConflict makeRestoreConflict(const TrashEntry& entry);
     void reportBatchRestore(const std::vector<TrashEntry>& taken,
                             const std::vector<BatchRestore::Failure>& failed,
@@ -102,6 +104,8 @@ class DeletionModel : public QObject {
     void restoreFailuresChanged();
     // After each of the signals above.
     void changed();
+    // An undo put these secrets (ids) back; the library has read the store again by then.
+    void deletionUndone(const std::vector<std::string>& restored);
 
   private:
     template <class T, class Signal> void assign(T& member, T value, Signal signal) {

@@ -20,6 +20,7 @@
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"
 #include "kit/FieldBox.h"
+#include "kit/HoverTip.h"
 #include "kit/RoundedShape.h"
 #include "kit/SemanticColor.h"
 #include "kit/Symbol.h"
@@ -222,7 +223,9 @@ void SecretDetail::refreshValueRows() {
     // A screen reader hears what Hide hides: the window has another Hide (Get Started's).
     reveal_->setAccessibleName(isRevealed_ ? QStringLiteral("Hide Value") : revealName);
     reveal_->setEnabled(untouched);
-    reveal_->setToolTip(untouched ? revealName : QString::fromUtf8(kChangeValueFirst));
+    // The name says what the icon does; only why it is off is worth hearing as well.
+    kit::HoverTip::set(reveal_, untouched ? revealName : QString());
+    reveal_->setToolTip(untouched ? QString() : QString::fromUtf8(kChangeValueFirst));
     replace_->setVisible(isEditing_);
     replace_->setEnabled(!isPaused && untouched);
     replace_->setToolTip(untouched

@@ -20,6 +20,7 @@
 #include "app/onboarding/views/SyncWaitBar.h"
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
+#include "kit/PromptLineEdit.h"
 #include "kit/SemanticColor.h"
 #include "kit/SidebarFooter.h"
 #include "kit/Symbol.h"
@@ -43,7 +44,7 @@
 namespace orrindel {
 
 MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
-    : QWidget(parent), model_(model), search_(new QLineEdit(this)),
+    : QWidget(parent), model_(model), search_(new kit::PromptLineEdit(this)),
       backupButton_(new OpenBackupSettingsButton(model, {})),
       backupBar_(new BackupWarningBar(backupButton_)), sidebar_(new ProjectSidebar(model)),
       list_(new SecretList(model)),
@@ -57,16 +58,17 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     getStarted_ = new GetStartedSection(model, {});
     static_cast<QVBoxLayout*>(sidebar_->layout())->insertWidget(0, getStarted_);
 
-    search_->setPlaceholderText(QStringLiteral("Search All Projects"));
+    // Its prompt repeats its name, so a screen reader is not told it again as a description.
+    search_->setPrompt(QStringLiteral("Search All Projects"));
     search_->setAccessibleName(QStringLiteral("Search All Projects"));
     search_->setClearButtonEnabled(true);
     searchIcon_ = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
-    searchIcon_->setText(QStringLiteral("Search"));
     connect(searchIcon_, &QAction::triggered, search_, [this] { search_->setFocus(); });
-    // The field's own clear button comes without a name.
+    // The icons are named on their buttons; the icon's action keeps no text, which would be its
+    // tooltip and so its description as well. The clear button comes without a name.
     for (auto* button : search_->findChildren<QToolButton*>())
-        if (button->defaultAction() != searchIcon_)
-            button->setAccessibleName(QStringLiteral("Clear"));
+        button->setAccessibleName(button->defaultAction() == searchIcon_ ? QStringLiteral("Search")
+                                                                         : QStringLiteral("Clear"));
     search_->installEventFilter(this);
     updateSymbols();
     search_->setText(QString::fromStdString(model_.selection().search()));

@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/main/NameSheet.h"
+#include "kit/PromptLineEdit.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -75,7 +76,7 @@ class MainWindow : public QWidget {
     SyncWaitBar* madeSyncBar();
 
     AppModel& model_;
-    QLineEdit* search_;
+    kit::PromptLineEdit* search_;
     QAction* searchIcon_ = nullptr;
     SyncWaitBar* syncBar_ = nullptr;
     GetStartedSection* getStarted_ = nullptr;

@@ -138,6 +138,8 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
         connect(&model_.library(), signal, this, [this] { refreshRows(); });
     connect(&model_.onboardingArea(), &OnboardingModel::setupStateChanged, this,
             [this] { refreshTexts(); });
+    connect(&model_.deletionArea(), &DeletionModel::deletionUndone, this,
+            &SecretList::showRestored);
     // Whether the selection can be deleted or copied turns on what is selected, what is listed (a
     // search or a tag filter can hide it), unsaved input and paused changes: any change may flip
     // it.
@@ -176,10 +178,13 @@ void SecretList::refreshRows() {
     std::vector<std::string> before;
     for (const auto& summary : rows_->summaries())
         before.push_back(summary.id());
+    const int current = list_->currentIndex().row();
     rows_->refresh();
     std::vector<std::string> after;
     for (const auto& summary : rows_->summaries())
         after.push_back(summary.id());
+    if (before != after && current >= 0)
+        keepCurrentPlace(before, static_cast<std::size_t>(current));
     showSelection();
     if (before != after)
         model_.selection().trimSelectionToVisible();
@@ -279,6 +284,29 @@ void SecretList::showSelection() {
     if (first >= 0 && !shown->isSelected(list_->currentIndex()))
         shown->setCurrentIndex(rows_->index(first), QItemSelectionModel::NoUpdate);
     showing_ = false;
+}
+
+void SecretList::keepCurrentPlace(const std::vector<std::string>& before, std::size_t current) {
+    // The current secret where it is still listed; else, as list views do, the first row after it
+    // that is (the one that took its place), and the nearest one before it when none is.
+    int row = -1;
+    for (std::size_t i = current; row < 0 && i < before.size(); ++i)
+        row = rows_->rowOf(before[i]);
+    for (std::size_t i = current; row < 0 && i > 0; --i)
+        row = rows_->rowOf(before[i - 1]);
+    if (row >= 0)
+        list_->selectionModel()->setCurrentIndex(rows_->index(row), QItemSelectionModel::NoUpdate);
+}
+
+void SecretList::showRestored(const std::vector<std::string>& ids) {
+    // The keyboard goes on from what came back; the selection stays the model's.
+    int first = -1;
+    for (const auto& id : ids)
+        if (const int row = rows_->rowOf(id); row >= 0 && (first < 0 || row < first))
+            first = row;
+    if (first >= 0)
+        list_->selectionModel()->setCurrentIndex(rows_->index(first),
+                                                 QItemSelectionModel::NoUpdate);
 }
 
 void SecretList::followCommands() {

@@ -81,6 +81,8 @@ class SecretList : public QWidget {
     void refreshRows();
     void refreshTexts();
     void showSelection();
+    void keepCurrentPlace(const std::vector<std::string>& before, std::size_t current);
+    void showRestored(const std::vector<std::string>& ids);
     void followCommands();
     bool focusRows();
     void selectionEdited();

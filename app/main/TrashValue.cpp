@@ -6,6 +6,7 @@
 #include "app/model/ValueText.h"
 #include "core/store/SecretMetadata.h"
 #include "kit/CopyButton.h"
+#include "kit/HoverTip.h"
 #include "kit/SemanticColor.h"
 #include "kit/Symbol.h"
 
@@ -102,7 +103,7 @@ void TrashValue::refresh() {
     const QString action = revealed_ ? QStringLiteral("Hide") : QStringLiteral("Reveal");
     // A screen reader hears what Hide hides: the window has another Hide (Get Started's).
     reveal_->setAccessibleName(revealed_ ? QStringLiteral("Hide Value") : action);
-    reveal_->setToolTip(action);
+    kit::HoverTip::set(reveal_, action);
     reveal_->setIcon(
         kit::symbolPixmap(revealed_ ? QStringLiteral("eye.slash") : QStringLiteral("eye"), 16,
                           palette.color(QPalette::ButtonText), devicePixelRatioF()));

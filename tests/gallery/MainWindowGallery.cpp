@@ -1,8 +1,8 @@
 // The main window over an in-memory store: empty, with projects and tags (and Recently Deleted
 // chosen below them), the tag bar after switching between projects, a selected row with more tags
-// than fit, searching, with two secrets selected, with the keyboard in the secret list and in
-// Recently Deleted, while changes are paused, with a thousand secrets scrolled down, and the undo
-// banner over a long list's rows.
+// than fit, searching, with two secrets selected, with the keyboard in the secret list (also after
+// a delete and after its undo) and in Recently Deleted, while changes are paused, with a thousand
+// secrets scrolled down, and the undo banner over a long list's rows.
 
 #include "app/application/AppModel.h"
 #include "app/deleting/DeletionModel.h"
@@ -51,6 +51,21 @@ void addTaggedProjects(ModelWindow& w) {
         w.add("website", "DEPLOY_TOKEN_" + std::to_string(i), {"deploy"});
     }
     w.add("cli", "NPM_TOKEN", {"ci", "local", "nightly"});
+}
+
+// The keyboard in my-app's list after its middle secret was deleted, and the deletion undone when
+// `undone`.
+std::unique_ptr<QWidget> keyboardAfterDeleting(bool undone) {
+    auto w = std::make_unique<ModelWindow>();
+    addThreeProjects(*w);
+    auto& window = w->open();
+    w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
+    w->model().selection().setSelectedSecretIDs({"my-app/OPENAI_API_KEY"});
+    w->model().deletionArea().deleteSecret(w->model().selection().selectedSummaries()[0]);
+    if (undone)
+        w->model().deletionArea().undoLastDeletion();
+    kit::startingFocus(window.secretList()->list());
+    return w;
 }
 
 const gallery::Registrar scenes{{
@@ -149,6 +164,12 @@ const gallery::Registrar scenes{{
          kit::startingFocus(list);
          return std::unique_ptr<QWidget>(std::move(w));
      }},
+    // A row deleted from the keyboard: the one that took its place is the keyboard's now.
+    {"main-window", "list-focused-after-a-delete",
+     [](SceneContext&) { return keyboardAfterDeleting(false); }},
+    // ... and taken back: the restored secret's row is the keyboard's.
+    {"main-window", "list-focused-after-an-undo",
+     [](SceneContext&) { return keyboardAfterDeleting(true); }},
     // Tabbed into with nothing selected: the first row is the keyboard's place.
     {"main-window", "recently-deleted-focused",
      [](SceneContext&) {

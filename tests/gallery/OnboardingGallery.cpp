@@ -1,5 +1,6 @@
 // The guided setup: every page of the setup window for a first and an additional computer (and a
-// project name refused under its field, short and long); the Get Started checklist; the bar of a
+// project name refused under its field, short and long, and emptied to show its prompt; the wait
+// page with the keyboard back from a restore); the Get Started checklist; the bar of a
 // computer waiting for its secrets, with its confirmation.
 
 #include "app/application/AppModel.h"
@@ -9,12 +10,14 @@
 #include "app/onboarding/views/GetStartedSection.h"
 #include "app/onboarding/views/OnboardingView.h"
 #include "app/onboarding/views/SyncWaitBar.h"
+#include "app/onboarding/views/WaitPage.h"
 #include "app/shell/IniSettingsStore.h"
 #include "app/shell/views/SetupWindow.h"
 #include "core/store/InMemoryStore.h"
 #include "tests/app/support/FakeServices.h"
 #include "tests/gallery/Gallery.h"
 
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -164,6 +167,10 @@ const gallery::Registrar scenes{{
               host.agent(".codex", "AGENTS.md", "");
           })},
     {"setup-page", "first-secrets-no-project", page(first, Page::secrets)},
+    // The name field emptied: its prompt shows.
+    {"setup-page", "first-secrets-name-empty",
+     page(first, Page::secrets, {},
+          [](SetupHost& host) { host.model->onboardingArea().setOnboardingProjectName(""); })},
     {"setup-page", "first-secrets-name-refused",
      page(first, Page::secrets, {}, [](SetupHost& host) { refuseName(host, "My App"); })},
     {"setup-page", "first-secrets-long-name-refused",
@@ -211,6 +218,21 @@ const gallery::Registrar scenes{{
              host->secret("billing", "STRIPE_KEY");
              host->model->onboardingArea().checkForArrivals();
          });
+         return scene;
+     }},
+    // Back from the restore sheet: the keyboard on the button that opened it.
+    {"setup-page", "additional-wait-back-from-restoring",
+     [](SceneContext& context) {
+         auto scene = page(additional, Page::waitForSecrets)(context);
+         // Once on screen, after the page's own starting focus (on Continue), as a keyboard
+         // user meets it: the window shows where the keyboard is.
+         if (auto* wait = scene->findChild<WaitPage*>())
+             QTimer::singleShot(0, wait, [wait] {
+                 QTimer::singleShot(0, wait, [wait] {
+                     wait->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+                     wait->restoreButton()->setFocus(Qt::OtherFocusReason);
+                 });
+             });
          return scene;
      }},
     {"setup-page", "additional-backups-waiting", page(additional, Page::backups)},

@@ -1,7 +1,7 @@
 // Moving keys between the keyring and .env files: the Export sheet while git is asked, with git's
 // warnings, after a change since it opened and while the owner is asked; the owner's password
 // dialog for an export; and the Import sheet empty, with its preview, with the keyboard in a long
-// preview, and after a key appeared.
+// preview and on a short one's first header, and after a key appeared.
 
 #include "app/application/AppModel.h"
 #include "app/shell/IniSettingsStore.h"
@@ -137,6 +137,18 @@ std::unique_ptr<QWidget> importOfALongFile() {
     return scene;
 }
 
+// A short .env: the keyboard on the preview's first header, whose frame leaves its text whole.
+std::unique_ptr<QWidget> importWithTheKeyboardOnTheFirstHeader() {
+    auto scene = importScene([](ImportSheet& sheet) {
+        sheet.session().parseSource("OPENAI_API_KEY=sk-new\nREDIS_URL=redis://localhost:6379\n"
+                                    "SENTRY_DSN=https://sentry.example/1\nexport =broken\n",
+                                    "~/code/my-app/.env");
+    });
+    QWidget* shown = scene.get();
+    QTimer::singleShot(0, shown, [shown] { shown->activateWindow(); });
+    return scene;
+}
+
 const char* const kPreview = "OPENAI_API_KEY=sk-new\nSENTRY_DSN=https://sentry.example/1\n"
                              "REDIS_URL=redis://localhost:6379\nSERVICE_ACCOUNT_PATH=./sa.json\n"
                              "SENTRY_DSN=https://sentry.example/2\nexport =broken\n";
@@ -201,6 +213,8 @@ const gallery::Registrar scenes{{
      }},
     {"import-sheet", "keyboard-in-a-long-preview",
      [](SceneContext&) { return importOfALongFile(); }},
+    {"import-sheet", "keyboard-on-the-first-header",
+     [](SceneContext&) { return importWithTheKeyboardOnTheFirstHeader(); }},
     {"import-sheet", "appeared",
      [](SceneContext&) {
          return importScene([](ImportSheet& sheet) {

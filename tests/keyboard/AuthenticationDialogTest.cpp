@@ -6,6 +6,7 @@
 #include "tests/app/support/AccessibilityGaps.h"
 #include "tests/app/support/ModelFixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDeadlineTimer>
@@ -48,6 +49,25 @@ TEST(AuthenticationDialog, ShowsTheReasonAndTheUser) {
     dialog.show();
     for (const std::string& gap : accessibilityGaps(&dialog))
         ADD_FAILURE() << gap;
+}
+
+// A screen reader walks the prompt as it reads on screen: each label before what it labels, the
+// buttons last.
+TEST(AuthenticationDialog, AScreenReaderMeetsItsPartsInTheOrderTheyShow) {
+    AuthenticationDialog dialog("copy API_KEY", "ada");
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&dialog);
+    ASSERT_NE(accessible, nullptr);
+    QStringList read;
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        QAccessibleInterface* child = accessible->child(i);
+        if (child && !child->state().invisible)
+            read << child->text(QAccessible::Name);
+    }
+    EXPECT_EQ(read.join(QStringLiteral(" | ")).toStdString(),
+              "Key | Orrindel is trying to copy API_KEY. | Enter your password to allow this. | "
+              "User: | ada | Password: | Password | Cancel | OK");
 }
 
 TEST(AuthenticationDialog, HandsOverTheTypedPasswordAndClearsTheField) {

@@ -11,6 +11,7 @@
 #include "app/main/UndoBanner.h"
 #include "app/selection/SelectionModel.h"
 #include "app/shell/views/AuthenticationDialog.h"
+#include "app/shell/views/OrrindelCommands.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "app/transfer/views/ExportSheet.h"
@@ -22,6 +23,7 @@
 #include "tests/keyboard/MainWindowOnDisplay.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
@@ -216,6 +218,18 @@ class FocusAfterActionsInTheApplication : public ::testing::TestWithParam<FocusC
         ADD_FAILURE() << "no summary " << id;
         return {};
     }
+    // Deletes web/TOKEN, selected in the focused list, with the keyboard: Ctrl+Backspace, then
+    // Delete in the confirmation.
+    void deleteToken() {
+        pressKey(Qt::Key_Backspace, Qt::ControlModifier);
+        auto* box = activeDialog<QMessageBox>();
+        ASSERT_TRUE(box);
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == "Delete")
+                press(button);
+        ASSERT_TRUE(eventually([&] { return window->undoBanner()->isVisible(); }));
+        ASSERT_EQ(storedIDs(), std::vector<std::string>{"web/API_KEY"});
+    }
     std::vector<std::string> storedIDs() {
         std::vector<std::string> ids;
         for (const auto& project : h.store->listProjects())
@@ -326,19 +340,34 @@ INSTANTIATE_TEST_SUITE_P(
                       return t.window->sidebar()->newProjectButton();
                   },
                   "", false},
+        // The restored secret's row is current, so the focused list shows where the keyboard is.
         FocusCase{"UndoInTheBanner",
                   [](FocusAfterActionsInTheApplication& t) {
-                      pressKey(Qt::Key_Backspace, Qt::ControlModifier);
-                      auto* box = t.activeDialog<QMessageBox>();
-                      ASSERT_TRUE(box);
-                      for (QAbstractButton* button : box->buttons())
-                          if (button->text() == "Delete")
-                              t.press(button);
-                      ASSERT_TRUE(eventually([&] { return t.window->undoBanner()->isVisible(); }));
+                      t.deleteToken();
                       t.press(t.window->undoBanner()->undoButton());
                       ASSERT_TRUE(eventually([&] { return t.storedIDs().size() == 2u; }));
                   },
-                  theList, ""},
+                  theList, "TOKEN"},
+        FocusCase{"UndoWithCtrlZ",
+                  [](FocusAfterActionsInTheApplication& t) {
+                      t.deleteToken();
+                      ASSERT_TRUE(eventually([&] { return t.list()->hasFocus(); }));
+                      pressKey(Qt::Key_Z, Qt::ControlModifier);
+                      ASSERT_TRUE(eventually([&] { return t.storedIDs().size() == 2u; }));
+                  },
+                  theList, "TOKEN"},
+        FocusCase{"UndoFromTheEditMenu",
+                  [](FocusAfterActionsInTheApplication& t) {
+                      t.deleteToken();
+                      auto* commands = t.window->window()->findChild<OrrindelCommands*>();
+                      ASSERT_TRUE(commands);
+                      QAction* undo = commands->action(OrrindelCommands::Item::undo);
+                      ASSERT_TRUE(undo);
+                      ASSERT_TRUE(eventually([&] { return undo->isEnabled(); }));
+                      undo->trigger();
+                      ASSERT_TRUE(eventually([&] { return t.storedIDs().size() == 2u; }));
+                  },
+                  theList, "TOKEN"},
         // Recently Deleted may be left empty: the sidebar, where it is chosen.
         FocusCase{"UndoInTheBannerOverRecentlyDeleted",
                   [](FocusAfterActionsInTheApplication& t) {

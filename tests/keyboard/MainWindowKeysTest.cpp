@@ -124,6 +124,8 @@ TEST_F(MainWindowKeys, TabReadsTheWindowTopToBottomThenLeftToRight) {
     addSecret("my-app", "API_KEY", {"prod", "staging"});
     addSecret("my-app", "DB_URL", {"prod"});
     shown();
+    // As the application does once the window is up: Get Started makes its steps again.
+    window->setOpenSettings([] {});
     GetStartedSection* getStarted = window->getStarted();
     ASSERT_TRUE(eventually([&] { return getStarted->isVisible() && !getStarted->rows().empty(); }));
     model->selection().setSidebarSelection(SidebarItem::project("my-app"));

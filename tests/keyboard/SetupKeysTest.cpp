@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+
 namespace orrindel::testing {
 namespace {
 
@@ -242,6 +245,73 @@ INSTANTIATE_TEST_SUITE_P(Setup, SetupPageChanges, ::testing::ValuesIn(transition
                                     std::to_string(rawValue(info.param.from)) +
                                     (info.param.linkTaken ? "LinkTaken" : "");
                          });
+
+// Tab reads a page as the main window reads: top to bottom, then left to right, from "Skip Setup"
+// at the top right through the page's content to its footer; Shift+Tab walks the same way back.
+struct TabPage {
+    OnboardingPage page;
+    std::optional<SetupKind> kind;
+};
+
+void PrintTo(const TabPage& p, std::ostream* out) {
+    *out << "page " << rawValue(p.page);
+}
+
+class SetupTabOrder : public SetupKeys, public ::testing::WithParamInterface<TabPage> {};
+
+TEST_P(SetupTabOrder, TabReadsThePageTopToBottomThenLeftToRight) {
+    loadedModel();
+    if (GetParam().kind)
+        model->onboardingArea().chooseSetupKind(*GetParam().kind);
+    model->onboardingArea().setOnboardingPage(GetParam().page);
+    openWindow([](QWidget*) {});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), 30'000));
+    settle();
+    QPushButton* skip = page().skipSetupButton();
+    ASSERT_TRUE(skip->isVisible());
+    skip->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(eventually([&] { return skip->hasFocus(); }));
+    std::vector<QWidget*> forward{skip};
+    for (const QPointer<QWidget>& stop : tabStops(window_.get()))
+        forward.push_back(stop.data());
+    std::string read;
+    for (QWidget* stop : forward)
+        read += describe(stop) + " \"" + accessibleName(stop).toStdString() + "\"; ";
+    ASSERT_GE(forward.size(), 3u) << read;
+
+    const auto at = [&](QWidget* w) {
+        return QRect(w->mapTo(window_.get(), QPoint(0, 0)), w->size());
+    };
+    for (std::size_t i = 1; i < forward.size(); ++i) {
+        const QRect before = at(forward[i - 1]);
+        const QRect after = at(forward[i]);
+        const bool sameRow =
+            (after.center().y() >= before.top() && after.center().y() <= before.bottom()) ||
+            (before.center().y() >= after.top() && before.center().y() <= after.bottom());
+        EXPECT_TRUE(sameRow ? after.center().x() > before.center().x()
+                            : after.center().y() > before.center().y())
+            << "stop " << i << " comes before what it follows: " << read;
+    }
+
+    skip->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(eventually([&] { return skip->hasFocus(); }));
+    std::vector<QWidget*> backward;
+    for (const QPointer<QWidget>& stop : tabStops(window_.get(), true))
+        backward.push_back(stop.data());
+    backward.push_back(skip);
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(backward, forward) << read;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SetupTabOrder,
+    ::testing::Values(TabPage{OnboardingPage::welcome, std::nullopt},
+                      TabPage{OnboardingPage::kelto, SetupKind::firstComputer},
+                      TabPage{OnboardingPage::agents, SetupKind::firstComputer},
+                      TabPage{OnboardingPage::secrets, SetupKind::firstComputer},
+                      TabPage{OnboardingPage::backups, SetupKind::firstComputer},
+                      TabPage{OnboardingPage::waitForSecrets, SetupKind::additionalComputer}),
+    [](const auto& info) { return "Page" + std::to_string(rawValue(info.param.page)); });
 
 // "Everything's Here" confirmed on the waiting page: the wait ends and its buttons go away, and
 // the keyboard lands on Continue, so the next Return goes on to backups instead of skipping them.

@@ -10,6 +10,7 @@
 #include "kit/FieldBox.h"
 #include "kit/GlassButton.h"
 #include "kit/GlassPanel.h"
+#include "kit/HoverTip.h"
 #include "kit/RowHighlight.h"
 #include "kit/SemanticColor.h"
 #include "kit/SidebarFooter.h"
@@ -90,7 +91,7 @@ TEST_F(AccentPickerTest, SwatchesAreNamedForAssistiveTechnologyAndTooltips) {
     QStringList names;
     for (QAbstractButton* swatch : picker->swatches()) {
         names << swatch->accessibleName();
-        EXPECT_EQ(swatch->toolTip(), swatch->accessibleName());
+        EXPECT_EQ(HoverTip::of(swatch), swatch->accessibleName());
     }
     EXPECT_EQ(names, QStringList({"System", "Starlight", "Sapphire", "Tide", "Bloom", "Ember",
                                   "Graphite"}));

@@ -9,6 +9,7 @@
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
 #include "kit/CorvoButtonStyle.h"
+#include "kit/HoverTip.h"
 #include "kit/SemanticColor.h"
 #include "kit/SymbolView.h"
 #include "kit/TextTone.h"
@@ -90,7 +91,7 @@ GetStartedSection::GetStartedSection(AppModel& model, std::function<void()> open
     kit::setTone(heading, kit::Tone::secondary);
     hide_->setFlat(true);
     // "Hide" on screen; a screen reader hears what it hides.
-    hide_->setToolTip(QStringLiteral("Hide Get Started"));
+    kit::HoverTip::set(hide_, QStringLiteral("Hide Get Started"));
     hide_->setAccessibleName(QStringLiteral("Hide Get Started"));
     hide_->setAutoDefault(false);
     connect(hide_, &QPushButton::clicked, this,

@@ -10,6 +10,7 @@
 #include "app/sheets/SheetsModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/StartingFocus.h"
+#include "kit/TabOrder.h"
 #include "kit/TextTone.h"
 
 #include <QHBoxLayout>
@@ -161,6 +162,13 @@ void OnboardingPageLayout::finishBuilding() {
         // Without its main button (another file holds kelto's place) the page starts on Back:
         // left to Qt, the keyboard would be nowhere, and Tab would go on to "Skip Setup".
         kit::startingFocus(footer_->backButton());
+}
+
+bool OnboardingPageLayout::focusNextPrevChild(bool next) {
+    // Top to bottom: "Skip Setup" at the top right, the content, then the footer. Content that
+    // a page adds or makes again joins the Tab order at its end; it goes back to its place first.
+    kit::orderTabStops({skipSetup_, scroll_, footer_});
+    return QWidget::focusNextPrevChild(next);
 }
 
 void OnboardingPageLayout::followBackups() {

@@ -36,6 +36,7 @@ class OnboardingPageLayout : public QWidget {
     void refreshNow();
 
   protected:
+    bool focusNextPrevChild(bool next) override;
     // Called once the page's content is in place and after every change.
     virtual void refresh() {}
     void setTitle(const QString& title);

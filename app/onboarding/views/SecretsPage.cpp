@@ -11,6 +11,7 @@
 #include "core/store/NameRule.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/FieldBox.h"
+#include "kit/PromptLineEdit.h"
 #include "kit/StartingFocus.h"
 
 #include <QHBoxLayout>
@@ -33,7 +34,7 @@ QPushButton* secondaryButton(const QString& title) {
 
 SecretsPage::SecretsPage(const OnboardingContext& context, QWidget* parent)
     : OnboardingPageLayout(context, QStringLiteral("Add Your First Secrets"), false, parent),
-      naming_(new QWidget), name_(new QLineEdit),
+      naming_(new QWidget), name_(new kit::PromptLineEdit),
       failure_(new StatusLabel(QString(), QStringLiteral("xmark.octagon.fill"))),
       useShared_(secondaryButton(QStringLiteral("Use shared"))), filling_(new QWidget),
       projectText_(dataText(QString())),
@@ -45,7 +46,8 @@ SecretsPage::SecretsPage(const OnboardingContext& context, QWidget* parent)
         "for secrets every project can use.")));
 
     // Without a project: name one, or use shared.
-    name_->setPlaceholderText(QStringLiteral("Project name"));
+    // Drawn, not a placeholder: a screen reader would hear the name twice.
+    name_->setPrompt(QStringLiteral("Project name"));
     name_->setAccessibleName(QStringLiteral("Project name"));
     name_->setText(QString::fromStdString(setup().onboardingProjectName()));
     connect(name_, &QLineEdit::textChanged, this,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/onboarding/views/OnboardingPageLayout.h"
+#include "kit/PromptLineEdit.h"
 
 class QLabel;
 class QLineEdit;
@@ -40,7 +41,7 @@ class SecretsPage : public OnboardingPageLayout {
 
     // Without a project.
     QWidget* naming_;
-    QLineEdit* name_;
+    kit::PromptLineEdit* name_;
     StatusLabel* failure_;
     QPushButton* useShared_;
     // With a project.

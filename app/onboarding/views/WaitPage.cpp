@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/backups/views/RestoreSheetMaker.h"
+#include "app/common/FocusReturn.h"
 #include "app/common/SheetMarker.h"
 #include "app/onboarding/ArrivalTexts.h"
 #include "app/onboarding/OnboardingModel.h"
@@ -26,6 +27,8 @@ void openBackupRestoreSheet(AppModel& model, QWidget* window) {
         return;
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
+    // What opened it, before the sheet's marker turns it off.
+    returnFocusAfter(sheet, window->focusWidget());
     new SheetMarker(model.sheets(), SheetMarker::Kind::overDetail, sheet);
     sheet->open();
 }

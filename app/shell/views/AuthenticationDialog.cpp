@@ -49,14 +49,19 @@ AuthenticationDialog::AuthenticationDialog(const std::string& reason, const std:
     auto* intro = new QLabel(QStringLiteral("Enter your password to allow this."), this);
     intro->setWordWrap(true);
 
+    // Each label made before what it labels, the buttons after them all: a screen reader meets
+    // the dialog's parts in the order they were made.
+    auto* userLabel = new QLabel(QStringLiteral("User:"), this);
     auto* userName = new QLabel(QString::fromStdString(user), this);
     userName->setObjectName(QStringLiteral("user"));
+    auto* passwordLabel = new QLabel(QStringLiteral("Password:"), this);
     password_ = new QLineEdit(this);
     password_->setEchoMode(QLineEdit::Password);
     password_->setAccessibleName(QStringLiteral("Password"));
+    passwordLabel->setBuddy(password_);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("User:"), userName);
-    form->addRow(QStringLiteral("Password:"), password_);
+    form->addRow(userLabel, userName);
+    form->addRow(passwordLabel, password_);
 
     problem_ = new QLabel(this);
     problem_->setObjectName(QStringLiteral("problem"));

@@ -58,7 +58,7 @@ void ExportKeyCard::setNames(const std::vector<std::string>& names) {
         auto* row = new kit::ElidedLabel(QString::fromStdString(names_[i]));
         row->setFont(mono);
         row->setFixedHeight(rowHeight);
-        row->setContentsMargins(12, 0, 12, 0);
+        row->setContentsMargins(rowPadding, 0, rowPadding, 0);
         rowsLayout_->addWidget(row);
     }
     const bool scrolling = scrolls();

@@ -22,6 +22,8 @@ class ExportKeyCard : public kit::CorvoCard {
     bool scrolls() const;
 
     static constexpr int rowHeight = 28;
+    // Clear on either side of a name.
+    static constexpr int rowPadding = 12;
     static constexpr int scrollingHeight = 246;
     static constexpr int scrollsFrom = 9;
 

@@ -1,5 +1,6 @@
 #include "app/transfer/views/ImportSheet.h"
 
+#include "app/transfer/views/ExportKeyCard.h"
 #include "app/transfer/views/ImportPreviewModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedComboBox.h"
@@ -59,7 +60,8 @@ ImportSheet::ImportSheet(ImportModel& model, std::string project,
     createsLayout->addWidget(creates_, 1);
     kit::setTextStyle(creates_, kit::TextStyle::subheadline);
     list_->setModel(rows_);
-    new kit::RowsFitListDelegate(list_);
+    // Rows as the Export sheet lists its keys.
+    new kit::RowsFitListDelegate(list_, ExportKeyCard::rowHeight, ExportKeyCard::rowPadding);
     list_->setFixedHeight(280);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     // A stop of its own, so the arrows and Page Up and Down read through a long preview.

@@ -288,6 +288,59 @@ TEST_F(DeletionModelDeleting, AProjectDeletionIsOneBatchAndUndoesWhole) {
     EXPECT_TRUE(model.safe().recentlyDeleted().empty());
 }
 
+// An undo tells which secrets it put back, once the library lists them again; a secret whose name
+// was taken meanwhile waits for the conflict's answer and is not among them.
+TEST_F(DeletionModelDeleting, AnUndoTellsWhichSecretsItPutBack) {
+    addSecret("web", "A");
+    addSecret("web", "B");
+    auto& model = loadedModel();
+    std::vector<std::vector<std::string>> told;
+    bool listed = true;
+    QObject::connect(&model.deletionArea(), &DeletionModel::deletionUndone,
+                     [&](const std::vector<std::string>& restored) {
+                         told.push_back(restored);
+                         std::sort(told.back().begin(), told.back().end());
+                         for (const auto& id : restored)
+                             listed = listed && std::any_of(model.library().allSummaries().begin(),
+                                                            model.library().allSummaries().end(),
+                                                            [&](const SecretSummary& s) {
+                                                                return s.id() == id;
+                                                            });
+                     });
+    struct Case {
+        const char* name;
+        std::function<void()> remove;
+        std::vector<std::vector<std::string>> told;
+    } cases[] = {
+        {"one secret",
+         [&] { model.deletionArea().deleteSecret(summary("web", "A")); },
+         {{"web/A"}}},
+        {"two secrets",
+         [&] {
+             model.deletionArea().deleteSecrets({summary("web", "A"), summary("web", "B")});
+         },
+         {{"web/A", "web/B"}}},
+        {"the project", [&] { model.deletionArea().deleteProject("web"); }, {{"web/A", "web/B"}}},
+        {"a name taken since",
+         [&] {
+             model.deletionArea().deleteSecret(summary("web", "A"));
+             memory->addSecret({"web", "A", toBytes("another value"), {}});
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        told.clear();
+        c.remove();
+        ASSERT_TRUE(model.deletionArea().lastDeletion());
+        model.deletionArea().undoLastDeletion();
+        EXPECT_FALSE(model.alert());
+        EXPECT_EQ(told, c.told);
+        EXPECT_TRUE(listed);
+    }
+    EXPECT_EQ(model.deletionArea().pendingRestoreConflicts().size(), 1u);
+}
+
 TEST_F(DeletionModelDeleting, SharedIsRefusedAndRecordsNothing) {
     addSecret("shared", "A");
     auto& model = loadedModel();

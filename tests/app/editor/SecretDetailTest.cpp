@@ -14,6 +14,7 @@
 #include "app/sheets/SheetsModel.h"
 #include "kit/Chip.h"
 #include "kit/CopyButton.h"
+#include "kit/HoverTip.h"
 #include "tests/app/editor/EditorFixture.h"
 
 #include <QAbstractButton>
@@ -108,7 +109,7 @@ TEST_F(SecretDetailTest, RevealAsksTheOwnerAndALockHidesAgain) {
     EXPECT_EQ(detail->revealedView()->toPlainText(), "value of API_KEY");
     EXPECT_FALSE(detail->hiddenValueLabel()->isVisible());
     EXPECT_EQ(detail->revealButton()->accessibleName(), "Hide Value");
-    EXPECT_EQ(detail->revealButton()->toolTip(), "Hide");
+    EXPECT_EQ(kit::HoverTip::of(detail->revealButton()), "Hide");
     EXPECT_EQ(detail->revealAction()->text(), "Hide");
 
     model->editingArea().unlocker().lock();

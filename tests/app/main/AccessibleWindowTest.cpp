@@ -2,9 +2,11 @@
 // name for each control and a label's own text as its name; text set and buttons pressed
 // through the accessibility interface count as typing and clicking.
 
+#include "app/common/AppIconPicker.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/editing/EditingModel.h"
 #include "app/editor/AddSecretSheet.h"
+#include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/SecretDetail.h"
 #include "app/editor/TagField.h"
 #include "app/main/DetailColumn.h"
@@ -18,8 +20,12 @@
 #include "app/main/SidebarListModel.h"
 #include "app/main/TrashListModel.h"
 #include "app/main/TrashValue.h"
+#include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/GetStartedSection.h"
+#include "app/onboarding/views/SecretsPage.h"
 #include "app/selection/SelectionModel.h"
+#include "kit/AccentPicker.h"
+#include "kit/AccentStore.h"
 #include "kit/Chip.h"
 #include "tests/app/editor/EditorFixture.h"
 #include "tests/app/support/AccessibilityGaps.h"
@@ -306,6 +312,155 @@ TEST_F(AccessibleWindowTest, EachHideButtonSaysWhatItHides) {
     EXPECT_EQ(hides, (QStringList{"Hide Get Started", "Hide Value"}));
     EXPECT_EQ(window().getStarted()->hideButton()->text(), "Hide");
 }
+
+// What a screen reader hears of a control besides its name: nothing that only says the name
+// again (a prompt or a tooltip that repeats it), but what a prompt or a tooltip adds.
+class DescribedControls;
+
+struct Described {
+    const char* name;
+    // Brings the control on screen and gives it.
+    std::function<QWidget*(DescribedControls&)> control;
+    QString accessibleName;
+    QString description;
+};
+
+void PrintTo(const Described& d, std::ostream* out) {
+    *out << d.name;
+}
+
+class DescribedControls : public AccessibleWindowTest,
+                          public ::testing::WithParamInterface<Described> {
+  public:
+    using AccessibleWindowTest::pane;
+    using AccessibleWindowTest::waitFor;
+    using AccessibleWindowTest::window;
+
+    SecretDetail* apiKey() {
+        addSecret("my-app", "API_KEY");
+        showProject("my-app");
+        selectSecret("my-app/API_KEY");
+        EXPECT_TRUE(waitFor([&] { return pane() != nullptr; }));
+        return pane();
+    }
+    // Shows a widget that stands on its own, outside the main window.
+    QWidget* alone(QWidget* widget) {
+        held_.reset(widget);
+        widget->show();
+        QApplication::processEvents();
+        return widget;
+    }
+
+    std::unique_ptr<kit::AccentStore> accents;
+
+  private:
+    std::unique_ptr<QWidget> held_;
+};
+
+TEST_P(DescribedControls, SayOnlyWhatTheNameDoesNot) {
+    QWidget* control = GetParam().control(*this);
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->isVisible());
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), GetParam().accessibleName);
+    EXPECT_EQ(accessible->text(QAccessible::Description), GetParam().description);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DescribedControls,
+    ::testing::Values(
+        Described{"SearchField",
+                  [](DescribedControls& t) -> QWidget* { return t.window().searchField(); },
+                  "Search All Projects", ""},
+        Described{"SearchIcon",
+                  [](DescribedControls& t) -> QWidget* {
+                      QLineEdit* field = t.window().searchField();
+                      for (auto* icon : field->findChildren<QToolButton*>())
+                          if (icon->isVisible() &&
+                              icon->geometry().center().x() < field->width() / 2)
+                              return icon;
+                      return nullptr;
+                  },
+                  "Search", ""},
+        Described{"Reveal",
+                  [](DescribedControls& t) -> QWidget* { return t.apiKey()->revealButton(); },
+                  "Reveal", ""},
+        Described{"HideValue",
+                  [](DescribedControls& t) -> QWidget* {
+                      SecretDetail* detail = t.apiKey();
+                      t.authenticator->answer = true;
+                      detail->revealButton()->click();
+                      EXPECT_TRUE(t.waitFor([&] { return detail->isRevealed(); }));
+                      return detail->revealButton();
+                  },
+                  "Hide Value", ""},
+        // Off while the value is being changed: why is worth hearing.
+        Described{"RevealWhileTheValueChanges",
+                  [](DescribedControls& t) -> QWidget* {
+                      SecretDetail* detail = t.apiKey();
+                      t.authenticator->answer = true;
+                      detail->editButton()->click();
+                      detail->revealButton()->click();
+                      EXPECT_TRUE(t.waitFor([&] { return detail->inPlaceEditor()->isVisible(); }));
+                      QTest::keyClicks(detail->inPlaceEditor(), "edited ");
+                      return detail->revealButton();
+                  },
+                  "Hide Value", "Save or cancel your changes to the value first"},
+        Described{"RevealInRecentlyDeleted",
+                  [](DescribedControls& t) -> QWidget* {
+                      t.addSecret("my-app", "API_KEY");
+                      t.window();
+                      t.model->deletionArea().deleteSecret(t.summary("my-app/API_KEY"));
+                      t.model->selection().setSidebarSelection(SidebarItem::recentlyDeleted());
+                      EXPECT_TRUE(t.waitFor([&] { return t.window().recentlyDeleted(); }));
+                      t.window().recentlyDeleted()->select(
+                          t.model->deletionArea().trashRows()[0].id);
+                      QWidget* item = t.window().detail()->trashItem();
+                      auto* value = item ? item->findChild<TrashValue*>() : nullptr;
+                      return value ? value->revealButton() : nullptr;
+                  },
+                  "Reveal", ""},
+        Described{"HideGetStarted",
+                  [](DescribedControls& t) -> QWidget* {
+                      t.settings->setText("onboardingState", "skipped");
+                      return t.window().getStarted()->hideButton();
+                  },
+                  "Hide Get Started", ""},
+        // Its prompt says how the field is used, which its name does not.
+        Described{"Tags",
+                  [](DescribedControls& t) -> QWidget* {
+                      SecretDetail* detail = t.apiKey();
+                      detail->editButton()->click();
+                      return detail->tagField()->inputField();
+                  },
+                  "Tags", "Add tag…"},
+        Described{"AnAccent",
+                  [](DescribedControls& t) -> QWidget* {
+                      t.accents = std::make_unique<kit::AccentStore>(t.settings->settings());
+                      auto* picker = new kit::AccentPicker(*t.accents, kit::Accent::presets());
+                      t.alone(picker);
+                      return picker->swatches()[1];
+                  },
+                  "Starlight", ""},
+        Described{"AnIcon",
+                  [](DescribedControls& t) -> QWidget* {
+                      auto* picker = new AppIconPicker(*t.settings);
+                      t.alone(picker);
+                      return picker->cells()[0];
+                  },
+                  "Starlight", ""},
+        Described{"SetupProjectName",
+                  [](DescribedControls& t) -> QWidget* {
+                      t.loadedModel();
+                      t.model->onboardingArea().chooseSetupKind(SetupKind::firstComputer);
+                      auto* page = new SecretsPage(
+                          OnboardingContext{.model = *t.model, .settings = *t.settings});
+                      t.alone(page);
+                      return page->nameField();
+                  },
+                  "Project name", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AccessibleWindowTest, TheRowsCopyButtonOffersItsHelp) {
     addSecret("my-app", "API_KEY");

@@ -14,6 +14,7 @@
 #include "core/store/Project.h"
 #include "kit/CopyButton.h"
 #include "kit/EmptyState.h"
+#include "kit/HoverTip.h"
 #include "tests/app/main/MainWindowJourneys.h"
 
 #include <QLabel>
@@ -355,7 +356,7 @@ TEST_F(RecentlyDeletedViewTest, AKeptValueIsRevealedAfterAskingAndHiddenOnLock) 
     EXPECT_EQ(value->revealedView()->toPlainText(), "value of A");
     EXPECT_TRUE(value->valueLabel()->isHidden());
     EXPECT_EQ(value->revealButton()->accessibleName(), "Hide Value");
-    EXPECT_EQ(value->revealButton()->toolTip(), "Hide");
+    EXPECT_EQ(kit::HoverTip::of(value->revealButton()), "Hide");
     ASSERT_FALSE(authenticator->reasons.empty());
     EXPECT_EQ(authenticator->reasons.back(), "reveal A");
 

@@ -5,6 +5,7 @@
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
 #include "kit/CorvoButton.h"
+#include "kit/HoverTip.h"
 #include "tests/app/onboarding/views/SetupFixture.h"
 #include "tests/app/support/PresentedSheets.h"
 
@@ -58,7 +59,7 @@ TEST_F(GetStartedSectionTest, SkippedSetupListsEveryOpenStepWithItsAction) {
         controls.push_back(controlText(row));
     const std::vector<QString> expected{"Install", "Copy Setup Prompt", "Add Secret", "Turn On"};
     EXPECT_EQ(controls, expected);
-    EXPECT_EQ(section().hideButton()->toolTip(), "Hide Get Started");
+    EXPECT_EQ(kit::HoverTip::of(section().hideButton()), "Hide Get Started");
 
     // Copying the prompt finishes the agents step when no agent is installed.
     button(OnboardingStep::agents)->click();

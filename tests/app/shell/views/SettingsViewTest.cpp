@@ -15,6 +15,7 @@
 #include "kit/AccentPicker.h"
 #include "kit/AccentStore.h"
 #include "kit/CorvoRow.h"
+#include "kit/HoverTip.h"
 #include "tests/app/support/AccessibilityGaps.h"
 #include "tests/app/support/ModelFixture.h"
 
@@ -142,7 +143,7 @@ TEST_F(SettingsViewTest, TheIconPickerSelectsTheDefaultForABogusChoiceAndStoresA
     AppIconPicker* picker = view().general()->iconPicker();
     ASSERT_EQ(picker->cells().size(), 6u);
     EXPECT_TRUE(picker->cells()[0]->isChecked());
-    EXPECT_EQ(picker->cells()[0]->toolTip(), "Starlight");
+    EXPECT_EQ(kit::HoverTip::of(picker->cells()[0]), "Starlight");
     QTest::mouseClick(picker->cells()[4], Qt::LeftButton);
     EXPECT_EQ(settings->text(appIconKey), "ember");
     EXPECT_TRUE(picker->cells()[4]->isChecked());

@@ -6,13 +6,17 @@
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
 #include "app/transfer/ImportModel.h"
+#include "app/transfer/views/ExportKeyCard.h"
 #include "core/tool/HandOffRequest.h"
 #include "tests/app/support/ModelFixture.h"
 #include "tests/app/support/PresentedSheets.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include <fstream>
@@ -89,6 +93,64 @@ TEST_F(ImportSheetTest, TheLinkOpensThePreviewAndImportClosesItWithTheAlert) {
     EXPECT_EQ(memory->secret("shared", "A")->value, toBytes("3"));
     EXPECT_TRUE(model->sheets().typedInputSheets().empty());
     EXPECT_TRUE(model->sheets().sheetsOverDetail().empty());
+}
+
+// The preview's row as its list paints it, with the keyboard's focus frame or without.
+QImage paintedRow(QListView* list, int row, bool focused) {
+    const QModelIndex index = list->model()->index(row, 0);
+    const QSize size = list->visualRect(index).size();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(list->palette().color(QPalette::Base));
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.rect = QRect(QPoint(0, 0), size);
+    option.widget = list;
+    option.features |= QStyleOptionViewItem::WrapText;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.state |= QStyle::State_Active;
+    option.state.setFlag(QStyle::State_HasFocus, focused);
+    list->itemDelegate()->paint(&painter, option, index);
+    return image;
+}
+
+// The preview's rows are the Export sheet's: as high, with the text as far in; the keyboard's
+// frame round the first header stays clear of its text.
+TEST_F(ImportSheetTest, PreviewRowsAreTheExportSheetsAndTheFocusFrameLeavesTheTextWhole) {
+    auto file = writeEnv("A=1\nB=2\nC=3\nbad line\n");
+    window();
+    model->importArea().handleImportLink(link("shared", file));
+    ImportSheet* sheet = waitForSheet();
+    ASSERT_TRUE(sheet);
+    QListView* list = sheet->preview();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 6; }, 30000));
+    ASSERT_EQ(list->model()->index(0, 0).data().toString(), "Will add (3)");
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        EXPECT_EQ(list->visualRect(list->model()->index(row, 0)).height(), ExportKeyCard::rowHeight)
+            << list->model()->index(row, 0).data().toString().toStdString();
+
+    const QImage plain = paintedRow(list, 0, false);
+    const QImage framed = paintedRow(list, 0, true);
+    const QRgb background = list->palette().color(QPalette::Base).rgba();
+    QRect text;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            if (plain.pixel(x, y) != background)
+                text |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(text.isEmpty()) << "the header draws nothing";
+    EXPECT_GE(text.left(), ExportKeyCard::rowPadding) << "the text isn't as far in as Export's";
+    // The frame is what focus changes; its edge is the outermost of that, and the text lies
+    // inside it with room to spare.
+    QRect frame;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            if (plain.pixel(x, y) != framed.pixel(x, y))
+                frame |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(frame.isEmpty()) << "no focus frame is drawn";
+    EXPECT_TRUE(frame.adjusted(2, 2, -2, -2).contains(text))
+        << "the focus frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+        << frame.height() << " runs through the header's text " << text.x() << "," << text.y()
+        << " " << text.width() << "x" << text.height();
 }
 
 TEST_F(ImportSheetTest, PickingAnotherProjectResortsThePreview) {
