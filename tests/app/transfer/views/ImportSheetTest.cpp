@@ -108,9 +108,9 @@ TEST_F(ImportSheetTest, TheFromLineShowsALinksPathEscaped) {
     ImportSheet* sheet = waitForSheet();
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->fromText().isEmpty(); }, 30000));
-    EXPECT_EQ(sheet->fromText(),
-              QString::fromStdString("From " + file.parent_path().parent_path().string() +
-                                     "/x\\u202etxt.vne\\u2028u\\U000e0041\\u200bv/.env"));
+    EXPECT_EQ(sheet->fromText().toStdString(),
+              "From " + file.parent_path().parent_path().string() +
+                  "/x\\u202etxt.vne\\u2028u\\U000e0041\\u200bv/.env");
 }
 
 // The preview's row as its list paints it, with the keyboard's focus frame or without.
