@@ -1,6 +1,10 @@
 #pragma once
 
+#include "app/main/SecretRowFonts.h"
+#include "kit/ChipLineFits.h"
 #include "kit/RowHighlight.h"
+
+#include <optional>
 
 namespace orrindel {
 
@@ -35,6 +39,14 @@ class SecretRowDelegate : public kit::RowHighlightDelegate {
   protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+
+  private:
+    // The fonts for the list's font, made again only when it changes.
+    const SecretRowFonts& fontsFor(const QFont& base) const;
+
+    // Every row is measured and painted in the same fonts, and most repeat a few lists of tags.
+    mutable std::optional<SecretRowFonts> fonts_;
+    mutable kit::ChipLineFits tagFits_;
 };
 
 } // namespace orrindel
