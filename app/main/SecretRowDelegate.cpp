@@ -128,7 +128,8 @@ void SecretRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     const int nameHeight = fonts.nameHeight;
     kit::drawSymbol(*painter, index.data(SecretListModel::symbolRole).toString(),
-                    QRectF(row.left() + 1, row.top() + (nameHeight - 16) / 2.0, 16, 16), secondary);
+                    QRectF(row.left() + 1, row.top() + (nameHeight - 16) / 2.0, 16, 16), secondary,
+                    &symbols_);
 
     const int textLeft = row.left() + kSymbolWidth + kGap;
     const int right = copy.left() - kGap;
@@ -170,9 +171,10 @@ void SecretRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     if (index.data(SecretListModel::copyShownRole).toBool()) {
         const bool copied = index.data(SecretListModel::justCopiedRole).toBool();
-        kit::drawSymbol(
-            *painter, copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
-            QRectF(copy).adjusted(4, 4, -4, -4), kit::accentOf(view).text().resolve(view));
+        kit::drawSymbol(*painter,
+                        copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
+                        QRectF(copy).adjusted(4, 4, -4, -4),
+                        kit::accentOf(view).text().resolve(view), &symbols_);
     }
     painter->restore();
 }

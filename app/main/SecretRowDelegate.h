@@ -3,6 +3,7 @@
 #include "app/main/SecretRowFonts.h"
 #include "kit/ChipLineFits.h"
 #include "kit/RowHighlight.h"
+#include "kit/SymbolPixmaps.h"
 
 #include <optional>
 
@@ -44,9 +45,11 @@ class SecretRowDelegate : public kit::RowHighlightDelegate {
     // The fonts for the list's font, made again only when it changes.
     const SecretRowFonts& fontsFor(const QFont& base) const;
 
-    // Every row is measured and painted in the same fonts, and most repeat a few lists of tags.
+    // Every row is measured and painted in the same fonts, most repeat a few lists of tags, and
+    // all show the same few symbols.
     mutable std::optional<SecretRowFonts> fonts_;
     mutable kit::ChipLineFits tagFits_;
+    mutable kit::SymbolPixmaps symbols_;
 };
 
 } // namespace orrindel
