@@ -3,6 +3,7 @@
 // main window, and showing a file in the file manager tells the window that asked.
 
 #include "app/common/FileManager.h"
+#include "app/common/WindowPresentations.h"
 #include "app/shell/SupportMail.h"
 #include "app/shell/views/OrrindelCommands.h"
 #include "tests/app/shell/views/AppHarness.h"
@@ -45,27 +46,21 @@ class NoLinkHandler : public ::testing::Test {
     QByteArray path_;
 };
 
-// The alert the window shows now, or null.
-QMessageBox* shownAlert(QWidget* window) {
-    for (auto* box : window->findChildren<QMessageBox*>())
-        if (box->isVisible())
-            return box;
-    return nullptr;
-}
-
 TEST_F(NoLinkHandler, ContactSupportSaysInTheMainWindowThatNoMailAppOpened) {
     AppHarness h;
     QWidget* window = h.startToActiveMainWindow();
     ASSERT_TRUE(window);
     auto* commands = window->findChild<OrrindelCommands*>();
-    ASSERT_TRUE(commands);
+    auto* shown = window->findChild<WindowPresentations*>();
+    ASSERT_TRUE(commands && shown);
     commands->action(OrrindelCommands::Item::contactSupport)->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownAlert(window) != nullptr; }, 30'000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->alertBox() && shown->alertBox()->isVisible(); },
+                                30'000))
         << "nothing in the window said the mail didn't open";
-    EXPECT_EQ(shownAlert(window)->text(), QStringLiteral("Orrindel couldn't open a mail app to "
-                                                         "write to %1.")
-                                              .arg(supportMailURL({}, {}).path()));
-    EXPECT_EQ(shownAlert(window)->informativeText(), "");
+    EXPECT_EQ(shown->alertBox()->text(), QStringLiteral("Orrindel couldn't open a mail app to "
+                                                        "write to %1.")
+                                             .arg(supportMailURL({}, {}).path()));
+    EXPECT_EQ(shown->alertBox()->informativeText(), "");
 }
 
 TEST_F(NoLinkHandler, ShowingAFileTellsTheWindowThatAskedWhenNothingShowedIt) {
