@@ -2,10 +2,13 @@
 #include "app/filechanges/views/FilePreviewSheet.h"
 #include "app/main/ListHeader.h"
 #include "app/model/DisplayPath.h"
+#include "app/shell/views/SettingsTabBar.h"
 #include "kit/AccentPicker.h"
 #include "kit/Chip.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/FocusRing.h"
+#include "kit/GlassButton.h"
+#include "kit/SidebarFooter.h"
 #include "tests/app/filechanges/FileChangesFixture.h"
 #include "tests/keyboard/FocusRingPixels.h"
 #include "tests/keyboard/Keys.h"
@@ -128,6 +131,24 @@ const FocusCase focusCases[] = {
          swatch->setCheckable(true);
          swatch->setChecked(true);
          return inRow(w, f, swatch);
+     }},
+    {"chosen Settings tab",
+     [](QWidget& w, QLineEdit* f) {
+         auto* tab = new SettingsTabButton(SettingsTab::general);
+         tab->setChecked(true);
+         return inRow(w, f, tab);
+     }},
+    {"sidebar footer button",
+     [](QWidget& w, QLineEdit* f) {
+         return inRow(w, f, new kit::SidebarFooterButton("New Project"));
+     }},
+    {"glass button",
+     [](QWidget& w, QLineEdit* f) { return inRow(w, f, new kit::GlassButton("Undo", false)); }},
+    {"chip's remove button",
+     [](QWidget& w, QLineEdit* f) {
+         auto* chip = new kit::Chip("prod", false, [] {});
+         inRow(w, f, chip);
+         return chip->removeButton();
      }},
 };
 

@@ -201,7 +201,8 @@ int namesShown(QWidget* root, const SheetNames& names) {
             EXPECT_TRUE(whole.contains(full)) << at << " names it shortened";
             EXPECT_TRUE(kit::HoverTip::shown(widget).contains(full))
                 << at << " has no tooltip with it";
-            EXPECT_NE(accessible(widget, QAccessible::Description), whole)
+            EXPECT_NE(accessible(widget, QAccessible::Description),
+                      accessible(widget, QAccessible::Name))
                 << at << " repeats its name as its description";
         }
     }

@@ -13,6 +13,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QWidget>
 
@@ -80,15 +81,20 @@ inline bool transparent(QWidget* widget) {
     return false;
 }
 
-// Whether a description only says the name again (in other letter case, or with a full stop).
+// Whether a description only says the name again: the same words, in any letter case, with or
+// without an article ("Add a secret" for "Add Secret").
 inline bool repeatsName(const QString& description, const QString& name) {
-    auto plain = [](QString text) {
-        text = text.trimmed();
-        while (text.endsWith(QLatin1Char('.')) || text.endsWith(QChar(0x2026)))
-            text.chop(1);
-        return text.toCaseFolded();
+    auto words = [](const QString& text) {
+        QStringList kept;
+        for (const QString& word : text.toCaseFolded().split(
+                 QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts))
+            if (word != QLatin1String("a") && word != QLatin1String("an") &&
+                word != QLatin1String("the"))
+                kept << word;
+        return kept;
     };
-    return !description.trimmed().isEmpty() && plain(description) == plain(name);
+    const QStringList said = words(description);
+    return !said.isEmpty() && said == words(name);
 }
 
 // A line drawn between parts of a view, offered as something other than a separator: a screen
