@@ -159,6 +159,14 @@ std::unique_ptr<QWidget> settingsWindow(SceneContext& ctx, SettingsTab tab,
     return sceneWindow(std::move(host), ctx, makeSettingsWindow);
 }
 
+// The checked one of `buttons`, or null.
+template <class Button> QWidget* chosenOf(const std::vector<Button*>& buttons) {
+    for (Button* button : buttons)
+        if (button->isChecked())
+            return button;
+    return nullptr;
+}
+
 // Settings on General with the keyboard on the control `which` picks.
 std::unique_ptr<QWidget>
 generalFocused(SceneContext& ctx, const std::function<QWidget*(GeneralSettingsView&)>& which) {
@@ -263,20 +271,14 @@ const gallery::Registrar scenes{{
     // The keyboard on the chosen App icon, and on the chosen accent: each shows the focus ring.
     {"settings-window", "general-app-icon-focused",
      [](SceneContext& ctx) {
-         return generalFocused(ctx, [](GeneralSettingsView& general) -> QWidget* {
-             for (AppIconCell* cell : general.iconPicker()->cells())
-                 if (cell->isChecked())
-                     return cell;
-             return nullptr;
+         return generalFocused(ctx, [](GeneralSettingsView& general) {
+             return chosenOf(general.iconPicker()->cells());
          });
      }},
     {"settings-window", "general-accent-focused",
      [](SceneContext& ctx) {
-         return generalFocused(ctx, [](GeneralSettingsView& general) -> QWidget* {
-             for (QAbstractButton* swatch : general.accentPicker()->swatches())
-                 if (swatch->isChecked())
-                     return swatch;
-             return nullptr;
+         return generalFocused(ctx, [](GeneralSettingsView& general) {
+             return chosenOf(general.accentPicker()->swatches());
          });
      }},
     {"settings-window", "general-ember-accent",

@@ -108,6 +108,13 @@ QWidget* inRow(QWidget& window, QLineEdit* field, QWidget* control) {
     return control;
 }
 
+// A control of a choice, as the chosen one.
+QAbstractButton* chosen(QAbstractButton* button) {
+    button->setCheckable(true);
+    button->setChecked(true);
+    return button;
+}
+
 const FocusCase focusCases[] = {
     // The reference: the kit's primary button.
     {"primary button",
@@ -121,22 +128,15 @@ const FocusCase focusCases[] = {
      [](QWidget& w, QLineEdit* f) { return inRow(w, f, new TagChipButton("ci", false)); }},
     {"chosen App icon cell",
      [](QWidget& w, QLineEdit* f) {
-         auto* cell = new AppIconCell(AppIcon::starlight);
-         cell->setChecked(true);
-         return inRow(w, f, cell);
+         return inRow(w, f, chosen(new AppIconCell(AppIcon::starlight)));
      }},
-    {"accent swatch",
+    {"chosen accent swatch",
      [](QWidget& w, QLineEdit* f) {
-         auto* swatch = new kit::AccentCircle(kit::Accent::presets()[1]);
-         swatch->setCheckable(true);
-         swatch->setChecked(true);
-         return inRow(w, f, swatch);
+         return inRow(w, f, chosen(new kit::AccentCircle(kit::Accent::presets()[1])));
      }},
     {"chosen Settings tab",
      [](QWidget& w, QLineEdit* f) {
-         auto* tab = new SettingsTabButton(SettingsTab::general);
-         tab->setChecked(true);
-         return inRow(w, f, tab);
+         return inRow(w, f, chosen(new SettingsTabButton(SettingsTab::general)));
      }},
     {"sidebar footer button",
      [](QWidget& w, QLineEdit* f) {

@@ -57,6 +57,13 @@ class MainWindowKeys : public MainWindowOnDisplay {
             [&] { return header->isVisible() && header->chips().size() == tags.size() + 1; }));
         return header;
     }
+    // The strip with thirty tags, more than its width shows.
+    ListHeader* showLongTagStrip() {
+        std::vector<std::string> tags;
+        for (int i = 0; i < 30; ++i)
+            tags.push_back("tag-number-" + std::to_string(i));
+        return showTagStrip(tags);
+    }
     QStringList sidebarTexts() {
         QStringList texts;
         auto* rows = shown().sidebar()->rows();
@@ -282,10 +289,7 @@ INSTANTIATE_TEST_SUITE_P(Presses, ChosenChipPressed,
 TEST_F(MainWindowKeys, TheMouseWheelOverTheTagChipsScrollsTheStripSideways) {
     if (!hasXdotool())
         GTEST_SKIP() << "needs xdotool";
-    std::vector<std::string> tags;
-    for (int i = 0; i < 30; ++i)
-        tags.push_back("tag-number-" + std::to_string(i));
-    ListHeader* header = showTagStrip(tags);
+    ListHeader* header = showLongTagStrip();
     ASSERT_EQ(header->chips().size(), 31u);
     QScrollBar* bar = header->horizontalScrollBar();
     ASSERT_TRUE(eventually([&] { return bar->maximum() > 0; })) << "the chips fit";
@@ -311,10 +315,7 @@ TEST_F(MainWindowKeys, TheMouseWheelOverTheTagChipsScrollsTheStripSideways) {
 TEST_F(MainWindowKeys, ChipsTheKeyboardReachesKeepTheStripsInset) {
     if (!hasXdotool())
         GTEST_SKIP() << "needs xdotool";
-    std::vector<std::string> tags;
-    for (int i = 0; i < 30; ++i)
-        tags.push_back("tag-number-" + std::to_string(i));
-    ListHeader* header = showTagStrip(tags);
+    ListHeader* header = showLongTagStrip();
     QScrollBar* bar = header->horizontalScrollBar();
     ASSERT_TRUE(eventually([&] { return bar->maximum() > 0; })) << "the chips fit";
     QWidget* viewport = header->viewport();
