@@ -4,7 +4,6 @@
 #include "app/selection/SelectionModel.h"
 #include "kit/Chip.h"
 #include "kit/ChoiceGroup.h"
-#include "kit/Environment.h"
 #include "kit/FocusRing.h"
 
 #include <QApplication>
