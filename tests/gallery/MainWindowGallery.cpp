@@ -7,6 +7,7 @@
 #include "app/application/AppModel.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/loading/LibraryModel.h"
+#include "app/main/ListHeader.h"
 #include "app/main/MainWindow.h"
 #include "app/main/RecentlyDeletedView.h"
 #include "app/main/SecretList.h"
@@ -182,6 +183,23 @@ const gallery::Registrar scenes{{
          w->model().selection().setSidebarSelection(SidebarItem::recentlyDeleted());
          if (RecentlyDeletedView* trash = window.recentlyDeleted())
              kit::startingFocus(trash->list());
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
+    // The keyboard on the tag strip: the chosen chip shows the focus ring.
+    {"main-window", "tag-chip-focused",
+     [](SceneContext&) {
+         auto w = std::make_unique<ModelWindow>();
+         addThreeProjects(*w);
+         auto& window = w->open();
+         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
+         w->model().selection().setTagFilter("prod");
+         ListHeader* header = window.secretList()->header();
+         gallery::focusOnceShown(w.get(), [header]() -> QWidget* {
+             for (TagChipButton* chip : header->chips())
+                 if (chip->isChecked())
+                     return chip;
+             return nullptr;
+         });
          return std::unique_ptr<QWidget>(std::move(w));
      }},
     {"main-window", "paused",

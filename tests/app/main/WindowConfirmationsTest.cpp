@@ -13,6 +13,7 @@
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
 #include "tests/app/main/MainWindowJourneys.h"
+#include "tests/app/support/AccessibilityGaps.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -68,6 +69,7 @@ TEST_F(WindowConfirmationsTest, DeleteKeyAsksThenOffersUndoThatOutlivesTheBanner
     EXPECT_EQ(box->text(), "Delete API_KEY?");
     EXPECT_EQ(box->informativeText(), "It stays in Recently Deleted until you remove it there.");
     EXPECT_EQ(buttonTexts(box), (QStringList{"Cancel", "Delete"}));
+    EXPECT_EQ(accessibilityGaps(box), std::vector<std::string>{});
     answer(box, "Delete");
 
     EXPECT_EQ(storedNames("shared"), std::vector<std::string>{"OTHER"});
@@ -271,6 +273,8 @@ TEST_F(WindowConfirmationsTest, DeletingAProjectFromItsMenuMovesItToRecentlyDele
     window().sidebar()->confirmDelete("web");
     QMessageBox* box = window().sidebar()->deleteConfirmation();
     ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box, 30'000));
+    EXPECT_EQ(accessibilityGaps(box), std::vector<std::string>{});
     for (auto* button : box->buttons())
         if (box->buttonRole(button) == QMessageBox::DestructiveRole)
             button->click();
