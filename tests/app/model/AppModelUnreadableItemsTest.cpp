@@ -109,6 +109,32 @@ TEST_F(AppModelUnreadableItems, UnreadableItemsAreListedAndMoveToRecentlyDeleted
     EXPECT_EQ(model.library().trashEntries().size(), 3u);
 }
 
+// A secret that another program named against the variable rule: the list shows it, and after a
+// delete both the undo and Recently Deleted's Restore put the item back as it was.
+TEST_F(AppModelUnreadableItems, ASecretNamedAgainstTheRuleComesBackOnUndoAndRestore) {
+    writeForeign("web", "KEY-03", "theirs", "a");
+    const auto before = keyring->rawItem(keyring->service("web"), "KEY-03");
+    ASSERT_TRUE(before);
+    auto& model = keyringModel();
+    EXPECT_THAT(loadedIDs(), ElementsAre("web/API_KEY", "web/KEY-03"));
+
+    model.deletionArea().deleteSecret(model.library().allSummaries().back());
+    ASSERT_FALSE(keyring->rawItem(keyring->service("web"), "KEY-03"));
+    model.deletionArea().undoLastDeletion();
+    EXPECT_FALSE(model.alert()) << model.alert()->message;
+    EXPECT_EQ(keyring->rawItem(keyring->service("web"), "KEY-03"), before);
+    EXPECT_THAT(model.library().trashEntries(), IsEmpty());
+
+    model.deletionArea().deleteSecret(model.library().allSummaries().back());
+    ASSERT_EQ(model.library().trashEntries().size(), 1u);
+    EXPECT_TRUE(model.library().trashEntries().front().isReadable);
+    model.deletionArea().restoreTrashEntries(model.library().trashEntries());
+    EXPECT_FALSE(model.alert()) << model.alert()->message;
+    EXPECT_EQ(keyring->rawItem(keyring->service("web"), "KEY-03"), before);
+    EXPECT_THAT(model.library().trashEntries(), IsEmpty());
+    EXPECT_THAT(loadedIDs(), ElementsAre("web/API_KEY", "web/KEY-03"));
+}
+
 // An item without the account attribute has no name, as one whose account is empty: it is listed
 // as unreadable, and moves to Recently Deleted with its value kept.
 TEST_F(AppModelUnreadableItems, AnItemWithoutAnAccountIsUnreadableToo) {
