@@ -72,6 +72,13 @@ void sortByName(std::vector<SecretSummary>& summaries) {
                      [](const auto& a, const auto& b) { return nameLess(a.name, b.name); });
 }
 
+// Whether a project's service holds what makes it a project, as listings count it: an item with a
+// name (a secret or the project's own item). Items without one stand for nothing.
+bool holdsNamedItem(const std::vector<KeychainItem>& items) {
+    return std::any_of(items.begin(), items.end(),
+                       [](const KeychainItem& item) { return !item.account.empty(); });
+}
+
 // Of items that share a service and account, the one the keyring created first stands for them:
 // an item that another program adds later changes nothing that used the name. Dates are whole
 // seconds, so ties go to the shorter, then lower object path (for numbered paths, the older).
@@ -289,7 +296,7 @@ std::vector<std::pair<std::string, std::size_t>> KeychainStore::projectSecretCou
 
 std::vector<SecretSummary> KeychainStore::listSecrets(const std::string& project) {
     auto items = copy({service(project), std::nullopt}, summaryRead());
-    if (items.empty() && project != shared)
+    if (!holdsNamedItem(items) && project != shared)
         throw StoreError::projectNotFound(project);
     std::vector<SecretSummary> summaries;
     for (const auto& item : readableItems(std::move(items)))
@@ -389,7 +396,7 @@ KeychainStore::secretsOf(const std::vector<std::string>& projects) {
     for (std::size_t i = 0; i < projects.size(); ++i) {
         const auto& project = projects[i];
         auto& items = found.value[i];
-        if (items.empty() && project != shared)
+        if (!holdsNamedItem(items) && project != shared)
             throw StoreError::projectNotFound(project);
         std::vector<Secret> result;
         for (auto& item : readableItems(std::move(items)))
