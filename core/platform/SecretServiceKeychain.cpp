@@ -64,6 +64,16 @@ std::vector<KeychainItem> keychainItems(std::vector<SecretServiceItem> found,
     return items;
 }
 
+// Leaves out the items that another program deleted since they were found.
+void dropGone(std::vector<SecretServiceItem>& items, const std::vector<bool>& gone) {
+    std::vector<SecretServiceItem> kept;
+    kept.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (!gone[i])
+            kept.push_back(std::move(items[i]));
+    items = std::move(kept);
+}
+
 // Asks again, one property at a time, for the items at `which` whose properties couldn't be read
 // together: an item whose label alone holds what the bus refuses still reads, without its label.
 // Items deleted meanwhile are dropped; those whose attributes can't be read stay unreadable.
@@ -96,12 +106,7 @@ KeychainStatus readEachProperty(SecretServiceConnection& connection,
             return SecretServiceErrors::unexpectedReply("a question for an item's dates");
         items[which[k]] = std::move(item);
     }
-    std::vector<SecretServiceItem> kept;
-    kept.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (!gone[i])
-            kept.push_back(std::move(items[i]));
-    items = std::move(kept);
+    dropGone(items, gone);
     return KeychainStatus::success();
 }
 
@@ -353,12 +358,7 @@ SecretServiceKeychain::readDates(SecretServiceConnection& connection,
                                 asked[i].created ? item.created : item.modified))
             return SecretServiceErrors::unexpectedReply("a question for an item's dates");
     }
-    std::vector<SecretServiceItem> kept;
-    kept.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (!gone[i])
-            kept.push_back(std::move(items[i]));
-    items = std::move(kept);
+    dropGone(items, gone);
     return KeychainStatus::success();
 }
 
