@@ -1,89 +1,27 @@
 // Items that another program stored among Orrindel's: under a service whose rest the project rule
 // refuses or that holds no named item, and with text in its attributes or label that this
-// program's bus connection refuses (a Unicode noncharacter). On the session's real keyring: the
-// built kelto, and the tool in this process on a keyring scope of its own where the item would
-// otherwise reach every other test's runs.
+// program's bus connection refuses (a Unicode noncharacter). The tool in this process, on the
+// session's real keyring in a scope of its own: there the items reach no other test's runs,
+// listings and backups.
 
-#include "KeltoProcess.h"
+#include "ToolHarness.h"
 
-#include "core/platform/PrivateFolder.h"
-#include "core/platform/SecretServiceKeychain.h"
+#include "core/store/StoreError.h"
 #include "tests/platform/TestKeychain.h"
 #include "tests/support/ForeignItem.h"
+#include "tests/support/KeyringSession.h"
 
 #include <gtest/gtest.h>
 #include <map>
-#include <unistd.h>
 
 using namespace orrindel;
 using namespace orrindel::test;
 
 namespace {
 
-class KeltoForeignItems : public ::testing::Test {
-  protected:
-    const std::string tag = std::to_string(::getpid());
-    // The project Orrindel made, with TOKEN.
-    const std::string web = "kelto-foreign-" + tag;
-    // Every item written here carries it, so that all go when the test ends: also one whose text
-    // this program's bus connection refuses.
-    const std::string mark = "kelto-foreign-items-" + tag;
-
-    void SetUp() override { seedKeyringOrSkip(web, {textSecret(web, "TOKEN", "web-token-1")}); }
-
-    void TearDown() override {
-        testsupport::clearForeignItems({{"written-by", mark}});
-        SecretServiceKeychain keychain(KeychainScope{.synchronizable = false},
-                                       runtimeFolder(KeltoProcess::environment()) / "keyring.lock");
-        keychain.remove({service(web), std::nullopt});
-    }
-
-    static std::string service(const std::string& project) { return "orrindel-test." + project; }
-
-    void writeForeign(const std::string& project, const std::string& account,
-                      const std::string& value) {
-        auto attributes = testsupport::foreignAttributes(
-            KeychainScope{}.accessGroup, service(project), account, {{"written-by", mark}});
-        ASSERT_EQ(testsupport::storeForeignItem(attributes, value), 0);
-    }
-};
-
-// A project that the list of projects leaves out is unknown to runs and listings of its
-// variables, though its service holds items: one whose name the project rule refuses, and one
-// whose only item has no name.
-TEST_F(KeltoForeignItems, AProjectTheListLeavesOutIsUnknown) {
-    const std::string bad = "Bad_Name-" + tag;
-    const std::string nameless = "nameless-" + tag;
-    writeForeign(bad, "TOKEN", "bad-token-1");
-    writeForeign(nameless, "", "nameless-token-1");
-
-    for (const std::string& project : {bad, nameless}) {
-        for (const std::vector<std::string>& command :
-             {std::vector<std::string>{project, "printenv", "TOKEN"},
-              {"list", project},
-              {"list", project, "--json"}}) {
-            SCOPED_TRACE(command[0] + " " + command[1]);
-            KeltoProcess p;
-            EXPECT_EQ(p.run(command), 2);
-            EXPECT_EQ(p.out(), "");
-            const std::string said = "kelto: no project \"" + project + "\". Projects: shared, ";
-            ASSERT_TRUE(p.err().starts_with(said)) << p.err();
-            const std::string projects = p.err().substr(said.size());
-            EXPECT_NE(projects.find(web), std::string::npos) << p.err();
-            EXPECT_EQ(projects.find(project), std::string::npos) << p.err();
-        }
-    }
-
-    // The listing of projects names both items as left out.
-    KeltoProcess list;
-    ASSERT_EQ(list.run({"list"}), 0) << list.err();
-    EXPECT_NE(list.err().find(bad + "/TOKEN"), std::string::npos) << list.err();
-    EXPECT_NE(list.err().find(nameless + "/(no name)"), std::string::npos) << list.err();
-}
-
 // The tool over a keychain store of a scope of its own: "web" with TOKEN and "shared" with
 // SHARED_KEY, writing into strings.
-class KeltoUnreadableItems : public ::testing::Test {
+class KeltoForeignItems : public ::testing::Test {
   protected:
     void SetUp() override {
         try {
@@ -109,7 +47,7 @@ class KeltoUnreadableItems : public ::testing::Test {
     // Stores an item of the project as another program would: the store's layout with `changed`
     // over it (FOREIGN, with its own details), and `label`.
     void writeForeign(const std::string& project, const std::map<std::string, std::string>& changed,
-                      const std::string& label) {
+                      const std::string& label = "Another program's item") {
         auto attributes = testsupport::foreignAttributes(
             store.scope().accessGroup, store.service(project), "FOREIGN",
             {{"generic", R"({"kind":"text"})"}, {"written-by", "another program"}});
@@ -124,10 +62,33 @@ class KeltoUnreadableItems : public ::testing::Test {
     std::string err;
 };
 
+// A project that the list of projects leaves out is unknown to runs and listings of its
+// variables, though its service holds items: one whose name the project rule refuses, and one
+// whose only item has no name. The listing of projects names both items as left out.
+TEST_F(KeltoForeignItems, AProjectTheListLeavesOutIsUnknown) {
+    writeForeign("Bad_Name", {{"account", "TOKEN"}});
+    writeForeign("nameless", {{"account", ""}});
+    for (const std::string project : {"Bad_Name", "nameless"}) {
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{project, "printenv", "TOKEN"},
+              {"list", project},
+              {"list", project, "--json"}}) {
+            SCOPED_TRACE(command[0] + " " + command[1]);
+            EXPECT_EQ(run(command), 2);
+            EXPECT_EQ(out, "");
+            EXPECT_EQ(err, "kelto: no project \"" + project + "\". Projects: shared, web\n");
+        }
+    }
+    EXPECT_EQ(run({"list"}), 0);
+    EXPECT_EQ(out, "shared  1\nweb     1\n");
+    EXPECT_EQ(err, "kelto: left out 2 keyring items that no project and name lead to "
+                   "(Bad_Name/TOKEN and nameless/(no name)); Orrindel lists them as unreadable.\n");
+}
+
 // A Unicode noncharacter in any attribute of an item that another program stored: every run and
 // listing reads the rest and names that item as left out. One in the label alone keeps the item
 // readable, as it is read without its label.
-TEST_F(KeltoUnreadableItems, AnItemWhoseAttributesCantBeReadIsLeftOutAndTheRestRead) {
+TEST_F(KeltoForeignItems, AnItemWhoseAttributesCantBeReadIsLeftOutAndTheRestRead) {
     const struct Case {
         const char* where;
         std::map<std::string, std::string> changed;
