@@ -93,6 +93,36 @@ TEST_F(WindowConfirmationsTest, DeleteKeyAsksThenOffersUndoThatOutlivesTheBanner
     EXPECT_EQ(recentlyDeletedBadge(), 0);
 }
 
+// A secret that another program named against the variable rule is listed and deleted like any
+// other; the banner's Undo and Edit ▸ Undo each put it back as it was.
+TEST_F(WindowConfirmationsTest, AForeignNamedSecretComesBackWithEitherUndo) {
+    const RawItem foreign{memory->service("shared"), "KEY-03",
+                          std::string("Another program's item"), toBytes("theirs"),
+                          toBytes(R"({"kind":"text","note":"n"})")};
+    memory->addRawItem(foreign);
+    window();
+    for (const char* how : {"banner", "Edit > Undo"}) {
+        SCOPED_TRACE(how);
+        selectRows({0});
+        QTest::keyClick(window().secretList()->list(), Qt::Key_Delete);
+        QMessageBox* box = dialog();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), "Delete KEY-03?");
+        answer(box, "Delete");
+        ASSERT_FALSE(memory->rawItem(foreign.service, "KEY-03"));
+        UndoBanner* banner = window().undoBanner();
+        ASSERT_TRUE(banner->isVisible());
+        if (std::string(how) == "banner")
+            banner->undoButton()->click();
+        else
+            window().undo()->stack()->undo();
+        settle();
+        EXPECT_FALSE(model->alert()) << model->alert()->message;
+        EXPECT_EQ(memory->rawItem(foreign.service, "KEY-03"), foreign);
+        EXPECT_EQ(recentlyDeletedBadge(), 0);
+    }
+}
+
 TEST_F(WindowConfirmationsTest, CancelDeletesNothingAndTwoSecretsAreCountedInTheTitle) {
     addSecret("shared", "A");
     addSecret("shared", "B");
