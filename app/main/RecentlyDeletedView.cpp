@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orrindel {
 
@@ -235,10 +236,13 @@ void RecentlyDeletedView::refresh() {
 }
 
 void RecentlyDeletedView::refreshUnreadable() {
-    const auto count = model_.library().unreadableItems().size();
-    unreadableBar_->setVisible(count > 0);
-    unreadableText_->setText(TrashTexts::unreadableItems(count));
-    moveUnreadable_->setEnabled(count > 0 && !model_.changesArePaused());
+    const auto& items = model_.library().unreadableItems();
+    const auto movable = static_cast<std::size_t>(
+        std::count_if(items.begin(), items.end(), canBeMovedToRecentlyDeleted));
+    unreadableBar_->setVisible(!items.empty());
+    unreadableText_->setText(TrashTexts::unreadableItems(movable, items.size() - movable));
+    moveUnreadable_->setVisible(movable > 0);
+    moveUnreadable_->setEnabled(movable > 0 && !model_.changesArePaused());
 }
 
 void RecentlyDeletedView::refreshToolbar() {

@@ -16,7 +16,7 @@ std::string shownName(const RawItem& item) {
 
 TrashEntry SafeStore::removeUnreadable(const UnreadableItem& item) const {
     // Nothing could put back attributes that can't be read, so the item stays.
-    if (item.reason == UnreadableItem::Reason::attributesUnreadable)
+    if (!canBeMovedToRecentlyDeleted(item))
         throw TrashError::notVerified("This item");
     auto current = store->unreadableItem(item);
     if (!current)

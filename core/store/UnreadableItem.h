@@ -31,4 +31,9 @@ struct UnreadableItem {
     friend bool operator==(const UnreadableItem&, const UnreadableItem&) = default;
 };
 
+// Whether a copy of the item can be kept in Recently Deleted, so that it can be moved there.
+inline bool canBeMovedToRecentlyDeleted(const UnreadableItem& item) {
+    return item.reason != UnreadableItem::Reason::attributesUnreadable;
+}
+
 } // namespace orrindel

@@ -77,6 +77,29 @@ TEST(TrashTextsTest, RelativeDatesAndCounts) {
     EXPECT_EQ(TrashTexts::itemCount(2), "2 items");
 }
 
+// The bar's text counts the items that can move apart from those that can't be read at all.
+TEST(TrashTextsTest, UnreadableItemsSayWhichCanMove) {
+    const struct Case {
+        std::size_t movable, unreachable;
+        const char* starts;
+        const char* holds;
+    } cases[] = {
+        {1, 0, "1 keyring item can't be read as a secret:", "Move them here"},
+        {2, 0, "2 keyring items can't be read as secrets:", "Move them here"},
+        {0, 1, "1 keyring item can't be read at all:", "Orrindel leaves it where it is"},
+        {0, 3, "3 keyring items can't be read at all:", "Orrindel leaves them where they are"},
+        {2, 1, "2 keyring items can't be read as secrets:",
+         "project. 1 keyring item can't be read at all:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.movable) + " and " + std::to_string(c.unreachable));
+        const QString text = TrashTexts::unreadableItems(c.movable, c.unreachable);
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.starts))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.holds))) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("at all")), c.unreachable > 0);
+    }
+}
+
 TEST_F(RecentlyDeletedViewTest, KeyringItemsNoNameLeadsToMoveHereWithTheirButton) {
     memory->createProject("web");
     memory->addRawItem({memory->service("web"), "", std::nullopt, toBytes("blank"), {}});

@@ -139,8 +139,8 @@ TEST_F(AppModelUnreadableItems, ASecretNamedAgainstTheRuleComesBackOnUndoAndRest
 
 // Another program stored an item with a Unicode noncharacter in one of its attributes, which the
 // keyring keeps and the bus refuses to carry: the library reads every other project and secret,
-// lists that item as unreadable, and leaves it where it is when the others move to Recently
-// Deleted, as no copy of it can be kept.
+// lists that item as unreadable, and leaves it where it is, without a word of failure, when the
+// others move to Recently Deleted, as no copy of it can be kept.
 TEST_F(AppModelUnreadableItems, AnItemWhoseAttributesCantBeReadIsListedAndTheRestRead) {
     const struct Case {
         const char* where;
@@ -172,9 +172,7 @@ TEST_F(AppModelUnreadableItems, AnItemWhoseAttributesCantBeReadIsListedAndTheRes
                       UnreadableItem::Reason::attributesUnreadable);
 
             model.deletionArea().moveUnreadableToRecentlyDeleted(model.library().unreadableItems());
-            ASSERT_TRUE(model.alert());
-            EXPECT_EQ(model.alert()->message, "Orrindel couldn't save a copy of This item to "
-                                              "Recently Deleted, so nothing was changed.");
+            EXPECT_FALSE(model.alert()) << model.alert()->message;
             EXPECT_THAT(keptValues(), ElementsAre("blank"));
             ASSERT_EQ(model.library().unreadableItems().size(), 1u);
             EXPECT_EQ(model.library().unreadableItems().front().reason,
