@@ -63,7 +63,7 @@ void SceneWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // A tab or a page that needs more room makes the window grow downwards from where it stands.
     if (fitsContent_ && isVisible())
-        keepOnScreen();
+        keepOnScreenLater_.request();
 }
 
 void SceneWindow::keepOnScreen() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/LaterOnce.h"
+
 #include <QList>
 #include <QPointer>
 #include <QSize>
@@ -14,7 +16,8 @@ namespace orrindel {
 // One of the application's top-level windows: its title, its content, and how it is sized.
 // The sheets, alerts and panels that belong to it open centred over it; one that the window
 // manager puts elsewhere as it maps it (as it does with a sheet that changes its size meanwhile)
-// is put back over the window. A window sized to its content stays on the screen as it grows.
+// is put back over the window. A window sized to its content stays on the screen as it grows:
+// once its size has settled, it moves as far as it must to fit, and no further.
 class SceneWindow : public QWidget {
     Q_OBJECT
 
@@ -52,6 +55,8 @@ class SceneWindow : public QWidget {
     bool fitsContent_;
     bool opensOverOthers_;
     bool placed_ = false;
+    // A change of content may pass through other sizes before the one it ends at.
+    kit::LaterOnce keepOnScreenLater_{this, [this] { keepOnScreen(); }};
     // The dialogs shown over this window that the window manager has not placed yet.
     QList<QPointer<QWidget>> appearing_;
 };
