@@ -1,10 +1,10 @@
 #pragma once
 
+#include "tests/keyboard/XDisplay.h"
+
 #include <QRect>
 
 #include <cstdint>
-
-struct xcb_connection_t;
 
 namespace orrindel::testing {
 
@@ -29,7 +29,7 @@ class ScreenPanel {
     bool reserved() const;
 
   private:
-    xcb_connection_t* connection_ = nullptr;
+    XConnection x_;
     std::uint32_t window_ = 0;
     QRect room_;
 };
