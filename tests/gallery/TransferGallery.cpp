@@ -1,8 +1,8 @@
 // Moving keys between the keyring and .env files: the Export sheet while git is asked, with git's
 // warnings, after a change since it opened, while the owner is asked and with more keys than its
-// card shows at once; the owner's password
-// dialog for an export; and the Import sheet empty, with its preview, with the keyboard in a long
-// preview and on a short one's first header, and after a key appeared.
+// card shows at once; the owner's password dialog for an export; and the Import sheet empty, with
+// its preview, with the keyboard in a long preview and on a short one's first header, and after a
+// key appeared.
 
 #include "app/application/AppModel.h"
 #include "app/shell/IniSettingsStore.h"
