@@ -4,9 +4,9 @@
 #include "app/shell/views/CentredOver.h"
 #include "tests/keyboard/Keys.h"
 #include "tests/keyboard/ScreenPanel.h"
+#include "tests/keyboard/WindowPlacement.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -33,21 +33,14 @@ TEST_P(CentredOverPanel, TheWindowsFrameStartsInTheRoom) {
     ScreenPanel above(ScreenPanel::Edge::top, 40);
     ScreenPanel below(ScreenPanel::Edge::bottom, 200);
     const QRect room = above.room().intersected(below.room());
-    ASSERT_TRUE(above.shown() && below.shown());
-    ASSERT_TRUE(eventually([&] {
-        return QGuiApplication::primaryScreen()->availableGeometry() == room;
-    })) << "the panels reserve no strips";
+    ASSERT_TRUE(ScreenPanel::reserved(above, below)) << "the panels reserve no strips";
 
     auto over = std::make_unique<QWidget>();
     over->setWindowTitle(QStringLiteral("Over"));
     over->resize(300, 120);
     over->show();
     const QPoint at(room.left() + 200, room.top() + GetParam().overAt);
-    ASSERT_TRUE(eventually([&] {
-        if (over->frameGeometry().topLeft() != at)
-            over->move(at);
-        return over->frameGeometry().topLeft() == at;
-    })) << "the window to open over did not move there";
+    ASSERT_TRUE(frameMovedTo(over.get(), at)) << "the window to open over did not move there";
 
     QWidget placed;
     placed.resize(GetParam().size);

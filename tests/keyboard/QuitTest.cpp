@@ -201,11 +201,8 @@ TEST_P(QuitQuestionPlacement, OpensCentredOverTheWindowInFront) {
     if (GetParam().unsavedEdits)
         h.app->model().selection().setDetailHasUnsavedChanges(true);
     const QPoint corner = window->screen()->availableGeometry().topLeft() + QPoint(10, 10);
-    ASSERT_TRUE(eventually([&] {
-        if (window->frameGeometry().topLeft() != corner)
-            window->move(corner);
-        return window->frameGeometry().topLeft() == corner;
-    })) << "the window did not move away from the middle of the screen";
+    ASSERT_TRUE(frameMovedTo(window, corner))
+        << "the window did not move away from the middle of the screen";
     ASSERT_TRUE(spinUntil([window] {
         return QApplication::focusWidget() && QApplication::focusWidget()->window() == window;
     }));

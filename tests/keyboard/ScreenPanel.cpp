@@ -60,9 +60,16 @@ ScreenPanel::~ScreenPanel() {
 }
 
 bool ScreenPanel::reserved() const {
-    return shown() && eventually([this] {
-               return QGuiApplication::primaryScreen()->availableGeometry() == room_;
-           });
+    return shown() && roomBecomes(room_);
+}
+
+bool ScreenPanel::roomBecomes(const QRect& room) {
+    return eventually(
+        [&] { return QGuiApplication::primaryScreen()->availableGeometry() == room; });
+}
+
+bool ScreenPanel::reserved(const ScreenPanel& one, const ScreenPanel& other) {
+    return one.shown() && other.shown() && roomBecomes(one.room().intersected(other.room()));
 }
 
 } // namespace orrindel::testing

@@ -27,8 +27,12 @@ class ScreenPanel {
     QRect room() const { return room_; }
     // Waits until the application's screen reports that room as its available area.
     bool reserved() const;
+    // Waits until it reports the room the two panels leave.
+    static bool reserved(const ScreenPanel& one, const ScreenPanel& other);
 
   private:
+    static bool roomBecomes(const QRect& room);
+
     XConnection x_;
     std::uint32_t window_ = 0;
     QRect room_;

@@ -8,6 +8,7 @@
 #include "tests/app/backups/BackupModelFixture.h"
 #include "tests/keyboard/Keys.h"
 #include "tests/keyboard/ScreenPanel.h"
+#include "tests/keyboard/WindowPlacement.h"
 
 #include <QAccessible>
 #include <QImage>
@@ -56,13 +57,7 @@ class SettingsWindowKeys : public BackupModelFixture {
         return frame.contains(shown->geometry()) && frame != shown->geometry();
     }
     // Places the window; true once the window manager has put its frame there.
-    bool place(QPoint frameAt) {
-        return eventually([&] {
-            if (window->frameGeometry().topLeft() != frameAt)
-                window->move(frameAt);
-            return window->frameGeometry().topLeft() == frameAt;
-        });
-    }
+    bool place(QPoint frameAt) { return frameMovedTo(window.get(), frameAt); }
 
     std::unique_ptr<kit::AccentStore> accents;
     std::unique_ptr<UpdateController> updates;
@@ -169,12 +164,7 @@ TEST_F(SettingsWindowKeys, AWindowTallerThanTheRoomKeepsItsTopInTheRoom) {
     ScreenPanel above(ScreenPanel::Edge::top, 40);
     ScreenPanel below(ScreenPanel::Edge::bottom, screenHeight() / 2 - 20);
     const QRect room = above.room().intersected(below.room());
-    ASSERT_TRUE(above.shown() && below.shown());
-    ASSERT_TRUE(eventually([&] {
-        return QGuiApplication::primaryScreen()->availableGeometry() == room;
-    })) << "the panels reserve no strips: the room is "
-        << QGuiApplication::primaryScreen()->availableGeometry().height() << " tall at "
-        << QGuiApplication::primaryScreen()->availableGeometry().top();
+    ASSERT_TRUE(ScreenPanel::reserved(above, below)) << "the panels reserve no strips";
     turnOn();
     SceneWindow* shown = open();
     ASSERT_TRUE(eventually([&] { return framed(shown); })) << "the window has no frame";

@@ -245,12 +245,41 @@ TEST_P(SheetPlacement, OpensCentredOverTheMainWindow) {
 INSTANTIATE_TEST_SUITE_P(Views, SheetPlacement, ::testing::ValuesIn(cases),
                          [](const auto& info) { return testName(info.param.what); });
 
+// Whether `frame` stands centred over `over`, within the slack either way.
+bool centredWithin(const QRect& frame, const QRect& over) {
+    const QPoint offset = frame.center() - over.center();
+    return std::abs(offset.x()) <= kCentreSlack && std::abs(offset.y()) <= kCentreSlack;
+}
+
 std::string describe(const QRect& frame, const QRect& over) {
     const auto text = [](const QRect& r) {
         return std::to_string(r.width()) + "x" + std::to_string(r.height()) + "+" +
                std::to_string(r.x()) + "+" + std::to_string(r.y());
     };
     return text(frame) + ", the window's frame at " + text(over);
+}
+
+// The frames of a window and of the one it opened over, as the display has them once the window
+// manager has framed both; whether the first stands centred over the other.
+struct FramesOnDisplay {
+    std::optional<QRect> frame;
+    std::optional<QRect> over;
+    bool centred = false;
+
+    std::string said() const {
+        return frame && over ? "its frame stands at " + describe(*frame, *over) : "not framed";
+    }
+};
+
+// Waits for the display to show `shown` centred over `window`.
+FramesOnDisplay waitCentredOnDisplay(const QWidget& shown, const QWidget& window) {
+    FramesOnDisplay frames;
+    frames.centred = eventually([&] {
+        frames.frame = frameOnDisplay(shown);
+        frames.over = frameOnDisplay(window);
+        return frames.frame && frames.over && centredWithin(*frames.frame, *frames.over);
+    });
+    return frames;
 }
 
 // Where each window that comes on screen while this watches asks to be put as it does: its own
@@ -302,29 +331,16 @@ TEST_P(FirstSheetPlacement, OpensCentredOverTheMainWindowWhereItFirstShows) {
         EXPECT_EQ(shown->windowHandle()->transientParent(), main->windowHandle())
             << "not tied to the main window";
     }
-    // As the display has them once the window manager has framed both.
-    std::optional<QRect> frame;
-    std::optional<QRect> over;
-    const auto centred = [&] {
-        frame = frameOnDisplay(*shown);
-        over = frameOnDisplay(*main);
-        if (!frame || !over)
-            return false;
-        const QPoint offset = frame->center() - over->center();
-        return std::abs(offset.x()) <= kCentreSlack && std::abs(offset.y()) <= kCentreSlack;
-    };
-    ASSERT_TRUE(eventually(centred))
-        << (frame && over ? "its frame stands at " + describe(*frame, *over) : "not framed");
+    const FramesOnDisplay frames = waitCentredOnDisplay(*shown, *main);
+    ASSERT_TRUE(frames.centred) << frames.said();
     // Not somewhere else first, for a moment.
     const std::optional<QRect> asked = mapped.of(shown);
     ASSERT_TRUE(asked) << "it never asked to be shown";
-    const QPoint offset = asked->center() - over->center();
-    EXPECT_TRUE(std::abs(offset.x()) <= kCentreSlack && std::abs(offset.y()) <= kCentreSlack)
-        << "it came on screen at " << describe(*asked, *over);
+    EXPECT_TRUE(centredWithin(*asked, *frames.over))
+        << "it came on screen at " << describe(*asked, *frames.over);
     const QRect room = shown->screen()->availableGeometry();
-    EXPECT_TRUE(room.contains(*frame))
-        << "the screen's room is " << room.width() << "x" << room.height()
-        << "; its frame stands at " << describe(*frame, *over);
+    EXPECT_TRUE(room.contains(*frames.frame))
+        << "the screen's room is " << room.width() << "x" << room.height() << "; " << frames.said();
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, FirstSheetPlacement,
@@ -340,8 +356,8 @@ class SheetPutElsewhere : public WindowsOnDisplay {};
 
 TEST_F(SheetPutElsewhere, GoesBackOverItsWindow) {
     ASSERT_TRUE(openMain());
-    // Moved to the corner of the screen, by another client, right before it is mapped; where it
-    // came on screen.
+    // Moved to the corner of the screen behind the application's back, right before it is mapped;
+    // where it came on screen.
     class ToTheCorner : public QObject {
       public:
         explicit ToTheCorner(QWidget* main) : main_(main) { qApp->installEventFilter(this); }
@@ -378,15 +394,8 @@ TEST_F(SheetPutElsewhere, GoesBackOverItsWindow) {
     })) << "nothing opened";
     ASSERT_LE(corner.cameAt->top(), 0) << "it did not come on screen at the corner";
 
-    std::optional<QRect> frame;
-    std::optional<QRect> over;
-    EXPECT_TRUE(eventually([&] {
-        frame = frameOnDisplay(*shown);
-        over = frameOnDisplay(*main);
-        return frame && over &&
-               std::abs(frame->center().x() - over->center().x()) <= kCentreSlack &&
-               std::abs(frame->center().y() - over->center().y()) <= kCentreSlack;
-    })) << (frame && over ? "its frame stands at " + describe(*frame, *over) : "not framed");
+    const FramesOnDisplay frames = waitCentredOnDisplay(*shown, *main);
+    EXPECT_TRUE(frames.centred) << frames.said();
 }
 
 // A sheet, prompt or panel opened from the Backups tab of Settings, and the control that opens
@@ -414,11 +423,7 @@ class SettingsSheetPlacement : public WindowsOnDisplay,
         EXPECT_TRUE(QTest::qWaitForWindowActive(shown, 30'000));
         const QRect room = shown->screen()->availableGeometry();
         const QPoint place(room.right() - shown->frameGeometry().width() - 20, room.top() + 20);
-        EXPECT_TRUE(eventually([&] {
-            if (shown->frameGeometry().topLeft() != place)
-                shown->move(place);
-            return shown->frameGeometry().topLeft() == place;
-        })) << "Settings did not move away";
+        EXPECT_TRUE(frameMovedTo(shown, place)) << "Settings did not move away";
         return shown;
     }
     BackupSettingsView& tab(QWidget* settingsWindow) const {
