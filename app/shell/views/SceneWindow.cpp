@@ -41,10 +41,6 @@ bool SceneWindow::eventFilter(QObject* watched, QEvent* event) {
             placeAppearing(dialog);
         }
         break;
-    case QEvent::Hide:
-        if (QWidget* dialog = appearing(watched))
-            appearing_.removeAll(dialog);
-        break;
     // Sized once more as it shows, as a sheet that reads its file does; put elsewhere by the
     // window manager as it maps it; on screen, framed by the window manager.
     case QEvent::Resize:
