@@ -92,6 +92,9 @@ class SecretList : public QWidget {
     void showContextMenu(const QModelIndex& row, const QPoint& globalPos);
     void updateEmptyState();
     bool blocked() const;
+    // canCopySelection() and canDeleteSelection(), given whether listed secrets are selected.
+    bool canCopy(bool selected) const;
+    bool canDelete(bool selected) const;
 
     AppModel& model_;
     SecretListModel* rows_;

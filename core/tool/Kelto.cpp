@@ -1,6 +1,7 @@
 #include "core/tool/Kelto.h"
 
 #include "core/files/FreedesktopTrash.h"
+#include "core/tool/LeftOutNames.h"
 #include "core/tool/Report.h"
 
 #include <memory>
@@ -44,9 +45,14 @@ Kelto::Kelto(SecretStore& store, Environment environment, FileMaterializer mater
             const std::string& project, const std::string& name) {
             if (!told->emplace(project, name).second)
                 return;
-            err("kelto: " + project + " holds more than one keyring item named " + name +
-                "; using the one the keyring created first. Orrindel lists the others as "
-                "unreadable.\n");
+            err(toolLine(project + " holds more than one keyring item named " + name +
+                         "; using the one the keyring created first. Orrindel lists the others "
+                         "as unreadable."));
+        });
+    // An item another program stored with attributes the bus refuses is left out of the run.
+    store.setUnreadableNotice(
+        [err = this->err, prefix = store.service("")](const std::vector<UnreadableItem>& items) {
+            err(unplacedNotice(items, prefix));
         });
 }
 
@@ -59,10 +65,10 @@ int Kelto::reportingErrors(const std::function<int()>& body) {
         auto failure = storeFailure(error);
         return report(KeltoError(failure.message, failure.exitCode));
     } catch (const std::exception& error) {
-        err("kelto: " + std::string(error.what()) + "\n");
+        err(toolLine(error.what()));
         return 1;
     } catch (...) {
-        err("kelto: an unknown error occurred\n");
+        err(toolLine("an unknown error occurred"));
         return 1;
     }
 }

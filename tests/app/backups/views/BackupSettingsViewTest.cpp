@@ -143,6 +143,16 @@ TEST_F(BackupSettingsViewTest, ARunningActionDisablesTheTabsActionsButNotShowInF
         EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
 }
 
+TEST_F(BackupSettingsViewTest, ShowInFileManagerWithNoFileManagerSaysSoInTheTabsAlert) {
+    modelWithBackups();
+    turnOn();
+    // The desktop's own way to show the folder, with nothing on this platform to show it.
+    tab().showFolderButton()->click();
+    ASSERT_TRUE(waitFor([&] { return tab().alertBox() && tab().alertBox()->isVisible(); }));
+    EXPECT_EQ(tab().alertBox()->text(), "Orrindel couldn't open a file manager.");
+    EXPECT_EQ(tab().alertBox()->informativeText(), "");
+}
+
 TEST_F(BackupSettingsViewTest, PausedChangesKeepTurnOnAndChangePasswordWaitingButNotRestore) {
     modelWithBackups();
     model->onboardingArea().setAwaitingSync(true);
@@ -187,6 +197,8 @@ TEST_F(BackupSettingsViewTest, ChangingTheFolderAndExportingGoThroughThePanels) 
     EXPECT_EQ(tab().alertBox()->text(), "Exported");
     EXPECT_EQ(tab().alertBox()->informativeText(),
               "Saved copy.orrindel-backup. It opens with your current backup password.");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tab().alertBox(), 30'000));
+    EXPECT_EQ(accessibilityGaps(tab().alertBox()), std::vector<std::string>{});
     EXPECT_NO_THROW(readBackup(destination, password));
 }
 
