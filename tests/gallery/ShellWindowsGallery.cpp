@@ -1,5 +1,6 @@
 // The shell's own windows: the settings window's tabs (also Backups with backups on, where the
-// window stands on a screen of 1280 by 800, and a tab chosen with a click) and the setup window.
+// window stands on a screen of 1280 by 800, General chosen from there, and a tab chosen with a
+// click) and the setup window.
 
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
@@ -207,8 +208,10 @@ class ScreenPicture : public QWidget {
 
 // Settings opens centred over the main window, which stands at the bottom of a 1280 by 800
 // screen, at the General tab's height; it grows to Backups with backups on and stays whole on
-// the screen.
-std::unique_ptr<QWidget> backupsOnSmallScreen(SceneContext& ctx) {
+// the screen. `then`, when given, changes the window there; it stays where it stands while it
+// fits.
+std::unique_ptr<QWidget> backupsOnSmallScreen(SceneContext& ctx,
+                                              const std::function<void(SceneWindow&)>& then = {}) {
     const int generalHeight = [&] {
         auto general = settingsWindow(ctx, SettingsTab::general);
         ctx.theme.apply(general.get());
@@ -218,11 +221,20 @@ std::unique_ptr<QWidget> backupsOnSmallScreen(SceneContext& ctx) {
     host->settings->setText(settingsTabKey, rawValue(SettingsTab::backups));
     host->attachBackups();
     host->turnOnBackups();
-    std::unique_ptr<QWidget> window = sceneWindow(std::move(host), ctx, makeSettingsWindow);
+    std::unique_ptr<SceneWindow> window(
+        static_cast<SceneWindow*>(sceneWindow(std::move(host), ctx, makeSettingsWindow).release()));
     ctx.theme.apply(window.get());
     window->show();
-    for (int round = 0; round < 5; ++round)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    const auto settle = [] {
+        for (int round = 0; round < 5; ++round)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    settle();
+    const QSize backups = window->size();
+    if (then) {
+        then(*window);
+        settle();
+    }
     const QPixmap shot = window->grab();
     window->hide();
 
@@ -230,10 +242,21 @@ std::unique_ptr<QWidget> backupsOnSmallScreen(SceneContext& ctx) {
     QRect main(0, 0, 1040, 680);
     main.moveCenter(screen.center());
     main.moveBottom(screen.bottom());
-    QRect opened(0, 0, shot.deviceIndependentSize().toSize().width(), generalHeight);
+    QRect opened(0, 0, backups.width(), generalHeight);
     opened.moveCenter(main.center());
-    const QRect grown(opened.topLeft(), shot.deviceIndependentSize().toSize());
-    return std::make_unique<ScreenPicture>(main, shot, keptWithin(grown, screen).topLeft());
+    const QPoint grown = keptWithin(QRect(opened.topLeft(), backups), screen).topLeft();
+    const QRect drawn(grown, shot.deviceIndependentSize().toSize());
+    return std::make_unique<ScreenPicture>(main, shot, keptWithin(drawn, screen).topLeft());
+}
+
+// Then General is chosen: shorter, the window keeps its place.
+std::unique_ptr<QWidget> generalAfterBackupsOnSmallScreen(SceneContext& ctx) {
+    return backupsOnSmallScreen(ctx, [](SceneWindow& window) {
+        static_cast<SettingsView*>(window.content())
+            ->tabBar()
+            ->button(SettingsTab::general)
+            ->click();
+    });
 }
 
 // A dialog drawn on its own, as the sheet shows it over its window.
@@ -294,7 +317,9 @@ const gallery::Registrar scenes{{
      [](SceneContext& ctx) { return settingsWindow(ctx, SettingsTab::fileChanges); }},
     {"settings-window", "backups",
      [](SceneContext& ctx) { return settingsWindow(ctx, SettingsTab::backups); }},
-    {"settings-window", "backups-on-at-1280x800", backupsOnSmallScreen},
+    {"settings-window", "backups-on-at-1280x800",
+     [](SceneContext& ctx) { return backupsOnSmallScreen(ctx); }},
+    {"settings-window", "general-after-backups-at-1280x800", generalAfterBackupsOnSmallScreen},
     {"settings-window", "tab-clicked",
      [](SceneContext& ctx) {
          auto window = settingsWindow(ctx, SettingsTab::general, {}, true);

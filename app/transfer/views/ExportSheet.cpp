@@ -1,6 +1,7 @@
 #include "app/transfer/views/ExportSheet.h"
 
 #include "app/common/BusyIndicator.h"
+#include "app/common/GrowToContent.h"
 #include "app/common/SheetTitle.h"
 #include "app/common/StatusLabel.h"
 #include "app/model/DisplayPath.h"
@@ -247,7 +248,7 @@ void ExportSheet::refresh() {
         if (!lastApproving_ && isVisible() && primary_->isEnabled())
             primary_->setFocus(Qt::OtherFocusReason);
     }
-    adjustSize();
+    fitToContent(this);
 }
 
 void ExportSheet::showGit(const ExportSession& session) {
