@@ -376,6 +376,10 @@ bool SecretList::canCopySelection() const {
            !model_.selection().selectedSummaries().empty();
 }
 
+void SecretList::selectAllRows() {
+    list_->selectAll();
+}
+
 bool SecretList::canDeleteSelection() const {
     return !model_.selection().selectedSummaries().empty() && !blocked();
 }

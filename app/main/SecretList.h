@@ -47,6 +47,8 @@ class SecretList : public QWidget {
     // True while the selected names can be copied: some are selected and the editor holds no
     // unsaved input. Paused changes don't hold copying back.
     bool canCopySelection() const;
+    // Selects every listed row, as Ctrl+A in the list does: the menu bar's Select All.
+    void selectAllRows();
     // Asks to delete the selected secrets.
     void deleteSelected();
     // True while the selection can be deleted (the menu bar's delete item follows it).
