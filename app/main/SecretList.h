@@ -84,6 +84,7 @@ class SecretList : public QWidget {
     void refreshTexts();
     void showSelection();
     void keepCurrentPlace(const std::vector<std::string>& before, std::size_t current);
+    void selectInPlaceOfDeleted();
     void showRestored(const std::vector<std::string>& ids);
     void followCommands();
     bool focusRows();
@@ -91,7 +92,6 @@ class SecretList : public QWidget {
     void copyName(const SecretSummary& summary);
     void fillSortMenu();
     void updateSymbols();
-    void showContextMenu(const QModelIndex& row, const QPoint& globalPos);
     void updateEmptyState();
     bool blocked() const;
 
