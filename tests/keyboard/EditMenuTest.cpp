@@ -260,6 +260,22 @@ TEST_F(EditMenu, SelectAllInTheListSelectsEveryRowAsCtrlADoes) {
     EXPECT_FALSE(offered(Item::selectAll));
 }
 
+// With nothing in the window focused, the list's items are off: the widget the focus was in
+// before stands in for it only while a menu opened from the keyboard holds the focus.
+TEST_F(EditMenu, WithNothingFocusedTheListsItemsAreOff) {
+    QListView* list = main->secretList()->list();
+    ASSERT_TRUE(eventually([&] { return list->model()->rowCount() == 2; }));
+    focus(list);
+    h.app->model().selection().setSelectedSecretIDs({"web/API_KEY", "web/TOKEN"});
+    for (Item which : {Item::copy, Item::selectAll, Item::deleteSecret})
+        ASSERT_TRUE(offered(which)) << item(which)->text().toStdString();
+    list->clearFocus();
+    ASSERT_TRUE(eventually([&] { return !list->window()->focusWidget(); }));
+    ASSERT_TRUE(list->window()->isActiveWindow());
+    for (Item which : {Item::copy, Item::selectAll, Item::deleteSecret})
+        EXPECT_FALSE(offered(which)) << item(which)->text().toStdString();
+}
+
 TEST_F(EditMenu, TheKeysStayTheFocusedWidgetsOwn) {
     // Select All in the secret list selects its rows.
     QListView* list = main->secretList()->list();
