@@ -87,6 +87,8 @@ void DeletionModel::deleteSecret(const SecretSummary& summary) {
                                       " before deleting it.");
         return;
     }
+    // `summary` may be one of the listed secrets, which the reload replaces.
+    const std::string id = summary.id();
     bool deleted = false;
     host_.perform([&] {
         TrashEntry entry = safe_.deleteSecret(summary.project, summary.name);
@@ -94,7 +96,7 @@ void DeletionModel::deleteSecret(const SecretSummary& summary) {
         recordDeletion({summary}, {entry.id});
     });
     if (deleted)
-        emit secretsDeleted({summary.id()});
+        emit secretsDeleted({id});
 }
 
 void DeletionModel::deleteSecrets(const std::vector<SecretSummary>& summaries) {
