@@ -310,14 +310,23 @@ void SecretList::selectInPlaceOfDeleted() {
 }
 
 void SecretList::showRestored(const std::vector<std::string>& ids) {
-    // The keyboard goes on from what came back; the selection stays the model's.
+    // The keyboard goes on from what came back, and it is the selection again, as before the
+    // delete moved that on; unsaved input in the editor keeps the selection where it is.
+    QItemSelection restored;
     int first = -1;
-    for (const auto& id : ids)
-        if (const int row = rows_->rowOf(id); row >= 0 && (first < 0 || row < first))
+    for (const auto& id : ids) {
+        const int row = rows_->rowOf(id);
+        if (row < 0)
+            continue;
+        restored.select(rows_->index(row), rows_->index(row));
+        if (first < 0 || row < first)
             first = row;
-    if (first >= 0)
-        list_->selectionModel()->setCurrentIndex(rows_->index(first),
-                                                 QItemSelectionModel::NoUpdate);
+    }
+    if (first < 0)
+        return;
+    list_->selectionModel()->setCurrentIndex(rows_->index(first), QItemSelectionModel::NoUpdate);
+    if (!model_.selection().detailHasUnsavedChanges())
+        list_->selectionModel()->select(restored, QItemSelectionModel::ClearAndSelect);
 }
 
 void SecretList::followCommands() {
