@@ -1,5 +1,7 @@
 #include "kit/Symbol.h"
 
+#include "kit/SymbolPixmaps.h"
+
 #include <QFile>
 #include <QPainter>
 
@@ -83,12 +85,14 @@ void loadSymbolEngine() {
     QIcon(QStringLiteral(":/kit/icons/questionmark.svg")).isNull();
 }
 
-void drawSymbol(QPainter& painter, const QString& name, const QRectF& rect, const QColor& color) {
+void drawSymbol(QPainter& painter, const QString& name, const QRectF& rect, const QColor& color,
+                SymbolPixmaps* drawn) {
     const int size = static_cast<int>(std::floor(std::min(rect.width(), rect.height())));
     if (size <= 0)
         return;
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QPixmap pixmap = symbolPixmap(name, size, color, ratio);
+    const QPixmap pixmap =
+        drawn ? drawn->pixmap(name, size, color, ratio) : symbolPixmap(name, size, color, ratio);
     const QPointF topLeft(rect.center().x() - size / 2.0, rect.center().y() - size / 2.0);
     painter.drawPixmap(topLeft, pixmap);
 }

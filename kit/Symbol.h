@@ -26,7 +26,10 @@ QPixmap tinted(QPixmap pixmap, const QColor& color);
 // thread of its own while the main thread builds windows.
 void loadSymbolEngine();
 
-// Draws the symbol centred in `rect`.
-void drawSymbol(QPainter& painter, const QString& name, const QRectF& rect, const QColor& color);
+class SymbolPixmaps;
+
+// Draws the symbol centred in `rect`; with `drawn`, a pixmap it drew before where it can.
+void drawSymbol(QPainter& painter, const QString& name, const QRectF& rect, const QColor& color,
+                SymbolPixmaps* drawn = nullptr);
 
 } // namespace orrindel::kit

@@ -5,7 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
-#include <QString>
+#include <QPointer>
 #include <QUrl>
 
 namespace orrindel {
@@ -17,13 +17,17 @@ constexpr int kAnswerMilliseconds = 5000;
 
 } // namespace
 
-void showInFileManager(const std::filesystem::path& file) {
-    showInFileManager(file, QDBusConnection::sessionBus(),
-                      [](const QUrl& folder) { QDesktopServices::openUrl(folder); });
+void showInFileManager(const std::filesystem::path& file, const QObject* receiver,
+                       std::function<void()> failed) {
+    showInFileManager(
+        file, QDBusConnection::sessionBus(),
+        [](const QUrl& folder) { return QDesktopServices::openUrl(folder); }, receiver,
+        std::move(failed));
 }
 
 void showInFileManager(const std::filesystem::path& file, const QDBusConnection& bus,
-                       std::function<void(const QUrl& folder)> openFolder) {
+                       std::function<bool(const QUrl& folder)> openFolder, const QObject* receiver,
+                       std::function<void()> failed) {
     const QUrl folder = QUrl::fromLocalFile(QString::fromStdString(file.parent_path().string()));
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"),
@@ -36,11 +40,19 @@ void showInFileManager(const std::filesystem::path& file, const QDBusConnection&
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kAnswerMilliseconds),
                                                 QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [folder, openFolder = std::move(openFolder)](QDBusPendingCallWatcher* done) {
-                         if (done->isError())
-                             openFolder(folder);
+                     [folder, openFolder = std::move(openFolder),
+                      asker = QPointer<const QObject>(receiver),
+                      failed = std::move(failed)](QDBusPendingCallWatcher* done) {
                          done->deleteLater();
+                         if (!done->isError() || openFolder(folder))
+                             return;
+                         if (asker && failed)
+                             failed();
                      });
+}
+
+QString noFileManagerText() {
+    return QStringLiteral("Orrindel couldn't open a file manager.");
 }
 
 } // namespace orrindel

@@ -330,11 +330,13 @@ void SecretList::showRestored(const std::vector<std::string>& ids) {
 }
 
 void SecretList::followCommands() {
-    if (const bool deletable = canDeleteSelection(); deletable != deletable_) {
+    // Finding the selected secrets among those listed filters the whole list: once for both.
+    const bool selected = !model_.selection().selectedSummaries().empty();
+    if (const bool deletable = canDelete(selected); deletable != deletable_) {
         deletable_ = deletable;
         emit deletableChanged();
     }
-    if (const bool copyable = canCopySelection(); copyable != copyable_) {
+    if (const bool copyable = canCopy(selected); copyable != copyable_) {
         copyable_ = copyable;
         emit copyableChanged();
     }
@@ -392,8 +394,11 @@ void SecretList::copySelectedNames() {
 }
 
 bool SecretList::canCopySelection() const {
-    return !model_.selection().detailHasUnsavedChanges() &&
-           !model_.selection().selectedSummaries().empty();
+    return canCopy(!model_.selection().selectedSummaries().empty());
+}
+
+bool SecretList::canCopy(bool selected) const {
+    return selected && !model_.selection().detailHasUnsavedChanges();
 }
 
 void SecretList::selectAllRows() {
@@ -401,7 +406,11 @@ void SecretList::selectAllRows() {
 }
 
 bool SecretList::canDeleteSelection() const {
-    return !model_.selection().selectedSummaries().empty() && !blocked();
+    return canDelete(!model_.selection().selectedSummaries().empty());
+}
+
+bool SecretList::canDelete(bool selected) const {
+    return selected && !blocked();
 }
 
 void SecretList::deleteSelected() {

@@ -94,6 +94,9 @@ class SecretList : public QWidget {
     void updateSymbols();
     void updateEmptyState();
     bool blocked() const;
+    // canCopySelection() and canDeleteSelection(), given whether listed secrets are selected.
+    bool canCopy(bool selected) const;
+    bool canDelete(bool selected) const;
 
     AppModel& model_;
     SecretListModel* rows_;

@@ -8,7 +8,6 @@
 #include "kit/Symbol.h"
 
 #include <QAbstractItemView>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -29,24 +28,21 @@ constexpr int kCopySize = 24;
 constexpr int kSymbolWidth = 18;
 constexpr int kGap = 8;
 
-QFont nameFont(const QFont& base) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(base.pointSizeF());
-    return font;
-}
+// A text in the painter's font on its device, which is what is drawn: the width it takes, at most
+// `available`, and the text as it shows there. Advances are fractional: rounding them down would
+// cut the last letter of a name that fits.
+struct Fitted {
+    int width;
+    QString text;
+};
 
-QFont captionFont(const QFont& base) {
-    QFont font = base;
-    font.setPointSizeF(base.pointSizeF() * 0.85);
-    return font;
-}
-
-// The width a text takes, at most `available`. Advances are fractional: rounding them down
-// would cut the last letter of a name that fits.
-// Both measure with the painter's font on its device, which is what is drawn.
-int fittedWidth(const QPainter& painter, const QString& text, int available) {
+Fitted fitted(const QPainter& painter, const QString& text, int available) {
     const QFontMetricsF metrics(painter.font(), painter.device());
-    return std::min(static_cast<int>(std::ceil(metrics.horizontalAdvance(text))) + 1, available);
+    const qreal advance = metrics.horizontalAdvance(text);
+    const int width = std::min(static_cast<int>(std::ceil(advance)) + 1, available);
+    if (advance <= width)
+        return {width, text};
+    return {width, metrics.elidedText(text, Qt::ElideRight, width)};
 }
 
 QString elided(const QPainter& painter, const QString& text, int width) {
@@ -61,8 +57,15 @@ bool hasSecondLine(const QModelIndex& index) {
            !index.data(SecretListModel::detailRole).toString().isEmpty();
 }
 
-int captionHeight(const QFont& base) {
-    return QFontMetrics(captionFont(base)).height() + 2;
+QRect tagLine(const SecretRowFonts& fonts, const QStyleOptionViewItem& option,
+              const QModelIndex& index) {
+    const QRect row = option.rect.adjusted(kPadX, kPadY, -kPadX, -kPadY);
+    const int left = row.left() + kSymbolWidth + kGap;
+    const int right = SecretRowDelegate::copyButtonRect(option.rect).left() - kGap;
+    int top = row.top() + fonts.nameHeight + kLineGap;
+    if (hasSecondLine(index))
+        top += fonts.captionHeight + kLineGap;
+    return {left, top, right - left, fonts.tagLineHeight};
 }
 
 // A capsule with text; returns its width.
@@ -86,22 +89,23 @@ QRect SecretRowDelegate::copyButtonRect(const QRect& row) {
 }
 
 QRect SecretRowDelegate::tagLineRect(const QStyleOptionViewItem& option, const QModelIndex& index) {
-    const QRect row = option.rect.adjusted(kPadX, kPadY, -kPadX, -kPadY);
-    const int left = row.left() + kSymbolWidth + kGap;
-    const int right = copyButtonRect(option.rect).left() - kGap;
-    int top = row.top() + QFontMetrics(nameFont(option.font)).height() + kLineGap;
-    if (hasSecondLine(index))
-        top += captionHeight(option.font) + kLineGap;
-    return {left, top, right - left, kit::ChipLineLayout::height(option.font)};
+    return tagLine(SecretRowFonts::madeFrom(option.font), option, index);
+}
+
+const SecretRowFonts& SecretRowDelegate::fontsFor(const QFont& base) const {
+    if (!fonts_ || !fonts_->follow(base))
+        fonts_ = SecretRowFonts::madeFrom(base);
+    return *fonts_;
 }
 
 QSize SecretRowDelegate::sizeHint(const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const {
-    int height = kPadY * 2 + QFontMetrics(nameFont(option.font)).height();
+    const SecretRowFonts& fonts = fontsFor(option.font);
+    int height = kPadY * 2 + fonts.nameHeight;
     if (hasSecondLine(index))
-        height += kLineGap + captionHeight(option.font);
+        height += kLineGap + fonts.captionHeight;
     if (!index.data(SecretListModel::tagsRole).toStringList().isEmpty())
-        height += kLineGap + kit::ChipLineLayout::height(option.font);
+        height += kLineGap + fonts.tagLineHeight;
     return {option.rect.width(), height};
 }
 
@@ -118,29 +122,28 @@ void SecretRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     const QColor primary = kit::SemanticColor::primary(palette);
     const QColor secondary = kit::SemanticColor::secondary(palette);
-    const QFont name = nameFont(option.font);
-    const QFont caption = captionFont(option.font);
+    const SecretRowFonts& fonts = fontsFor(option.font);
     const QRect row = option.rect.adjusted(kPadX, kPadY, -kPadX, -kPadY);
     const QRect copy = copyButtonRect(option.rect);
 
-    const int nameHeight = QFontMetrics(name).height();
+    const int nameHeight = fonts.nameHeight;
     kit::drawSymbol(*painter, index.data(SecretListModel::symbolRole).toString(),
-                    QRectF(row.left() + 1, row.top() + (nameHeight - 16) / 2.0, 16, 16), secondary);
+                    QRectF(row.left() + 1, row.top() + (nameHeight - 16) / 2.0, 16, 16), secondary,
+                    &symbols_);
 
     const int textLeft = row.left() + kSymbolWidth + kGap;
     const int right = copy.left() - kGap;
     int y = row.top();
 
     // First line: the name, then the chip.
-    painter->setFont(name);
+    painter->setFont(fonts.name);
     painter->setPen(primary);
-    const QString text = index.data(Qt::DisplayRole).toString();
-    const int nameWidth = fittedWidth(*painter, text, right - textLeft);
-    painter->drawText(QRect(textLeft, y, nameWidth, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                      elided(*painter, text, nameWidth));
+    const Fitted name = fitted(*painter, index.data(Qt::DisplayRole).toString(), right - textLeft);
+    painter->drawText(QRect(textLeft, y, name.width, nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                      name.text);
     if (index.data(SecretListModel::overridesSharedRole).toBool()) {
-        drawCapsule(*painter, QPoint(textLeft + nameWidth + kGap, y + 1),
-                    QStringLiteral("Overrides shared"), caption,
+        drawCapsule(*painter, QPoint(textLeft + name.width + kGap, y + 1),
+                    QStringLiteral("Overrides shared"), fonts.caption,
                     kit::SemanticColor::quaternaryFill(palette), primary);
     }
     y += nameHeight + kLineGap;
@@ -152,25 +155,26 @@ void SecretRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         if (const QString detail = index.data(SecretListModel::detailRole).toString();
             !detail.isEmpty())
             parts << detail;
-        painter->setFont(caption);
+        painter->setFont(fonts.caption);
         painter->setPen(secondary);
-        const QRect line(textLeft, y, right - textLeft, captionHeight(option.font));
+        const QRect line(textLeft, y, right - textLeft, fonts.captionHeight);
         painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
                           elided(*painter, parts.join(QStringLiteral("  ")), line.width()));
     }
 
     if (const QStringList tags = index.data(SecretListModel::tagsRole).toStringList();
         !tags.isEmpty()) {
-        const QRect line = tagLineRect(option, index);
-        kit::ChipLineLayout::fit(tags, option.font, line.width())
+        const QRect line = tagLine(fonts, option, index);
+        tagFits_.fit(tags, option.font, line.width())
             .paint(*painter, line.topLeft(), option.font, palette);
     }
 
     if (index.data(SecretListModel::copyShownRole).toBool()) {
         const bool copied = index.data(SecretListModel::justCopiedRole).toBool();
-        kit::drawSymbol(
-            *painter, copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
-            QRectF(copy).adjusted(4, 4, -4, -4), kit::accentOf(view).text().resolve(view));
+        kit::drawSymbol(*painter,
+                        copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
+                        QRectF(copy).adjusted(4, 4, -4, -4),
+                        kit::accentOf(view).text().resolve(view), &symbols_);
     }
     painter->restore();
 }

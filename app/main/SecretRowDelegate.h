@@ -1,6 +1,11 @@
 #pragma once
 
+#include "app/main/SecretRowFonts.h"
+#include "kit/ChipLineFits.h"
 #include "kit/RowHighlight.h"
+#include "kit/SymbolPixmaps.h"
+
+#include <optional>
 
 namespace orrindel {
 
@@ -35,6 +40,16 @@ class SecretRowDelegate : public kit::RowHighlightDelegate {
   protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+
+  private:
+    // The fonts for the list's font, made again only when it changes.
+    const SecretRowFonts& fontsFor(const QFont& base) const;
+
+    // Every row is measured and painted in the same fonts, most repeat a few lists of tags, and
+    // all show the same few symbols.
+    mutable std::optional<SecretRowFonts> fonts_;
+    mutable kit::ChipLineFits tagFits_;
+    mutable kit::SymbolPixmaps symbols_;
 };
 
 } // namespace orrindel

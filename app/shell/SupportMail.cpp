@@ -20,6 +20,11 @@ QUrl supportMailURL(const QString& version, const QString& system) {
     return link;
 }
 
+QString noMailAppText() {
+    return QStringLiteral("Orrindel couldn't open a mail app to write to %1.")
+        .arg(QStringLiteral(ORRINDEL_SUPPORT_EMAIL));
+}
+
 QString systemVersionText() {
     return QSysInfo::prettyProductName();
 }

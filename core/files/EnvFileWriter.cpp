@@ -223,14 +223,19 @@ NewFile writeNewFile(std::string_view text, int folderFd, const std::string& nam
     return file;
 }
 
-[[noreturn]] void throwTrashFailed() {
+// The description of the exception being handled.
+std::string currentReason() {
     try {
         throw;
     } catch (const std::exception& e) {
-        throw EnvWriteError::trashFailed(e.what());
+        return e.what();
     } catch (...) {
-        throw EnvWriteError::trashFailed("Unknown error.");
+        return "Unknown error.";
     }
+}
+
+[[noreturn]] void throwTrashFailed() {
+    throw EnvWriteError::trashFailed(currentReason());
 }
 
 // A temporary folder, or hidden name, that nobody holds is what a killed writer left. A swap
@@ -240,6 +245,8 @@ NewFile writeNewFile(std::string_view text, int folderFd, const std::string& nam
 // for, so the user's previous file is never lost and no leftover with secret values stays in the
 // folder. Earlier versions left hidden names beside the file, which are still cleared.
 void trashAbandoned(int folderFd, const fs::path& folder, const Trash& trash) {
+    // The leftover being moved, as a path within the folder: the one the refusal names.
+    std::string leftover;
     try {
         for (auto kind : {hiddentemporary::Kind::swap, hiddentemporary::Kind::partial}) {
             hiddentemporary::forEachAbandonedFolder(
@@ -247,17 +254,20 @@ void trashAbandoned(int folderFd, const fs::path& folder, const Trash& trash) {
                     const std::string stoodFor(*hiddentemporary::folderNameOf(found, kind));
                     struct stat st {};
                     if (::fstatat(foundFd, stoodFor.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                        S_ISREG(st.st_mode))
+                        S_ISREG(st.st_mode)) {
+                        leftover = found + "/" + stoodFor;
                         trash(folder / found / stoodFor, folder / stoodFor);
+                    }
                 });
             hiddentemporary::forEachAbandoned(
                 folderFd, kind, isEnvTemporary, [&](const std::string& found) {
                     const auto stoodFor = hiddentemporary::nameOf(found, kind);
+                    leftover = found;
                     trash(folder / found, folder / std::string(*stoodFor));
                 });
         }
     } catch (...) {
-        throwTrashFailed();
+        throw EnvWriteError::leftoverTrashFailed(leftover, currentReason());
     }
 }
 

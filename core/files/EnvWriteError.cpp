@@ -23,6 +23,9 @@ std::string messageFor(EnvWriteError::Case c, const std::string& first, const st
                " or its folder changed since the preview opened. Check it and export again.";
     case C::trashFailed:
         return "The existing file couldn't be moved to the Trash, so nothing was written. " + first;
+    case C::leftoverTrashFailed:
+        return "A file that an interrupted write left here (" + first +
+               ") couldn't be moved to the Trash, so nothing was written. " + second;
     case C::writeFailed:
         return "The file couldn't be written. " + first;
     case C::volumeUnsupported:

@@ -16,6 +16,7 @@ class EnvWriteError : public std::exception {
         exists,
         changedSincePreview,
         trashFailed,
+        leftoverTrashFailed,
         writeFailed,
         volumeUnsupported,
         commitFailedAfterTrash,
@@ -38,6 +39,11 @@ class EnvWriteError : public std::exception {
     }
     static EnvWriteError trashFailed(std::string reason) {
         return {Case::trashFailed, std::move(reason)};
+    }
+    // A file that a write cut short left in the folder (its path within the folder) stayed
+    // there, so the write did not go ahead.
+    static EnvWriteError leftoverTrashFailed(std::string leftover, std::string reason) {
+        return {Case::leftoverTrashFailed, std::move(leftover), std::move(reason)};
     }
     static EnvWriteError writeFailed(std::string reason) {
         return {Case::writeFailed, std::move(reason)};

@@ -44,9 +44,9 @@ Kelto::Kelto(SecretStore& store, Environment environment, FileMaterializer mater
             const std::string& project, const std::string& name) {
             if (!told->emplace(project, name).second)
                 return;
-            err("kelto: " + project + " holds more than one keyring item named " + name +
-                "; using the one the keyring created first. Orrindel lists the others as "
-                "unreadable.\n");
+            err(toolLine(project + " holds more than one keyring item named " + name +
+                         "; using the one the keyring created first. Orrindel lists the others "
+                         "as unreadable."));
         });
 }
 
@@ -59,10 +59,10 @@ int Kelto::reportingErrors(const std::function<int()>& body) {
         auto failure = storeFailure(error);
         return report(KeltoError(failure.message, failure.exitCode));
     } catch (const std::exception& error) {
-        err("kelto: " + std::string(error.what()) + "\n");
+        err(toolLine(error.what()));
         return 1;
     } catch (...) {
-        err("kelto: an unknown error occurred\n");
+        err(toolLine("an unknown error occurred"));
         return 1;
     }
 }

@@ -41,7 +41,7 @@ void checkImportFile(const std::filesystem::path& file) {
 // The application refuses a link whose path holds one, so the tool says why before handing it on.
 void refuseControlCharacters(const std::string& path) {
     if (holdsControlCharacter(path))
-        throw KeltoError("the path " + escapedText(path) +
+        throw KeltoError("the path " + path +
                              " holds a control character, so Orrindel can't open it. Rename the "
                              "file or its folder.",
                          2);

@@ -476,7 +476,8 @@ TEST_F(EnvFileWriterTest, ALeftoverKeepsItsIgnoreFileUntilItIsInTheTrash) {
         hiddentemporary::folderNameFor(".env", randomUuid(), hiddentemporary::Kind::swap);
     dir.write("project/" + folder + "/.env", "PREVIOUS=1\n");
     dir.write("project/" + folder + "/.gitignore", "*\n");
-    EXPECT_EQ(writeWhileTheTrashIsFull(), EnvWriteError::trashFailed("The Trash is full."));
+    EXPECT_EQ(writeWhileTheTrashIsFull(),
+              EnvWriteError::leftoverTrashFailed(folder + "/.env", "The Trash is full."));
     EXPECT_EQ(namesIn(project / folder), (std::vector<std::string>{".env", ".gitignore"}));
     EXPECT_EQ(test::readFile(project / folder / ".gitignore"), "*\n");
 
@@ -484,6 +485,49 @@ TEST_F(EnvFileWriterTest, ALeftoverKeepsItsIgnoreFileUntilItIsInTheTrash) {
                          moveToTrash);
     EXPECT_EQ(namesIn(project), std::vector<std::string>{"x.env"});
     EXPECT_EQ(test::readFile(trash.folder() / "files" / ".env"), "PREVIOUS=1\n");
+}
+
+// A leftover that can't go to the Trash stops the write, and the refusal names it: it is not the
+// file at the name, which a new file doesn't even have.
+TEST_F(EnvFileWriterTest, ALeftoverThatCantGoToTheTrashIsWhatTheRefusalNames) {
+    using hiddentemporary::Kind;
+    const EnvFileWriter::Trash full = [](const fs::path&, const fs::path&) -> fs::path {
+        throw MoveToTrashError("The Trash is full.");
+    };
+    const struct {
+        std::string name;
+        bool existing;
+        // The leftover as a path in the folder: a temporary folder's file, or a hidden name that
+        // earlier versions left beside the file.
+        std::string leftover;
+    } cases[] = {
+        {".env.local", false,
+         hiddentemporary::folderNameFor(".env", randomUuid(), Kind::swap) + "/.env"},
+        {".env", true, hiddentemporary::folderNameFor(".env", randomUuid(), Kind::swap) + "/.env"},
+        {".env.local", false, hiddentemporary::nameFor(".env", randomUuid(), Kind::partial)},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        const fs::path folder = project / std::to_string(k++);
+        test::writeText(folder / c.leftover, "PREVIOUS=1\n");
+        if (c.existing)
+            test::writeText(folder / c.name, "OLD=1\n");
+        const auto error = errorOf([&] {
+            EnvFileWriter::write("A=1\n", EnvFileWriter::destination(folder / c.name), c.existing,
+                                 0600, full);
+        });
+        EXPECT_EQ(error, EnvWriteError::leftoverTrashFailed(c.leftover, "The Trash is full."))
+            << c.name;
+        EXPECT_EQ(error.message(), "A file that an interrupted write left here (" + c.leftover +
+                                       ") couldn't be moved to the Trash, so nothing was written. "
+                                       "The Trash is full.")
+            << c.name;
+        EXPECT_EQ(test::readFile(folder / c.leftover), "PREVIOUS=1\n") << c.name;
+        if (c.existing)
+            EXPECT_EQ(test::readFile(folder / c.name), "OLD=1\n");
+        else
+            EXPECT_FALSE(fs::exists(folder / c.name));
+    }
 }
 
 // Every temporary folder a write makes holds a .gitignore that ignores everything in it before
@@ -617,7 +661,8 @@ TEST_F(EnvFileWriterTest, AbandonedSwapGoesToTheTrashNotAway) {
     UniqueFd held(::open((project / live).c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
 
-    EXPECT_EQ(writeWhileTheTrashIsFull(), EnvWriteError::trashFailed("The Trash is full."));
+    const auto refusal = writeWhileTheTrashIsFull();
+    EXPECT_EQ(refusal.kind(), Case::leftoverTrashFailed);
     EXPECT_EQ(test::readFile(project / abandoned), "PREVIOUS=1\n");
     EXPECT_FALSE(fs::exists(project / "x.env"));
 

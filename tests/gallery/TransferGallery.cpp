@@ -1,7 +1,8 @@
 // Moving keys between the keyring and .env files: the Export sheet while git is asked, with git's
 // warnings, after a change since it opened and while the owner is asked; the owner's password
 // dialog for an export; and the Import sheet empty, with its preview, with the keyboard in a long
-// preview and on a short one's first header, and after a key appeared.
+// preview and on a short one's first header, after a key appeared, and with a path that would
+// turn the text around.
 
 #include "app/application/AppModel.h"
 #include "app/shell/IniSettingsStore.h"
@@ -149,6 +150,15 @@ std::unique_ptr<QWidget> importWithTheKeyboardOnTheFirstHeader() {
     return scene;
 }
 
+// A preview of a file whose folder's name holds a right-to-left override, as a link opens it:
+// the From line shows the path escaped, in the order it has, instead of "…/xvne./env.txt".
+std::unique_ptr<QWidget> importOfAPathThatTurnsAround() {
+    return importScene([](ImportSheet& sheet) {
+        sheet.session().parseSource("OPENAI_API_KEY=sk-new\nREDIS_URL=redis://localhost:6379\n",
+                                    "~/code/x\u202Etxt.vne/.env");
+    });
+}
+
 const char* const kPreview = "OPENAI_API_KEY=sk-new\nSENTRY_DSN=https://sentry.example/1\n"
                              "REDIS_URL=redis://localhost:6379\nSERVICE_ACCOUNT_PATH=./sa.json\n"
                              "SENTRY_DSN=https://sentry.example/2\nexport =broken\n";
@@ -215,6 +225,8 @@ const gallery::Registrar scenes{{
      [](SceneContext&) { return importOfALongFile(); }},
     {"import-sheet", "keyboard-on-the-first-header",
      [](SceneContext&) { return importWithTheKeyboardOnTheFirstHeader(); }},
+    {"import-sheet", "link-path-with-a-right-to-left-override",
+     [](SceneContext&) { return importOfAPathThatTurnsAround(); }},
     {"import-sheet", "appeared",
      [](SceneContext&) {
          return importScene([](ImportSheet& sheet) {

@@ -332,6 +332,45 @@ TEST(HandOffLink, RoundTripsAwkwardPathsAndRefusesBadLinks) {
         "default"));
 }
 
+// The link's check refuses what it says it does, up to each edge: the ASCII controls and delete,
+// and the whole C1 range (U+0080 to U+009F); the space, the tilde, the no-break space and the
+// letters after it are no control characters. The tool asks the same before it hands a path on.
+TEST(HandOffLink, RefusesEveryControlCharacterUpToTheEdgesOfEachRange) {
+    const struct {
+        std::string character;
+        bool refused;
+    } cases[] = {
+        {std::string(1, '\0'), true},
+        {"\x01", true},
+        {"\t", true},
+        {"\n", true},
+        {"\x1b", true},
+        {"\x1f", true},
+        {" ", false},
+        {"~", false},
+        {"\x7f", true},
+        {"\u0080", true},
+        {"\u0085", true},
+        {"\u008f", true},
+        {"\u0090", true},
+        {"\u009f", true},
+        {"\u00a0", false},
+        // The C1 range's second bytes after another first byte.
+        {"\u00c0", false},
+        {"\u011f", false},
+    };
+    for (const auto& c : cases) {
+        ImportRequest request;
+        request.project = "web";
+        request.path = "/x/a" + c.character + "b/.env";
+        request.namespaceName = "default";
+        EXPECT_EQ(holdsControlCharacter(request.path), c.refused)
+            << ::testing::PrintToString(c.character);
+        EXPECT_EQ(!ImportRequest::fromUrl(request.url(), "default"), c.refused)
+            << ::testing::PrintToString(c.character);
+    }
+}
+
 namespace {
 
 // A listener on the namespace's socket in this process, which is the same executable.

@@ -21,8 +21,7 @@ TEST(LeftOutNames, TheNoticeNamesAFewEscapedThenCountsTheRest) {
          "Orrindel shows them.\n"},
         {{"a", "b", std::string("c\x01\xff", 3), "d", "e"},
          "kelto: left out 5 secrets whose names aren't valid variable names (a, b, "
-         "c\\x01\xEF\xBF\xBD "
-         "and 2 more); Orrindel shows them.\n"},
+         "c\\x01\\xff and 2 more); Orrindel shows them.\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(leftOutNotice(c.names), c.notice) << ::testing::PrintToString(c.names);

@@ -158,8 +158,10 @@ void BackupSettingsView::buildOn() {
                                     false, std::nullopt, restore_));
 
     connect(backUpNow_, &QPushButton::clicked, this, &BackupSettingsView::backUpNow);
-    connect(showFolder_, &QPushButton::clicked, this,
-            [this] { showInFileManager(backups_.folder()); });
+    connect(showFolder_, &QPushButton::clicked, this, [this] {
+        showInFileManager(backups_.folder(), this,
+                          [this] { showAlert(QString(), noFileManagerText()); });
+    });
     connect(changeFolder_, &QPushButton::clicked, this, &BackupSettingsView::changeFolder);
     connect(verify_, &QPushButton::clicked, this, [this] { present(BackupSheet::verify); });
     connect(changePassword_, &QPushButton::clicked, this,

@@ -38,9 +38,12 @@ QLabel* makeLegacyNote() {
 
 FileChangesView::FileChangesView(FileChangesModel& model, ShowFile showFile, QWidget* parent)
     : QWidget(parent), model_(model),
-      showFile_(showFile ? std::move(showFile) : ShowFile([](const std::filesystem::path& file) {
-          showInFileManager(file);
-      })),
+      showFile_(
+          showFile ? std::move(showFile) : ShowFile([this](const std::filesystem::path& file) {
+              showInFileManager(file, this, [this] {
+                  model_.setSettingsAlert(AppAlert::make({}, noFileManagerText().toStdString()));
+              });
+          })),
       rows_(new FileChangesListModel([&model] { return model.now()(); }, this)),
       delegate_(new FileChangeRowDelegate([&model] { return !model.hasFileReviewOpen(); }, this)),
       list_(new FileChangesListView([&model] { return !model.hasFileReviewOpen(); })),

@@ -181,11 +181,11 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
                 &OrrindelCommands::scheduleRefresh);
     }
     add(help, Item::contactSupport, QStringLiteral("Contact Support…"), {}, [this] {
-        QUrl link = supportMailURL(displayVersion(), systemVersionText());
-        if (setup_.openLink)
-            setup_.openLink(link);
-        else
-            QDesktopServices::openUrl(link);
+        const QUrl link = supportMailURL(displayVersion(), systemVersionText());
+        const bool opened =
+            setup_.openLink ? setup_.openLink(link) : QDesktopServices::openUrl(link);
+        if (!opened)
+            setup_.model.setAlert(AppAlert::make({}, noMailAppText().toStdString()));
     });
 
     for (QMenu* menu : menuBar_->findChildren<QMenu*>())

@@ -65,8 +65,8 @@ class OrrindelCommands : public QObject {
         UpdateController& updates;
         std::function<void(const std::string& id)> openWindow;
         std::function<void()> quit;
-        // Empty: the desktop's handler for the link.
-        std::function<void(const QUrl&)> openLink;
+        // Hands a link to its handler; false when none took it. Empty: the desktop's handler.
+        std::function<bool(const QUrl&)> openLink;
         // Empty: the user database.
         std::function<std::optional<std::string>()> loginShell;
         // The flows behind the first three Setup items; an item whose flow is missing is not

@@ -6,6 +6,7 @@
 #include "core/store/KeychainStore.h"
 #include "core/tool/CheckedOutput.h"
 #include "core/tool/Kelto.h"
+#include "core/tool/Report.h"
 #include "core/tool/WriteAll.h"
 
 #include <csignal>
@@ -33,7 +34,7 @@ inline int withTool(int argc, char** argv, unsigned closedAtStart,
         auto store = KeychainStore::make(environment);
         std::string temporary = runtimeFolder(environment).string();
         if (auto notice = runtimeFolderNotice(environment))
-            writeAll(2, "kelto: " + *notice + "\n");
+            writeAll(2, toolLine(*notice));
         CheckedOutput output = CheckedOutput::standardOutput(closedAtStart);
         Kelto kelto(
             *store, environment, FileMaterializer(temporary),
@@ -50,10 +51,10 @@ inline int withTool(int argc, char** argv, unsigned closedAtStart,
         auto failure = error.kind() == StoreError::Case::unavailable
                            ? Kelto::keyringUnavailable(error.text())
                            : Kelto::Failure{error.message(), 1};
-        writeAll(2, "kelto: " + failure.message + "\n");
+        writeAll(2, toolLine(failure.message));
         return failure.exitCode;
     } catch (const std::exception& error) {
-        writeAll(2, "kelto: " + std::string(error.what()) + "\n");
+        writeAll(2, toolLine(error.what()));
         return 1;
     }
 }

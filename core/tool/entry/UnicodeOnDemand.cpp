@@ -1,6 +1,6 @@
-// The run library's Unicode functions: ICU is loaded (through the tool's Unicode library) the
-// first time one is called, so a run whose names and values are plain ASCII never loads it.
-// These definitions take the place of the ICU-backed ones of the store in this library.
+// The Unicode functions of the run library and of the executable: ICU is loaded (through the
+// tool's Unicode library) the first time one is called, so a run whose names and values are plain
+// ASCII never loads it. These definitions take the place of the ICU-backed ones of the store.
 #include "core/store/Unicode.h"
 #include "core/tool/entry/LibraryBeside.h"
 #include "core/tool/entry/UnicodeFunctions.h"

@@ -1,5 +1,6 @@
 // Show in File Manager over the session bus, with a file manager of the test's own on a second
-// connection: the call returns before the answer, and a failed or missing answer opens the folder.
+// connection: the call returns before the answer, a failed or missing answer opens the folder, and
+// when that fails too the window that asked is told, if it is still there.
 
 #include "app/common/FileManager.h"
 
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace orrindel::testing {
@@ -54,11 +56,17 @@ TEST(FileManagerTest, ShowItemsIsAwaitedWithoutBlockingAndAFailureOpensTheFolder
     if (!asker.isConnected())
         GTEST_SKIP() << "no session bus";
     std::vector<QUrl> opened;
-    const auto open = [&opened](const QUrl& folder) { opened.push_back(folder); };
+    const auto open = [&opened](const QUrl& folder) {
+        opened.push_back(folder);
+        return true;
+    };
+    QObject window;
+    int failures = 0;
+    const auto failed = [&failures] { ++failures; };
 
     // Nobody serves the name: the folder opens.
     ASSERT_FALSE(asker.interface()->isServiceRegistered(QString::fromLatin1(kService)).value());
-    showInFileManager("/tmp/one/a.env", asker, open);
+    showInFileManager("/tmp/one/a.env", asker, open, &window, failed);
     ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
     EXPECT_EQ(opened, std::vector<QUrl>{QUrl::fromLocalFile("/tmp/one")});
     opened.clear();
@@ -71,7 +79,7 @@ TEST(FileManagerTest, ShowItemsIsAwaitedWithoutBlockingAndAFailureOpensTheFolder
                                       QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(served.registerService(QString::fromLatin1(kService)));
 
-    showInFileManager("/tmp/two/b.env", asker, open);
+    showInFileManager("/tmp/two/b.env", asker, open, &window, failed);
     // Back before the file manager has even seen the call: nothing waited for it.
     EXPECT_TRUE(manager.calls.empty());
     ASSERT_TRUE(waitFor([&] { return manager.calls.size() == 1; }));
@@ -80,7 +88,7 @@ TEST(FileManagerTest, ShowItemsIsAwaitedWithoutBlockingAndAFailureOpensTheFolder
 
     // Answers arrive in order: once the refusal of the next call has opened its folder, the
     // success before it has been handled, and it opened nothing.
-    showInFileManager("/tmp/three/c.env", asker, open);
+    showInFileManager("/tmp/three/c.env", asker, open, &window, failed);
     ASSERT_TRUE(waitFor([&] { return manager.calls.size() == 2; }));
     served.send(manager.calls[1].createErrorReply(
         QStringLiteral("org.freedesktop.DBus.Error.Failed"), QStringLiteral("no window")));
@@ -89,10 +97,30 @@ TEST(FileManagerTest, ShowItemsIsAwaitedWithoutBlockingAndAFailureOpensTheFolder
     opened.clear();
 
     // A file manager that never answers: the folder opens once the wait is over.
-    showInFileManager("/tmp/four/d.env", asker, open);
+    showInFileManager("/tmp/four/d.env", asker, open, &window, failed);
     ASSERT_TRUE(waitFor([&] { return manager.calls.size() == 3; }));
     ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
     EXPECT_EQ(opened, std::vector<QUrl>{QUrl::fromLocalFile("/tmp/four")});
+
+    EXPECT_EQ(failures, 0) << "each file was shown or its folder opened";
+
+    // Nothing opens the folder either: the window hears of it, unless it has gone meanwhile.
+    const auto cannotOpen = [&opened](const QUrl& folder) {
+        opened.push_back(folder);
+        return false;
+    };
+    for (const bool windowStays : {true, false}) {
+        opened.clear();
+        auto asking = std::make_unique<QObject>();
+        showInFileManager("/tmp/five/e.env", asker, cannotOpen, asking.get(), failed);
+        ASSERT_TRUE(waitFor([&] { return manager.calls.size() == (windowStays ? 4u : 5u); }));
+        if (!windowStays)
+            asking.reset();
+        served.send(manager.calls.back().createErrorReply(
+            QStringLiteral("org.freedesktop.DBus.Error.Failed"), QStringLiteral("no window")));
+        ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
+        EXPECT_EQ(failures, 1) << (windowStays ? "told" : "told only the window that stayed");
+    }
 
     served.unregisterService(QString::fromLatin1(kService));
     served.unregisterObject(QString::fromLatin1(kPath));

@@ -143,6 +143,16 @@ TEST_F(BackupSettingsViewTest, ARunningActionDisablesTheTabsActionsButNotShowInF
         EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
 }
 
+TEST_F(BackupSettingsViewTest, ShowInFileManagerWithNoFileManagerSaysSoInTheTabsAlert) {
+    modelWithBackups();
+    turnOn();
+    // The desktop's own way to show the folder, with nothing on this platform to show it.
+    tab().showFolderButton()->click();
+    ASSERT_TRUE(waitFor([&] { return tab().alertBox() && tab().alertBox()->isVisible(); }));
+    EXPECT_EQ(tab().alertBox()->text(), "Orrindel couldn't open a file manager.");
+    EXPECT_EQ(tab().alertBox()->informativeText(), "");
+}
+
 TEST_F(BackupSettingsViewTest, PausedChangesKeepTurnOnAndChangePasswordWaitingButNotRestore) {
     modelWithBackups();
     model->onboardingArea().setAwaitingSync(true);

@@ -180,6 +180,21 @@ TEST_F(FileChangesViewTest, ButtonsRefuseWhileAReviewIsOpenOrNoCopyWasSaved) {
     EXPECT_EQ(shown[0], model->history().beforeURL(area().fileHistory().front()));
 }
 
+TEST_F(FileChangesViewTest, ShowingTheSavedCopyWithNoFileManagerSaysSoInTheAlert) {
+    makeModel();
+    addedInstructions();
+    ASSERT_TRUE(area().fileHistory().front().beforeSHA256) << "a copy was saved, to be shown";
+    // The desktop's own way to show a file, with nothing on this platform to show it.
+    FileChangesView desktops(area());
+    desktops.resize(640, 480);
+    desktops.show();
+    QTest::mouseClick(desktops.list()->viewport(), Qt::LeftButton, {},
+                      desktops.showButtonRect(0).center());
+    ASSERT_TRUE(waitFor([&] { return desktops.alertBox() && desktops.alertBox()->isVisible(); }));
+    EXPECT_EQ(desktops.alertBox()->text(), "Orrindel couldn't open a file manager.");
+    EXPECT_EQ(desktops.alertBox()->informativeText(), "");
+}
+
 TEST_F(FileChangesViewTest, AFindingOffersRestoreAndACreatedFileHasNoCopyToShow) {
     makeModel();
     model->history().record(inHome("created").string(), "Added something", std::nullopt,

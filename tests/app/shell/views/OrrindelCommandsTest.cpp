@@ -56,7 +56,11 @@ class OrrindelCommandsTest : public testing::ModelFixture {
                 .updates = *updates,
                 .openWindow = [this](const std::string& id) { opened.push_back(id); },
                 .quit = [this] { ++quits; },
-                .openLink = [this](const QUrl& link) { links.push_back(link); },
+                .openLink =
+                    [this](const QUrl& link) {
+                        links.push_back(link);
+                        return linksOpen;
+                    },
                 .loginShell = [] { return std::optional<std::string>("/bin/zsh"); },
                 .installCommand =
                     [this](AppModel&, const std::optional<std::string>& shell) {
@@ -104,6 +108,8 @@ class OrrindelCommandsTest : public testing::ModelFixture {
     FocusedValue* reveal = nullptr;
     std::vector<std::string> opened;
     std::vector<QUrl> links;
+    // Whether a handler takes the links.
+    bool linksOpen = true;
     std::optional<std::string> installedFor;
     int quits = 0, saves = 0, edits = 0, deletes = 0, agentRuns = 0, promptCopies = 0;
 };
@@ -278,6 +284,17 @@ TEST_F(OrrindelCommandsTest, ContactSupportOpensTheMailLink) {
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(links.front().scheme(), "mailto");
     EXPECT_TRUE(links.front().query(QUrl::FullyDecoded).contains("Orrindel"));
+    EXPECT_FALSE(model->alert()) << "the mail app opened: nothing to say";
+}
+
+TEST_F(OrrindelCommandsTest, ContactSupportWithNoMailAppSaysSoInOneSentence) {
+    linksOpen = false;
+    item(Item::contactSupport)->trigger();
+    ASSERT_EQ(links.size(), 1u);
+    ASSERT_TRUE(model->alert());
+    EXPECT_EQ(model->alert()->title, "");
+    EXPECT_EQ(model->alert()->message, "Orrindel couldn't open a mail app to write to " +
+                                           links.front().path().toStdString() + ".");
 }
 
 } // namespace

@@ -95,6 +95,24 @@ TEST_F(ImportSheetTest, TheLinkOpensThePreviewAndImportClosesItWithTheAlert) {
     EXPECT_TRUE(model->sheets().sheetsOverDetail().empty());
 }
 
+// A link's path can hold what would break the From line in two, turn its text around or hide in
+// it (a line separator, a right-to-left override, a tag and a zero-width space): it shows them
+// escaped, in the order the path has them.
+TEST_F(ImportSheetTest, TheFromLineShowsALinksPathEscaped) {
+    auto file = std::filesystem::path(folder.path().toStdString()) /
+                "x\u202Etxt.vne\u2028u\U000E0041\u200Bv" / ".env";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "A=1\n";
+    window();
+    model->importArea().handleImportLink(link("shared", file));
+    ImportSheet* sheet = waitForSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->fromText().isEmpty(); }, 30000));
+    EXPECT_EQ(sheet->fromText().toStdString(),
+              "From " + file.parent_path().parent_path().string() +
+                  "/x\\u202etxt.vne\\u2028u\\U000e0041\\u200bv/.env");
+}
+
 // The preview's row as its list paints it, with the keyboard's focus frame or without.
 QImage paintedRow(QListView* list, int row, bool focused) {
     const QModelIndex index = list->model()->index(row, 0);
