@@ -1,6 +1,7 @@
 #include "kit/ElidedComboBox.h"
 
 #include "kit/Environment.h"
+#include "kit/HoverTip.h"
 
 #include <QAbstractItemView>
 #include <QStyleOptionComboBox>
@@ -70,11 +71,17 @@ void ElidedComboBox::resizeEvent(QResizeEvent* event) {
 }
 
 void ElidedComboBox::updateToolTip() {
-    if (shownText() == currentText()) {
-        setToolTip(help_);
+    const bool shortened = shownText() != currentText();
+    // Without help, the whole text shows on hover only: a screen reader already reads it as
+    // the box's value (and, with no name set, as its name).
+    if (help_.isEmpty()) {
+        HoverTip::set(this, shortened ? currentText() : QString());
+        if (!shortened)
+            setToolTip(QString());
         return;
     }
-    setToolTip(help_.isEmpty() ? currentText() : currentText() + QLatin1Char('\n') + help_);
+    HoverTip::set(this, QString());
+    setToolTip(shortened ? currentText() + QLatin1Char('\n') + help_ : help_);
 }
 
 } // namespace orrindel::kit

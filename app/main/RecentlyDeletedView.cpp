@@ -11,7 +11,9 @@
 #include "app/main/TrashValue.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "kit/AlertIcon.h"
+#include "kit/AlertReadingOrder.h"
 #include "kit/CorvoButtonStyle.h"
+#include "kit/Divider.h"
 #include "kit/ElidedLabel.h"
 #include "kit/EmptyState.h"
 #include "kit/ListAccessible.h"
@@ -40,11 +42,8 @@ namespace {
 using Role = kit::CorvoButtonStyle::Role;
 
 QFrame* divider() {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
+    auto* line = new kit::Divider;
     line->setFixedHeight(1);
-    line->setForegroundRole(QPalette::Mid);
     return line;
 }
 
@@ -434,6 +433,7 @@ QMessageBox* RecentlyDeletedView::confirmationBox(const AppModel& model, const Q
     box->setInformativeText(
         QString::fromStdString(model.deletionArea().deletePermanentlyMessage()));
     keepReadableWidth(box);
+    kit::readInScreenOrder(box);
     QPushButton* confirm = box->addButton(action, QMessageBox::DestructiveRole);
     kit::CorvoButtonStyle::apply(confirm, Role::destructive);
     QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);

@@ -15,9 +15,11 @@
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
 #include "kit/CorvoButtonStyle.h"
+#include "kit/Divider.h"
 #include "kit/ElidedLabel.h"
 #include "kit/EmptyState.h"
 #include "kit/HoverFollowsPointer.h"
+#include "kit/HoverTip.h"
 #include "kit/ListAccessible.h"
 #include "kit/MenuButtonAccessible.h"
 #include "kit/Symbol.h"
@@ -43,7 +45,7 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
     : QWidget(parent), model_(model), rows_(new SecretListModel(model, this)),
       title_(new kit::ElidedLabel(QString(), Qt::ElideRight, this)), subtitle_(new QLabel(this)),
       sort_(new QToolButton(this)), addSecret_(new QPushButton(this)),
-      header_(new ListHeader(model, this)), headerDivider_(new QFrame(this)),
+      header_(new ListHeader(model, this)), headerDivider_(new kit::Divider(this)),
       stack_(new QStackedWidget(this)), list_(new QListView(this)) {
     kit::installListAccessibility();
     kit::installMenuButtonAccessibility();
@@ -112,10 +114,7 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(bar);
-    static_cast<QFrame*>(headerDivider_)->setFrameShape(QFrame::HLine);
-    static_cast<QFrame*>(headerDivider_)->setFrameShadow(QFrame::Plain);
     headerDivider_->setFixedHeight(1);
-    headerDivider_->setForegroundRole(QPalette::Mid);
     layout->addWidget(header_);
     layout->addWidget(headerDivider_);
     layout->addWidget(stack_, 1);
@@ -210,9 +209,10 @@ void SecretList::refreshTexts() {
     headerDivider_->setVisible(showsHeader);
 
     addSecret_->setEnabled(project && !blocked());
-    addSecret_->setToolTip(model_.selection().detailHasUnsavedChanges()
-                               ? QStringLiteral("Save or revert your changes first")
-                               : QStringLiteral("Add a secret"));
+    kit::HoverTip::set(addSecret_, QStringLiteral("Add a secret"),
+                       model_.selection().detailHasUnsavedChanges()
+                           ? QStringLiteral("Save or revert your changes first")
+                           : QString());
     updateEmptyState();
 }
 

@@ -5,6 +5,7 @@
 #include "app/moving/MovingModel.h"
 #include "app/selection/SelectionModel.h"
 #include "kit/AlertIcon.h"
+#include "kit/AlertReadingOrder.h"
 #include "kit/CorvoButtonStyle.h"
 
 #include <QLocale>
@@ -31,6 +32,7 @@ QMessageBox* confirmation(const QString& title, const QString& message, QWidget*
     box->setText(title);
     box->setInformativeText(message);
     keepReadableWidth(box);
+    kit::readInScreenOrder(box);
     return box;
 }
 

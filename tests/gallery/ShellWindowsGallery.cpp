@@ -3,6 +3,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
+#include "app/common/AppIconPicker.h"
 #include "app/common/WindowPresentations.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
@@ -12,16 +13,19 @@
 #include "app/shell/UpdateController.h"
 #include "app/shell/views/CentredOver.h"
 #include "app/shell/views/CloseGuard.h"
+#include "app/shell/views/GeneralSettingsView.h"
 #include "app/shell/views/Scenes.h"
 #include "app/shell/views/SettingsTabBar.h"
 #include "app/shell/views/SettingsView.h"
 #include "app/shell/views/SetupWindow.h"
 #include "core/backup/BackupCrypto.h"
 #include "core/store/InMemoryStore.h"
+#include "kit/AccentPicker.h"
 #include "kit/CorvoTheme.h"
 #include "tests/app/support/FakeServices.h"
 #include "tests/gallery/Gallery.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -31,6 +35,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -153,6 +159,23 @@ std::unique_ptr<QWidget> settingsWindow(SceneContext& ctx, SettingsTab tab,
     return sceneWindow(std::move(host), ctx, makeSettingsWindow);
 }
 
+// The checked one of `buttons`, or null.
+template <class Button> QWidget* chosenOf(const std::vector<Button*>& buttons) {
+    for (Button* button : buttons)
+        if (button->isChecked())
+            return button;
+    return nullptr;
+}
+
+// Settings on General with the keyboard on the control `which` picks.
+std::unique_ptr<QWidget>
+generalFocused(SceneContext& ctx, const std::function<QWidget*(GeneralSettingsView&)>& which) {
+    auto window = settingsWindow(ctx, SettingsTab::general);
+    auto* view = static_cast<SettingsView*>(static_cast<SceneWindow*>(window.get())->content());
+    gallery::focusOnceShown(window.get(), [view, which] { return which(*view->general()); });
+    return window;
+}
+
 // A screen of 1280 by 800: the main window's area, and over it a window drawn where it stands.
 class ScreenPicture : public QWidget {
   public:
@@ -245,6 +268,19 @@ const gallery::Registrar scenes{{
      }},
     {"settings-window", "general",
      [](SceneContext& ctx) { return settingsWindow(ctx, SettingsTab::general); }},
+    // The keyboard on the chosen App icon, and on the chosen accent: each shows the focus ring.
+    {"settings-window", "general-app-icon-focused",
+     [](SceneContext& ctx) {
+         return generalFocused(ctx, [](GeneralSettingsView& general) {
+             return chosenOf(general.iconPicker()->cells());
+         });
+     }},
+    {"settings-window", "general-accent-focused",
+     [](SceneContext& ctx) {
+         return generalFocused(ctx, [](GeneralSettingsView& general) {
+             return chosenOf(general.accentPicker()->swatches());
+         });
+     }},
     {"settings-window", "general-ember-accent",
      [](SceneContext& ctx) { return settingsWindow(ctx, SettingsTab::general); },
      QStringLiteral("ember")},

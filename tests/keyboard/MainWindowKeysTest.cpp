@@ -59,6 +59,13 @@ class MainWindowKeys : public MainWindowOnDisplay {
             [&] { return header->isVisible() && header->chips().size() == tags.size() + 1; }));
         return header;
     }
+    // The strip with thirty tags, more than its width shows.
+    ListHeader* showLongTagStrip() {
+        std::vector<std::string> tags;
+        for (int i = 0; i < 30; ++i)
+            tags.push_back("tag-number-" + std::to_string(i));
+        return showTagStrip(tags);
+    }
     QStringList sidebarTexts() {
         QStringList texts;
         auto* rows = shown().sidebar()->rows();
@@ -313,10 +320,7 @@ TEST_F(MainWindowKeys, AChipChosenFromElsewhereLeavesTheFocusWhereItIs) {
 TEST_F(MainWindowKeys, TheMouseWheelOverTheTagChipsScrollsTheStripSideways) {
     if (!hasXdotool())
         GTEST_SKIP() << "needs xdotool";
-    std::vector<std::string> tags;
-    for (int i = 0; i < 30; ++i)
-        tags.push_back("tag-number-" + std::to_string(i));
-    ListHeader* header = showTagStrip(tags);
+    ListHeader* header = showLongTagStrip();
     ASSERT_EQ(header->chips().size(), 31u);
     QScrollBar* bar = header->horizontalScrollBar();
     ASSERT_TRUE(eventually([&] { return bar->maximum() > 0; })) << "the chips fit";
@@ -335,6 +339,53 @@ TEST_F(MainWindowKeys, TheMouseWheelOverTheTagChipsScrollsTheStripSideways) {
         << "the last chip stays out of reach";
     ASSERT_TRUE(xdotool({"click", "4"}));
     EXPECT_TRUE(eventually([&] { return bar->value() < bar->maximum(); }));
+}
+
+// Scrolled away by the wheel, the strip shows its first chip at its inset again when the focus
+// comes back to it, and a chip the arrow keys reach stands no closer to the end than unscrolled.
+TEST_F(MainWindowKeys, ChipsTheKeyboardReachesKeepTheStripsInset) {
+    if (!hasXdotool())
+        GTEST_SKIP() << "needs xdotool";
+    ListHeader* header = showLongTagStrip();
+    QScrollBar* bar = header->horizontalScrollBar();
+    ASSERT_TRUE(eventually([&] { return bar->maximum() > 0; })) << "the chips fit";
+    QWidget* viewport = header->viewport();
+    TagChipButton* first = header->chips().front();
+    TagChipButton* last = header->chips().back();
+    auto leftOf = [&](QWidget* chip) { return chip->mapTo(viewport, QPoint(0, 0)).x(); };
+    auto rightGap = [&](QWidget* chip) {
+        return viewport->width() - (leftOf(chip) + chip->width());
+    };
+    const int inset = leftOf(first);
+
+    // The wheel turned to the end shows where the last chip stands; turned back a little, the
+    // first chip is out of view.
+    QCursor::setPos(viewport->mapToGlobal(viewport->rect().center()));
+    ASSERT_TRUE(eventually([&] { return header->underMouse(); }));
+    ASSERT_TRUE(xdotool({"click", "--repeat", "100", "--delay", "5", "5"}));
+    ASSERT_TRUE(eventually([&] { return bar->value() == bar->maximum(); }));
+    const int endGap = rightGap(last);
+    ASSERT_TRUE(xdotool({"click", "--repeat", "3", "--delay", "5", "4"}));
+    ASSERT_TRUE(eventually([&] { return bar->value() < bar->maximum(); }));
+    ASSERT_LT(leftOf(first), 0);
+
+    // Tab comes back to the chosen chip, All.
+    pressKey(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(eventually([&] { return window->searchField()->hasFocus(); }));
+    for (int press = 0; press < 30 && !first->hasFocus(); ++press)
+        pressKey(Qt::Key_Tab);
+    ASSERT_TRUE(eventually([&] { return first->hasFocus(); }));
+    EXPECT_EQ(leftOf(first), inset) << "All reached with Tab";
+
+    // The arrow keys walk to the last chip and back.
+    for (int press = 0; press < 40 && !last->hasFocus(); ++press)
+        pressKey(Qt::Key_Right);
+    ASSERT_TRUE(eventually([&] { return last->hasFocus(); }));
+    EXPECT_EQ(rightGap(last), endGap) << "the last chip reached with the arrow keys";
+    for (int press = 0; press < 40 && !first->hasFocus(); ++press)
+        pressKey(Qt::Key_Left);
+    ASSERT_TRUE(eventually([&] { return first->hasFocus(); }));
+    EXPECT_EQ(leftOf(first), inset) << "All reached with the arrow keys";
 }
 
 TEST_F(MainWindowKeys, TheNewProjectSheetTakesReturnAndEscapeAndStartsEmpty) {

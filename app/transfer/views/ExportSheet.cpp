@@ -10,6 +10,7 @@
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"
 #include "kit/ElidedText.h"
+#include "kit/HoverTip.h"
 #include "kit/StartingFocus.h"
 #include "kit/StatusColor.h"
 #include "kit/Symbol.h"
@@ -199,7 +200,7 @@ void ExportSheet::refresh() {
     advice_->setText(before + QStringLiteral("<span style=\"font-family:monospace\">") +
                      command(shown).toHtmlEscaped() + QStringLiteral("</span>") + after);
     const QString whole = before + command(project) + after;
-    advice_->setToolTip(shown == project ? QString() : whole);
+    kit::HoverTip::set(advice_, shown == project ? QString() : whole);
     advice_->setAccessibleName(whole);
 
     count_->setText(text(ExportTexts::keyCount(session.plan)));

@@ -133,6 +133,26 @@ TEST_F(RecentlyDeletedViewTest, ARowRestoresAndThenTheToolbarHasNothingSelected)
     ASSERT_NE(v.emptyState(), nullptr);
 }
 
+// A deleted secret that another program named against the variable rule is listed under its
+// name, and its row's Restore puts it back as it was.
+TEST_F(RecentlyDeletedViewTest, AForeignNamedSecretRestoresFromItsRow) {
+    memory->createProject("web");
+    const RawItem foreign{memory->service("web"), "KEY-03", std::string("Another program's item"),
+                          toBytes("theirs"), toBytes(R"({"kind":"text"})")};
+    memory->addRawItem(foreign);
+    window();
+    model->deletionArea().deleteSecret(summary("web/KEY-03"));
+    auto& v = view();
+    ASSERT_EQ(titles(), QStringList{"KEY-03"});
+    v.select(model->deletionArea().trashRows()[0].id);
+    ASSERT_TRUE(v.restoreButton()->isEnabled());
+    v.restoreButton()->click();
+    settle();
+    EXPECT_FALSE(model->alert()) << model->alert()->message;
+    EXPECT_EQ(memory->rawItem(foreign.service, "KEY-03"), foreign);
+    ASSERT_NE(v.emptyState(), nullptr);
+}
+
 // Copies kept by a deletion that stopped before deleting: the rows say nothing is gone, the
 // details say what Restore does, and Restore leaves one secret of each name.
 TEST_F(RecentlyDeletedViewTest, SecretsStillInPlaceAreNotShownAsGone) {

@@ -13,6 +13,7 @@
 #include "app/transfer/views/ExportKeyCard.h"
 #include "app/transfer/views/ExportMenuItems.h"
 #include "app/transfer/views/ExportPresentations.h"
+#include "tests/app/support/AccessibilityGaps.h"
 #include "tests/app/transfer/views/ExportSheetFixture.h"
 
 #include <QFile>
@@ -84,6 +85,17 @@ TEST_F(ExportSheetTest, NineKeysScrollEightDoNotAndNoneShowNoCard) {
     }
 }
 
+// The sheet with its key rows, as a screen reader meets it: the lines between the rows are
+// separators, not unnamed frames.
+TEST_F(ExportSheetTest, TheSheetAndItsKeyRowsLeaveNoGaps) {
+    showWindow();
+    model->exportArea().startExport("my-app", envFile());
+    ASSERT_TRUE(waitFor([&] { return sheet() != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return sheet()->keyCard()->isVisible(); }));
+    EXPECT_EQ(testing::accessibilityGaps(sheet()), std::vector<std::string>{});
+    sheet()->reject();
+}
+
 TEST_F(ExportSheetTest, TheMenuItemsFollowWhatMayStart) {
     showWindow();
     const QStringList all{"Export .env…", "Copy as .env", "Export .env.example…"};
@@ -134,6 +146,7 @@ TEST_F(ExportSheetTest, ReplacingAnExampleAsksFirst) {
         return question != nullptr;
     }));
     EXPECT_EQ(question->informativeText(), "The current one moves to the Trash.");
+    EXPECT_EQ(testing::accessibilityGaps(question), std::vector<std::string>{});
     QPushButton* replace = nullptr;
     for (auto* button : question->findChildren<QPushButton*>())
         if (button->text() == "Replace")
