@@ -1,5 +1,6 @@
 #include "kit/ElidedComboBox.h"
 
+#include "kit/Environment.h"
 #include "kit/HoverTip.h"
 
 #include <QAbstractItemView>
@@ -29,6 +30,7 @@ void ElidedComboBox::setHelp(const QString& help) {
 }
 
 void ElidedComboBox::showPopup() {
+    highlightWithAccent();
     QComboBox::showPopup();
     // Qt widens the menu to its longest item, up to the whole screen.
     QWidget* popup = view()->window();
@@ -40,6 +42,18 @@ void ElidedComboBox::showPopup() {
     if (geometry.left() < area.left())
         geometry.moveLeft(area.left());
     popup->setGeometry(geometry);
+}
+
+void ElidedComboBox::highlightWithAccent() {
+    // The style draws the menu's marked item in the menus' own palette, not the window's, unless
+    // the list says otherwise.
+    const Accent accent = accentOf(this);
+    QPalette menu = view()->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        menu.setColor(group, QPalette::Highlight, accent.fill().resolve(this));
+        menu.setColor(group, QPalette::HighlightedText, accent.onFill().resolve(this));
+    }
+    view()->setPalette(menu);
 }
 
 void ElidedComboBox::paintEvent(QPaintEvent*) {

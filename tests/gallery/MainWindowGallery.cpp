@@ -166,10 +166,11 @@ const gallery::Registrar scenes{{
          kit::startingFocus(list);
          return std::unique_ptr<QWidget>(std::move(w));
      }},
-    // A row deleted from the keyboard: the one that took its place is the keyboard's now.
+    // A row deleted from the keyboard: the one that took its place is the keyboard's now, and the
+    // selection.
     {"main-window", "list-focused-after-a-delete",
      [](SceneContext&) { return keyboardAfterDeleting(false); }},
-    // ... and taken back: the restored secret's row is the keyboard's.
+    // ... and taken back: the restored secret's row is the keyboard's and the selection again.
     {"main-window", "list-focused-after-an-undo",
      [](SceneContext&) { return keyboardAfterDeleting(true); }},
     // Tabbed into with nothing selected: the first row is the keyboard's place.

@@ -31,8 +31,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <ostream>
+#include <utility>
 
 namespace orrindel::testing {
 namespace {
@@ -285,6 +287,35 @@ INSTANTIATE_TEST_SUITE_P(Presses, ChosenChipPressed,
                          [](const ::testing::TestParamInfo<PressBy>& info) {
                              return nameOf(info.param);
                          });
+
+// A chip chosen from elsewhere, as a screen reader chooses it, leaves the focus where it is: only
+// from a chip does the focus go with the choice.
+TEST_F(MainWindowKeys, AChipChosenFromElsewhereLeavesTheFocusWhereItIs) {
+    const std::vector<TagChipButton*> chips = showTagStrip({"prod", "staging"})->chips();
+    ASSERT_EQ(chips.size(), 3u);
+    for (QWidget* place :
+         std::initializer_list<QWidget*>{window->secretList()->list(), window->searchField()}) {
+        place->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(eventually([&] { return place->hasFocus(); }));
+        // A tag, then All again.
+        const std::pair<TagChipButton*, std::optional<std::string>> choices[] = {
+            {chips[1], "prod"}, {chips[0], std::nullopt}};
+        for (const auto& [chip, filter] : choices) {
+            QAccessibleActionInterface* actions =
+                QAccessible::queryAccessibleInterface(chip)->actionInterface();
+            ASSERT_TRUE(actions);
+            actions->doAction(QAccessibleActionInterface::toggleAction());
+            ASSERT_TRUE(eventually([&] { return model->selection().tagFilter() == filter; }))
+                << chip->text().toStdString();
+            settle();
+            EXPECT_TRUE(place->hasFocus())
+                << place->accessibleName().toStdString() << ": the focus went to "
+                << (QApplication::focusWidget()
+                        ? QApplication::focusWidget()->accessibleName().toStdString()
+                        : "nothing");
+        }
+    }
+}
 
 TEST_F(MainWindowKeys, TheMouseWheelOverTheTagChipsScrollsTheStripSideways) {
     if (!hasXdotool())
