@@ -4,11 +4,15 @@
 
 #include "app/common/FileManager.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QObject>
+#include <QString>
 #include <QTest>
 #include <QUrl>
 
@@ -16,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace orrindel::testing {
@@ -24,20 +29,31 @@ namespace {
 constexpr const char* kService = "org.freedesktop.FileManager1";
 constexpr const char* kPath = "/org/freedesktop/FileManager1";
 
-// A file manager that holds every ShowItems call until the test answers it.
-class HeldFileManager : public QObject {
+// A file manager that holds every ShowItems call for this test's files until the test answers
+// it. Other tests share the session bus and may ask it to show their own files meanwhile: those
+// are refused at once, as by a file manager that can't, and not counted.
+class HeldFileManager : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
   public:
+    explicit HeldFileManager(QString ours) : ours_(std::move(ours)) {}
+
     std::vector<QDBusMessage> calls;
     QStringList shown;
 
   public slots:
-    void ShowItems(const QStringList& uris, const QString&, const QDBusMessage& message) {
-        message.setDelayedReply(true);
-        calls.push_back(message);
+    void ShowItems(const QStringList& uris, const QString&) {
+        if (uris.size() != 1 || !uris.front().startsWith(ours_)) {
+            sendErrorReply(QDBusError::Failed, QStringLiteral("not this test's file"));
+            return;
+        }
+        setDelayedReply(true);
+        calls.push_back(message());
         shown = uris;
     }
+
+  private:
+    QString ours_;
 };
 
 // Waits with events running; a generous deadline for a busy machine.
@@ -55,6 +71,13 @@ TEST(FileManagerTest, ShowItemsIsAwaitedWithoutBlockingAndAFailureOpensTheFolder
     QDBusConnection asker = QDBusConnection::sessionBus();
     if (!asker.isConnected())
         GTEST_SKIP() << "no session bus";
+    // This test's files lie in a folder of its own: other tests on the bus ask about theirs.
+    const std::string root =
+        "/tmp/orrindel-file-manager-test-" + std::to_string(QCoreApplication::applicationPid());
+    const auto file = [&root](const char* name) { return root + "/" + name; };
+    const auto folder = [&root](const char* name) {
+        return QUrl::fromLocalFile(QString::fromStdString(root + "/" + name));
+    };
     std::vector<QUrl> opened;
     const auto open = [&opened](const QUrl& folder) {
         opened.push_back(folder);
@@ -66,41 +89,41 @@ TEST(FileManagerTest, ShowItemsIsAwaitedWithoutBlockingAndAFailureOpensTheFolder
 
     // Nobody serves the name: the folder opens.
     ASSERT_FALSE(asker.interface()->isServiceRegistered(QString::fromLatin1(kService)).value());
-    showInFileManager("/tmp/one/a.env", asker, open, &window, failed);
+    showInFileManager(file("one/a.env"), asker, open, &window, failed);
     ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
-    EXPECT_EQ(opened, std::vector<QUrl>{QUrl::fromLocalFile("/tmp/one")});
+    EXPECT_EQ(opened, std::vector<QUrl>{folder("one")});
     opened.clear();
 
     // A file manager on its own connection, which answers only when told.
     QDBusConnection served =
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("file-manager"));
-    HeldFileManager manager;
+    HeldFileManager manager(folder("").toString());
     ASSERT_TRUE(served.registerObject(QString::fromLatin1(kPath), &manager,
                                       QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(served.registerService(QString::fromLatin1(kService)));
 
-    showInFileManager("/tmp/two/b.env", asker, open, &window, failed);
+    showInFileManager(file("two/b.env"), asker, open, &window, failed);
     // Back before the file manager has even seen the call: nothing waited for it.
     EXPECT_TRUE(manager.calls.empty());
     ASSERT_TRUE(waitFor([&] { return manager.calls.size() == 1; }));
-    EXPECT_EQ(manager.shown, QStringList{QUrl::fromLocalFile("/tmp/two/b.env").toString()});
+    EXPECT_EQ(manager.shown, QStringList{folder("two/b.env").toString()});
     served.send(manager.calls[0].createReply());
 
     // Answers arrive in order: once the refusal of the next call has opened its folder, the
     // success before it has been handled, and it opened nothing.
-    showInFileManager("/tmp/three/c.env", asker, open, &window, failed);
+    showInFileManager(file("three/c.env"), asker, open, &window, failed);
     ASSERT_TRUE(waitFor([&] { return manager.calls.size() == 2; }));
     served.send(manager.calls[1].createErrorReply(
         QStringLiteral("org.freedesktop.DBus.Error.Failed"), QStringLiteral("no window")));
     ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
-    EXPECT_EQ(opened, std::vector<QUrl>{QUrl::fromLocalFile("/tmp/three")});
+    EXPECT_EQ(opened, std::vector<QUrl>{folder("three")});
     opened.clear();
 
     // A file manager that never answers: the folder opens once the wait is over.
-    showInFileManager("/tmp/four/d.env", asker, open, &window, failed);
+    showInFileManager(file("four/d.env"), asker, open, &window, failed);
     ASSERT_TRUE(waitFor([&] { return manager.calls.size() == 3; }));
     ASSERT_TRUE(waitFor([&] { return !opened.empty(); }));
-    EXPECT_EQ(opened, std::vector<QUrl>{QUrl::fromLocalFile("/tmp/four")});
+    EXPECT_EQ(opened, std::vector<QUrl>{folder("four")});
 
     EXPECT_EQ(failures, 0) << "each file was shown or its folder opened";
 
@@ -112,7 +135,7 @@ TEST(FileManagerTest, ShowItemsIsAwaitedWithoutBlockingAndAFailureOpensTheFolder
     for (const bool windowStays : {true, false}) {
         opened.clear();
         auto asking = std::make_unique<QObject>();
-        showInFileManager("/tmp/five/e.env", asker, cannotOpen, asking.get(), failed);
+        showInFileManager(file("five/e.env"), asker, cannotOpen, asking.get(), failed);
         ASSERT_TRUE(waitFor([&] { return manager.calls.size() == (windowStays ? 4u : 5u); }));
         if (!windowStays)
             asking.reset();
