@@ -296,6 +296,52 @@ INSTANTIATE_TEST_SUITE_P(
                                : QString();
               },
               kNameShown},
+        Place{"a deletion that stopped part-way",
+              [](ForeignNamesShown& f) {
+                  f.addForeign("web", kName + "2", SecretKind::text);
+                  const std::vector<SecretSummary> both{f.foreign(), f.summary(kId + "2")};
+                  f.store->fail(
+                      [](const testsupport::StoreCall& call) {
+                          return testsupport::isWrite(call.op) && call.name == kName;
+                      },
+                      std::make_exception_ptr(StoreError::unavailable("locked\x1b[0m")));
+                  f.model->deletionArea().deleteSecrets(both);
+                  const auto alert = f.model->alert();
+                  return alert ? QString::fromStdString(alert->title + " " + alert->message)
+                               : QString();
+              },
+              kNameShown},
+        Place{"the alert before deleting with unsaved changes",
+              [](ForeignNamesShown& f) {
+                  f.editor();
+                  f.model->selection().setDetailHasUnsavedChanges(true);
+                  f.model->deletionArea().deleteSecret(f.summary(kId));
+                  const auto alert = f.model->alert();
+                  return alert ? QString::fromStdString(alert->message) : QString();
+              },
+              kNameShown},
+        Place{"the alert before moving with unsaved changes",
+              [](ForeignNamesShown& f) {
+                  f.editor();
+                  f.model->selection().setDetailHasUnsavedChanges(true);
+                  f.model->movingArea().requestMoveOrCopy({f.summary(kId)}, "shared", false,
+                                                          std::nullopt, std::nullopt, false);
+                  const auto alert = f.model->alert();
+                  return alert ? QString::fromStdString(alert->message) : QString();
+              },
+              kNameShown},
+        Place{"the alert when the secret being edited is gone",
+              [](ForeignNamesShown& f) {
+                  f.editor();
+                  f.model->selection().setDetailHasUnsavedChanges(true);
+                  f.memory->deleteRawItem(f.memory->service("web"), kName);
+                  f.model->reload();
+                  f.settle();
+                  const auto alert = f.model->alert();
+                  return alert ? QString::fromStdString(alert->title + " " + alert->message)
+                               : QString();
+              },
+              kNameShown},
         Place{"the keyring's refusal",
               [](ForeignNamesShown& f) {
                   f.window();

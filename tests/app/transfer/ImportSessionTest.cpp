@@ -175,6 +175,18 @@ TEST_F(ImportSessionTest, AChosenFileThatIsNotARegularFileOrTooLargeIsRefusedAtO
     }
 }
 
+// A chosen file's path can hold what breaks the From line, hides or turns it around: the line
+// shows it escaped.
+TEST_F(ImportSessionTest, AChosenFilesPathShowsEscaped) {
+    auto file = writeFile(".env\u202E\n", "A=1\n");
+    loadedModel();
+    auto s = session();
+    panels->answers = {file};
+    s->chooseFile();
+    ASSERT_TRUE(s->result());
+    EXPECT_EQ(s->source(), file.parent_path().string() + "/.env\\u202e\\n");
+}
+
 TEST_F(ImportSessionTest, SwitchingTheTargetResortsTheBuckets) {
     addSecret("web", "API_KEY");
     addProject("api");

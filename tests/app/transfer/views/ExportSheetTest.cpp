@@ -13,6 +13,7 @@
 #include "app/transfer/views/ExportKeyCard.h"
 #include "app/transfer/views/ExportMenuItems.h"
 #include "app/transfer/views/ExportPresentations.h"
+#include "core/files/GitRunner.h"
 #include "core/tool/EscapedText.h"
 #include "kit/ElidedLabel.h"
 #include "tests/app/transfer/views/ExportSheetFixture.h"
@@ -189,6 +190,33 @@ TEST_F(ExportSheetTest, AnOddFoldersPathShowsEscaped) {
     ASSERT_TRUE(model->exportArea().exportSummary());
     EXPECT_EQ(model->exportArea().exportSummary()->message,
               shown + " holds them in plain text. Delete it when you no longer need it.");
+}
+
+// A file's name can hold such characters too: each line of the sheet that names it, and the
+// notice once its .gitignore rule is added, show it escaped.
+TEST_F(ExportSheetTest, AnOddFileNameShowsEscapedInEachLine) {
+    const auto ran = GitProcess::run({"init", "-q"}, folderOfApp(), std::nullopt, {}, 60.0);
+    ASSERT_TRUE(ran && ran->status == 0);
+    const fs::path file = folderOfApp() / ".env.\u202Ex\x1bm";
+    std::ofstream(file) << "OLD=1\n";
+    const QString name = QStringLiteral(".env.\\u202ex\\x1bm");
+    showWindow();
+    model->exportArea().startExport("my-app", file);
+    ASSERT_TRUE(waitFor([&] { return sheet() && sheet()->addRuleButton()->isEnabled(); }));
+    const QStringList texts = labelTexts(sheet()) << sheet()->addRuleButton()->text();
+    for (const QString& line :
+         {QStringLiteral("A %1 is already here. Replace moves it to the Trash first."),
+          QStringLiteral("This %1 isn't in .gitignore, so git would commit it."),
+          QStringLiteral("Add /%1 to .gitignore")})
+        EXPECT_TRUE(texts.contains(line.arg(name))) << line.arg(name).toStdString();
+    for (const QString& text : texts)
+        EXPECT_FALSE(hiddenCharacterIn(text)) << text.toStdString();
+
+    QTest::mouseClick(sheet()->addRuleButton(), Qt::LeftButton);
+    const QString notice =
+        QStringLiteral("Added /%1 to .gitignore. Undo it in Settings > File Changes.").arg(name);
+    EXPECT_TRUE(waitFor([&] { return labelTexts(sheet()).contains(notice); }))
+        << labelTexts(sheet()).join("|").toStdString();
 }
 
 // A key another program stored can hold such characters in its name: the key card shows it
