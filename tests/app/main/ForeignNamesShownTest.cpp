@@ -9,6 +9,7 @@
 #include "app/editor/DangerLabel.h"
 #include "app/editor/SecretDetail.h"
 #include "app/main/DetailColumn.h"
+#include "app/main/ListHeader.h"
 #include "app/main/ProjectSidebar.h"
 #include "app/main/RecentlyDeletedView.h"
 #include "app/main/SidebarListModel.h"
@@ -22,6 +23,7 @@
 #include "core/tool/EscapedText.h"
 #include "kit/Chip.h"
 #include "kit/ElidedLabel.h"
+#include "kit/EmptyState.h"
 #include "tests/app/main/MainWindowJourneys.h"
 
 #include <QLineEdit>
@@ -263,6 +265,24 @@ INSTANTIATE_TEST_SUITE_P(
                           int(SidebarListModel::RowKind::tag))
                           return rows->index(r).data(Qt::AccessibleTextRole).toString();
                   return QString();
+              },
+              kTagShown},
+        Place{"the tag bar's chip",
+              [](ForeignNamesShown& f) {
+                  f.foreignRow();
+                  QStringList chips;
+                  for (auto* chip : f.window().secretList()->header()->chips())
+                      chips << chip->text() + QChar(' ') + chip->accessibleName();
+                  return chips.join(QChar(' '));
+              },
+              kTagShown},
+        Place{"the empty list's title for the tag",
+              [](ForeignNamesShown& f) {
+                  f.foreignRow();
+                  f.model->selection().setTagFilter(kTag + "2");
+                  f.settle();
+                  auto* empty = f.window().secretList()->emptyState();
+                  return empty ? empty->titleLabel()->text() : QString();
               },
               kTagShown},
         Place{"the list's title for the tag",
