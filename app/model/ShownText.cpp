@@ -1,6 +1,7 @@
 #include "app/model/ShownText.h"
 
 #include "app/model/Refusal.h"
+#include "core/store/ErrorMessage.h"
 #include "core/tool/EscapedText.h"
 
 namespace orrindel {
@@ -20,15 +21,14 @@ std::string shownErrorMessage(const std::exception& error) {
 }
 
 std::string shownErrorMessage(const std::exception_ptr& error) {
-    if (!error)
-        return {};
     try {
-        std::rethrow_exception(error);
+        if (error)
+            std::rethrow_exception(error);
     } catch (const std::exception& e) {
         return shownErrorMessage(e);
     } catch (...) {
-        return "Something went wrong.";
     }
+    return errorMessage(error);
 }
 
 } // namespace orrindel

@@ -89,6 +89,17 @@ class ForeignNamesShown : public testing::MainWindowJourney {
         settle();
         return row(kId);
     }
+    // The row of a file secret stored beside the foreign one, with its file name.
+    QModelIndex fileRow() {
+        addForeign("web", "CERT", SecretKind::file);
+        foreignRow();
+        return row("web/CERT");
+    }
+    // The alert's title and message, or nothing.
+    QString alertText() const {
+        const auto alert = model->alert();
+        return alert ? QString::fromStdString(alert->title + " " + alert->message) : QString();
+    }
     SecretDetail* editor() {
         foreignRow();
         model->selection().setSelectedSecretIDs({kId});
@@ -165,22 +176,12 @@ INSTANTIATE_TEST_SUITE_P(
               kTagShown},
         Place{"a file secret's row",
               [](ForeignNamesShown& f) {
-                  f.addForeign("web", "CERT", SecretKind::file);
-                  return f.foreignRow()
-                      .model()
-                      ->index(f.window().secretList()->rows()->rowOf("web/CERT"), 0)
-                      .data(SecretListModel::detailRole)
-                      .toString();
+                  return f.fileRow().data(SecretListModel::detailRole).toString();
               },
               kFileShown},
         Place{"a file secret's spoken row",
               [](ForeignNamesShown& f) {
-                  f.addForeign("web", "CERT", SecretKind::file);
-                  return f.foreignRow()
-                      .model()
-                      ->index(f.window().secretList()->rows()->rowOf("web/CERT"), 0)
-                      .data(Qt::AccessibleDescriptionRole)
-                      .toString();
+                  return f.fileRow().data(Qt::AccessibleDescriptionRole).toString();
               },
               kFileShown},
         Place{"the editor's title",
@@ -311,9 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                   ops.project = "ops";
                   f.model->movingArea().requestMoveOrCopy({web, ops}, "shared", false, std::nullopt,
                                                           std::nullopt, false);
-                  const auto alert = f.model->alert();
-                  return alert ? QString::fromStdString(alert->title + " " + alert->message)
-                               : QString();
+                  return f.alertText();
               },
               kNameShown},
         Place{"a deletion that stopped part-way",
@@ -326,9 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       std::make_exception_ptr(StoreError::unavailable("locked\x1b[0m")));
                   f.model->deletionArea().deleteSecrets(both);
-                  const auto alert = f.model->alert();
-                  return alert ? QString::fromStdString(alert->title + " " + alert->message)
-                               : QString();
+                  return f.alertText();
               },
               kNameShown},
         Place{"the alert before deleting with unsaved changes",
@@ -336,8 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
                   f.editor();
                   f.model->selection().setDetailHasUnsavedChanges(true);
                   f.model->deletionArea().deleteSecret(f.summary(kId));
-                  const auto alert = f.model->alert();
-                  return alert ? QString::fromStdString(alert->message) : QString();
+                  return f.alertText();
               },
               kNameShown},
         Place{"the alert before moving with unsaved changes",
@@ -346,8 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
                   f.model->selection().setDetailHasUnsavedChanges(true);
                   f.model->movingArea().requestMoveOrCopy({f.summary(kId)}, "shared", false,
                                                           std::nullopt, std::nullopt, false);
-                  const auto alert = f.model->alert();
-                  return alert ? QString::fromStdString(alert->message) : QString();
+                  return f.alertText();
               },
               kNameShown},
         Place{"the alert when the secret being edited is gone",
@@ -357,9 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
                   f.memory->deleteRawItem(f.memory->service("web"), kName);
                   f.model->reload();
                   f.settle();
-                  const auto alert = f.model->alert();
-                  return alert ? QString::fromStdString(alert->title + " " + alert->message)
-                               : QString();
+                  return f.alertText();
               },
               kNameShown},
         Place{"the keyring's refusal",
@@ -367,8 +360,7 @@ INSTANTIATE_TEST_SUITE_P(
                   f.window();
                   f.model->showError(
                       std::make_exception_ptr(StoreError::unreadableMetadata(kName)));
-                  const auto alert = f.model->alert();
-                  return alert ? QString::fromStdString(alert->message) : QString();
+                  return f.alertText();
               },
               kNameShown},
         Place{"the password prompt's reason",
