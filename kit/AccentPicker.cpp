@@ -3,8 +3,8 @@
 #include "kit/AccentStore.h"
 #include "kit/ChoiceGroup.h"
 #include "kit/Environment.h"
+#include "kit/FocusRing.h"
 #include "kit/HoverTip.h"
-#include "kit/Tokens.h"
 
 #include <QConicalGradient>
 #include <QHBoxLayout>
@@ -16,6 +16,7 @@ namespace {
 
 constexpr qreal kRing = 24;
 constexpr qreal kDisc = 18;
+constexpr int kRingGap = 10;
 
 QBrush discBrush(const Accent& accent, const QWidget* widget, const QPointF& centre) {
     if (!accent.fillHex) {
@@ -52,12 +53,16 @@ void AccentCircle::paintEvent(QPaintEvent*) {
         painter.drawEllipse(centre, kRing / 2 - 1, kRing / 2 - 1);
     }
     if (hasFocus()) {
-        QColor ring = palette().color(QPalette::Highlight);
-        ring.setAlphaF(0.6f);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(ring, 1));
-        painter.drawEllipse(centre, kRing / 2 + 0.5, kRing / 2 + 0.5);
+        QRectF ring(0, 0, kRing, kRing);
+        ring.moveCenter(centre);
+        FocusRing::paintAround(painter, ring, kRing / 2, this);
     }
+}
+
+QSize AccentCircle::sizeHint() const {
+    // The ring's circle with room for the focus ring around it.
+    const int side = static_cast<int>(kRing + 2 * FocusRing::kWidth);
+    return {side, side};
 }
 
 AccentPicker::AccentPicker(AccentStore& store, const std::vector<Accent>& presets, QWidget* parent)
@@ -69,7 +74,8 @@ AccentPicker::AccentPicker(AccentStore& store, const std::vector<Accent>& preset
     : QWidget(parent), presets_(presets) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(px(Layout::size8));
+    // The swatches' rings stand kRingGap apart; each swatch's margin makes up part of it.
+    layout->setSpacing(kRingGap - 2 * static_cast<int>(FocusRing::kWidth));
     for (const Accent& accent : presets_) {
         QAbstractButton* button = swatch(accent);
         button->setParent(this);

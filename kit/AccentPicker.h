@@ -20,7 +20,7 @@ class AccentCircle : public QAbstractButton {
     explicit AccentCircle(Accent accent, QWidget* parent = nullptr);
 
     const Accent& accent() const { return accent_; }
-    QSize sizeHint() const override { return {26, 26}; }
+    QSize sizeHint() const override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

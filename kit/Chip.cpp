@@ -2,6 +2,7 @@
 
 #include "kit/Capsule.h"
 #include "kit/Environment.h"
+#include "kit/FocusRing.h"
 #include "kit/SemanticColor.h"
 #include "kit/Symbol.h"
 #include "kit/Tokens.h"
@@ -30,11 +31,8 @@ class RemoveButton : public QAbstractButton {
         QRect symbol(0, 0, Capsule::kRemoveSymbolSize, Capsule::kRemoveSymbolSize);
         symbol.moveCenter(rect().center());
         drawSymbol(painter, QStringLiteral("xmark"), symbol, color);
-        if (hasFocus()) {
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
-            painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-        }
+        if (hasFocus())
+            FocusRing::paintInside(painter, QRectF(rect()), width() / 2.0, this);
     }
 
   private:

@@ -2,6 +2,7 @@
 
 #include "kit/CorvoButton.h"
 #include "kit/Environment.h"
+#include "kit/FocusRing.h"
 #include "kit/RoundedShape.h"
 #include "kit/StatusColor.h"
 
@@ -43,15 +44,14 @@ QColor labelOnFill(Tint tint, const QWidget* button) {
     return Qt::white;
 }
 
-// The keyboard focus: a ring in the highlight colour just inside the button's edge.
+// The button's shape, inside the margin its focus ring takes.
+QRectF buttonShape(const QAbstractButton* button) {
+    const qreal margin = FocusRing::kWidth;
+    return QRectF(button->rect()).adjusted(margin, margin, -margin, -margin);
+}
+
 void paintFocusRing(QPainter& painter, const QAbstractButton* button) {
-    QColor ring = button->palette().color(QPalette::Highlight);
-    ring.setAlphaF(0.5f);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(ring, 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(button->rect()).adjusted(1, 1, -1, -1), kProminentRadius + 1,
-                            kProminentRadius + 1);
+    FocusRing::paintAround(painter, buttonShape(button), kProminentRadius, button);
 }
 
 void paintProminent(QAbstractButton* button, const QStyleOptionButton& option, const QColor& fill,
@@ -60,8 +60,7 @@ void paintProminent(QAbstractButton* button, const QStyleOptionButton& option, c
     painter.setRenderHint(QPainter::Antialiasing);
     if (!button->isEnabled())
         painter.setOpacity(0.4);
-    const QRectF shape = QRectF(button->rect()).adjusted(2, 2, -2, -2);
-    RoundedShape::fill(painter, shape, kProminentRadius,
+    RoundedShape::fill(painter, buttonShape(button), kProminentRadius,
                        button->isDown() ? fill.darker(115) : fill);
     if (button->hasFocus())
         paintFocusRing(painter, button);
@@ -83,7 +82,7 @@ class RolePainter : public QObject {
         const std::optional<Role> role = CorvoButtonStyle::roleOf(button);
         if (!role)
             return false;
-        paint(button, CorvoButtonStyle::look(*role));
+        paint(button, CorvoButtonStyle::lookOf(button, *role));
         return true;
     }
 
@@ -137,8 +136,16 @@ CorvoButtonStyle::Look CorvoButtonStyle::look(Role role) {
         return {Base::bordered, Tint::dangerText};
     case Role::destructivePlain:
         return {Base::borderless, Tint::dangerText};
+    case Role::segment:
+        return look(Role::secondary);
     }
     return {Base::bordered, Tint::cleared};
+}
+
+CorvoButtonStyle::Look CorvoButtonStyle::lookOf(const QAbstractButton* button, Role role) {
+    if (role == Role::segment && button->isChecked())
+        return look(Role::primary);
+    return look(role);
 }
 
 CorvoButtonStyle::Role CorvoButtonStyle::destructive(DestructiveVariant variant) {

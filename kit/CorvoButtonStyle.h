@@ -21,7 +21,10 @@ class CorvoButtonStyle {
         tertiary,
         destructive,
         destructiveOutlined,
-        destructivePlain
+        destructivePlain,
+        // One segment of a choice shown as a segmented control: the chosen (checked) segment
+        // takes the primary look, the others the secondary one.
+        segment
     };
     enum class DestructiveVariant { solid, outlined, plain };
 
@@ -34,6 +37,8 @@ class CorvoButtonStyle {
     };
 
     static Look look(Role role);
+    // The look of `button` in `role` now: a segment's depends on whether it is chosen.
+    static Look lookOf(const QAbstractButton* button, Role role);
     static Role destructive(DestructiveVariant variant);
 
     // Styles an existing button (a dialog's button box buttons too); the role can be changed by

@@ -1,5 +1,7 @@
 #include "kit/ElidedCheckBox.h"
 
+#include "kit/HoverTip.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QStyle>
@@ -49,8 +51,9 @@ void ElidedCheckBox::elide() {
     const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, room);
     if (shown != text())
         setText(shown);
-    setToolTip(shown == full_ ? QString() : full_);
-    // A screen reader reads the whole name, not its shortened form.
+    // The pointer shows the whole name; a screen reader reads it as the name, not again as a
+    // description.
+    HoverTip::set(this, shown == full_ ? QString() : full_);
     setAccessibleName(full_);
 }
 

@@ -1,5 +1,8 @@
 #include "kit/ElidedComboBox.h"
 
+#include "kit/Environment.h"
+#include "kit/HoverTip.h"
+
 #include <QAbstractItemView>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -27,6 +30,7 @@ void ElidedComboBox::setHelp(const QString& help) {
 }
 
 void ElidedComboBox::showPopup() {
+    highlightWithAccent();
     QComboBox::showPopup();
     // Qt widens the menu to its longest item, up to the whole screen.
     QWidget* popup = view()->window();
@@ -38,6 +42,18 @@ void ElidedComboBox::showPopup() {
     if (geometry.left() < area.left())
         geometry.moveLeft(area.left());
     popup->setGeometry(geometry);
+}
+
+void ElidedComboBox::highlightWithAccent() {
+    // The style draws the menu's marked item in the menus' own palette, not the window's, unless
+    // the list says otherwise.
+    const Accent accent = accentOf(this);
+    QPalette menu = view()->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        menu.setColor(group, QPalette::Highlight, accent.fill().resolve(this));
+        menu.setColor(group, QPalette::HighlightedText, accent.onFill().resolve(this));
+    }
+    view()->setPalette(menu);
 }
 
 void ElidedComboBox::paintEvent(QPaintEvent*) {
@@ -55,11 +71,17 @@ void ElidedComboBox::resizeEvent(QResizeEvent* event) {
 }
 
 void ElidedComboBox::updateToolTip() {
-    if (shownText() == currentText()) {
-        setToolTip(help_);
+    const bool shortened = shownText() != currentText();
+    // Without help, the whole text shows on hover only: a screen reader already reads it as
+    // the box's value (and, with no name set, as its name).
+    if (help_.isEmpty()) {
+        HoverTip::set(this, shortened ? currentText() : QString());
+        if (!shortened)
+            setToolTip(QString());
         return;
     }
-    setToolTip(help_.isEmpty() ? currentText() : currentText() + QLatin1Char('\n') + help_);
+    HoverTip::set(this, QString());
+    setToolTip(shortened ? currentText() + QLatin1Char('\n') + help_ : help_);
 }
 
 } // namespace orrindel::kit

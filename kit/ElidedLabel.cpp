@@ -1,6 +1,7 @@
 #include "kit/ElidedLabel.h"
 
 #include "kit/ElidedText.h"
+#include "kit/HoverTip.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -129,8 +130,9 @@ void ElidedLabel::elide() {
     const QString lines = shown.lines.join(QChar(u'\n'));
     if (lines != text())
         setText(lines);
-    setToolTip(shown.shortened ? full_ : QString());
-    // A screen reader reads the whole text, not its shortened form.
+    // The pointer shows the whole text; a screen reader reads it as the name, not again as a
+    // description.
+    HoverTip::set(this, shown.shortened ? full_ : QString());
     setAccessibleName(full_);
 }
 

@@ -1,6 +1,7 @@
 #include "kit/GlassButton.h"
 
 #include "kit/Environment.h"
+#include "kit/FocusRing.h"
 #include "kit/RoundedShape.h"
 #include "kit/SemanticColor.h"
 #include "kit/Tokens.h"
@@ -49,11 +50,8 @@ void GlassButton::paintEvent(QPaintEvent*) {
         prominent_ ? accentOf(this).fill().resolve(this) : SemanticColor::material(palette());
     RoundedShape::fill(painter, shape, Radius::control, fill);
     RoundedShape::strokeInside(painter, shape, Radius::control, borderColor(), borderWidth());
-    if (hasFocus()) {
-        QColor ring = palette().color(QPalette::Highlight);
-        ring.setAlphaF(0.6f);
-        RoundedShape::strokeInside(painter, shape, Radius::control, ring, 1.5);
-    }
+    if (hasFocus())
+        FocusRing::paintInside(painter, shape, Radius::control, this);
     painter.setPen(foregroundColor());
     painter.drawText(rect(), Qt::AlignCenter, text());
 }

@@ -19,6 +19,16 @@ void HoverTip::set(QWidget* widget, const QString& text) {
         widget->setToolTip(QString());
 }
 
+void HoverTip::set(QWidget* widget, const QString& text, const QString& reason) {
+    widget->setToolTip(reason);
+    set(widget, reason.isEmpty() ? text : QString());
+}
+
+QString HoverTip::shown(const QWidget* widget) {
+    const QString text = of(widget);
+    return text.isEmpty() ? widget->toolTip() : text;
+}
+
 QString HoverTip::of(const QWidget* widget) {
     const auto* tip = widget->findChild<HoverTip*>(QString(), Qt::FindDirectChildrenOnly);
     return tip ? tip->text_ : QString();

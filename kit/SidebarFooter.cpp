@@ -1,5 +1,6 @@
 #include "kit/SidebarFooter.h"
 
+#include "kit/FocusRing.h"
 #include "kit/SemanticColor.h"
 #include "kit/Symbol.h"
 #include "kit/Tokens.h"
@@ -60,11 +61,8 @@ void SidebarFooterButton::paintEvent(QPaintEvent*) {
     painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
                      fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
     if (hasFocus()) {
-        QColor ring = palette().color(QPalette::Highlight);
-        ring.setAlphaF(0.6f);
         painter.setOpacity(1);
-        painter.setPen(QPen(ring, 1));
-        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        FocusRing::paintInside(painter, QRectF(rect()), Radius::small, this);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/common/AlertWidth.h"
 
 #include "kit/ElidedText.h"
+#include "kit/HoverTip.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -23,7 +24,7 @@ template <class Widget> void shorten(Widget* widget, int width) {
     if (shown == full)
         return;
     widget->setText(shown);
-    widget->setToolTip(full);
+    kit::HoverTip::set(widget, full);
     widget->setAccessibleName(full);
 }
 

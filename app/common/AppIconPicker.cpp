@@ -4,7 +4,9 @@
 #include "app/model/SettingsStore.h"
 #include "kit/ChoiceGroup.h"
 #include "kit/Environment.h"
+#include "kit/FocusRing.h"
 #include "kit/HoverTip.h"
+#include "kit/RoundedShape.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -19,37 +21,45 @@ void drawDesign(QPainter& painter, AppIcon icon, const QRect& rect, const QWidge
         image.paint(&painter, rect);
 }
 
+// The design's side, and the room around it for the focus ring.
+constexpr int kDesign = 32;
+constexpr int kMargin = static_cast<int>(kit::FocusRing::kWidth);
+// The corner of the designs' rounded square.
+constexpr qreal kDesignRadius = 8;
+
 } // namespace
 
 AppIconCell::AppIconCell(AppIcon icon, QWidget* parent) : QAbstractButton(parent), icon_(icon) {
     setCheckable(true);
-    setFixedSize(32, 32);
+    setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
     kit::HoverTip::set(this, displayName(icon));
     setAccessibleName(displayName(icon));
 }
 
+QSize AppIconCell::sizeHint() const {
+    return {kDesign + 2 * kMargin, kDesign + 2 * kMargin};
+}
+
 void AppIconCell::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    drawDesign(painter, icon_, rect(), this);
-    if (!isChecked() && !hasFocus())
-        return;
-    // The ring lies inside the cell's edge; keyboard focus shows it faintly on other cells.
-    QColor ring = kit::accentOf(this).text().resolve(this);
-    if (!isChecked())
-        ring.setAlphaF(0.45);
-    QPen pen(ring, 2);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 7, 7);
+    const QRect design = rect().marginsRemoved(QMargins(kMargin, kMargin, kMargin, kMargin));
+    drawDesign(painter, icon_, design, this);
+    // The chosen design has a ring in the accent inside its edge.
+    if (isChecked())
+        kit::RoundedShape::strokeInside(painter, QRectF(design), kDesignRadius,
+                                        kit::accentOf(this).text().resolve(this), 2);
+    if (hasFocus())
+        kit::FocusRing::paintAround(painter, QRectF(design), kDesignRadius, this);
 }
 
 AppIconPicker::AppIconPicker(SettingsStore& settings, QWidget* parent)
     : QWidget(parent), settings_(settings) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    // The designs stand 8 pixels apart; each cell's margin makes up the rest.
+    layout->setSpacing(8 - 2 * kMargin);
     for (AppIcon icon : allAppIcons) {
         auto* cell = new AppIconCell(icon, this);
         cells_.push_back(cell);

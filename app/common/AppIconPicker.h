@@ -20,7 +20,8 @@ class AppIconCell : public QAbstractButton {
     AppIconCell(AppIcon icon, QWidget* parent = nullptr);
 
     AppIcon icon() const { return icon_; }
-    QSize sizeHint() const override { return {32, 32}; }
+    // The design with room for the focus ring around it.
+    QSize sizeHint() const override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

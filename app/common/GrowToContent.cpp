@@ -7,9 +7,15 @@
 
 namespace orrindel {
 
-void growToContent(QWidget* window) {
-    if (!window || !window->isWindow() || !window->layout())
-        return;
+namespace {
+
+bool sizable(const QWidget* window) {
+    return window && window->isWindow() && window->layout();
+}
+
+// The height the window's content needs at the window's width.
+int neededHeight(QWidget* window) {
+    window->ensurePolished();
     // Lines shown a moment ago have only asked for a new layout so far, and a layout keeps the
     // height its wrapped texts had before: every one is worked out again.
     for (QLayout* inner : window->findChildren<QLayout*>())
@@ -18,11 +24,25 @@ void growToContent(QWidget* window) {
     layout->invalidate();
     layout->activate();
     const int width = window->width();
-    const int needed = std::max(layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
-                                                            : layout->totalSizeHint().height(),
-                                layout->totalMinimumSize().height());
-    if (needed > window->height())
-        window->resize(width, needed);
+    return std::max(layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                : layout->totalSizeHint().height(),
+                    layout->totalMinimumSize().height());
+}
+
+} // namespace
+
+void growToContent(QWidget* window) {
+    if (!sizable(window))
+        return;
+    if (const int needed = neededHeight(window); needed > window->height())
+        window->resize(window->width(), needed);
+}
+
+void fitToContent(QWidget* window) {
+    if (!sizable(window))
+        return;
+    if (const int needed = neededHeight(window); needed != window->height())
+        window->resize(window->width(), needed);
 }
 
 } // namespace orrindel

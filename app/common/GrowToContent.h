@@ -9,4 +9,8 @@ namespace orrindel {
 // nothing is cut off. A window with room to spare keeps its size.
 void growToContent(QWidget* window);
 
+// Makes a window of a fixed width exactly as tall as its content needs at that width: its wrapped
+// texts take the lines they take there, not those of a narrower window.
+void fitToContent(QWidget* window);
+
 } // namespace orrindel

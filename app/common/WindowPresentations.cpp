@@ -9,6 +9,7 @@
 #include "app/sheets/SheetsModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
+#include "kit/AlertReadingOrder.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -72,6 +73,7 @@ QMessageBox* WindowPresentations::alertFor(const QString& title, const QString& 
         box->setInformativeText(message);
     }
     keepReadableWidth(box);
+    kit::readInScreenOrder(box);
     QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box->setDefaultButton(ok);
     box->setEscapeButton(ok);

@@ -225,8 +225,10 @@ void DeletionModel::deletePermanently(const std::vector<TrashEntry>& entries) {
 
 void DeletionModel::moveUnreadableToRecentlyDeleted(const std::vector<UnreadableItem>& items) {
     host_.perform([&] {
+        // An item whose attributes can't be read stays: no copy of it could be kept.
         for (const auto& item : items)
-            safe_.removeUnreadable(item);
+            if (canBeMovedToRecentlyDeleted(item))
+                safe_.removeUnreadable(item);
     });
 }
 

@@ -88,10 +88,16 @@ void DeletionModel::deleteSecret(const SecretSummary& summary) {
                                       " before deleting it.");
         return;
     }
+    // `summary` may be one of the listed secrets, which the reload replaces.
+    const std::string id = summary.id();
+    bool deleted = false;
     host_.perform([&] {
         TrashEntry entry = safe_.deleteSecret(summary.project, summary.name);
+        deleted = true;
         recordDeletion({summary}, {entry.id});
     });
+    if (deleted)
+        emit secretsDeleted({id});
 }
 
 void DeletionModel::deleteSecrets(const std::vector<SecretSummary>& summaries) {
@@ -111,8 +117,8 @@ void DeletionModel::deleteSecrets(const std::vector<SecretSummary>& summaries) {
             " before deleting other secrets.");
         return;
     }
+    std::vector<SecretSummary> deleted;
     host_.perform([&] {
-        std::vector<SecretSummary> deleted;
         std::vector<std::string> entryIDs;
         for (std::size_t i = 0; i < summaries.size(); ++i) {
             try {
@@ -129,6 +135,11 @@ void DeletionModel::deleteSecrets(const std::vector<SecretSummary>& summaries) {
         }
         recordDeletion(deleted, entryIDs);
     });
+    std::vector<std::string> ids;
+    for (const auto& summary : deleted)
+        ids.push_back(summary.id());
+    if (!ids.empty())
+        emit secretsDeleted(ids);
 }
 
 void DeletionModel::recordDeletion(const std::vector<SecretSummary>& deleted,

@@ -104,6 +104,9 @@ class DeletionModel : public QObject {
     void restoreFailuresChanged();
     // After each of the signals above.
     void changed();
+    // Deleting moved these secrets (ids) to Recently Deleted; the library has read the store
+    // again by then.
+    void secretsDeleted(const std::vector<std::string>& deleted);
     // An undo put these secrets (ids) back; the library has read the store again by then.
     void deletionUndone(const std::vector<std::string>& restored);
 

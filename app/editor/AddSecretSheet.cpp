@@ -115,6 +115,7 @@ AddSecretSheet::AddSecretSheet(AppModel& model, std::string project, QWidget* pa
     auto* fileKind = new QPushButton(QStringLiteral("File"));
     for (QPushButton* segment : {textKind, fileKind}) {
         segment->setAutoDefault(false);
+        kit::CorvoButtonStyle::apply(segment, kit::CorvoButtonStyle::Role::segment);
         kindLayout->addWidget(segment);
     }
     kit::makeChoiceGroup({textKind, fileKind}, this);

@@ -4,10 +4,11 @@
 
 namespace orrindel {
 
-// The secret's project: choosing another in its menu moves the secret. The keys that would step
-// through the projects on the spot (the arrows, Page Up and Down, Home, End) and Return open the
-// menu instead, and the wheel leaves it alone, so no key or scroll moves a secret by itself.
-// A project name too long for the picker is shortened with an ellipsis.
+// The secret's project: choosing another in its menu moves the secret, and nothing else does.
+// The keys that would change the project on the spot open the menu instead: the arrows, Page Up
+// and Down, Home, End, Space and Return, and a typed letter, digit or sign, which then marks the
+// first project it starts in the open menu, still to be chosen. The wheel leaves it alone. A
+// project name too long for the picker is shortened with an ellipsis.
 class ProjectPicker : public kit::ElidedComboBox {
     Q_OBJECT
   public:

@@ -12,6 +12,7 @@
 #include "app/selection/SelectionModel.h"
 #include "core/store/TagRule.h"
 #include "kit/AlertIcon.h"
+#include "kit/AlertReadingOrder.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -118,6 +119,7 @@ void SecretDetail::showConfirmation(bool orphan) {
     box->setDefaultButton(keep);
     box->setEscapeButton(keep);
     keepNamesShort(box);
+    kit::readInScreenOrder(box);
     (orphan ? confirmDiscardOrphan_ : confirmCancel_) = true;
     connect(box, &QMessageBox::finished, this, [this, box, discard, orphan] {
         const bool discarded = box->clickedButton() == discard;

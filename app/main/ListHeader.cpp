@@ -5,7 +5,7 @@
 #include "app/selection/SelectionModel.h"
 #include "kit/Chip.h"
 #include "kit/ChoiceGroup.h"
-#include "kit/Environment.h"
+#include "kit/FocusRing.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -24,7 +24,8 @@ namespace orrindel {
 
 namespace {
 
-constexpr int kChipPadding = 2;
+// Room around each chip for its focus ring.
+constexpr int kChipPadding = static_cast<int>(kit::FocusRing::kWidth);
 
 } // namespace
 
@@ -47,7 +48,7 @@ void TagChipButton::setSelected(bool selected) {
     delete chip_;
     chip_ = new kit::Chip(text_, selected, {}, this);
     chip_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    chip_->move(0, kChipPadding);
+    chip_->move(kChipPadding, kChipPadding);
     chip_->resize(chip_->sizeHint());
     chip_->show();
     updateGeometry();
@@ -61,7 +62,7 @@ void TagChipButton::checkStateSet() {
 }
 
 QSize TagChipButton::sizeHint() const {
-    return chip_->sizeHint() + QSize(0, 2 * kChipPadding);
+    return chip_->sizeHint() + QSize(2 * kChipPadding, 2 * kChipPadding);
 }
 
 void TagChipButton::paintEvent(QPaintEvent*) {
@@ -69,11 +70,8 @@ void TagChipButton::paintEvent(QPaintEvent*) {
         return;
     // The chip draws itself; the button adds only the keyboard focus ring around it.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF shape = QRectF(chip_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(kit::accentOf(this).fill().resolve(this), 1.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(shape, shape.height() / 2, shape.height() / 2);
+    const QRectF shape(chip_->geometry());
+    kit::FocusRing::paintAround(painter, shape, shape.height() / 2, this);
 }
 
 ListHeader::ListHeader(AppModel& model, QWidget* parent)
@@ -88,8 +86,10 @@ ListHeader::ListHeader(AppModel& model, QWidget* parent)
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     row_ = new QHBoxLayout(content);
-    row_->setContentsMargins(10, 8, 10, 8);
-    row_->setSpacing(4);
+    // The chips stand 10 pixels in from the ends and 4 apart; each button's padding makes up
+    // the rest.
+    row_->setContentsMargins(10 - kChipPadding, 8, 10 - kChipPadding, 8);
+    row_->setSpacing(4 - 2 * kChipPadding);
     row_->addStretch(1);
     setWidget(content);
     viewport()->setAutoFillBackground(false);
@@ -131,10 +131,11 @@ void ListHeader::showProject(const std::optional<std::string>& project) {
 }
 
 bool ListHeader::eventFilter(QObject* watched, QEvent* event) {
-    // The arrow keys move the focus along the strip; the chip they reach scrolls into view.
+    // The arrow keys move the focus along the strip; the chip they reach scrolls into view with
+    // the strip's inset beside it, so the first and the last chip stand where they do unscrolled.
     if (event->type() == QEvent::FocusIn)
         if (auto* chip = qobject_cast<TagChipButton*>(watched))
-            ensureWidgetVisible(chip, 0, 0);
+            ensureWidgetVisible(chip, row_->contentsMargins().left(), 0);
     return QScrollArea::eventFilter(watched, event);
 }
 

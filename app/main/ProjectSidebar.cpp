@@ -19,7 +19,9 @@
 #include "app/sheets/SheetsModel.h"
 #include "app/transfer/ImportModel.h"
 #include "kit/AlertIcon.h"
+#include "kit/AlertReadingOrder.h"
 #include "kit/CorvoButtonStyle.h"
+#include "kit/HoverTip.h"
 #include "kit/ListAccessible.h"
 #include "kit/SidebarFooter.h"
 #include "kit/Symbol.h"
@@ -206,6 +208,7 @@ void ProjectSidebar::confirmDelete(const std::string& project) {
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     keepNamesShort(box);
+    kit::readInScreenOrder(box);
     connect(remove, &QPushButton::clicked, this, [this, project] {
         if (deleteProject_)
             deleteProject_(project);
@@ -255,9 +258,10 @@ void ProjectSidebar::choose(const QModelIndex& index) {
 
 void ProjectSidebar::updateFooter() {
     newProject_->setEnabled(model_.canShowNewProjectSheet());
-    newProject_->setToolTip(model_.selection().detailHasUnsavedChanges()
-                                ? QStringLiteral("Save or revert your changes first")
-                                : QStringLiteral("New project"));
+    kit::HoverTip::set(newProject_, QStringLiteral("New project"),
+                       model_.selection().detailHasUnsavedChanges()
+                           ? QStringLiteral("Save or revert your changes first")
+                           : QString());
 }
 
 } // namespace orrindel

@@ -12,7 +12,9 @@
 #include "app/model/ShownText.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "kit/AlertIcon.h"
+#include "kit/AlertReadingOrder.h"
 #include "kit/CorvoButtonStyle.h"
+#include "kit/Divider.h"
 #include "kit/ElidedLabel.h"
 #include "kit/EmptyState.h"
 #include "kit/ListAccessible.h"
@@ -33,6 +35,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orrindel {
 
@@ -41,11 +44,8 @@ namespace {
 using Role = kit::CorvoButtonStyle::Role;
 
 QFrame* divider() {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
+    auto* line = new kit::Divider;
     line->setFixedHeight(1);
-    line->setForegroundRole(QPalette::Mid);
     return line;
 }
 
@@ -237,10 +237,13 @@ void RecentlyDeletedView::refresh() {
 }
 
 void RecentlyDeletedView::refreshUnreadable() {
-    const auto count = model_.library().unreadableItems().size();
-    unreadableBar_->setVisible(count > 0);
-    unreadableText_->setText(TrashTexts::unreadableItems(count));
-    moveUnreadable_->setEnabled(count > 0 && !model_.changesArePaused());
+    const auto& items = model_.library().unreadableItems();
+    const auto movable = static_cast<std::size_t>(
+        std::count_if(items.begin(), items.end(), canBeMovedToRecentlyDeleted));
+    unreadableBar_->setVisible(!items.empty());
+    unreadableText_->setText(TrashTexts::unreadableItems(movable, items.size() - movable));
+    moveUnreadable_->setVisible(movable > 0);
+    moveUnreadable_->setEnabled(movable > 0 && !model_.changesArePaused());
 }
 
 void RecentlyDeletedView::refreshToolbar() {
@@ -434,6 +437,7 @@ QMessageBox* RecentlyDeletedView::confirmationBox(const AppModel& model, const Q
     box->setInformativeText(
         QString::fromStdString(model.deletionArea().deletePermanentlyMessage()));
     keepReadableWidth(box);
+    kit::readInScreenOrder(box);
     QPushButton* confirm = box->addButton(action, QMessageBox::DestructiveRole);
     kit::CorvoButtonStyle::apply(confirm, Role::destructive);
     QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);

@@ -7,6 +7,7 @@
 #include "app/main/CenteredHolder.h"
 #include "app/main/ListHeader.h"
 #include "app/main/ListTexts.h"
+#include "app/main/RowMenuRequest.h"
 #include "app/main/SecretListModel.h"
 #include "app/main/SecretRowDelegate.h"
 #include "app/main/SortOptions.h"
@@ -15,15 +16,16 @@
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
 #include "kit/CorvoButtonStyle.h"
+#include "kit/Divider.h"
 #include "kit/ElidedLabel.h"
 #include "kit/EmptyState.h"
 #include "kit/HoverFollowsPointer.h"
+#include "kit/HoverTip.h"
 #include "kit/ListAccessible.h"
 #include "kit/MenuButtonAccessible.h"
 #include "kit/Symbol.h"
 #include "kit/TextTone.h"
 
-#include <QContextMenuEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -44,7 +46,7 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
     : QWidget(parent), model_(model), rows_(new SecretListModel(model, this)),
       title_(new kit::ElidedLabel(QString(), Qt::ElideRight, this)), subtitle_(new QLabel(this)),
       sort_(new QToolButton(this)), addSecret_(new QPushButton(this)),
-      header_(new ListHeader(model, this)), headerDivider_(new QFrame(this)),
+      header_(new ListHeader(model, this)), headerDivider_(new kit::Divider(this)),
       stack_(new QStackedWidget(this)), list_(new QListView(this)) {
     kit::installListAccessibility();
     kit::installMenuButtonAccessibility();
@@ -113,10 +115,7 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(bar);
-    static_cast<QFrame*>(headerDivider_)->setFrameShape(QFrame::HLine);
-    static_cast<QFrame*>(headerDivider_)->setFrameShadow(QFrame::Plain);
     headerDivider_->setFixedHeight(1);
-    headerDivider_->setForegroundRole(QPalette::Mid);
     layout->addWidget(header_);
     layout->addWidget(headerDivider_);
     layout->addWidget(stack_, 1);
@@ -139,6 +138,8 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
         connect(&model_.library(), signal, this, [this] { refreshRows(); });
     connect(&model_.onboardingArea(), &OnboardingModel::setupStateChanged, this,
             [this] { refreshTexts(); });
+    connect(&model_.deletionArea(), &DeletionModel::secretsDeleted, this,
+            [this] { selectInPlaceOfDeleted(); });
     connect(&model_.deletionArea(), &DeletionModel::deletionUndone, this,
             &SecretList::showRestored);
     // Whether the selection can be deleted or copied turns on what is selected, what is listed (a
@@ -209,9 +210,10 @@ void SecretList::refreshTexts() {
     headerDivider_->setVisible(showsHeader);
 
     addSecret_->setEnabled(project && !blocked());
-    addSecret_->setToolTip(model_.selection().detailHasUnsavedChanges()
-                               ? QStringLiteral("Save or revert your changes first")
-                               : QStringLiteral("Add a secret"));
+    kit::HoverTip::set(addSecret_, QStringLiteral("Add a secret"),
+                       model_.selection().detailHasUnsavedChanges()
+                           ? QStringLiteral("Save or revert your changes first")
+                           : QString());
     updateEmptyState();
 }
 
@@ -298,15 +300,33 @@ void SecretList::keepCurrentPlace(const std::vector<std::string>& before, std::s
         list_->selectionModel()->setCurrentIndex(rows_->index(row), QItemSelectionModel::NoUpdate);
 }
 
+void SecretList::selectInPlaceOfDeleted() {
+    // As list views do, the row that took the deleted selection's place (the current row now)
+    // becomes the selection too, unless some of the selection is still listed.
+    const QModelIndex current = list_->currentIndex();
+    if (!current.isValid() || !model_.selection().selectedSummaries().empty())
+        return;
+    list_->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+}
+
 void SecretList::showRestored(const std::vector<std::string>& ids) {
-    // The keyboard goes on from what came back; the selection stays the model's.
+    // The keyboard goes on from what came back, and it is the selection again, as before the
+    // delete moved that on; unsaved input in the editor keeps the selection where it is.
+    QItemSelection restored;
     int first = -1;
-    for (const auto& id : ids)
-        if (const int row = rows_->rowOf(id); row >= 0 && (first < 0 || row < first))
+    for (const auto& id : ids) {
+        const int row = rows_->rowOf(id);
+        if (row < 0)
+            continue;
+        restored.select(rows_->index(row), rows_->index(row));
+        if (first < 0 || row < first)
             first = row;
-    if (first >= 0)
-        list_->selectionModel()->setCurrentIndex(rows_->index(first),
-                                                 QItemSelectionModel::NoUpdate);
+    }
+    if (first < 0)
+        return;
+    list_->selectionModel()->setCurrentIndex(rows_->index(first), QItemSelectionModel::NoUpdate);
+    if (!model_.selection().detailHasUnsavedChanges())
+        list_->selectionModel()->select(restored, QItemSelectionModel::ClearAndSelect);
 }
 
 void SecretList::followCommands() {
@@ -381,6 +401,10 @@ bool SecretList::canCopy(bool selected) const {
     return selected && !model_.selection().detailHasUnsavedChanges();
 }
 
+void SecretList::selectAllRows() {
+    list_->selectAll();
+}
+
 bool SecretList::canDeleteSelection() const {
     return canDelete(!model_.selection().selectedSummaries().empty());
 }
@@ -426,11 +450,6 @@ QMenu* SecretList::contextMenuFor(const QModelIndex& row) {
     return menu;
 }
 
-void SecretList::showContextMenu(const QModelIndex& row, const QPoint& globalPos) {
-    if (QMenu* menu = contextMenuFor(row))
-        menu->popup(globalPos);
-}
-
 bool SecretList::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -452,21 +471,9 @@ bool SecretList::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if ((watched == list_ || watched == list_->viewport()) &&
-        event->type() == QEvent::ContextMenu) {
-        auto* request = static_cast<QContextMenuEvent*>(event);
-        // From the keyboard (the Menu key, Shift+F10) the menu is for the current row.
-        if (request->reason() == QContextMenuEvent::Keyboard) {
-            const QModelIndex current = list_->currentIndex();
-            const QRect rect = list_->visualRect(current);
-            showContextMenu(current, list_->viewport()->mapToGlobal(rect.center()));
-        } else {
-            const QPoint pos = watched == list_ ? list_->viewport()->mapFrom(list_, request->pos())
-                                                : request->pos();
-            showContextMenu(list_->indexAt(pos), request->globalPos());
-        }
+    if (openRowMenu(list_, watched, event,
+                    [this](const QModelIndex& row) { return contextMenuFor(row); }))
         return true;
-    }
     if (watched == list_->viewport() && event->type() == QEvent::Leave)
         rows_->setHoveredRow(-1);
     return QWidget::eventFilter(watched, event);

@@ -47,6 +47,8 @@ class SecretList : public QWidget {
     // True while the selected names can be copied: some are selected and the editor holds no
     // unsaved input. Paused changes don't hold copying back.
     bool canCopySelection() const;
+    // Selects every listed row, as Ctrl+A in the list does: the menu bar's Select All.
+    void selectAllRows();
     // Asks to delete the selected secrets.
     void deleteSelected();
     // True while the selection can be deleted (the menu bar's delete item follows it).
@@ -82,6 +84,7 @@ class SecretList : public QWidget {
     void refreshTexts();
     void showSelection();
     void keepCurrentPlace(const std::vector<std::string>& before, std::size_t current);
+    void selectInPlaceOfDeleted();
     void showRestored(const std::vector<std::string>& ids);
     void followCommands();
     bool focusRows();
@@ -89,7 +92,6 @@ class SecretList : public QWidget {
     void copyName(const SecretSummary& summary);
     void fillSortMenu();
     void updateSymbols();
-    void showContextMenu(const QModelIndex& row, const QPoint& globalPos);
     void updateEmptyState();
     bool blocked() const;
     // canCopySelection() and canDeleteSelection(), given whether listed secrets are selected.

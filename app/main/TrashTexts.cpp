@@ -24,13 +24,29 @@ QString itemCount(std::size_t rows) {
     return rows == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 items").arg(rows);
 }
 
-QString unreadableItems(std::size_t count) {
-    const QString what =
-        count == 1 ? QStringLiteral("1 keyring item can't be read as a secret")
-                   : QStringLiteral("%1 keyring items can't be read as secrets").arg(count);
-    return what + QStringLiteral(": another program stored them without a valid project or name, "
-                                 "or under a name another item already has. Move them here to "
-                                 "keep a copy of each and remove them from the project.");
+QString unreadableItems(std::size_t movable, std::size_t unreachable) {
+    QStringList sentences;
+    if (movable > 0) {
+        const QString what =
+            movable == 1 ? QStringLiteral("1 keyring item can't be read as a secret")
+                         : QStringLiteral("%1 keyring items can't be read as secrets").arg(movable);
+        sentences << what + QStringLiteral(": another program stored them without a valid "
+                                           "project or name, or under a name another item already "
+                                           "has. Move them here to keep a copy of each and remove "
+                                           "them from the project.");
+    }
+    if (unreachable == 1)
+        sentences << QStringLiteral(
+            "1 keyring item can't be read at all: another program stored characters in its "
+            "details that the keyring can't pass on. Orrindel leaves it where it is; remove it "
+            "with the program that stored it.");
+    else if (unreachable > 1)
+        sentences << QStringLiteral("%1 keyring items can't be read at all: another program "
+                                    "stored characters in their details that the keyring can't "
+                                    "pass on. Orrindel leaves them where they are; remove them "
+                                    "with the program that stored them.")
+                         .arg(unreachable);
+    return sentences.join(QLatin1Char(' '));
 }
 
 QString relative(Date date, Date now) {

@@ -25,8 +25,9 @@ QStringList dateParts(const TrashRow& row, Date now);
 QString spokenRow(const TrashRow& row, Date now);
 // Above the details of a row whose secrets are still in place: what that means for Restore.
 QString inPlaceNote(const TrashRow& row);
-// Above the list while the keyring holds items that no project and name lead to.
-QString unreadableItems(std::size_t count);
+// Above the list while the keyring holds items that no project and name lead to: `movable` can
+// move to Recently Deleted, `unreachable` can't be read at all and stay where they are.
+QString unreadableItems(std::size_t movable, std::size_t unreachable = 0);
 // The title of the confirmation that removes `what` for good.
 QString deleteNowTitle(const QString& what);
 

@@ -6,6 +6,7 @@
 #include "app/moving/MovingModel.h"
 #include "app/selection/SelectionModel.h"
 #include "kit/AlertIcon.h"
+#include "kit/AlertReadingOrder.h"
 #include "kit/CorvoButtonStyle.h"
 
 #include <QLocale>
@@ -32,6 +33,7 @@ QMessageBox* confirmation(const QString& title, const QString& message, QWidget*
     box->setText(title);
     box->setInformativeText(message);
     keepReadableWidth(box);
+    kit::readInScreenOrder(box);
     return box;
 }
 

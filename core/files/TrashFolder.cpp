@@ -46,9 +46,15 @@ UniqueFd sharedTrash(int topFd) {
     return fd;
 }
 
-bool ownedBy(int fd, uid_t uid) {
+// Why a folder of the user's trash can't be used, or nothing when it can: it must be the user's
+// and no one else's to write to.
+std::optional<std::string> refusalFor(int fd, const fs::path& path, uid_t uid) {
     struct stat opened {};
-    return ::fstat(fd, &opened) == 0 && opened.st_uid == uid;
+    if (::fstat(fd, &opened) != 0 || opened.st_uid != uid)
+        return path.string() + " isn't a folder of yours.";
+    if ((opened.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return "other users can write to " + path.string() + ".";
+    return std::nullopt;
 }
 
 // A part of a trash folder ("files" or "info"), made when missing.
@@ -62,24 +68,19 @@ UniqueFd subfolder(int trashFd, const char* name) {
 }
 
 // The user's trash folder with its parts, made when missing. Nothing when someone else could put
-// things in it or take them out: the folder must be the user's and no one else's to write to, and
-// its parts the user's; `refusal` then says which is not.
+// things in it or take them out: the folder and its parts must each be the user's and no one
+// else's to write to; `refusal` then says which is not.
 std::optional<TrashFolder> usable(fs::path path, fs::path top, int trashFd, uid_t uid,
                                   std::string& refusal) {
-    struct stat trash {};
-    if (::fstat(trashFd, &trash) != 0 || trash.st_uid != uid) {
-        refusal = path.string() + " isn't a folder of yours.";
-        return std::nullopt;
-    }
-    if ((trash.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        refusal = "other users can write to " + path.string() + ".";
+    if (auto refused = refusalFor(trashFd, path, uid)) {
+        refusal = std::move(*refused);
         return std::nullopt;
     }
     TrashFolder folder{std::move(path), std::move(top), {}, {}};
     for (auto [part, name] : {std::pair{&folder.files, "files"}, std::pair{&folder.info, "info"}}) {
         *part = subfolder(trashFd, name);
-        if (!ownedBy(part->get(), uid)) {
-            refusal = (folder.path / name).string() + " isn't a folder of yours.";
+        if (auto refused = refusalFor(part->get(), folder.path / name, uid)) {
+            refusal = std::move(*refused);
             return std::nullopt;
         }
     }

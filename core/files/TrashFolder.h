@@ -23,7 +23,7 @@ struct TrashFolder {
     // "$top/.Trash" is a folder with the sticky bit and not a link, and "$uid" in it is a private
     // folder of the user's or can be made; else "$top/.Trash-$uid", which must be a private folder
     // of the user's and not a link. Private: the user's, writable by neither group nor others,
-    // with files and info folders of the user's. Folders it makes are private to the user. Throws
+    // and so are its files and info folders. Folders it makes are private to the user. Throws
     // MoveToTrashError when neither can be used.
     static TrashFolder inTopDirectory(const std::filesystem::path& top, uid_t uid);
 

@@ -23,7 +23,8 @@ class Keychain {
     // Deletes every matching item; itemNotFound when none matches.
     virtual KeychainStatus remove(const KeychainQuery& query) = 0;
     // Every matching item with its attributes, and with its value, label and dates when asked;
-    // an empty list when none matches.
+    // an empty list when none matches. An item whose attributes can't be read comes marked
+    // `unreadable`; one whose label alone can't be read comes without it.
     virtual KeychainResult<std::vector<KeychainItem>> copyAll(const KeychainQuery& query,
                                                               KeychainRead read) = 0;
     // The items of several queries read together: each query's list, in the order of the

@@ -24,6 +24,10 @@ struct KeychainItem {
     // The keyring's own name for the item (its object path), which no other item shares even
     // when another program stored two items with the same service and account.
     std::string path;
+    // The keyring holds the item but its attributes couldn't be read: another program stored
+    // text that the bus refuses to carry (a Unicode noncharacter, for instance). Only `path` is
+    // known, and the service and account as far as the query named them.
+    bool unreadable = false;
 };
 
 // Which items a call concerns: all of the store's items, those of one service, those with one

@@ -45,6 +45,12 @@ KeychainStatus unexpectedReply(const char* what) {
                                    "; restart your keyring and try again");
 }
 
+KeychainStatus unreadableItem() {
+    return KeychainStatus::failure(
+        "another program stored an item here whose attributes this program can't read (they hold "
+        "characters that D-Bus doesn't carry), so it can't be changed; nothing was changed");
+}
+
 KeychainStatus timedOut() {
     return KeychainStatus::failure(
         "the keyring didn't answer in time; check that it is running and not waiting for "

@@ -13,6 +13,8 @@ KeychainStatus notRunning();
 KeychainStatus locked();
 KeychainStatus noDefaultCollection();
 KeychainStatus unexpectedReply(const char* what);
+// A change would have to rewrite an item whose attributes can't be read.
+KeychainStatus unreadableItem();
 KeychainStatus timedOut();
 // A prompt that this process may not show (the command-line tool shows none).
 KeychainStatus confirmationNeeded();

@@ -16,6 +16,9 @@ struct SecretServiceItem {
     std::optional<KeychainBytes> value;
     std::optional<double> created;
     std::optional<double> modified;
+    // The keyring's answer about the item couldn't be read (see KeychainItem::unreadable): only
+    // `path` is known.
+    bool unreadable = false;
 };
 
 } // namespace orrindel

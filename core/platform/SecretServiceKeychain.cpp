@@ -7,6 +7,7 @@
 #include "core/platform/SecretServiceVariants.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -36,11 +37,20 @@ DBusCall valuesCall(const std::vector<std::string>& paths, const std::string& se
             end - first};
 }
 
-// The items that have a service and an account, as the keychain gives them.
-std::vector<KeychainItem> keychainItems(std::vector<SecretServiceItem> found) {
+// The items that have a service, as the keychain gives them; one whose attributes couldn't be read
+// with the service and account that `query`, which found it, names.
+std::vector<KeychainItem> keychainItems(std::vector<SecretServiceItem> found,
+                                        const KeychainQuery& query) {
     std::vector<KeychainItem> items;
     items.reserve(found.size());
     for (auto& item : found) {
+        if (item.unreadable) {
+            KeychainItem unread{query.service.value_or(""), query.account.value_or("")};
+            unread.path = std::move(item.path);
+            unread.unreadable = true;
+            items.push_back(std::move(unread));
+            continue;
+        }
         auto kept = identity(item);
         if (!kept)
             continue;
@@ -52,6 +62,52 @@ std::vector<KeychainItem> keychainItems(std::vector<SecretServiceItem> found) {
         items.push_back(std::move(*kept));
     }
     return items;
+}
+
+// Leaves out the items that another program deleted since they were found.
+void dropGone(std::vector<SecretServiceItem>& items, const std::vector<bool>& gone) {
+    std::vector<SecretServiceItem> kept;
+    kept.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (!gone[i])
+            kept.push_back(std::move(items[i]));
+    items = std::move(kept);
+}
+
+// Asks again, one property at a time, for the items at `which` whose properties couldn't be read
+// together: an item whose label alone holds what the bus refuses still reads, without its label.
+// Items deleted meanwhile are dropped; those whose attributes can't be read stay unreadable.
+KeychainStatus readEachProperty(SecretServiceConnection& connection,
+                                std::vector<SecretServiceItem>& items,
+                                const std::vector<std::size_t>& which) {
+    constexpr const char* asked[] = {"Attributes", "Created", "Modified"};
+    constexpr std::size_t perItem = std::size(asked);
+    std::vector<DBusCall> calls;
+    for (std::size_t i : which)
+        for (const char* property : asked)
+            calls.push_back(propertyCall(items[i].path, itemInterface, property));
+    auto replies = connection.callAll(std::move(calls));
+    std::vector<bool> gone(items.size());
+    for (std::size_t k = 0; k < which.size(); ++k) {
+        const DBusReply* reply = &replies[k * perItem];
+        if (std::any_of(reply, reply + perItem,
+                        [](const DBusReply& r) { return r.objectMissing; })) {
+            gone[which[k]] = true;
+            continue;
+        }
+        for (std::size_t p = 0; p < perItem; ++p)
+            if (!reply[p].status.ok())
+                return reply[p].status;
+        SecretServiceItem item{items[which[k]].path};
+        if (!Variants::readAttributes(reply[0].value.get(), item))
+            continue;
+        if (!Variants::readDate(reply[1].value.get(), item.created) ||
+            !Variants::readDate(reply[2].value.get(), item.modified))
+            return SecretServiceErrors::unexpectedReply("a question for an item's dates");
+        items[which[k]] = std::move(item);
+    }
+    dropGone(items, gone);
+    return KeychainStatus::success();
 }
 
 } // namespace
@@ -196,6 +252,8 @@ SecretServiceKeychain::readItems(SecretServiceConnection& connection,
             return {replies[i].status};
 
     std::vector<SecretServiceItem> found;
+    // Items whose properties couldn't be read together, by their place in `found`.
+    std::vector<std::size_t> unread;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (!replies[i].status.ok())
             continue;
@@ -203,10 +261,20 @@ SecretServiceKeychain::readItems(SecretServiceConnection& connection,
         item.path = paths[i];
         bool readable = read.details ? Variants::readProperties(replies[i].value.get(), item)
                                      : Variants::readAttributes(replies[i].value.get(), item);
-        if (!readable)
-            return {SecretServiceErrors::unexpectedReply("a question for an item's attributes")};
+        // The answer has the type asked for (callAll checks it), so what can't be read is text
+        // that the bus refuses, which another program stored in this one item: it alone is left
+        // unread, and the rest are read as usual.
+        if (!readable) {
+            item = SecretServiceItem{paths[i]};
+            item.unreadable = true;
+            if (read.details)
+                unread.push_back(found.size());
+        }
         found.push_back(std::move(item));
     }
+    if (!unread.empty())
+        if (auto status = readEachProperty(connection, found, unread); !status.ok())
+            return {status};
     if (read.values) {
         std::map<std::string, KeychainBytes> values;
         for (std::size_t i = paths.size(); i < replies.size(); ++i)
@@ -290,12 +358,7 @@ SecretServiceKeychain::readDates(SecretServiceConnection& connection,
                                 asked[i].created ? item.created : item.modified))
             return SecretServiceErrors::unexpectedReply("a question for an item's dates");
     }
-    std::vector<SecretServiceItem> kept;
-    kept.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (!gone[i])
-            kept.push_back(std::move(items[i]));
-    items = std::move(kept);
+    dropGone(items, gone);
     return KeychainStatus::success();
 }
 
@@ -318,7 +381,7 @@ KeychainResult<std::vector<KeychainItem>> SecretServiceKeychain::copyAll(const K
     auto found = find(query, read);
     if (!found.status.ok())
         return {found.status};
-    return {KeychainStatus::success(), keychainItems(std::move(found.value))};
+    return {KeychainStatus::success(), keychainItems(std::move(found.value), query)};
 }
 
 KeychainResult<std::vector<std::vector<KeychainItem>>>
@@ -360,7 +423,7 @@ SecretServiceKeychain::copyAllOf(const std::vector<KeychainQuery>& queries, Keyc
     std::vector<std::vector<KeychainItem>> lists;
     std::size_t next = 0;
     for (const auto& query : queries)
-        lists.push_back(canMatch(query) ? keychainItems(std::move(found.value[next++]))
+        lists.push_back(canMatch(query) ? keychainItems(std::move(found.value[next++]), query)
                                         : std::vector<KeychainItem>{});
     return {KeychainStatus::success(), std::move(lists)};
 }

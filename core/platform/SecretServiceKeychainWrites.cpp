@@ -9,6 +9,7 @@
 #include "core/platform/SecretServiceErrors.h"
 #include "core/platform/SecretServiceVariants.h"
 
+#include <algorithm>
 #include <set>
 
 namespace orrindel {
@@ -261,6 +262,10 @@ KeychainStatus SecretServiceKeychain::update(const KeychainQuery& query,
         return found.status;
     if (found.value.empty())
         return KeychainStatus::itemNotFound();
+    // Its attributes would be rewritten without knowing them.
+    if (std::any_of(found.value.begin(), found.value.end(),
+                    [](const SecretServiceItem& item) { return item.unreadable; }))
+        return SecretServiceErrors::unreadableItem();
 
     // The identity every item will have afterwards, which no other item may hold.
     std::vector<ItemWrite> writes;

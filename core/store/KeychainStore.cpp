@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <iterator>
 #include <map>
 #include <set>
 #include <tuple>
@@ -70,6 +71,30 @@ ProjectMetadata projectMetadataOf(const std::optional<Bytes>& generic) {
 void sortByName(std::vector<SecretSummary>& summaries) {
     std::stable_sort(summaries.begin(), summaries.end(),
                      [](const auto& a, const auto& b) { return nameLess(a.name, b.name); });
+}
+
+// Whether a project's service holds what makes it a project, as listings count it: an item with a
+// name (a secret or the project's own item). Items without one stand for nothing.
+bool holdsNamedItem(const std::vector<KeychainItem>& items) {
+    return std::any_of(items.begin(), items.end(),
+                       [](const KeychainItem& item) { return !item.account.empty(); });
+}
+
+// Takes the items whose attributes couldn't be read out of `items`, and returns them.
+std::vector<KeychainItem> takeUnreadable(std::vector<KeychainItem>& items) {
+    auto unread = std::stable_partition(items.begin(), items.end(),
+                                        [](const KeychainItem& item) { return !item.unreadable; });
+    std::vector<KeychainItem> taken(std::make_move_iterator(unread),
+                                    std::make_move_iterator(items.end()));
+    items.erase(unread, items.end());
+    return taken;
+}
+
+UnreadableItem unreadableOf(KeychainItem& item, UnreadableItem::Reason reason) {
+    return {
+        std::move(item.path),
+        {std::move(item.service), std::move(item.account), std::nullopt, std::move(item.generic)},
+        reason};
 }
 
 // Of items that share a service and account, the one the keyring created first stands for them:
@@ -173,10 +198,16 @@ KeychainRead KeychainStore::summaryRead() const {
     }};
 }
 
-std::vector<KeychainItem> KeychainStore::copy(const KeychainQuery& query, KeychainRead read) {
+std::vector<KeychainItem> KeychainStore::copyAny(const KeychainQuery& query, KeychainRead read) {
     auto result = keychain_->copyAll(query, read);
     check(result.status);
     return std::move(result.value);
+}
+
+std::vector<KeychainItem> KeychainStore::copy(const KeychainQuery& query, KeychainRead read) {
+    auto items = copyAny(query, read);
+    takeUnreadable(items);
+    return items;
 }
 
 std::optional<KeychainItem> KeychainStore::copyOne(const std::string& service,
@@ -221,12 +252,11 @@ KeychainItem KeychainStore::newItem(const std::string& project, const std::strin
 
 KeychainStore::Walk KeychainStore::walk(KeychainRead read) {
     Walk walk;
-    auto settled = settle(copy({}, read));
+    auto items = copyAny({}, read);
+    auto unread = takeUnreadable(items);
+    auto settled = settle(std::move(items));
     auto unreadable = [&](KeychainItem& item, UnreadableItem::Reason reason) {
-        walk.unreadable.push_back({std::move(item.path),
-                                   {std::move(item.service), std::move(item.account), std::nullopt,
-                                    std::move(item.generic)},
-                                   reason});
+        walk.unreadable.push_back(unreadableOf(item, reason));
     };
     for (auto& item : settled.kept) {
         if (!item.service.starts_with(prefix_))
@@ -249,6 +279,9 @@ KeychainStore::Walk KeychainStore::walk(KeychainRead read) {
                          return std::tie(a.attributes.service, a.attributes.account) <
                                 std::tie(b.attributes.service, b.attributes.account);
                      });
+    // Nothing is known of these but that they are there.
+    for (auto& item : unread)
+        unreadable(item, UnreadableItem::Reason::attributesUnreadable);
     return walk;
 }
 
@@ -289,7 +322,7 @@ std::vector<std::pair<std::string, std::size_t>> KeychainStore::projectSecretCou
 
 std::vector<SecretSummary> KeychainStore::listSecrets(const std::string& project) {
     auto items = copy({service(project), std::nullopt}, summaryRead());
-    if (items.empty() && project != shared)
+    if (!holdsNamedItem(items) && project != shared)
         throw StoreError::projectNotFound(project);
     std::vector<SecretSummary> summaries;
     for (const auto& item : readableItems(std::move(items)))
@@ -386,10 +419,13 @@ KeychainStore::secretsOf(const std::vector<std::string>& projects) {
     auto found = keychain_->copyAllOf(queries, {.values = true});
     check(found.status);
     std::vector<std::vector<Secret>> lists;
+    std::vector<UnreadableItem> leftOut;
     for (std::size_t i = 0; i < projects.size(); ++i) {
         const auto& project = projects[i];
         auto& items = found.value[i];
-        if (items.empty() && project != shared)
+        for (auto& item : takeUnreadable(items))
+            leftOut.push_back(unreadableOf(item, UnreadableItem::Reason::attributesUnreadable));
+        if (!holdsNamedItem(items) && project != shared)
             throw StoreError::projectNotFound(project);
         std::vector<Secret> result;
         for (auto& item : readableItems(std::move(items)))
@@ -400,6 +436,8 @@ KeychainStore::secretsOf(const std::vector<std::string>& projects) {
                          [](const Secret& a, const Secret& b) { return nameLess(a.name, b.name); });
         lists.push_back(std::move(result));
     }
+    if (!leftOut.empty() && unreadableNotice_)
+        unreadableNotice_(leftOut);
     return lists;
 }
 

@@ -56,6 +56,9 @@ class KeychainStore : public SecretStore {
     void setDuplicateNotice(DuplicateNotice notice) override {
         duplicateNotice_ = std::move(notice);
     }
+    void setUnreadableNotice(UnreadableNotice notice) override {
+        unreadableNotice_ = std::move(notice);
+    }
     ProjectMetadata projectMetadata(const std::string& project) override;
     void setProjectMetadata(const ProjectMetadata& metadata, const std::string& project) override;
 
@@ -100,6 +103,9 @@ class KeychainStore : public SecretStore {
     std::vector<std::pair<std::string, KeychainItem>> projectItems(KeychainRead read);
     // What a secret's summary needs: the keyring's dates only where its details hold none.
     KeychainRead summaryRead() const;
+    // The items the query finds, also those whose attributes couldn't be read.
+    std::vector<KeychainItem> copyAny(const KeychainQuery& query, KeychainRead read);
+    // The items the query finds whose attributes could be read.
     std::vector<KeychainItem> copy(const KeychainQuery& query, KeychainRead read);
     // The item that stands for the service and account (see settle), with its path.
     std::optional<KeychainItem> copyOne(const std::string& service, const std::string& account,
@@ -121,6 +127,7 @@ class KeychainStore : public SecretStore {
     bool synchronizable_;
     std::function<void()> beforeUpsertAdd_;
     DuplicateNotice duplicateNotice_;
+    UnreadableNotice unreadableNotice_;
 };
 
 } // namespace orrindel

@@ -1,5 +1,6 @@
 #include "core/store/Resolver.h"
 
+#include "core/store/NameRule.h"
 #include "core/store/Project.h"
 #include "core/store/StoreError.h"
 #include "core/store/StringOrder.h"
@@ -9,9 +10,18 @@
 namespace orrindel {
 namespace {
 
-// One read per project: reading a project's secrets fails with projectNotFound when it does not
-// exist, which spares a listing of every project on each run.
+// Only a project that the list of projects holds is read. That list holds "shared" and the
+// names the project rule allows whose service holds a named item; reading a project's secrets
+// fails with projectNotFound for one without, so the rule checked here completes the check and
+// spares a listing of every project on each run. Another program can store items under any
+// service, also one whose name the rule refuses.
+void requireListable(const std::string& project) {
+    if (!namesEqual(project, Project::shared) && !NameRule::isValidProjectName(project))
+        throw StoreError::projectNotFound(project);
+}
+
 std::vector<Secret> readSecrets(SecretStore& store, const std::string& project) {
+    requireListable(project);
     return store.secrets(project);
 }
 
@@ -37,6 +47,7 @@ std::vector<ResolvedVariable> Resolver::resolve(const std::string& project) cons
     if (isShared) {
         common = readSecrets(store_, std::string(Project::shared));
     } else {
+        requireListable(project);
         auto lists = store_.secretsOf({project, std::string(Project::shared)});
         own = std::move(lists[0]);
         common = std::move(lists[1]);

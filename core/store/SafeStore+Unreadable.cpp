@@ -15,6 +15,9 @@ std::string shownName(const RawItem& item) {
 } // namespace
 
 TrashEntry SafeStore::removeUnreadable(const UnreadableItem& item) const {
+    // Nothing could put back attributes that can't be read, so the item stays.
+    if (!canBeMovedToRecentlyDeleted(item))
+        throw TrashError::notVerified("This item");
     auto current = store->unreadableItem(item);
     if (!current)
         throw StoreError::secretNotFound(item.attributes.account.empty() ? "This item"

@@ -22,7 +22,10 @@ std::optional<RawAttributes> SafeStore::restorableOriginal(const TrashEntry& ent
             return std::nullopt;
         break;
     case TrashEntry::Kind::secret:
-        if (original.account != entry.name || !NameRule::isValidVariableName(entry.name))
+        // Any name a secret can be listed and deleted under goes back, also one that another
+        // program stored without the variable rule.
+        if (original.account != entry.name || entry.name.empty() ||
+            entry.name == Project::markerAccount)
             return std::nullopt;
         break;
     }

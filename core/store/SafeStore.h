@@ -82,7 +82,8 @@ struct SafeStore {
 
     // Moves an item that no listing shows to Recently Deleted: a verified copy first, then
     // exactly that item goes if it is still as copied. The copy of a duplicate can be restored
-    // under a new name; others list as unreadable entries.
+    // under a new name; others list as unreadable entries. An item whose attributes can't be
+    // read can't be copied: notVerified("This item"), and it stays.
     TrashEntry removeUnreadable(const UnreadableItem& item) const;
 
     // --- Project deletion -------------------------------------------------------------------

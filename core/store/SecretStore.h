@@ -81,10 +81,16 @@ class SecretStore {
     using DuplicateNotice =
         std::function<void(const std::string& project, const std::string& name)>;
     virtual void setDuplicateNotice(DuplicateNotice /*notice*/) {}
+    // Called whenever a read of projects' secrets leaves out items of those projects whose
+    // attributes couldn't be read, with those items as unreadableItems gives them. Default: never
+    // called.
+    using UnreadableNotice = std::function<void(const std::vector<UnreadableItem>& items)>;
+    virtual void setUnreadableNotice(UnreadableNotice /*notice*/) {}
 
     // The items of project services that no listing shows: those of a service whose rest fails
-    // the project rule, those with an empty account, and duplicates of a project and name but the
-    // one that stands for them. Ascending by service, then account. Default: none.
+    // the project rule, those with an empty account, duplicates of a project and name but the one
+    // that stands for them, and items whose attributes can't be read. Ascending by service, then
+    // account; those whose attributes can't be read last. Default: none.
     virtual std::vector<UnreadableItem> unreadableItems();
     // Exactly that item with its value, or nothing when it is gone.
     virtual std::optional<RawItem> unreadableItem(const UnreadableItem& item);

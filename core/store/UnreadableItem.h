@@ -17,6 +17,10 @@ struct UnreadableItem {
         noName,
         // Another item of the same service and account answers to that name (see the store).
         duplicate,
+        // The item's attributes can't be read: another program stored text in them that the bus
+        // refuses to carry. Only `id` is known, and the service when a read of one service found
+        // it; no copy of it can be kept.
+        attributesUnreadable,
     };
 
     // The store's own name for exactly this item.
@@ -26,5 +30,10 @@ struct UnreadableItem {
 
     friend bool operator==(const UnreadableItem&, const UnreadableItem&) = default;
 };
+
+// Whether a copy of the item can be kept in Recently Deleted, so that it can be moved there.
+inline bool canBeMovedToRecentlyDeleted(const UnreadableItem& item) {
+    return item.reason != UnreadableItem::Reason::attributesUnreadable;
+}
 
 } // namespace orrindel

@@ -1,6 +1,7 @@
 #include "core/tool/Kelto.h"
 
 #include "core/files/FreedesktopTrash.h"
+#include "core/tool/LeftOutNames.h"
 #include "core/tool/Report.h"
 
 #include <memory>
@@ -47,6 +48,11 @@ Kelto::Kelto(SecretStore& store, Environment environment, FileMaterializer mater
             err(toolLine(project + " holds more than one keyring item named " + name +
                          "; using the one the keyring created first. Orrindel lists the others "
                          "as unreadable."));
+        });
+    // An item another program stored with attributes the bus refuses is left out of the run.
+    store.setUnreadableNotice(
+        [err = this->err, prefix = store.service("")](const std::vector<UnreadableItem>& items) {
+            err(unplacedNotice(items, prefix));
         });
 }
 

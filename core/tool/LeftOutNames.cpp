@@ -67,6 +67,13 @@ std::string unplacedNotice(const std::vector<UnreadableItem>& items,
         std::string project =
             service.starts_with(servicePrefix) ? service.substr(servicePrefix.size()) : service;
         const auto& account = item.attributes.account;
+        // Of an item whose attributes can't be read, the project is known only when a read of
+        // its service found it.
+        if (item.reason == UnreadableItem::Reason::attributesUnreadable) {
+            shown.push_back(service.empty() ? "an unreadable item"
+                                            : escapedText(project) + "/(unreadable)");
+            continue;
+        }
         // Shown escaped whatever they hold: either may be anything another program wrote. A
         // project's own item is shown as the project.
         if (account == Project::markerAccount)

@@ -24,10 +24,11 @@ std::string leftOutNotice(const std::vector<std::string>& names);
 
 // The line that says which keyring items a listing left out because no project and name lead to
 // them (another program wrote them: a service that names no project, an empty or missing
-// account), each as "<project>/<name>" with "(no name)" for an empty one, and a project's own
-// item as "<project>"; the first few, then how
-// many more. `servicePrefix` is what the store puts before a project's name. Duplicates are
-// told of apart and left out here. None give "".
+// account, attributes that can't be read), each as "<project>/<name>" with "(no name)" for an
+// empty one and "(unreadable)" for one that can't be read ("an unreadable item" when not even its
+// project is known), and a project's own item as "<project>"; the first few, then how many more.
+// `servicePrefix` is what the store puts before a project's name. Duplicates are told of apart
+// and left out here. None give "".
 std::string unplacedNotice(const std::vector<UnreadableItem>& items,
                            const std::string& servicePrefix);
 

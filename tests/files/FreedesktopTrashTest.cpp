@@ -197,6 +197,13 @@ void makeFolder(const fs::path& folder, mode_t mode) {
     ASSERT_EQ(::chmod(folder.c_str(), mode), 0) << folder;
 }
 
+// A trash folder with its files and info folders, each at its mode.
+void makeParts(const fs::path& trash, mode_t mode, mode_t files, mode_t info) {
+    makeFolder(trash / "files", files);
+    makeFolder(trash / "info", info);
+    makeFolder(trash, mode);
+}
+
 // A folder that belongs to another user than this process's; only root can make one.
 void makeOthersFolder(const fs::path& folder) {
     makeFolder(folder, 0700);
@@ -297,6 +304,18 @@ TEST_F(FreedesktopTrashOnAnotherDrive, TheSharedTrashIsUsedOnlyWhenItIsSafe) {
              makeOthersFolder(top / ".Trash" / uid);
          },
          ".Trash-" + uid, true},
+        {"the user's folder in the shared trash, its files folder writable by its group",
+         [this](const fs::path& top) {
+             makeFolder(top / ".Trash", 01777);
+             makeParts(top / ".Trash" / uid, 0700, 0770, 0700);
+         },
+         ".Trash-" + uid},
+        {"the user's folder in the shared trash, its info folder writable by others",
+         [this](const fs::path& top) {
+             makeFolder(top / ".Trash", 01777);
+             makeParts(top / ".Trash" / uid, 0700, 0700, 0702);
+         },
+         ".Trash-" + uid},
         {"another user's files folder in the user's folder in the shared trash",
          [this](const fs::path& top) {
              makeFolder(top / ".Trash", 01777);
@@ -360,6 +379,16 @@ TEST_F(FreedesktopTrashOnAnotherDrive, ADriveWithoutAUsableTrashIsRefusedAndTheF
          [&](const fs::path& top) { makeFolder(top / own, 0707); }, own, true},
         {"the user's own, writable by everyone",
          [&](const fs::path& top) { makeFolder(top / own, 0777); }, own, true},
+        {"the user's own at 0755, its files folder writable by its group",
+         [&](const fs::path& top) { makeParts(top / own, 0755, 0775, 0755); }, own + "/files",
+         true},
+        {"the user's own at 0755, its files folder writable by others",
+         [&](const fs::path& top) { makeParts(top / own, 0755, 0757, 0700); }, own + "/files",
+         true},
+        {"the user's own at 0755, its info folder writable by its group",
+         [&](const fs::path& top) { makeParts(top / own, 0755, 0755, 0770); }, own + "/info", true},
+        {"the user's own at 0755, its info folder writable by others",
+         [&](const fs::path& top) { makeParts(top / own, 0755, 0700, 0703); }, own + "/info", true},
         {"another user's files folder in it",
          [&](const fs::path& top) {
              makeFolder(top / own, 0700);
@@ -396,6 +425,19 @@ TEST_F(FreedesktopTrashOnAnotherDrive, ADriveWithoutAUsableTrashIsRefusedAndTheF
             EXPECT_TRUE(fs::is_empty(top / "elsewhere"));
         }
     }
+}
+
+// A .Trash-$uid that no one else can write to is used as it is, whatever its own mode and its
+// parts' allow the user's group and others to read.
+TEST_F(FreedesktopTrashOnAnotherDrive, ATrashWhosePartsNoOneElseCanWriteToIsUsed) {
+    const std::string own = ".Trash-" + uid;
+    const fs::path top =
+        topWithFile([&](const fs::path& top) { makeParts(top / own, 0755, 0755, 0755); });
+    const auto file = top / "my app" / ".env";
+    EXPECT_EQ(trashWithTop(top).moveToTrash(file), top / own / "files" / ".env");
+    EXPECT_EQ(test::readFile(top / own / "files" / ".env"), "OLD=1\n");
+    EXPECT_TRUE(fs::exists(top / own / "info" / ".env.trashinfo"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
 }
 
 // Permissions hold root back from nothing, so these run as an ordinary user: a top directory the

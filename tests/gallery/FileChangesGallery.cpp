@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -144,6 +145,14 @@ const gallery::Registrar scenes{{
      [](SceneContext&) {
          return std::make_unique<FilePreviewSheet>(
              zshrcPlan(), QStringLiteral("Add to PATH"), [] {}, [] {});
+     }},
+    // Tab reached the diff: it shows the focus ring.
+    {"file-preview-sheet", "diff-focused",
+     [](SceneContext&) {
+         auto sheet = std::make_unique<FilePreviewSheet>(
+             zshrcPlan(), QStringLiteral("Add to PATH"), [] {}, [] {});
+         gallery::focusOnceShown(sheet.get(), [sheet = sheet.get()] { return sheet->diffBox(); });
+         return sheet;
      }},
     {"file-preview-sheet", "new-file",
      [](SceneContext&) {

@@ -1,5 +1,7 @@
 #include "tests/gallery/Gallery.h"
 
+#include <QEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -43,6 +45,31 @@ std::unique_ptr<QWidget> stage(std::initializer_list<QWidget*> contents, int wid
     if (width > 0)
         backdrop->setFixedWidth(width);
     return backdrop;
+}
+
+void focusOnceShown(QWidget* window, std::function<QWidget*()> control) {
+    // After the window's own starting focus, which its controls set as they show, before it.
+    class OnShow : public QObject {
+      public:
+        OnShow(QWidget* window, std::function<QWidget*()> control)
+            : QObject(window), window_(window), control_(std::move(control)) {
+            window->installEventFilter(this);
+        }
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == window_ && event->type() == QEvent::Show)
+                QTimer::singleShot(0, this, [this] {
+                    window_->activateWindow();
+                    if (QWidget* control = control_())
+                        control->setFocus(Qt::TabFocusReason);
+                });
+            return false;
+        }
+
+      private:
+        QWidget* window_;
+        std::function<QWidget*()> control_;
+    };
+    new OnShow(window, std::move(control));
 }
 
 } // namespace orrindel::gallery

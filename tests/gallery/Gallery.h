@@ -73,4 +73,8 @@ std::unique_ptr<QWidget> stage(QWidget* content, int width = -1);
 // The same for several components stacked top to bottom.
 std::unique_ptr<QWidget> stage(std::initializer_list<QWidget*> contents, int width = -1);
 
+// Gives the keyboard focus, as Tab does, to the control `control` picks once `window` is on
+// screen (after its own starting focus): the picture shows the control's focus ring.
+void focusOnceShown(QWidget* window, std::function<QWidget*()> control);
+
 } // namespace orrindel::gallery

@@ -1,13 +1,15 @@
 // The main window over an in-memory store: empty, with projects and tags (and Recently Deleted
 // chosen below them), the tag bar after switching between projects, a selected row with more tags
 // than fit, a selected secret whose name another program filled with control characters,
-// searching, with two secrets selected, with the keyboard in the secret list (also after
-// a delete and after its undo) and in Recently Deleted, while changes are paused, with a thousand
+// searching, with two secrets selected, with the keyboard in the secret list (also after a delete
+// and after its undo) and in Recently Deleted, Recently Deleted after a secret another program
+// named against the rules came back from it, while changes are paused, with a thousand
 // secrets scrolled down, and the undo banner over a long list's rows.
 
 #include "app/application/AppModel.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/loading/LibraryModel.h"
+#include "app/main/ListHeader.h"
 #include "app/main/MainWindow.h"
 #include "app/main/RecentlyDeletedView.h"
 #include "app/main/SecretList.h"
@@ -187,10 +189,11 @@ const gallery::Registrar scenes{{
          kit::startingFocus(list);
          return std::unique_ptr<QWidget>(std::move(w));
      }},
-    // A row deleted from the keyboard: the one that took its place is the keyboard's now.
+    // A row deleted from the keyboard: the one that took its place is the keyboard's now, and the
+    // selection.
     {"main-window", "list-focused-after-a-delete",
      [](SceneContext&) { return keyboardAfterDeleting(false); }},
-    // ... and taken back: the restored secret's row is the keyboard's.
+    // ... and taken back: the restored secret's row is the keyboard's and the selection again.
     {"main-window", "list-focused-after-an-undo",
      [](SceneContext&) { return keyboardAfterDeleting(true); }},
     // Tabbed into with nothing selected: the first row is the keyboard's place.
@@ -205,6 +208,45 @@ const gallery::Registrar scenes{{
          w->model().selection().setSidebarSelection(SidebarItem::recentlyDeleted());
          if (RecentlyDeletedView* trash = window.recentlyDeleted())
              kit::startingFocus(trash->list());
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
+    // The keyboard on the tag strip: the chosen chip shows the focus ring.
+    {"main-window", "tag-chip-focused",
+     [](SceneContext&) {
+         auto w = std::make_unique<ModelWindow>();
+         addThreeProjects(*w);
+         auto& window = w->open();
+         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
+         w->model().selection().setTagFilter("prod");
+         ListHeader* header = window.secretList()->header();
+         gallery::focusOnceShown(w.get(), [header]() -> QWidget* {
+             for (TagChipButton* chip : header->chips())
+                 if (chip->isChecked())
+                     return chip;
+             return nullptr;
+         });
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
+    // A secret that another program named KEY-03 was deleted with another and then restored: it
+    // left Recently Deleted, where the other stays, and nothing failed.
+    {"main-window", "recently-deleted-after-restoring-a-foreign-named-secret",
+     [](SceneContext&) {
+         auto w = std::make_unique<ModelWindow>();
+         addThreeProjects(*w);
+         w->store->addRawItem({w->store->service("my-app"), "KEY-03",
+                               std::string("Another program's item"), toBytes("theirs"),
+                               toBytes(R"({"kind":"text"})")});
+         w->open();
+         // Copies: each change reloads the library.
+         const auto summaries = w->model().library().allSummaries();
+         for (const auto& summary : summaries)
+             if (summary.id() == "my-app/STRIPE_KEY" || summary.id() == "my-app/KEY-03")
+                 w->model().deletionArea().deleteSecret(summary);
+         const auto entries = w->model().library().trashEntries();
+         for (const auto& entry : entries)
+             if (entry.name == "KEY-03")
+                 w->model().deletionArea().restoreTrashEntries({entry});
+         w->model().selection().setSidebarSelection(SidebarItem::recentlyDeleted());
          return std::unique_ptr<QWidget>(std::move(w));
      }},
     {"main-window", "paused",

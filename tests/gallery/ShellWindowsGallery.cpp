@@ -1,8 +1,10 @@
 // The shell's own windows: the settings window's tabs (also Backups with backups on, where the
-// window stands on a screen of 1280 by 800, and a tab chosen with a click) and the setup window.
+// window stands on a screen of 1280 by 800, General chosen from there, and a tab chosen with a
+// click) and the setup window.
 
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
+#include "app/common/AppIconPicker.h"
 #include "app/common/WindowPresentations.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
@@ -12,16 +14,19 @@
 #include "app/shell/UpdateController.h"
 #include "app/shell/views/CentredOver.h"
 #include "app/shell/views/CloseGuard.h"
+#include "app/shell/views/GeneralSettingsView.h"
 #include "app/shell/views/Scenes.h"
 #include "app/shell/views/SettingsTabBar.h"
 #include "app/shell/views/SettingsView.h"
 #include "app/shell/views/SetupWindow.h"
 #include "core/backup/BackupCrypto.h"
 #include "core/store/InMemoryStore.h"
+#include "kit/AccentPicker.h"
 #include "kit/CorvoTheme.h"
 #include "tests/app/support/FakeServices.h"
 #include "tests/gallery/Gallery.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -31,6 +36,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -153,6 +160,23 @@ std::unique_ptr<QWidget> settingsWindow(SceneContext& ctx, SettingsTab tab,
     return sceneWindow(std::move(host), ctx, makeSettingsWindow);
 }
 
+// The checked one of `buttons`, or null.
+template <class Button> QWidget* chosenOf(const std::vector<Button*>& buttons) {
+    for (Button* button : buttons)
+        if (button->isChecked())
+            return button;
+    return nullptr;
+}
+
+// Settings on General with the keyboard on the control `which` picks.
+std::unique_ptr<QWidget>
+generalFocused(SceneContext& ctx, const std::function<QWidget*(GeneralSettingsView&)>& which) {
+    auto window = settingsWindow(ctx, SettingsTab::general);
+    auto* view = static_cast<SettingsView*>(static_cast<SceneWindow*>(window.get())->content());
+    gallery::focusOnceShown(window.get(), [view, which] { return which(*view->general()); });
+    return window;
+}
+
 // A screen of 1280 by 800: the main window's area, and over it a window drawn where it stands.
 class ScreenPicture : public QWidget {
   public:
@@ -184,8 +208,10 @@ class ScreenPicture : public QWidget {
 
 // Settings opens centred over the main window, which stands at the bottom of a 1280 by 800
 // screen, at the General tab's height; it grows to Backups with backups on and stays whole on
-// the screen.
-std::unique_ptr<QWidget> backupsOnSmallScreen(SceneContext& ctx) {
+// the screen. `then`, when given, changes the window there; it stays where it stands while it
+// fits.
+std::unique_ptr<QWidget> backupsOnSmallScreen(SceneContext& ctx,
+                                              const std::function<void(SceneWindow&)>& then = {}) {
     const int generalHeight = [&] {
         auto general = settingsWindow(ctx, SettingsTab::general);
         ctx.theme.apply(general.get());
@@ -195,11 +221,20 @@ std::unique_ptr<QWidget> backupsOnSmallScreen(SceneContext& ctx) {
     host->settings->setText(settingsTabKey, rawValue(SettingsTab::backups));
     host->attachBackups();
     host->turnOnBackups();
-    std::unique_ptr<QWidget> window = sceneWindow(std::move(host), ctx, makeSettingsWindow);
+    std::unique_ptr<SceneWindow> window(
+        static_cast<SceneWindow*>(sceneWindow(std::move(host), ctx, makeSettingsWindow).release()));
     ctx.theme.apply(window.get());
     window->show();
-    for (int round = 0; round < 5; ++round)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    const auto settle = [] {
+        for (int round = 0; round < 5; ++round)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    settle();
+    const QSize backups = window->size();
+    if (then) {
+        then(*window);
+        settle();
+    }
     const QPixmap shot = window->grab();
     window->hide();
 
@@ -207,10 +242,21 @@ std::unique_ptr<QWidget> backupsOnSmallScreen(SceneContext& ctx) {
     QRect main(0, 0, 1040, 680);
     main.moveCenter(screen.center());
     main.moveBottom(screen.bottom());
-    QRect opened(0, 0, shot.deviceIndependentSize().toSize().width(), generalHeight);
+    QRect opened(0, 0, backups.width(), generalHeight);
     opened.moveCenter(main.center());
-    const QRect grown(opened.topLeft(), shot.deviceIndependentSize().toSize());
-    return std::make_unique<ScreenPicture>(main, shot, keptWithin(grown, screen).topLeft());
+    const QPoint grown = keptWithin(QRect(opened.topLeft(), backups), screen).topLeft();
+    const QRect drawn(grown, shot.deviceIndependentSize().toSize());
+    return std::make_unique<ScreenPicture>(main, shot, keptWithin(drawn, screen).topLeft());
+}
+
+// Then General is chosen: shorter, the window keeps its place.
+std::unique_ptr<QWidget> generalAfterBackupsOnSmallScreen(SceneContext& ctx) {
+    return backupsOnSmallScreen(ctx, [](SceneWindow& window) {
+        static_cast<SettingsView*>(window.content())
+            ->tabBar()
+            ->button(SettingsTab::general)
+            ->click();
+    });
 }
 
 // A dialog drawn on its own, as the sheet shows it over its window.
@@ -245,6 +291,19 @@ const gallery::Registrar scenes{{
      }},
     {"settings-window", "general",
      [](SceneContext& ctx) { return settingsWindow(ctx, SettingsTab::general); }},
+    // The keyboard on the chosen App icon, and on the chosen accent: each shows the focus ring.
+    {"settings-window", "general-app-icon-focused",
+     [](SceneContext& ctx) {
+         return generalFocused(ctx, [](GeneralSettingsView& general) {
+             return chosenOf(general.iconPicker()->cells());
+         });
+     }},
+    {"settings-window", "general-accent-focused",
+     [](SceneContext& ctx) {
+         return generalFocused(ctx, [](GeneralSettingsView& general) {
+             return chosenOf(general.accentPicker()->swatches());
+         });
+     }},
     {"settings-window", "general-ember-accent",
      [](SceneContext& ctx) { return settingsWindow(ctx, SettingsTab::general); },
      QStringLiteral("ember")},
@@ -258,7 +317,9 @@ const gallery::Registrar scenes{{
      [](SceneContext& ctx) { return settingsWindow(ctx, SettingsTab::fileChanges); }},
     {"settings-window", "backups",
      [](SceneContext& ctx) { return settingsWindow(ctx, SettingsTab::backups); }},
-    {"settings-window", "backups-on-at-1280x800", backupsOnSmallScreen},
+    {"settings-window", "backups-on-at-1280x800",
+     [](SceneContext& ctx) { return backupsOnSmallScreen(ctx); }},
+    {"settings-window", "general-after-backups-at-1280x800", generalAfterBackupsOnSmallScreen},
     {"settings-window", "tab-clicked",
      [](SceneContext& ctx) {
          auto window = settingsWindow(ctx, SettingsTab::general, {}, true);

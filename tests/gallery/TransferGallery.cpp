@@ -1,8 +1,8 @@
 // Moving keys between the keyring and .env files: the Export sheet while git is asked, with git's
-// warnings, after a change since it opened and while the owner is asked; the owner's password
-// dialog for an export; and the Import sheet empty, with its preview, with the keyboard in a long
-// preview and on a short one's first header, after a key appeared, and with a path that would
-// turn the text around.
+// warnings, after a change since it opened, while the owner is asked and with more keys than its
+// card shows at once; the owner's password dialog for an export; and the Import sheet empty, with
+// its preview, with the keyboard in a long preview and on a short one's first header, after a key
+// appeared, and with a path that would turn the text around.
 
 #include "app/application/AppModel.h"
 #include "app/shell/IniSettingsStore.h"
@@ -12,12 +12,15 @@
 #include "app/transfer/ExportTexts.h"
 #include "app/transfer/ImportModel.h"
 #include "app/transfer/ProjectExport.h"
+#include "app/transfer/views/ExportKeyCard.h"
 #include "app/transfer/views/ExportSheet.h"
 #include "app/transfer/views/ImportSheet.h"
 #include "core/store/InMemoryStore.h"
 #include "tests/app/support/FakeServices.h"
 #include "tests/gallery/Gallery.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -62,6 +65,11 @@ class TransferScene : public QWidget {
     }
 
     AppModel& model() { return *model_; }
+    void addToMyApp(std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            store_->addSecret({"my-app", name, toBytes("value"), {}});
+        model_->reload();
+    }
 
     // The open export of my-app to ~/code/my-app/.env, as it stands right after opening.
     ExportSession session() {
@@ -115,6 +123,24 @@ exportScene(const std::function<void(TransferScene&, ExportSession&)>& set) {
 void answered(ExportSession& session, GitStatus status) {
     session.gitChecking = false;
     session.git = status;
+}
+
+// An export of eleven keys, git answered; `atTheEnd`: the list scrolled to its last row.
+std::unique_ptr<QWidget> exportOfElevenKeys(bool atTheEnd) {
+    auto scene = std::make_unique<TransferScene>();
+    scene->addToMyApp({"AWS_ACCESS_KEY_ID", "AWS_SECRET_ACCESS_KEY", "GITHUB_TOKEN", "REDIS_URL",
+                       "SENTRY_DSN", "SLACK_WEBHOOK_URL", "TWILIO_AUTH_TOKEN", "WEBHOOK_SECRET"});
+    ExportSession session = scene->session();
+    answered(session, GitStatus::ignored);
+    scene->showExport(std::move(session));
+    if (atTheEnd) {
+        auto* list = scene->findChild<ExportKeyCard*>()->findChild<QScrollArea*>();
+        // Once the list has its size.
+        QTimer::singleShot(0, list, [list] {
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        });
+    }
+    return scene;
 }
 
 std::unique_ptr<QWidget> importScene(const std::function<void(ImportSheet&)>& set) {
@@ -209,6 +235,11 @@ const gallery::Registrar scenes{{
              scene.model().exportArea().setExportApproving(true);
          });
      }},
+    // More keys than the card shows at once: the list fills the card and scrolls within it...
+    {"export-sheet", "eleven-keys", [](SceneContext&) { return exportOfElevenKeys(false); }},
+    // ... down to its last row, whole.
+    {"export-sheet", "eleven-keys-at-the-end",
+     [](SceneContext&) { return exportOfElevenKeys(true); }},
     {"authentication-dialog", "export",
      [](SceneContext&) {
          return std::make_unique<AuthenticationDialog>(

@@ -1,6 +1,8 @@
 """What the accessible-tree journeys share: the walk that finds what a screen reader would miss
 in a window, and ways of choosing rows as assistive software does."""
 
+import re
+
 import journey as j
 
 # Twelve bullets stand for a hidden value; their name says so instead.
@@ -57,9 +59,58 @@ def meets(box, other):
     )
 
 
+def description_of(node):
+    try:
+        return node.get_description() or ""
+    except j.gi.repository.GLib.Error:
+        return ""
+
+
+def words(text):
+    """The words of a text in one letter case, without articles."""
+    return [w for w in re.split(r"\W+", text.casefold()) if w and w not in ("a", "an", "the")]
+
+
+def repeats_name(node, name):
+    said = words(description_of(node))
+    return bool(said) and said == words(name)
+
+
+def bare_line(node, role, name, box):
+    """A line between parts of a window offered as an unnamed frame or panel that holds
+    nothing, where a screen reader stops for nothing."""
+    if role == "separator" or name or box is None or empty(box):
+        return False
+    if j.children(node):
+        return False
+    return box.height <= 3 or box.width <= 3
+
+
+def read_after_lower(node):
+    """In an alert, the parts read after one that shows below them."""
+    found = []
+
+    def said(part):
+        # A group (the buttons) reads as its first part.
+        inner = j.children(part)
+        return j.name_of(part) or j.text_of(part) or (said(inner[0]) if inner else "")
+
+    parts = [(extents(c), said(c)) for c in j.children(node)]
+    parts = [(box, said) for box, said in parts if box is not None and not empty(box)]
+    for i, (earlier, earlier_said) in enumerate(parts):
+        for later, later_said in parts[i + 1:]:
+            if later.y + later.height <= earlier.y:
+                found.append(
+                    f"in the alert, {later_said!r} is read after {earlier_said!r} below it"
+                )
+    return found
+
+
 def gaps(window):
     """What a screen reader would miss in the window as it shows now, or would hear about
-    although it is not on screen."""
+    although it is not on screen; and what it would hear for nothing: a description that
+    repeats the name, a line offered as an unnamed frame, an alert's part read before one that
+    shows above it."""
     found = []
     frame = extents(window)
     # The names of the actionable nodes in each place: the window, each list and each row.
@@ -101,6 +152,12 @@ def gaps(window):
                 )
         if role in ROWS and not name:
             found.append(f"a row without its text in {j.name_of(node.get_parent())!r}")
+        if name and repeats_name(node, name):
+            found.append(f"{where} repeats its name as its description")
+        if node != window and bare_line(node, role, name, extents(node)):
+            found.append(f"a line offered as an unnamed [{role}] in {j.name_of(node.get_parent())!r}")
+        if role == "alert":
+            found.extend(read_after_lower(node))
         if role == "label" and node.get_text_iface() is not None:
             shown = j.text_of(node)
             if shown and shown != name and not (shown == MASK and name):

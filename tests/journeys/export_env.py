@@ -26,6 +26,7 @@ def open_export(s, shared):
     done = s.kelto("export", PROJECT, shared["target"])
     j.expect(done.returncode == 0, f"kelto export ended with {done.returncode}: {done.stderr}")
     sheet = app.find("dialog", "Export project to .env")
+    steps.expect_centred_over("Export project to .env", "Orrindel")
     app.press("Export", within=sheet)
     return sheet
 

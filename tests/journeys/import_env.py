@@ -58,6 +58,8 @@ def import_with_none_running(s, shared):
     app = s.adopt_app()
     shared["app"] = app
     sheet = app.find("dialog", "Import .env")
+    # The sheet that came with the start, sized to its file as it showed, stands over the window.
+    steps.expect_centred_over("Import .env", "Orrindel")
     preview = app.find(name="Preview", within=sheet)
     for shown in ("Will add (2)", "API_KEY", "DB_URL", f"Creates project {PROJECT}"):
         app.find(contains=shown, within=sheet)

@@ -12,6 +12,7 @@ the application showed (its accessible tree) before it stops.
 
 import json
 import os
+import re
 import shutil
 import signal
 import stat
@@ -129,6 +130,46 @@ class FocusWatch:
 
     def close(self):
         self._listener.deregister("object:state-changed:focused")
+
+
+# ---------------------------------------------------------------------------------------------
+# Where windows stand on the display
+
+
+def _numbers(command, pattern):
+    out = subprocess.run(command, capture_output=True, text=True).stdout
+    found = re.search(pattern, out)
+    return [int(n) for n in found.groups()] if found else None
+
+
+def frame_on_display(title):
+    """The frame of the one window on screen titled `title`, as the display has it: (x, y, width,
+    height); None while there is no such window or the window manager has not framed it."""
+    ids = subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"],
+        capture_output=True,
+        text=True,
+    ).stdout.split()
+    if len(ids) != 1:
+        return None
+    info = subprocess.run(["xwininfo", "-id", ids[0]], capture_output=True, text=True).stdout
+    area = [
+        re.search(rf"{label}:\s+(-?\d+)", info)
+        for label in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")
+    ]
+    sides = _numbers(["xprop", "-id", ids[0], "_NET_FRAME_EXTENTS"], r"= (\d+), (\d+), (\d+), (\d+)")
+    if not all(area) or sides is None:
+        return None
+    x, y, width, height = (int(m.group(1)) for m in area)
+    left, right, top, bottom = sides
+    return (x - left, y - top, width + left + right, height + top + bottom)
+
+
+def screen_room():
+    """The screen's area that windows may take (without panels): (x, y, width, height)."""
+    return tuple(
+        _numbers(["xprop", "-root", "_NET_WORKAREA"], r"= (\d+), (\d+), (\d+), (\d+)")
+    )
 
 
 # ---------------------------------------------------------------------------------------------

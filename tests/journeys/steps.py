@@ -270,3 +270,30 @@ def read_file(path):
 
 def exists(path):
     return os.path.exists(path)
+
+
+def expect_centred_over(sheet, window, slack=40):
+    """The window titled `sheet` stands centred over the one titled `window`, frame over frame, its
+    whole frame on the screen, once the window manager has framed both."""
+    frames = {}
+
+    def centred():
+        frames["sheet"] = j.frame_on_display(sheet)
+        frames["window"] = j.frame_on_display(window)
+        if frames["sheet"] is None or frames["window"] is None:
+            return False
+        (sx, sy, sw, sh), (wx, wy, ww, wh) = frames["sheet"], frames["window"]
+        return abs((sx + sw / 2) - (wx + ww / 2)) <= slack and abs(
+            (sy + sh / 2) - (wy + wh / 2)
+        ) <= slack
+
+    try:
+        j.wait_for(centred, f"{sheet!r} centred over {window!r}")
+    except j.JourneyFailure as failure:
+        raise j.JourneyFailure(f"{failure}; the frames stand at {frames}") from None
+    x, y, width, height = frames["sheet"]
+    rx, ry, rwidth, rheight = j.screen_room()
+    j.expect(
+        rx <= x and ry <= y and x + width <= rx + rwidth and y + height <= ry + rheight,
+        f"{sheet!r} reaches out of the screen: its frame is {frames['sheet']}",
+    )

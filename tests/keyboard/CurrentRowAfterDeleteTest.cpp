@@ -1,6 +1,6 @@
 // Deleting from the secret list with the keyboard, in the application's main window: the row that
-// takes the deleted one's place becomes current (the one before it when the last went), as list
-// views do, so the keyboard goes on from where it was.
+// takes the deleted one's place becomes current and selected (the one before it when the last
+// went), as list views do, so the keyboard goes on from where it was.
 
 #include "app/main/MainWindow.h"
 #include "app/main/SecretList.h"
@@ -18,16 +18,20 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace orrindel::testing {
 namespace {
 
 struct DeleteCase {
     const char* name;
-    // The secrets of web, in list order, and the one deleted.
+    // The secrets of web, in list order, and those selected and deleted (the first of them is
+    // the current row).
     std::vector<std::string> secrets;
-    std::string deleted;
-    // The current row afterwards; empty for none.
+    std::vector<std::string> deleted;
+    // The current and selected row afterwards; empty for none.
     std::string current;
 };
 
@@ -57,12 +61,15 @@ class CurrentRowAfterDelete : public ::testing::TestWithParam<DeleteCase> {
     MainWindow* window = nullptr;
 };
 
-TEST_P(CurrentRowAfterDelete, TheRowInTheDeletedOnesPlaceBecomesCurrent) {
+TEST_P(CurrentRowAfterDelete, TheRowInTheDeletedOnesPlaceBecomesCurrentAndSelected) {
     const DeleteCase& c = GetParam();
-    model().selection().setSelectedSecretIDs({"web/" + c.deleted});
+    std::set<std::string> selected;
+    for (const auto& name : c.deleted)
+        selected.insert("web/" + name);
+    model().selection().setSelectedSecretIDs(selected);
     list()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(eventually([&] { return list()->hasFocus(); }));
-    ASSERT_EQ(currentRow(), c.deleted);
+    ASSERT_EQ(currentRow(), c.deleted.front());
 
     pressKey(Qt::Key_Delete);
     QMessageBox* box = nullptr;
@@ -78,8 +85,8 @@ TEST_P(CurrentRowAfterDelete, TheRowInTheDeletedOnesPlaceBecomesCurrent) {
     confirm->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(eventually([&] { return confirm->hasFocus(); }));
     pressKey(Qt::Key_Space);
-    ASSERT_TRUE(
-        eventually([&] { return list()->model()->rowCount() == int(c.secrets.size()) - 1; }));
+    ASSERT_TRUE(eventually(
+        [&] { return list()->model()->rowCount() == int(c.secrets.size() - c.deleted.size()); }));
 
     if (c.current.empty()) {
         // Nothing left to list: the empty state's button offers the next secret.
@@ -89,6 +96,7 @@ TEST_P(CurrentRowAfterDelete, TheRowInTheDeletedOnesPlaceBecomesCurrent) {
             << "the focus is on "
             << (QApplication::focusWidget() ? describe(QApplication::focusWidget()) : "nothing");
         EXPECT_FALSE(list()->currentIndex().isValid()) << currentRow();
+        EXPECT_TRUE(model().selection().selectedSecretIDs().empty());
         return;
     }
     ASSERT_TRUE(eventually([&] { return list()->hasFocus(); }))
@@ -96,6 +104,13 @@ TEST_P(CurrentRowAfterDelete, TheRowInTheDeletedOnesPlaceBecomesCurrent) {
         << (QApplication::focusWidget() ? describe(QApplication::focusWidget()) : "nothing");
     EXPECT_TRUE(eventually([&] { return currentRow() == c.current; }))
         << "the current row is " << currentRow();
+    EXPECT_TRUE(eventually([&] {
+        return model().selection().selectedSecretIDs() == std::set<std::string>{"web/" + c.current};
+    })) << "the selection holds "
+        << model().selection().selectedSecretIDs().size() << " secrets";
+    const QModelIndexList shown = list()->selectionModel()->selectedRows();
+    EXPECT_TRUE(shown.size() == 1 && shown.front() == list()->currentIndex())
+        << "the list shows " << shown.size() << " rows selected";
     // Down goes on from there.
     const int row = list()->currentIndex().row();
     if (row + 1 < list()->model()->rowCount()) {
@@ -106,10 +121,15 @@ TEST_P(CurrentRowAfterDelete, TheRowInTheDeletedOnesPlaceBecomesCurrent) {
 
 INSTANTIATE_TEST_SUITE_P(
     , CurrentRowAfterDelete,
-    ::testing::Values(DeleteCase{"First", {"A_KEY", "B_KEY", "C_KEY"}, "A_KEY", "B_KEY"},
-                      DeleteCase{"Middle", {"A_KEY", "B_KEY", "C_KEY"}, "B_KEY", "C_KEY"},
-                      DeleteCase{"Last", {"A_KEY", "B_KEY", "C_KEY"}, "C_KEY", "B_KEY"},
-                      DeleteCase{"Only", {"A_KEY"}, "A_KEY", ""}),
+    ::testing::Values(
+        DeleteCase{"First", {"A_KEY", "B_KEY", "C_KEY"}, {"A_KEY"}, "B_KEY"},
+        DeleteCase{"Middle", {"A_KEY", "B_KEY", "C_KEY"}, {"B_KEY"}, "C_KEY"},
+        DeleteCase{"Last", {"A_KEY", "B_KEY", "C_KEY"}, {"C_KEY"}, "B_KEY"},
+        DeleteCase{"Only", {"A_KEY"}, {"A_KEY"}, ""},
+        DeleteCase{
+            "TwoInTheMiddle", {"A_KEY", "B_KEY", "C_KEY", "D_KEY"}, {"B_KEY", "C_KEY"}, "D_KEY"},
+        DeleteCase{"TheLastTwo", {"A_KEY", "B_KEY", "C_KEY"}, {"B_KEY", "C_KEY"}, "A_KEY"},
+        DeleteCase{"All", {"A_KEY", "B_KEY"}, {"A_KEY", "B_KEY"}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -59,6 +59,7 @@ class EditMenu : public ::testing::Test {
     void SetUp() override {
         h.store->addSecret({"web", "API_KEY", {'k', '1'}, {}});
         h.store->addSecret({"web", "TOKEN", {'s', '3', 'c', 'r', 'e', 't'}, {}});
+        h.store->createProject("empty");
         QWidget* shown = h.startToActiveMainWindow();
         ASSERT_TRUE(shown);
         main = shown->findChild<MainWindow*>();
@@ -214,6 +215,65 @@ TEST_F(EditMenu, CopyInTheListCopiesTheSelectedNamesAsCtrlCDoes) {
                 << c.state << ", " << route;
         }
     }
+}
+
+// In the secret list, Select All is the list's own, as Ctrl+A there: every listed row, offered
+// while rows are listed, also with others selected or changes paused.
+TEST_F(EditMenu, SelectAllInTheListSelectsEveryRowAsCtrlADoes) {
+    AppModel& model = h.app->model();
+    QListView* list = main->secretList()->list();
+    ASSERT_TRUE(eventually([&] { return list->model()->rowCount() == 2; }));
+    focus(list);
+    const std::set<std::string> every{"web/API_KEY", "web/TOKEN"};
+    struct Case {
+        const char* state;
+        std::set<std::string> selected;
+        bool paused;
+    };
+    const Case cases[] = {
+        {"nothing selected", {}, false},
+        {"one selected", {"web/TOKEN"}, false},
+        {"changes paused", {"web/API_KEY"}, true},
+    };
+    for (const Case& c : cases) {
+        model.onboardingArea().setAwaitingSync(c.paused);
+        for (bool fromMenu : {true, false}) {
+            const char* route = fromMenu ? "Edit > Select All" : "Ctrl+A";
+            model.selection().setSelectedSecretIDs(c.selected);
+            ASSERT_TRUE(eventually([&] { return list->hasFocus(); })) << c.state;
+            if (fromMenu)
+                choose(Item::selectAll);
+            else
+                pressKey(Qt::Key_A, Qt::ControlModifier);
+            EXPECT_TRUE(eventually([&] {
+                return list->selectionModel()->selectedRows().size() == 2 &&
+                       model.selection().selectedSecretIDs() == every;
+            })) << c.state
+                << ", " << route;
+        }
+    }
+    model.onboardingArea().setAwaitingSync(false);
+
+    // A project with no secrets lists no rows to select.
+    model.selection().setSidebarSelection(SidebarItem::project("empty"));
+    ASSERT_TRUE(eventually([&] { return list->model()->rowCount() == 0; }));
+    EXPECT_FALSE(offered(Item::selectAll));
+}
+
+// With nothing in the window focused, the list's items are off: the widget the focus was in
+// before stands in for it only while a menu opened from the keyboard holds the focus.
+TEST_F(EditMenu, WithNothingFocusedTheListsItemsAreOff) {
+    QListView* list = main->secretList()->list();
+    ASSERT_TRUE(eventually([&] { return list->model()->rowCount() == 2; }));
+    focus(list);
+    h.app->model().selection().setSelectedSecretIDs({"web/API_KEY", "web/TOKEN"});
+    for (Item which : {Item::copy, Item::selectAll, Item::deleteSecret})
+        ASSERT_TRUE(offered(which)) << item(which)->text().toStdString();
+    list->clearFocus();
+    ASSERT_TRUE(eventually([&] { return !list->window()->focusWidget(); }));
+    ASSERT_TRUE(list->window()->isActiveWindow());
+    for (Item which : {Item::copy, Item::selectAll, Item::deleteSecret})
+        EXPECT_FALSE(offered(which)) << item(which)->text().toStdString();
 }
 
 TEST_F(EditMenu, TheKeysStayTheFocusedWidgetsOwn) {

@@ -255,6 +255,12 @@ TEST_P(FocusAfterActionsInTheApplication, FocusGoesBackToWhereTheUserWas) {
         << describe(QApplication::focusWidget()) << ", not on " << describe(expected);
     if (!c.currentRow.empty()) {
         EXPECT_EQ(list()->currentIndex().data().toString().toStdString(), c.currentRow);
+        // The keyboard's row is the selected one, not a row beside the selection.
+        EXPECT_TRUE(eventually([&] {
+            const QModelIndexList selected = list()->selectionModel()->selectedRows();
+            return selected.size() == 1 && selected.front() == list()->currentIndex();
+        })) << list()->selectionModel()->selectedRows().size()
+            << " rows are selected";
     }
     if (!c.returnDoesNothing)
         return;
@@ -340,7 +346,8 @@ INSTANTIATE_TEST_SUITE_P(
                       return t.window->sidebar()->newProjectButton();
                   },
                   "", false},
-        // The restored secret's row is current, so the focused list shows where the keyboard is.
+        // The restored secret's row is current and selected again, so the focused list shows where
+        // the keyboard is.
         FocusCase{"UndoInTheBanner",
                   [](FocusAfterActionsInTheApplication& t) {
                       t.deleteToken();

@@ -1,6 +1,6 @@
 // The keyboard after a sheet that turned off the control it came from: it goes back to that control
 // once the control is on again, unless the focus has moved on from where the sheet's absence left
-// it: then the user, or what the sheet did, chose that place.
+// it, even if only for a while: then the user, or what the sheet did, chose its place.
 
 #include "app/common/FocusReturn.h"
 #include "tests/app/support/AccessibilityGaps.h"
@@ -44,6 +44,8 @@ struct ReturnCase {
     std::function<void(Window&)> afterClosing;
     // Where the keyboard belongs in the end.
     std::function<QWidget*(Window&)> expected;
+    // Once the sheet is gone, while the opener may still be off: what the user does then.
+    std::function<void(Window&)> afterGone = [](Window&) {};
 };
 
 void PrintTo(const ReturnCase& c, std::ostream* out) {
@@ -76,6 +78,9 @@ TEST_P(FocusReturn, GoesBackToTheOpenerOnlyWhileTheFocusIsWhereTheSheetLeftIt) {
     QPointer<QDialog> open = sheet;
     pressKey(Qt::Key_Escape);
     ASSERT_TRUE(eventually([&] { return !open; }));
+    c.afterGone(w);
+    if (HasFatalFailure())
+        return;
     QWidget* expected = c.expected(w);
     ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() == expected; }))
         << "the focus is on "
@@ -117,7 +122,23 @@ INSTANTIATE_TEST_SUITE_P(
                                          });
                                      });
                                  },
-                                 [](Window& w) -> QWidget* { return w.field; }}),
+                                 [](Window& w) -> QWidget* { return w.field; }},
+                      // The user tabs on and back to where the sheet left the focus; the opener
+                      // comes on afterwards. The user chose that place.
+                      ReturnCase{"TheUserMovedOnAndBackBeforeTheOpenerWasOn", [](Window&) {},
+                                 [](Window& w) -> QWidget* { return w.next; },
+                                 [](Window& w) {
+                                     // Once the window has the keyboard back.
+                                     ASSERT_TRUE(eventually([&] { return w.next->hasFocus(); }));
+                                     pressKey(Qt::Key_Tab);
+                                     ASSERT_TRUE(eventually([&] { return w.field->hasFocus(); }));
+                                     pressKey(Qt::Key_Backtab);
+                                     ASSERT_TRUE(eventually([&] { return w.next->hasFocus(); }));
+                                     // The event loop has its turn before what comes next, as
+                                     // between a user's keys.
+                                     QTest::qWait(0);
+                                     w.opener->setEnabled(true);
+                                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,12 +1,28 @@
+#include "app/common/AppIconPicker.h"
+#include "app/filechanges/views/FilePreviewSheet.h"
+#include "app/main/ListHeader.h"
+#include "app/model/DisplayPath.h"
+#include "app/shell/views/SettingsTabBar.h"
+#include "kit/AccentPicker.h"
 #include "kit/Chip.h"
 #include "kit/CorvoButtonStyle.h"
+#include "kit/FocusRing.h"
+#include "kit/GlassButton.h"
+#include "kit/SidebarFooter.h"
+#include "tests/app/filechanges/FileChangesFixture.h"
+#include "tests/keyboard/FocusRingPixels.h"
 #include "tests/keyboard/Keys.h"
+#include "tests/kit/Palettes.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +88,152 @@ INSTANTIATE_TEST_SUITE_P(Roles, FocusRings,
                                            RoleCase{"Cancel", Role::secondary},
                                            RoleCase{"Delete", Role::destructiveOutlined}),
                          [](const auto& info) { return testName(info.param.text); });
+
+// A control the keyboard reaches with Tab from a field before it, in a window of its own.
+struct FocusCase {
+    const char* what;
+    // Makes the window and returns the control; the field goes first in it, where there is one.
+    std::function<QWidget*(QWidget& window, QLineEdit* field)> make;
+    bool dark;
+};
+
+void PrintTo(const FocusCase& c, std::ostream* out) {
+    *out << c.what << (c.dark ? " (dark)" : " (light)");
+}
+
+QWidget* inRow(QWidget& window, QLineEdit* field, QWidget* control) {
+    auto* layout = new QHBoxLayout(&window);
+    layout->addWidget(field);
+    layout->addWidget(control);
+    return control;
+}
+
+// A control of a choice, as the chosen one.
+QAbstractButton* chosen(QAbstractButton* button) {
+    button->setCheckable(true);
+    button->setChecked(true);
+    return button;
+}
+
+const FocusCase focusCases[] = {
+    // The reference: the kit's primary button.
+    {"primary button",
+     [](QWidget& w, QLineEdit* f) {
+         return inRow(w, f,
+                      kit::CorvoButtonStyle::make("Done", kit::CorvoButtonStyle::Role::primary));
+     }},
+    {"chosen tag chip",
+     [](QWidget& w, QLineEdit* f) { return inRow(w, f, new TagChipButton("prod", true)); }},
+    {"tag chip",
+     [](QWidget& w, QLineEdit* f) { return inRow(w, f, new TagChipButton("ci", false)); }},
+    {"chosen App icon cell",
+     [](QWidget& w, QLineEdit* f) {
+         return inRow(w, f, chosen(new AppIconCell(AppIcon::starlight)));
+     }},
+    {"chosen accent swatch",
+     [](QWidget& w, QLineEdit* f) {
+         return inRow(w, f, chosen(new kit::AccentCircle(kit::Accent::presets()[1])));
+     }},
+    {"chosen Settings tab",
+     [](QWidget& w, QLineEdit* f) {
+         return inRow(w, f, chosen(new SettingsTabButton(SettingsTab::general)));
+     }},
+    {"sidebar footer button",
+     [](QWidget& w, QLineEdit* f) {
+         return inRow(w, f, new kit::SidebarFooterButton("New Project"));
+     }},
+    {"glass button",
+     [](QWidget& w, QLineEdit* f) { return inRow(w, f, new kit::GlassButton("Undo", false)); }},
+    {"chip's remove button",
+     [](QWidget& w, QLineEdit* f) {
+         auto* chip = new kit::Chip("prod", false, [] {});
+         inRow(w, f, chip);
+         return chip->removeButton();
+     }},
+};
+
+std::vector<FocusCase> inBothAppearances(const FocusCase* cases, std::size_t count) {
+    std::vector<FocusCase> all;
+    for (bool dark : {false, true})
+        for (std::size_t i = 0; i < count; ++i) {
+            all.push_back(cases[i]);
+            all.back().dark = dark;
+        }
+    return all;
+}
+
+std::string caseName(const FocusCase& c) {
+    return testName(c.what) + (c.dark ? "Dark" : "Light");
+}
+
+// The picture of `control` without and with the keyboard focus, which Tab gives it.
+struct FocusPictures {
+    QImage without;
+    QImage with;
+};
+
+QImage pictureOf(QWidget* control) {
+    control->repaint();
+    return control->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Every focusable control shows its focus with the kit's ring, as the kit's buttons do: the
+// ring's colour over what was there, all the way round.
+class FocusRingLooks : public ::testing::TestWithParam<FocusCase> {
+  protected:
+    void SetUp() override {
+        window.setPalette(GetParam().dark ? darkPalette() : lightPalette());
+        field = new QLineEdit;
+        field->setAccessibleName("Before");
+        control = GetParam().make(window, field);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30'000));
+        field->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(eventually([&] { return field->hasFocus(); }));
+    }
+
+    QWidget window;
+    QLineEdit* field = nullptr;
+    QWidget* control = nullptr;
+};
+
+TEST_P(FocusRingLooks, TabShowsTheKitsRingAroundTheControl) {
+    const QImage without = pictureOf(control);
+    pressKey(Qt::Key_Tab);
+    ASSERT_TRUE(eventually([&] { return control->hasFocus(); })) << "Tab does not reach it";
+    const QImage with = pictureOf(control);
+    ASSERT_EQ(without.size(), with.size());
+    const RingPixels ring = ringPixels(without, with, kit::FocusRing::color(control));
+    EXPECT_TRUE(ring.shown()) << ring.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, FocusRingLooks,
+                         ::testing::ValuesIn(inBothAppearances(focusCases, std::size(focusCases))),
+                         [](const auto& info) { return caseName(info.param); });
+
+// The diff of a file change is a Tab stop of its own; reached, it shows the same ring.
+class DiffFocusRing : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DiffFocusRing, TabReachingTheDiffShowsTheKitsRing) {
+    FilePreviewSheet sheet(
+        planFor(accountHome() / ".bashrc", "a\n", "a\nb\n"), "Add", [] {}, [] {});
+    sheet.setPalette(GetParam() ? darkPalette() : lightPalette());
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet, 30'000));
+    ASSERT_TRUE(eventually([&] { return sheet.confirmButton()->hasFocus(); }));
+    QWidget* diff = sheet.diffBox();
+    const QImage without = pictureOf(diff);
+    for (int press = 0; press < 6 && !diff->hasFocus(); ++press)
+        pressKey(Qt::Key_Tab);
+    ASSERT_TRUE(eventually([&] { return diff->hasFocus(); })) << "Tab does not reach the diff";
+    const QImage with = pictureOf(diff);
+    const RingPixels ring = ringPixels(without, with, kit::FocusRing::color(diff));
+    EXPECT_TRUE(ring.shown()) << ring.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, DiffFocusRing, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Dark" : "Light"; });
 
 TEST(ChipRemoveButton, IsAtLeastSixteenPixelsAndLiesInItsChip) {
     QWidget window;

@@ -27,6 +27,7 @@
 #include "app/transfer/views/ImportSheet.h"
 #include "kit/CopyButton.h"
 #include "kit/ElidedComboBox.h"
+#include "kit/HoverTip.h"
 #include "tests/app/backups/BackupModelFixture.h"
 #include "tests/app/onboarding/views/SetupFixture.h"
 #include "tests/keyboard/Keys.h"
@@ -198,7 +199,11 @@ int namesShown(QWidget* root, const SheetNames& names) {
             EXPECT_TRUE(shown.contains(QChar(0x2026)) && !shown.contains(full))
                 << at << " shows the name unshortened";
             EXPECT_TRUE(whole.contains(full)) << at << " names it shortened";
-            EXPECT_TRUE(widget->toolTip().contains(full)) << at << " has no tooltip with it";
+            EXPECT_TRUE(kit::HoverTip::shown(widget).contains(full))
+                << at << " has no tooltip with it";
+            EXPECT_NE(accessible(widget, QAccessible::Description),
+                      accessible(widget, QAccessible::Name))
+                << at << " repeats its name as its description";
         }
     }
     return found;
@@ -260,7 +265,7 @@ class LongNamesLayout : public MainWindowOnDisplay,
         EXPECT_TRUE(label->text().contains(QChar(0x2026))) << what << " shows no ellipsis";
         for (const QString& line : label->text().split(QChar(u'\n')))
             EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->width()) << what;
-        EXPECT_EQ(label->toolTip(), full) << what;
+        EXPECT_EQ(kit::HoverTip::shown(label), full) << what;
         EXPECT_EQ(label->accessibleName(), full) << what;
     }
 };

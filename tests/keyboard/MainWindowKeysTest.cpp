@@ -31,8 +31,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <ostream>
+#include <utility>
 
 namespace orrindel::testing {
 namespace {
@@ -56,6 +58,13 @@ class MainWindowKeys : public MainWindowOnDisplay {
         EXPECT_TRUE(eventually(
             [&] { return header->isVisible() && header->chips().size() == tags.size() + 1; }));
         return header;
+    }
+    // The strip with thirty tags, more than its width shows.
+    ListHeader* showLongTagStrip() {
+        std::vector<std::string> tags;
+        for (int i = 0; i < 30; ++i)
+            tags.push_back("tag-number-" + std::to_string(i));
+        return showTagStrip(tags);
     }
     QStringList sidebarTexts() {
         QStringList texts;
@@ -279,13 +288,39 @@ INSTANTIATE_TEST_SUITE_P(Presses, ChosenChipPressed,
                              return nameOf(info.param);
                          });
 
+// A chip chosen from elsewhere, as a screen reader chooses it, leaves the focus where it is: only
+// from a chip does the focus go with the choice.
+TEST_F(MainWindowKeys, AChipChosenFromElsewhereLeavesTheFocusWhereItIs) {
+    const std::vector<TagChipButton*> chips = showTagStrip({"prod", "staging"})->chips();
+    ASSERT_EQ(chips.size(), 3u);
+    for (QWidget* place :
+         std::initializer_list<QWidget*>{window->secretList()->list(), window->searchField()}) {
+        place->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(eventually([&] { return place->hasFocus(); }));
+        // A tag, then All again.
+        const std::pair<TagChipButton*, std::optional<std::string>> choices[] = {
+            {chips[1], "prod"}, {chips[0], std::nullopt}};
+        for (const auto& [chip, filter] : choices) {
+            QAccessibleActionInterface* actions =
+                QAccessible::queryAccessibleInterface(chip)->actionInterface();
+            ASSERT_TRUE(actions);
+            actions->doAction(QAccessibleActionInterface::toggleAction());
+            ASSERT_TRUE(eventually([&] { return model->selection().tagFilter() == filter; }))
+                << chip->text().toStdString();
+            settle();
+            EXPECT_TRUE(place->hasFocus())
+                << place->accessibleName().toStdString() << ": the focus went to "
+                << (QApplication::focusWidget()
+                        ? QApplication::focusWidget()->accessibleName().toStdString()
+                        : "nothing");
+        }
+    }
+}
+
 TEST_F(MainWindowKeys, TheMouseWheelOverTheTagChipsScrollsTheStripSideways) {
     if (!hasXdotool())
         GTEST_SKIP() << "needs xdotool";
-    std::vector<std::string> tags;
-    for (int i = 0; i < 30; ++i)
-        tags.push_back("tag-number-" + std::to_string(i));
-    ListHeader* header = showTagStrip(tags);
+    ListHeader* header = showLongTagStrip();
     ASSERT_EQ(header->chips().size(), 31u);
     QScrollBar* bar = header->horizontalScrollBar();
     ASSERT_TRUE(eventually([&] { return bar->maximum() > 0; })) << "the chips fit";
@@ -304,6 +339,53 @@ TEST_F(MainWindowKeys, TheMouseWheelOverTheTagChipsScrollsTheStripSideways) {
         << "the last chip stays out of reach";
     ASSERT_TRUE(xdotool({"click", "4"}));
     EXPECT_TRUE(eventually([&] { return bar->value() < bar->maximum(); }));
+}
+
+// Scrolled away by the wheel, the strip shows its first chip at its inset again when the focus
+// comes back to it, and a chip the arrow keys reach stands no closer to the end than unscrolled.
+TEST_F(MainWindowKeys, ChipsTheKeyboardReachesKeepTheStripsInset) {
+    if (!hasXdotool())
+        GTEST_SKIP() << "needs xdotool";
+    ListHeader* header = showLongTagStrip();
+    QScrollBar* bar = header->horizontalScrollBar();
+    ASSERT_TRUE(eventually([&] { return bar->maximum() > 0; })) << "the chips fit";
+    QWidget* viewport = header->viewport();
+    TagChipButton* first = header->chips().front();
+    TagChipButton* last = header->chips().back();
+    auto leftOf = [&](QWidget* chip) { return chip->mapTo(viewport, QPoint(0, 0)).x(); };
+    auto rightGap = [&](QWidget* chip) {
+        return viewport->width() - (leftOf(chip) + chip->width());
+    };
+    const int inset = leftOf(first);
+
+    // The wheel turned to the end shows where the last chip stands; turned back a little, the
+    // first chip is out of view.
+    QCursor::setPos(viewport->mapToGlobal(viewport->rect().center()));
+    ASSERT_TRUE(eventually([&] { return header->underMouse(); }));
+    ASSERT_TRUE(xdotool({"click", "--repeat", "100", "--delay", "5", "5"}));
+    ASSERT_TRUE(eventually([&] { return bar->value() == bar->maximum(); }));
+    const int endGap = rightGap(last);
+    ASSERT_TRUE(xdotool({"click", "--repeat", "3", "--delay", "5", "4"}));
+    ASSERT_TRUE(eventually([&] { return bar->value() < bar->maximum(); }));
+    ASSERT_LT(leftOf(first), 0);
+
+    // Tab comes back to the chosen chip, All.
+    pressKey(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(eventually([&] { return window->searchField()->hasFocus(); }));
+    for (int press = 0; press < 30 && !first->hasFocus(); ++press)
+        pressKey(Qt::Key_Tab);
+    ASSERT_TRUE(eventually([&] { return first->hasFocus(); }));
+    EXPECT_EQ(leftOf(first), inset) << "All reached with Tab";
+
+    // The arrow keys walk to the last chip and back.
+    for (int press = 0; press < 40 && !last->hasFocus(); ++press)
+        pressKey(Qt::Key_Right);
+    ASSERT_TRUE(eventually([&] { return last->hasFocus(); }));
+    EXPECT_EQ(rightGap(last), endGap) << "the last chip reached with the arrow keys";
+    for (int press = 0; press < 40 && !first->hasFocus(); ++press)
+        pressKey(Qt::Key_Left);
+    ASSERT_TRUE(eventually([&] { return first->hasFocus(); }));
+    EXPECT_EQ(leftOf(first), inset) << "All reached with the arrow keys";
 }
 
 TEST_F(MainWindowKeys, TheNewProjectSheetTakesReturnAndEscapeAndStartsEmpty) {

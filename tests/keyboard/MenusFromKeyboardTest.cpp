@@ -27,7 +27,9 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <set>
 #include <sstream>
+#include <string>
 
 namespace orrindel::testing {
 namespace {
@@ -217,12 +219,26 @@ TEST_P(KeyboardMenus, CopyFollowsTheFocusedListAndCopiesTheSelectedNames) {
     model().selection().setSelectedSecretIDs({"web/API_KEY", "web/TOKEN"});
     QMenu* edit = menu("&Edit");
     ASSERT_NO_FATAL_FAILURE(open(edit));
-    EXPECT_TRUE(item(Item::copy)->isEnabled());
-    for (Item which : {Item::cut, Item::paste, Item::selectAll})
+    for (Item which : {Item::copy, Item::selectAll})
+        EXPECT_TRUE(item(which)->isEnabled()) << item(which)->text().toStdString();
+    for (Item which : {Item::cut, Item::paste})
         EXPECT_FALSE(item(which)->isEnabled()) << item(which)->text().toStdString();
     ASSERT_NO_FATAL_FAILURE(choose(edit, Item::copy));
     EXPECT_TRUE(eventually([] { return QApplication::clipboard()->text() == "API_KEY\nTOKEN"; }))
         << QApplication::clipboard()->text().toStdString();
+    EXPECT_TRUE(eventually([&] { return list->hasFocus(); }));
+}
+
+TEST_P(KeyboardMenus, SelectAllFollowsTheFocusedListAndSelectsEveryRow) {
+    focus(list);
+    model().selection().setSelectedSecretIDs({"web/TOKEN"});
+    QMenu* edit = menu("&Edit");
+    ASSERT_NO_FATAL_FAILURE(open(edit));
+    ASSERT_TRUE(item(Item::selectAll)->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(choose(edit, Item::selectAll));
+    EXPECT_TRUE(eventually([&] { return list->selectionModel()->selectedRows().size() == 2; }));
+    EXPECT_EQ(model().selection().selectedSecretIDs(),
+              (std::set<std::string>{"web/API_KEY", "web/TOKEN"}));
     EXPECT_TRUE(eventually([&] { return list->hasFocus(); }));
 }
 

@@ -170,15 +170,19 @@ TEST_P(QuitFromModal, CtrlQAsksAndDiscardAndQuitEndsTheApplication) {
     EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
 }
 
-// The unsaved input that makes a quit ask, and the window in front.
+// The unsaved input that makes a quit ask, and the window in front; another window of ours may
+// be on screen behind it.
 struct QuitAsked {
     const char* window;
     bool unsavedEdits;
     const char* question;
+    const char* behind = nullptr;
 };
 
 void PrintTo(const QuitAsked& c, std::ostream* out) {
     *out << c.window << ": " << c.question;
+    if (c.behind)
+        *out << " (" << c.behind << " behind)";
 }
 
 class QuitQuestionPlacement : public Quit, public ::testing::WithParamInterface<QuitAsked> {};
@@ -186,17 +190,19 @@ class QuitQuestionPlacement : public Quit, public ::testing::WithParamInterface<
 // The question opens over the window the quit came from, tied to it, as the other alerts do; not
 // in the middle of the screen.
 TEST_P(QuitQuestionPlacement, OpensCentredOverTheWindowInFront) {
+    if (GetParam().behind) {
+        QWidget* behind = h.app->windows().open(GetParam().behind);
+        ASSERT_TRUE(behind);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(behind, 30'000));
+    }
     QWidget* window = h.app->windows().open(GetParam().window);
     ASSERT_TRUE(window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window, 30'000));
     if (GetParam().unsavedEdits)
         h.app->model().selection().setDetailHasUnsavedChanges(true);
     const QPoint corner = window->screen()->availableGeometry().topLeft() + QPoint(10, 10);
-    ASSERT_TRUE(eventually([&] {
-        if (window->frameGeometry().topLeft() != corner)
-            window->move(corner);
-        return window->frameGeometry().topLeft() == corner;
-    })) << "the window did not move away from the middle of the screen";
+    ASSERT_TRUE(frameMovedTo(window, corner))
+        << "the window did not move away from the middle of the screen";
     ASSERT_TRUE(spinUntil([window] {
         return QApplication::focusWidget() && QApplication::focusWidget()->window() == window;
     }));
@@ -215,15 +221,16 @@ TEST_P(QuitQuestionPlacement, OpensCentredOverTheWindowInFront) {
     EXPECT_TRUE(question.startsWith(QLatin1String(GetParam().question))) << question.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Alerts, QuitQuestionPlacement,
-                         ::testing::Values(QuitAsked{"main", false, "Discard what you entered?"},
-                                           QuitAsked{"main", true, "Discard unsaved changes to "},
-                                           QuitAsked{"settings", false,
-                                                     "Discard what you entered?"}),
-                         [](const auto& info) {
-                             return std::string(info.param.window) +
-                                    (info.param.unsavedEdits ? "Edits" : "Input");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Alerts, QuitQuestionPlacement,
+    ::testing::Values(QuitAsked{"main", false, "Discard what you entered?"},
+                      QuitAsked{"main", true, "Discard unsaved changes to "},
+                      QuitAsked{"settings", false, "Discard what you entered?"},
+                      QuitAsked{"main", false, "Discard what you entered?", "settings"}),
+    [](const auto& info) {
+        return std::string(info.param.window) + (info.param.unsavedEdits ? "Edits" : "Input") +
+               (info.param.behind ? std::string("Before") + info.param.behind : std::string());
+    });
 
 INSTANTIATE_TEST_SUITE_P(Modals, QuitFromModal,
                          ::testing::Values(ModalOver{"main", true, false},

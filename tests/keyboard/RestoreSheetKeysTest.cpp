@@ -1,6 +1,7 @@
-// "Restore from Backup" driven from the keyboard on the display: the focus never falls to
-// Cancel while the controller works, a refused password comes back selected, the comparison and
-// the outcome take the focus where Return does what the step's default button does.
+// "Restore from Backup" driven from the keyboard on the display: it opens on Choose, as no file is
+// chosen yet; the focus never falls to Cancel while the controller works, a refused password comes
+// back selected, the comparison and the outcome take the focus where Return does what the step's
+// default button does.
 
 #include "app/backups/BackupRestoreSession.h"
 #include "app/backups/views/BackupRestoreSheet.h"
@@ -47,12 +48,12 @@ TEST_F(RestoreSheetKeys, FromAWrongPasswordToTheOutcomeReturnNeverCancels) {
     model->reload();
     BackupRestoreSheet& sheet = showSheet();
     QSignalSpy closed(&sheet, &QDialog::finished);
-    ASSERT_TRUE(eventually([&] { return sheet.passwordField()->hasFocus(); })) << focusNow();
+    // No file is chosen yet: the keyboard starts on Choose, the first thing to fill.
+    ASSERT_TRUE(eventually([&] { return sheet.chooseButton()->hasFocus(); })) << focusNow();
+    ASSERT_EQ(sheet.fileText(), "None chosen");
 
     // The file through the panel, with the keyboard.
     panels->answers = {file};
-    pressKey(Qt::Key_Backtab);
-    ASSERT_EQ(QApplication::focusWidget(), sheet.chooseButton()) << focusNow();
     pressKey(Qt::Key_Space);
     const QString fileName = QString::fromStdString(file.filename().string());
     ASSERT_EQ(sheet.fileText(), fileName);
@@ -103,7 +104,9 @@ TEST_F(RestoreSheetKeys, ABackupRunningMeanwhileHandsThePasswordFieldBack) {
     turnOn();
     BackupRestoreSheet& sheet = showSheet();
     QSignalSpy closed(&sheet, &QDialog::finished);
-    ASSERT_TRUE(eventually([&] { return sheet.passwordField()->hasFocus(); })) << focusNow();
+    ASSERT_TRUE(eventually([&] { return sheet.chooseButton()->hasFocus(); })) << focusNow();
+    pressKey(Qt::Key_Tab);
+    ASSERT_TRUE(sheet.passwordField()->hasFocus()) << focusNow();
     QTest::keyClicks(QApplication::focusWidget(), "typed");
 
     controller->backUpNow(true);

@@ -1,7 +1,8 @@
 // The secret's detail on the display, driven by keys: Escape leaves editing (asking first when
 // something changed), Replace takes the keyboard to the new value, a tag's remove button comes
 // right before the tag field in the Tab order, and the project picker opens from the keyboard with
-// its menu within the window.
+// its menu within the window, marked in the accent; no key moves the secret, only a project chosen
+// from the open menu does.
 
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/ProjectPicker.h"
@@ -9,6 +10,7 @@
 #include "app/editor/TagField.h"
 #include "app/selection/SelectionModel.h"
 #include "kit/Chip.h"
+#include "kit/Environment.h"
 #include "tests/app/editor/EditorFixture.h"
 #include "tests/app/support/AccessibilityGaps.h"
 #include "tests/keyboard/Keys.h"
@@ -25,8 +27,28 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace orrindel::testing {
 namespace {
+
+// Counts the keys the application has been given, once each is released: a key sent through the
+// X server has arrived when the count goes up.
+class KeysArrived : public QObject {
+  public:
+    KeysArrived() { qApp->installEventFilter(this); }
+    int count() const { return count_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyRelease && event->spontaneous() && watched->isWidgetType())
+            ++count_;
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    int count_ = 0;
+};
 
 class SecretDetailKeys : public EditorFixture {
   protected:
@@ -150,6 +172,122 @@ TEST_F(SecretDetailKeys, TheProjectPickerOpensFromTheKeyboardWithoutMovingTheSec
     QApplication::processEvents();
     EXPECT_TRUE(memory->secret("my-app", "API_KEY").has_value());
     EXPECT_FALSE(memory->secret("web", "API_KEY").has_value());
+}
+
+// Typed into the picker (as after a click on it and Escape), a letter, a digit or another sign
+// opens the menu at the first project it starts, without choosing it; typed into the open menu it
+// only marks that project there. Only a project chosen from the menu moves the secret.
+TEST_F(SecretDetailKeys, NoTypedKeyMovesTheSecretOnlyAProjectChosenFromTheMenuDoes) {
+    if (!hasXdotool())
+        GTEST_SKIP() << "needs xdotool";
+    for (const char* project : {"web", "2fa", "zeta"})
+        addProject(project);
+    SecretDetail* detail = showApiKey();
+    ASSERT_NE(detail, nullptr);
+    // The pane goes with a moved secret.
+    QPointer<QComboBox> picker = detail->projectPicker();
+    const QString shown = picker->currentText();
+    ASSERT_EQ(shown, "my-app");
+    auto moved = [&] {
+        return !memory->secret("my-app", "API_KEY").has_value() || !picker ||
+               picker->currentText() != shown;
+    };
+    KeysArrived arrived;
+
+    struct Typed {
+        const char* key;
+        // Whether it opens the closed menu; else it does nothing there.
+        bool opens;
+        // The project the menu marks afterwards, checked for typed text; empty for the one shown.
+        std::optional<QString> marked;
+    };
+    const Typed typed[] = {
+        {"w", true, "web"},        {"shift+w", true, "web"}, {"2", true, "2fa"},
+        {"KP_2", true, "2fa"},     {"s", true, "shared"},    {"minus", true, ""},
+        {"period", true, ""},      {"underscore", true, ""}, {"space", true, ""},
+        {"shift+space", true, ""}, {"shift+Down", true, {}}, {"shift+End", true, {}},
+        {"ctrl+Home", false, {}},  {"ctrl+Down", false, {}}, {"alt+w", false, {}},
+    };
+    for (bool menuOpen : {false, true}) {
+        for (const Typed& t : typed) {
+            // Each key on its own, not the next letter of a name typed into the menu.
+            QTest::qWait(QApplication::keyboardInputInterval() + 100);
+            const std::string what =
+                std::string(t.key) + (menuOpen ? " in the open menu" : " on the picker");
+            picker->setFocus(Qt::MouseFocusReason);
+            ASSERT_TRUE(eventually([&] { return picker->hasFocus(); })) << what;
+            if (menuOpen) {
+                picker->showPopup();
+                ASSERT_TRUE(eventually([&] { return picker->view()->isVisible(); })) << what;
+            }
+            const int before = arrived.count();
+            ASSERT_TRUE(xdotool({QStringLiteral("key"), QString::fromLatin1(t.key)})) << what;
+            ASSERT_TRUE(eventually([&] { return arrived.count() > before; })) << what;
+            // What the key started runs its course.
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+            ASSERT_FALSE(moved()) << what << " moved the secret";
+            EXPECT_EQ(picker->view()->isVisible(), menuOpen || t.opens) << what;
+            if (t.marked) {
+                EXPECT_EQ(picker->view()->currentIndex().data().toString(),
+                          t.marked->isEmpty() ? shown : *t.marked)
+                    << what;
+            }
+            picker->hidePopup();
+            ASSERT_TRUE(eventually([&] { return !picker->view()->isVisible(); }));
+            ASSERT_FALSE(moved()) << what << " moved the secret";
+        }
+    }
+
+    // Escape closes the menu as it was; Return chooses the marked project.
+    picker->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(eventually([&] { return picker->hasFocus(); }));
+    ASSERT_TRUE(xdotool({"key", "w"}));
+    ASSERT_TRUE(eventually([&] { return picker->view()->isVisible(); }));
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    ASSERT_TRUE(eventually([&] { return !picker->view()->isVisible(); }));
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(moved()) << "Escape chose the marked project";
+    QTest::qWait(QApplication::keyboardInputInterval() + 100);
+    ASSERT_TRUE(xdotool({"key", "z"}));
+    ASSERT_TRUE(eventually([&] {
+        return picker->view()->isVisible() && picker->view()->currentIndex().data() == "zeta";
+    }));
+    ASSERT_TRUE(xdotool({"key", "Return"}));
+    EXPECT_TRUE(eventually([&] { return memory->secret("zeta", "API_KEY").has_value(); }))
+        << "choosing from the menu didn't move the secret";
+    EXPECT_FALSE(memory->secret("my-app", "API_KEY").has_value());
+}
+
+// The menu marks the item under the keyboard in the accent, as the window's lists do, not in the
+// menus' own colour.
+TEST_F(SecretDetailKeys, TheProjectPickersMenuMarksItsItemInTheAccent) {
+    addProject("web");
+    SecretDetail* detail = showApiKey();
+    ASSERT_NE(detail, nullptr);
+    for (const kit::Accent& accent : {kit::Accent::ember(), kit::Accent::tide()}) {
+        kit::setAccent(&window(), accent);
+        QComboBox* picker = detail->projectPicker();
+        picker->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(eventually([&] { return picker->hasFocus(); }));
+        pressKey(Qt::Key_Down);
+        QAbstractItemView* menu = picker->view();
+        ASSERT_TRUE(eventually([&] { return menu->isVisible(); }));
+        ASSERT_EQ(menu->currentIndex().data().toString(), "my-app");
+        const QRect item = menu->visualRect(menu->currentIndex()) & menu->viewport()->rect();
+        QColor drawn;
+        EXPECT_TRUE(eventually([&] {
+            // Right of the text, clear of it.
+            drawn =
+                menu->viewport()->grab().toImage().pixelColor(item.right() - 4, item.center().y());
+            return drawn == accent.fill().resolve(picker);
+        })) << accent.id.toStdString()
+            << ": the marked item is " << drawn.name().toStdString() << ", not "
+            << accent.fill().resolve(picker).name().toStdString();
+        picker->hidePopup();
+        ASSERT_TRUE(eventually([&] { return !menu->isVisible(); }));
+    }
 }
 
 TEST_F(SecretDetailKeys, TheProjectPickersMenuKeepsWithinTheWindowWithALongName) {

@@ -7,11 +7,14 @@
 #include "kit/AccentStore.h"
 #include "tests/app/backups/BackupModelFixture.h"
 #include "tests/keyboard/Keys.h"
+#include "tests/keyboard/ScreenPanel.h"
+#include "tests/keyboard/WindowPlacement.h"
 
 #include <QAccessible>
 #include <QImage>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -47,14 +50,14 @@ class SettingsWindowKeys : public BackupModelFixture {
     BackupSettingsView& backupsTab() const {
         return *qobject_cast<BackupSettingsView*>(view().content(SettingsTab::backups));
     }
-    // Places the window; true once the window manager has put its frame there.
-    bool place(QPoint frameAt) {
-        return eventually([&] {
-            if (window->frameGeometry().topLeft() != frameAt)
-                window->move(frameAt);
-            return window->frameGeometry().topLeft() == frameAt;
-        });
+    static int screenHeight() { return QGuiApplication::primaryScreen()->geometry().height(); }
+    // Whether the window manager has put its frame around the window and said where it is.
+    static bool framed(const QWidget* shown) {
+        const QRect frame = shown->frameGeometry();
+        return frame.contains(shown->geometry()) && frame != shown->geometry();
     }
+    // Places the window; true once the window manager has put its frame there.
+    bool place(QPoint frameAt) { return frameMovedTo(window.get(), frameAt); }
 
     std::unique_ptr<kit::AccentStore> accents;
     std::unique_ptr<UpdateController> updates;
@@ -111,17 +114,16 @@ class SettingsWindowGrowth : public SettingsWindowKeys,
                              public ::testing::WithParamInterface<Growth> {};
 
 // Settings grows downwards from where it stands; standing low on the screen, it moves up as far
-// as it has to for the whole window to stay on the screen.
+// as it has to for the whole window to stay on the screen, above a panel at its bottom.
 TEST_P(SettingsWindowGrowth, TheWholeWindowStaysOnTheScreen) {
+    ScreenPanel panel(ScreenPanel::Edge::bottom, screenHeight() - 800);
+    ASSERT_TRUE(panel.reserved()) << "no room of 1280 by 800";
     if (GetParam().backupsOn)
         turnOn();
     settings->setText(settingsTabKey, rawValue(GetParam().openedOn));
     SceneWindow* shown = open();
-    ASSERT_TRUE(eventually([&] {
-        const QRect frame = shown->frameGeometry();
-        return frame.contains(shown->geometry()) && frame != shown->geometry();
-    })) << "the window has no frame";
-    const QRect room = shown->screen()->availableGeometry();
+    ASSERT_TRUE(eventually([&] { return framed(shown); })) << "the window has no frame";
+    const QRect room = panel.room();
     const int before = shown->frameGeometry().height();
     ASSERT_TRUE(place({room.left() + 40, room.bottom() + 1 - 10 - before}));
 
@@ -132,6 +134,8 @@ TEST_P(SettingsWindowGrowth, TheWholeWindowStaysOnTheScreen) {
     const auto onScreen = [&] { return room.contains(shown->frameGeometry()); };
     EXPECT_TRUE(eventually(onScreen)) << "its bottom is at " << shown->frameGeometry().bottom()
                                       << ", the screen's room ends at " << room.bottom();
+    EXPECT_TRUE(eventually([&] { return shown->frameGeometry().bottom() == room.bottom(); }))
+        << "it moved further than it had to: its bottom is at " << shown->frameGeometry().bottom();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,6 +156,92 @@ INSTANTIATE_TEST_SUITE_P(
                                  f.window->show();
                              }}),
     [](const auto& info) { return testName(info.param.what); });
+
+// Between a panel at the top of the screen and one at its bottom, the room is shorter than
+// Settings on Backups with backups on: grown there, the window keeps its top, with the title bar,
+// at the top of the room, below the upper panel.
+TEST_F(SettingsWindowKeys, AWindowTallerThanTheRoomKeepsItsTopInTheRoom) {
+    ScreenPanel above(ScreenPanel::Edge::top, 40);
+    ScreenPanel below(ScreenPanel::Edge::bottom, screenHeight() / 2 - 20);
+    const QRect room = above.room().intersected(below.room());
+    ASSERT_TRUE(ScreenPanel::reserved(above, below)) << "the panels reserve no strips";
+    turnOn();
+    SceneWindow* shown = open();
+    ASSERT_TRUE(eventually([&] { return framed(shown); })) << "the window has no frame";
+    ASSERT_TRUE(place({room.left() + 40, room.top() + 60}));
+
+    QTest::mouseClick(view().tabBar()->button(SettingsTab::backups), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return shown->frameGeometry().height() > room.height(); }))
+        << "it is " << shown->frameGeometry().height() << " tall in a room of " << room.height();
+    EXPECT_TRUE(eventually([&] { return shown->frameGeometry().top() == room.top(); }))
+        << "its top is at " << shown->frameGeometry().top() << ", the room's at " << room.top();
+}
+
+// Where a window's frame stood each time it moved while this watched.
+class MoveRecorder : public QObject {
+  public:
+    explicit MoveRecorder(QWidget* window) : window_(window) { window->installEventFilter(this); }
+    std::string moves() const {
+        std::string text;
+        for (const QPoint& at : moves_)
+            text += " (" + std::to_string(at.x()) + ", " + std::to_string(at.y()) + ")";
+        return text.empty() ? std::string(" nowhere") : text;
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Move)
+            moves_ << window_->frameGeometry().topLeft();
+        return false;
+    }
+
+  private:
+    QWidget* window_;
+    QList<QPoint> moves_;
+};
+
+// Settings standing low on a screen of 1280 by 800, as tall as Backups with backups on makes it,
+// its bottom at the bottom of the screen's room: a shorter tab leaves it where it stands.
+struct ShorterTab {
+    const char* what;
+    SettingsTab tab;
+};
+
+void PrintTo(const ShorterTab& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class SettingsWindowShrinking : public SettingsWindowKeys,
+                                public ::testing::WithParamInterface<ShorterTab> {};
+
+TEST_P(SettingsWindowShrinking, AShorterTabLeavesTheWindowWhereItStands) {
+    ScreenPanel panel(ScreenPanel::Edge::bottom, screenHeight() - 800);
+    ASSERT_TRUE(panel.reserved()) << "no room of 1280 by 800";
+    turnOn();
+    settings->setText(settingsTabKey, rawValue(SettingsTab::backups));
+    SceneWindow* shown = open();
+    ASSERT_TRUE(eventually([&] { return framed(shown); })) << "the window has no frame";
+    const QRect room = panel.room();
+    const int before = shown->frameGeometry().height();
+    const QPoint at(room.left() + 120, room.bottom() + 1 - before);
+    ASSERT_TRUE(place(at));
+    const MoveRecorder recorder(shown);
+
+    QTest::mouseClick(view().tabBar()->button(GetParam().tab), Qt::LeftButton);
+    // Looked at once the work the change posted has run.
+    bool posted = false;
+    QTimer::singleShot(0, [&posted] { posted = true; });
+    ASSERT_TRUE(eventually([&] {
+        return posted && framed(shown) && shown->frameGeometry().height() < before - 100;
+    })) << "it did not shrink";
+    EXPECT_EQ(shown->frameGeometry().top(), at.y()) << "it moved through" << recorder.moves();
+    EXPECT_EQ(shown->frameGeometry().left(), at.x()) << "it moved through" << recorder.moves();
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsWindowShrinking,
+                         ::testing::Values(ShorterTab{"General", SettingsTab::general},
+                                           ShorterTab{"File Changes", SettingsTab::fileChanges}),
+                         [](const auto& info) { return testName(info.param.what); });
 
 // What a screen reader calls the control.
 std::string nameOf(const QWidget* control) {

@@ -22,6 +22,7 @@
 #include "tests/app/backups/BackupModelFixture.h"
 #include "tests/keyboard/Keys.h"
 #include "tests/keyboard/WindowPlacement.h"
+#include "tests/keyboard/XDisplay.h"
 
 #include <QScreen>
 #include <QToolButton>
@@ -29,15 +30,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+
 namespace orrindel::testing {
 namespace {
 
-class SheetPlacement;
+class WindowsOnDisplay;
 
 // A sheet, prompt or window that opens over the main window, and how the user opens it.
 struct OpensOver {
     const char* what;
-    std::function<void(SheetPlacement&)> open;
+    std::function<void(WindowsOnDisplay&)> open;
     // A window of its own is placed over the main window without being tied to it.
     bool tied = true;
 };
@@ -72,9 +76,10 @@ class WindowsOnDisplay : public BackupModelFixture {
         };
         // Placed before it comes on screen, so that the window manager puts it there once, as it
         // maps it, and not after a sheet has opened over where it stood before.
-        windows->declare("main", [services] {
+        windows->declare("main", [this, services] {
             auto window = makeMainWindow(services);
-            window->move(40, 40);
+            if (placesMain)
+                window->move(40, 40);
             return window;
         });
         windows->declare("settings", [services] { return makeSettingsWindow(services); });
@@ -135,6 +140,8 @@ class WindowsOnDisplay : public BackupModelFixture {
     std::unique_ptr<UpdateController> updates_;
 
   public:
+    // False: the window manager places the main window, as it does when the application starts.
+    bool placesMain = true;
     DialogPanels panels;
     std::unique_ptr<WindowManager> windows = std::make_unique<WindowManager>();
     QWidget* main = nullptr;
@@ -144,26 +151,38 @@ class SheetPlacement : public WindowsOnDisplay, public ::testing::WithParamInter
 
 const OpensOver cases[] = {
     {"New Secret",
-     [](SheetPlacement& f) {
+     [](WindowsOnDisplay& f) {
          f.model->selection().setSidebarSelection(SidebarItem::project("web"));
          f.model->sheets().setShowingAddSecret(true);
      }},
-    {"Import", [](SheetPlacement& f) { f.model->importArea().setShowingImport(true); }},
+    {"Import", [](WindowsOnDisplay& f) { f.model->importArea().setShowingImport(true); }},
+    // With a file, as `kelto import` asks for it: the sheet reads it as it shows.
+    {"Import of a file",
+     [](WindowsOnDisplay& f) {
+         const std::filesystem::path file = f.home() / ".env";
+         std::ofstream out(file);
+         for (int i = 1; i <= 12; ++i)
+             out << "SERVICE_" << i << "_TOKEN=value\n";
+         out.close();
+         f.model->importArea().setImportProject("web");
+         f.model->importArea().setImportFile(file);
+         f.model->importArea().setShowingImport(true);
+     }},
     {"Export",
-     [](SheetPlacement& f) {
+     [](WindowsOnDisplay& f) {
          EXPECT_TRUE(f.model->exportArea().startExport("web", f.home() / ".env"));
      }},
-    {"New Project", [](SheetPlacement& f) { f.model->sheets().setShowingNewProject(true); }},
-    {"Rename Project", [](SheetPlacement& f) { f.content().sidebar()->rename("web"); }},
+    {"New Project", [](WindowsOnDisplay& f) { f.model->sheets().setShowingNewProject(true); }},
+    {"Rename Project", [](WindowsOnDisplay& f) { f.content().sidebar()->rename("web"); }},
     {"the project delete question",
-     [](SheetPlacement& f) { f.content().sidebar()->confirmDelete("web"); }},
+     [](WindowsOnDisplay& f) { f.content().sidebar()->confirmDelete("web"); }},
     {"the delete alert",
-     [](SheetPlacement& f) {
+     [](WindowsOnDisplay& f) {
          f.model->deletionArea().setPendingDelete(
              std::vector<SecretSummary>{f.summary("web/API_KEY")});
      }},
     {"the move question",
-     [](SheetPlacement& f) {
+     [](WindowsOnDisplay& f) {
          f.addSecret("shared", "API_KEY");
          f.model->reload();
          const SecretSummary moved = f.summary("web/API_KEY");
@@ -171,11 +190,11 @@ const OpensOver cases[] = {
              PendingMove{QUuid::createUuid(), {moved}, {moved}, "shared"});
      }},
     {"the window's alert",
-     [](SheetPlacement& f) {
+     [](WindowsOnDisplay& f) {
          f.model->setAlert(AppAlert::make("Couldn't Save", "The keyring is locked."));
      }},
     {"Recently Deleted's delete question",
-     [](SheetPlacement& f) {
+     [](WindowsOnDisplay& f) {
          f.model->deletionArea().deleteSecret(f.summary("web/API_KEY"));
          f.model->selection().setSidebarSelection(SidebarItem::recentlyDeleted());
          f.settle();
@@ -185,7 +204,7 @@ const OpensOver cases[] = {
          trash->deleteSelected();
      }},
     {"the password prompt",
-     [](SheetPlacement& f) {
+     [](WindowsOnDisplay& f) {
          f.select("web", "API_KEY");
          auto* pane = qobject_cast<SecretDetail*>(f.content().detail()->pane());
          ASSERT_TRUE(pane);
@@ -193,7 +212,7 @@ const OpensOver cases[] = {
      }},
     // A prompt asked for while another program is in front still belongs to the window.
     {"the password prompt while another program is active",
-     [](SheetPlacement& f) {
+     [](WindowsOnDisplay& f) {
          f.select("web", "API_KEY");
          auto* pane = qobject_cast<SecretDetail*>(f.content().detail()->pane());
          ASSERT_TRUE(pane);
@@ -201,12 +220,13 @@ const OpensOver cases[] = {
          pane->revealButton()->click();
      }},
     {"a file panel while another program is active",
-     [](SheetPlacement& f) {
+     [](WindowsOnDisplay& f) {
          QApplication::setActiveWindow(nullptr);
          f.panels.run(PanelRequest{.startFolder = f.home()}, [](auto) {});
      }},
-    {"Turn On Backups", [](SheetPlacement& f) { f.model->sheets().setShowingTurnOnBackups(true); }},
-    {"Settings", [](SheetPlacement& f) { f.windows->open("settings"); }, false},
+    {"Turn On Backups",
+     [](WindowsOnDisplay& f) { f.model->sheets().setShowingTurnOnBackups(true); }},
+    {"Settings", [](WindowsOnDisplay& f) { f.windows->open("settings"); }, false},
 };
 
 // Each opens centred over the main window, tied to it, wherever the main window is.
@@ -224,6 +244,159 @@ TEST_P(SheetPlacement, OpensCentredOverTheMainWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Views, SheetPlacement, ::testing::ValuesIn(cases),
                          [](const auto& info) { return testName(info.param.what); });
+
+// Whether `frame` stands centred over `over`, within the slack either way.
+bool centredWithin(const QRect& frame, const QRect& over) {
+    const QPoint offset = frame.center() - over.center();
+    return std::abs(offset.x()) <= kCentreSlack && std::abs(offset.y()) <= kCentreSlack;
+}
+
+std::string describe(const QRect& frame, const QRect& over) {
+    const auto text = [](const QRect& r) {
+        return std::to_string(r.width()) + "x" + std::to_string(r.height()) + "+" +
+               std::to_string(r.x()) + "+" + std::to_string(r.y());
+    };
+    return text(frame) + ", the window's frame at " + text(over);
+}
+
+// The frames of a window and of the one it opened over, as the display has them once the window
+// manager has framed both; whether the first stands centred over the other.
+struct FramesOnDisplay {
+    std::optional<QRect> frame;
+    std::optional<QRect> over;
+    bool centred = false;
+
+    std::string said() const {
+        return frame && over ? "its frame stands at " + describe(*frame, *over) : "not framed";
+    }
+};
+
+// Waits for the display to show `shown` centred over `window`.
+FramesOnDisplay waitCentredOnDisplay(const QWidget& shown, const QWidget& window) {
+    FramesOnDisplay frames;
+    frames.centred = eventually([&] {
+        frames.frame = frameOnDisplay(shown);
+        frames.over = frameOnDisplay(window);
+        return frames.frame && frames.over && centredWithin(*frames.frame, *frames.over);
+    });
+    return frames;
+}
+
+// Where each window that comes on screen while this watches asks to be put as it does: its own
+// area (the window manager adds the frame) when it asks the display to show it.
+class PlacesAsMapped : public QObject {
+  public:
+    PlacesAsMapped() { qApp->installEventFilter(this); }
+
+    std::optional<QRect> of(const QWidget* window) const {
+        auto found = places_.find(window->windowHandle());
+        return found == places_.end() ? std::nullopt : std::optional(found->second);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A window hears of its showing right before it asks the display.
+        if (auto* window = qobject_cast<QWindow*>(watched);
+            window && event->type() == QEvent::Show && !places_.contains(window))
+            places_[window] = window->geometry();
+        return false;
+    }
+
+  private:
+    std::map<const QWindow*, QRect> places_;
+};
+
+// Each, asked for as the main window first shows, before the window manager has put the window
+// anywhere, as when the application starts with a sheet to show: it opens centred over the main
+// window where the window manager put it, its whole frame on the screen. Each case runs several
+// rounds, each with a window of its own, for a race to show.
+class FirstSheetPlacement : public WindowsOnDisplay,
+                            public ::testing::WithParamInterface<std::tuple<OpensOver, int>> {
+  public:
+    FirstSheetPlacement() { placesMain = false; }
+};
+
+TEST_P(FirstSheetPlacement, OpensCentredOverTheMainWindowWhereItFirstShows) {
+    const OpensOver& opening = std::get<0>(GetParam());
+    const PlacesAsMapped mapped;
+    main = windows->open("main");
+    ASSERT_TRUE(main);
+    opening.open(*this);
+    QWidget* shown = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        shown = opened();
+        return shown && shown->windowHandle() && shown->windowHandle()->isExposed();
+    })) << "nothing opened";
+    if (opening.tied) {
+        EXPECT_EQ(shown->windowHandle()->transientParent(), main->windowHandle())
+            << "not tied to the main window";
+    }
+    const FramesOnDisplay frames = waitCentredOnDisplay(*shown, *main);
+    ASSERT_TRUE(frames.centred) << frames.said();
+    // Not somewhere else first, for a moment.
+    const std::optional<QRect> asked = mapped.of(shown);
+    ASSERT_TRUE(asked) << "it never asked to be shown";
+    EXPECT_TRUE(centredWithin(*asked, *frames.over))
+        << "it came on screen at " << describe(*asked, *frames.over);
+    const QRect room = shown->screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(*frames.frame))
+        << "the screen's room is " << room.width() << "x" << room.height() << "; " << frames.said();
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, FirstSheetPlacement,
+                         ::testing::Combine(::testing::ValuesIn(cases), ::testing::Range(1, 9)),
+                         [](const auto& info) {
+                             return testName(std::get<0>(info.param).what) + "_" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+// The window manager may put a sheet elsewhere as it maps it (it does so now and then with one
+// that changes its size meanwhile): it goes back over its window.
+class SheetPutElsewhere : public WindowsOnDisplay {};
+
+TEST_F(SheetPutElsewhere, GoesBackOverItsWindow) {
+    ASSERT_TRUE(openMain());
+    // Moved to the corner of the screen behind the application's back, right before it is mapped;
+    // where it came on screen.
+    class ToTheCorner : public QObject {
+      public:
+        explicit ToTheCorner(QWidget* main) : main_(main) { qApp->installEventFilter(this); }
+        std::optional<QRect> cameAt;
+
+      protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* window = qobject_cast<QWindow*>(watched);
+            QWidget* sheet = window ? widgetOf(window) : nullptr;
+            if (!sheet || sheet == main_)
+                return false;
+            if (event->type() == QEvent::Show)
+                moveOnDisplay(*sheet, {0, 0});
+            else if (event->type() == QEvent::Expose && window->isExposed() && !cameAt)
+                cameAt = frameOnDisplay(*sheet);
+            return false;
+        }
+
+      private:
+        static QWidget* widgetOf(const QWindow* window) {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->windowHandle() == window)
+                    return widget;
+            return nullptr;
+        }
+        QWidget* main_;
+    } corner(main);
+    model->sheets().setShowingNewProject(true);
+    QWidget* shown = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        shown = opened();
+        return shown && shown->windowHandle() && shown->windowHandle()->isExposed() &&
+               corner.cameAt;
+    })) << "nothing opened";
+    ASSERT_LE(corner.cameAt->top(), 0) << "it did not come on screen at the corner";
+
+    const FramesOnDisplay frames = waitCentredOnDisplay(*shown, *main);
+    EXPECT_TRUE(frames.centred) << frames.said();
+}
 
 // A sheet, prompt or panel opened from the Backups tab of Settings, and the control that opens
 // it: on Settings, or on what `before` opened over Settings first.
@@ -250,11 +423,7 @@ class SettingsSheetPlacement : public WindowsOnDisplay,
         EXPECT_TRUE(QTest::qWaitForWindowActive(shown, 30'000));
         const QRect room = shown->screen()->availableGeometry();
         const QPoint place(room.right() - shown->frameGeometry().width() - 20, room.top() + 20);
-        EXPECT_TRUE(eventually([&] {
-            if (shown->frameGeometry().topLeft() != place)
-                shown->move(place);
-            return shown->frameGeometry().topLeft() == place;
-        })) << "Settings did not move away";
+        EXPECT_TRUE(frameMovedTo(shown, place)) << "Settings did not move away";
         return shown;
     }
     BackupSettingsView& tab(QWidget* settingsWindow) const {

@@ -82,7 +82,7 @@ TEST_P(WaitPageRestore, TheKeyboardComesBackToRestoreFromBackup) {
     BackupRestoreSheet* sheet = nullptr;
     ASSERT_TRUE(eventually([&] {
         sheet = window_->findChild<BackupRestoreSheet*>();
-        return sheet && sheet->passwordField()->hasFocus();
+        return sheet && sheet->chooseButton()->hasFocus();
     })) << focusNow();
     // The sheet turns the page's button off meanwhile, which hands the window's focus on.
     ASSERT_FALSE(restore->isEnabled());
@@ -104,7 +104,6 @@ INSTANTIATE_TEST_SUITE_P(
         Closing{"Done",
                 [](WaitPageRestore& t, BackupRestoreSheet& sheet) {
                     t.panels->answers = {t.file};
-                    pressKey(Qt::Key_Backtab);
                     ASSERT_EQ(QApplication::focusWidget(), sheet.chooseButton()) << t.focusNow();
                     pressKey(Qt::Key_Space);
                     pressKey(Qt::Key_Tab);

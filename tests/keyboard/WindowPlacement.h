@@ -16,6 +16,16 @@ namespace orrindel::testing {
 // downwards it only has to lie over the window: a sheet keeps its top as it grows.
 constexpr int kCentreSlack = 40;
 
+// Moves the window until the window manager has put its frame's top left corner at `at`; false
+// if it never does.
+inline bool frameMovedTo(QWidget* window, QPoint at) {
+    return eventually([&] {
+        if (window->frameGeometry().topLeft() != at)
+            window->move(at);
+        return window->frameGeometry().topLeft() == at;
+    });
+}
+
 // Waits for `shown` to stand centred over `window` (the window manager places a window in its own
 // time) and checks that it does, tied to it when `tied`.
 inline void expectCentredOver(QWidget* shown, QWidget* window, bool tied = true) {

@@ -105,8 +105,8 @@ TEST_F(AccentPickerTest, StoredSystemSelectsTheWheelWithARingInTheDesktopAccent)
     QAbstractButton* wheel = picker->swatches()[0];
     wheel->resize(wheel->sizeHint());
     const QImage image = wheel->grab().toImage();
-    // The ring's left edge, 1 pixel in from the 24-pixel circle.
-    const QColor ring = image.pixelColor(2, image.height() / 2);
+    // The middle of the ring's left side, 1 pixel inside the 24-pixel circle.
+    const QColor ring = image.pixelColor((image.width() - 24) / 2 + 1, image.height() / 2);
     EXPECT_EQ(hexRGB(ring), hexRGB(QApplication::palette(wheel).color(QPalette::Highlight)));
 }
 

@@ -1,6 +1,8 @@
 #include "kit/ElidedText.h"
 #include "kit/ElidedLabel.h"
+#include "kit/HoverTip.h"
 
+#include <QAccessible>
 #include <QTextDocument>
 #include <QTextOption>
 
@@ -75,11 +77,13 @@ TEST_P(WrappedSentence, FitsItsLinesAndKeepsTheSentence) {
     if (sentence.shortened) {
         EXPECT_TRUE(shown.contains(QStringLiteral("WWW\u2060\u2026\u2060WWW")))
             << "the name's start and end, in one piece";
-        EXPECT_EQ(label.toolTip(), sentence.text);
+        EXPECT_EQ(HoverTip::shown(&label), sentence.text);
     } else {
-        EXPECT_TRUE(label.toolTip().isEmpty());
+        EXPECT_TRUE(HoverTip::shown(&label).isEmpty());
     }
     EXPECT_EQ(label.accessibleName(), sentence.text);
+    // The name says it all; a description would say it again.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&label)->text(QAccessible::Description), "");
     EXPECT_EQ(label.fullText(), sentence.text);
 }
 

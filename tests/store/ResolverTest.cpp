@@ -78,6 +78,21 @@ TEST_F(ResolverTest, EmptyStoreAndUnknownProjects) {
     expectProjectNotFound([&] { resolver.resolve("Shared"); }, "Shared");
 }
 
+// Another program can store items under a service whose rest the project rule refuses; the list
+// of projects leaves it out, and so does the resolver, though the store holds its secrets.
+TEST_F(ResolverTest, AProjectTheListLeavesOutIsUnknownThoughItsItemsAreThere) {
+    for (const std::string project : {"Bad_Name", "list", "web.app"}) {
+        SCOPED_TRACE(project);
+        const std::string service = store.service(project);
+        store.addRawItem({service, "__project__", std::nullopt, {}, toBytes("{}")});
+        store.addRawItem({service, "TOKEN", std::nullopt, toBytes("t"), std::nullopt});
+        ASSERT_EQ(store.secrets(project).size(), 1u);
+        EXPECT_EQ(store.listProjects(), std::vector<std::string>{"shared"});
+        expectProjectNotFound([&] { resolver.resolve(project); }, project);
+        expectProjectNotFound([&] { resolver.projectVariables(project); }, project);
+    }
+}
+
 TEST_F(ResolverTest, SourceRawValues) {
     EXPECT_EQ(toString(Source::project), "project");
     EXPECT_EQ(toString(Source::shared), "shared");

@@ -14,14 +14,9 @@
 
 namespace orrindel::testsupport {
 
-// The exit status of secret-tool (0 when the item was stored), or -1 when it couldn't start.
-inline int storeForeignItem(const std::map<std::string, std::string>& attributes,
-                            const std::string& value) {
-    std::vector<std::string> words = {"secret-tool", "store", "--label=Another program's item"};
-    for (const auto& [name, text] : attributes) {
-        words.push_back(name);
-        words.push_back(text);
-    }
+// Runs secret-tool with the words and `text` on its standard input: its exit status, or -1 when
+// it couldn't start.
+inline int runSecretTool(std::vector<std::string> words, const std::string& text) {
     std::vector<char*> argv;
     for (auto& word : words)
         argv.push_back(word.data());
@@ -41,8 +36,8 @@ inline int storeForeignItem(const std::map<std::string, std::string>& attributes
         close(input[1]);
         return -1;
     }
-    const char* next = value.data();
-    for (std::size_t left = value.size(); left > 0;) {
+    const char* next = text.data();
+    for (std::size_t left = text.size(); left > 0;) {
         ssize_t written = write(input[1], next, left);
         if (written <= 0)
             break;
@@ -55,6 +50,31 @@ inline int storeForeignItem(const std::map<std::string, std::string>& attributes
         if (errno != EINTR)
             return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Appends the attributes to secret-tool's words.
+inline std::vector<std::string>
+withAttributes(std::vector<std::string> words,
+               const std::map<std::string, std::string>& attributes) {
+    for (const auto& [name, text] : attributes) {
+        words.push_back(name);
+        words.push_back(text);
+    }
+    return words;
+}
+
+// The exit status of secret-tool (0 when the item was stored), or -1 when it couldn't start.
+inline int storeForeignItem(const std::map<std::string, std::string>& attributes,
+                            const std::string& value,
+                            const std::string& label = "Another program's item") {
+    return runSecretTool(withAttributes({"secret-tool", "store", "--label=" + label}, attributes),
+                         value);
+}
+
+// Deletes every item with the attributes as another program would, also one whose text this
+// program's own bus connection refuses to send or read (secret-tool's takes any UTF-8).
+inline int clearForeignItems(const std::map<std::string, std::string>& attributes) {
+    return runSecretTool(withAttributes({"secret-tool", "clear"}, attributes), "");
 }
 
 // The store's layout for a test-namespace item of the scope's access group, plus `extra`.

@@ -270,7 +270,9 @@ TEST_P(SafeStoreContract, RecordsThatNameNoPlaceToGoBackToListAsUnreadable) {
     const Case cases[] = {
         {"another service", [&](TrashRecord& r) { r.original.service = store->service("api"); }},
         {"invalid project", [](TrashRecord& r) { r.project = "Web"; }},
-        {"invalid secret name", [](TrashRecord& r) { r.name = r.original.account = "api_key"; }},
+        {"secret record without a name", [](TrashRecord& r) { r.name = r.original.account = ""; }},
+        {"secret record under the project's own item",
+         [](TrashRecord& r) { r.name = r.original.account = marker; }},
         {"name isn't the account", [](TrashRecord& r) { r.name = "B"; }},
         {"project record for a secret's account",
          [](TrashRecord& r) { r.kind = TrashEntry::Kind::project; }},

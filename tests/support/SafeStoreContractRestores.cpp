@@ -27,6 +27,41 @@ TEST_P(SafeStoreContract, RestoringOverATakenNameChangesNothing) {
             *store, [&] { safe.restoreAs(entry, name); }, StoreError::invalidName(name));
 }
 
+// Another program may name a secret against the variable rule. The list shows it and a delete
+// keeps its copy, so Undo, Restore and the project's restore put it back exactly as it was.
+TEST_P(SafeStoreContract, ASecretAnotherProgramNamedGoesBackAsItWas) {
+    store->createProject("web");
+    const std::string service = store->service("web");
+    using Restore = std::function<void(const TrashEntry&)>;
+    const std::vector<std::pair<const char*, Restore>> restores{
+        {"restore", [&](const TrashEntry& e) { safe.restore(e); }},
+        {"restoreReplacing", [&](const TrashEntry& e) { safe.restoreReplacing(e); }},
+    };
+    for (const char* name : {"KEY-03", "api_key", "1ST", "PATH=/x"}) {
+        store->addRawItem({service, name, "Another program's item",
+                           toBytes(std::string("v-") + name),
+                           toBytes(R"({"kind":"text","note":"theirs"})")});
+        const auto before = snapshot(*store);
+        for (const auto& [how, restore] : restores) {
+            SCOPED_TRACE(std::string(name) + " " + how);
+            const TrashEntry entry = safe.deleteSecret("web", name);
+            EXPECT_FALSE(store->secret("web", name));
+            EXPECT_EQ(safe.recentlyDeleted(), std::vector<TrashEntry>{entry});
+            EXPECT_TRUE(entry.isReadable);
+            EXPECT_EQ(toString(safe.storedValue(entry)), std::string("v-") + name);
+            restore(entry);
+            EXPECT_EQ(snapshot(*store), before);
+        }
+        SCOPED_TRACE(std::string(name) + " with its project");
+        ProjectDeletion deletion = safe.deleteProject("web");
+        BatchRestore restored = safe.restoreBatch(deletion.batch);
+        EXPECT_THAT(restored.restored, ElementsAre(name));
+        EXPECT_THAT(restored.failed, IsEmpty());
+        EXPECT_EQ(snapshot(*store), before);
+        store->deleteRawItem(service, name);
+    }
+}
+
 // A run stopped between keeping the copy and deleting or overwriting leaves the secret both in
 // place and in Recently Deleted. Restoring that entry puts nothing back twice.
 TEST_P(SafeStoreContract, ACopyWhoseSecretIsStillInPlaceRestoresWithoutADuplicate) {

@@ -63,6 +63,25 @@ TEST(Kelto, UnknownProjectNamesTheProjects) {
     EXPECT_EQ(h.out, "");
 }
 
+// Another program stored a project's items under a name the project rule refuses: the listing of
+// projects leaves it out, and so do runs and listings of its variables, as of any project the list
+// doesn't hold.
+TEST(Kelto, AProjectTheListLeavesOutIsUnknown) {
+    ToolHarness h;
+    const std::string service = h.store.service("Bad_Name");
+    h.store.addRawItem({service, std::string(Project::markerAccount), std::nullopt, {}, {}});
+    h.store.addRawItem({service, "TOKEN", std::nullopt, toBytes("token-of-bad"), std::nullopt});
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"Bad_Name", "printenv", "TOKEN"},
+          {"list", "Bad_Name"},
+          {"list", "Bad_Name", "--json"}}) {
+        SCOPED_TRACE(command[0] + " " + command[1]);
+        EXPECT_EQ(h.run(command), 2);
+        EXPECT_EQ(h.out, "");
+        EXPECT_EQ(h.err, "kelto: no project \"Bad_Name\". Projects: shared, web\n");
+    }
+}
+
 TEST(Kelto, LockedKeyringIsStatusFour) {
     LockedStore store;
     std::string out, err;

@@ -166,7 +166,8 @@ BackupRestoreSheet::BackupRestoreSheet(AppModel& model, BackupController& backup
     connect(&backups_, &BackupController::changed, this, &BackupRestoreSheet::refresh);
     followModel(model_, this, [this] { refresh(); });
     styleButtonsAsSecondary(this);
-    kit::startingFocus(password_);
+    // The sheet opens with no file chosen: the first thing to fill.
+    kit::startingFocus(choose_);
     refresh();
 }
 

@@ -4,6 +4,8 @@
 #include "app/model/DisplayPath.h"
 #include "core/files/LineDiff.h"
 #include "kit/CorvoButtonStyle.h"
+#include "kit/FocusRing.h"
+#include "kit/RoundedShape.h"
 #include "kit/SemanticColor.h"
 #include "kit/StartingFocus.h"
 #include "kit/TextTone.h"
@@ -23,21 +25,44 @@
 namespace orrindel {
 
 namespace {
-// The diff's frame: the window's background clipped to a rounded rectangle with a hairline.
+// The diff's box: the window's background with a rounded hairline, in a margin that keeps
+// room for the focus ring around it; the scroll bars stand outside.
 class DiffBox : public QScrollArea {
   public:
-    using QScrollArea::QScrollArea;
+    static constexpr int kMargin = static_cast<int>(kit::FocusRing::kWidth);
+
+    DiffBox() { setViewportMargins(kMargin, kMargin, kMargin, kMargin); }
 
   protected:
+    bool event(QEvent* event) override {
+        const bool handled = QScrollArea::event(event);
+        // The box's own paint (its margin); the viewport's goes to paintEvent.
+        if (event->type() == QEvent::Paint && hasFocus()) {
+            QPainter painter(this);
+            kit::FocusRing::paintAround(painter, QRectF(viewport()->geometry()), kRadius, this);
+        }
+        return handled;
+    }
     void paintEvent(QPaintEvent* event) override {
         QScrollArea::paintEvent(event);
         QPainter painter(viewport());
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(kit::SemanticColor::separator(palette()), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(viewport()->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+        kit::RoundedShape::strokeInside(painter, QRectF(viewport()->rect()), kRadius,
+                                        kit::SemanticColor::separator(palette()), 1);
     }
+    void focusInEvent(QFocusEvent* event) override {
+        QScrollArea::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QScrollArea::focusOutEvent(event);
+        update();
+    }
+
+  private:
+    static constexpr qreal kRadius = 7.5;
 };
+
 // A plan's action names the change as the File History lists it once made ("Added …"); before
 // it is approved, the sheet says what it does ("Adds …").
 QString proposed(const QString& action) {
@@ -103,8 +128,8 @@ FilePreviewSheet::FilePreviewSheet(const FileEditPlan& plan, const QString& conf
     box_->viewport()->setBackgroundRole(QPalette::Window);
     box_->setMinimumHeight(200);
     box_->setMaximumHeight(420);
-    const int wanted =
-        lines->sizeHint().height() + box_->horizontalScrollBar()->sizeHint().height();
+    const int wanted = lines->sizeHint().height() +
+                       box_->horizontalScrollBar()->sizeHint().height() + 2 * DiffBox::kMargin;
     box_->setFixedHeight(std::clamp(wanted, 200, 420));
 
     auto* footnote = new QLabel(QStringLiteral(

@@ -5,6 +5,7 @@
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
 #include "kit/AlertIcon.h"
+#include "kit/AlertReadingOrder.h"
 #include "kit/CorvoButtonStyle.h"
 
 #include <QCloseEvent>
@@ -95,6 +96,7 @@ QMessageBox* CloseGuard::discardAlert(const AppModel& model, const QString& dest
             QStringLiteral("The open sheet has input that has not been saved."));
     }
     keepReadableWidth(alert);
+    kit::readInScreenOrder(alert);
     QPushButton* keep = alert->addButton(QStringLiteral("Keep Editing"), QMessageBox::RejectRole);
     QPushButton* discard = alert->addButton(destructiveTitle, QMessageBox::DestructiveRole);
     kit::CorvoButtonStyle::apply(discard, kit::CorvoButtonStyle::destructive(

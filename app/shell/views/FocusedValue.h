@@ -11,13 +11,14 @@ namespace orrindel {
 
 // An action that a part of a window offers to the menus: the secret editor offers saving,
 // revealing and editing for its whole window, the secret list offers deleting and copying the
-// selected names (Edit ▸ Copy) while it has the keyboard focus. The menus call what the frontmost
+// selected names (Edit ▸ Copy) and selecting all its rows (Edit ▸ Select All) while it has the
+// keyboard focus. The menus call what the frontmost
 // window offers now and never keep it.
 class FocusedValue : public QObject {
     Q_OBJECT
 
   public:
-    enum class Name { saveSecret, revealSecret, editSecret, deleteSelectedSecret, copy };
+    enum class Name { saveSecret, revealSecret, editSecret, deleteSelectedSecret, copy, selectAll };
     enum class Scope {
         // Offered while the publisher is in the active window.
         window,

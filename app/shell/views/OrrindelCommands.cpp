@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QUndoStack>
 
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -42,12 +43,25 @@ bool published(Name name) {
     return FocusedValue::current(name) != nullptr;
 }
 
-// An Edit item acts on the focused text field; away from one, Copy is the focused part's own
-// (the secret list's: the selected names).
+// What a focused part offers in place of an Edit item away from a text field: Copy and Select
+// All (the secret list's: its selected names, all its rows).
+std::optional<Name> partsOwn(TextFieldCommands::Command command) {
+    switch (command) {
+    case TextFieldCommands::Command::copy:
+        return Name::copy;
+    case TextFieldCommands::Command::selectAll:
+        return Name::selectAll;
+    default:
+        return std::nullopt;
+    }
+}
+
+// An Edit item acts on the focused text field; away from one, on what the focused part offers.
 bool canRunEditItem(QWidget* window, TextFieldCommands::Command command) {
     if (QWidget* field = TextFieldCommands::focusedField(window))
         return TextFieldCommands::canRun(field, command);
-    return command == TextFieldCommands::Command::copy && published(Name::copy);
+    const auto own = partsOwn(command);
+    return own && published(*own);
 }
 
 void runEditItem(QWidget* window, TextFieldCommands::Command command) {
@@ -55,10 +69,9 @@ void runEditItem(QWidget* window, TextFieldCommands::Command command) {
         TextFieldCommands::run(field, command);
         return;
     }
-    if (command != TextFieldCommands::Command::copy)
-        return;
-    if (FocusedValue* copy = FocusedValue::current(Name::copy))
-        copy->action()();
+    if (const auto own = partsOwn(command))
+        if (FocusedValue* value = FocusedValue::current(*own))
+            value->action()();
 }
 
 } // namespace

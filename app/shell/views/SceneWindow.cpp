@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace orrindel {
 
@@ -29,20 +30,53 @@ SceneWindow::SceneWindow(Shape shape, std::unique_ptr<QWidget> content)
 }
 
 bool SceneWindow::eventFilter(QObject* watched, QEvent* event) {
-    const bool shown = event->type() == QEvent::Show && !event->spontaneous();
-    const bool placed = event->type() == QEvent::Move && event->spontaneous();
-    if (!shown && !placed)
-        return QWidget::eventFilter(watched, event);
-    auto* dialog = qobject_cast<QDialog*>(watched);
-    if (!dialog || !dialog->parentWidget() || dialog->parentWidget()->window() != this)
-        return QWidget::eventFilter(watched, event);
-    if (shown) {
-        appearing_.append(dialog);
-    } else if (appearing_.removeAll(dialog) > 0) {
-        if (const QPoint place = centredOver(*dialog, *this); dialog->pos() != place)
-            dialog->move(place);
+    switch (event->type()) {
+    case QEvent::Show:
+        if (auto* dialog = qobject_cast<QDialog*>(watched);
+            dialog && !event->spontaneous() && dialog->parentWidget() &&
+            dialog->parentWidget()->window() == this) {
+            appearing_.removeAll(dialog);
+            appearing_.append(dialog);
+            // Before the dialog's own placement, which guesses at the frames.
+            placeAppearing(dialog);
+        }
+        break;
+    // Sized once more as it shows, as a sheet that reads its file does; put elsewhere by the
+    // window manager as it maps it; on screen, framed by the window manager.
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Expose:
+        if (QWidget* dialog = appearing(watched))
+            placeAppearing(dialog);
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QWidget* SceneWindow::appearing(const QObject* watched) const {
+    for (const QPointer<QWidget>& dialog : appearing_)
+        if (dialog && (dialog == watched || dialog->windowHandle() == watched))
+            return dialog;
+    return nullptr;
+}
+
+void SceneWindow::placeAppearing(QWidget* dialog) {
+    const auto exposed = [](const QWidget* window) {
+        return window->windowHandle() && window->windowHandle()->isExposed();
+    };
+    // Not while the window manager maps it: it is framed once it is on screen.
+    const bool mapping =
+        dialog->windowHandle() && dialog->windowHandle()->isVisible() && !exposed(dialog);
+    if (mapping)
+        return;
+    if (const QPoint place = centredOver(*dialog, *this); dialog->pos() != place)
+        dialog->move(place);
+    // Once on screen, framed by the window manager, it is where it stays: from then on it is the
+    // user's to move, and it keeps its top as it grows.
+    if (exposed(dialog))
+        appearing_.removeAll(dialog);
 }
 
 void SceneWindow::showEvent(QShowEvent* event) {
@@ -63,7 +97,7 @@ void SceneWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // A tab or a page that needs more room makes the window grow downwards from where it stands.
     if (fitsContent_ && isVisible())
-        keepOnScreen();
+        keepOnScreenLater_.request();
 }
 
 void SceneWindow::keepOnScreen() {

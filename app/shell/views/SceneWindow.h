@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/LaterOnce.h"
+
 #include <QList>
 #include <QPointer>
 #include <QSize>
@@ -12,9 +14,11 @@
 namespace orrindel {
 
 // One of the application's top-level windows: its title, its content, and how it is sized.
-// The sheets, alerts and panels that belong to it open centred over it; one that the window
-// manager puts elsewhere as it maps it (as it does with a sheet that changes its size meanwhile)
-// is put back over the window. A window sized to its content stays on the screen as it grows.
+// The sheets, alerts and panels that belong to it open centred over it, frame over frame: placed
+// as they show, and again until they are on screen, framed by the window manager (a sheet may
+// change its size as it shows, and the window manager may put it elsewhere as it maps it).
+// A window sized to its content stays on the screen as it grows: once its size has settled, it
+// moves as far as it must to fit, and no further.
 class SceneWindow : public QWidget {
     Q_OBJECT
 
@@ -46,13 +50,19 @@ class SceneWindow : public QWidget {
 
   private:
     void keepOnScreen();
+    // The appearing dialog that is `watched`, or whose window it is.
+    QWidget* appearing(const QObject* watched) const;
+    // Centres a dialog that is still appearing over this window.
+    void placeAppearing(QWidget* dialog);
 
     QWidget* content_;
     bool centred_;
     bool fitsContent_;
     bool opensOverOthers_;
     bool placed_ = false;
-    // The dialogs shown over this window that the window manager has not placed yet.
+    // A change of content may pass through other sizes before the one it ends at.
+    kit::LaterOnce keepOnScreenLater_{this, [this] { keepOnScreen(); }};
+    // The dialogs shown over this window that are not on screen, framed, yet.
     QList<QPointer<QWidget>> appearing_;
 };
 

@@ -120,12 +120,16 @@ std::unique_ptr<SceneWindow> makeMainWindow(const SceneServices& services) {
         addExportMenuItems(menu, model.exportArea(), project);
     });
     // Delete… acts on the selected secrets while the list has the focus and they can be deleted;
-    // Edit ▸ Copy copies their names while its rows have the focus, as Ctrl+C there does.
+    // Edit ▸ Copy copies their names and Edit ▸ Select All selects every row while its rows have
+    // the focus, as Ctrl+C and Ctrl+A there do.
     SecretList* list = content->secretList();
     offerWhile(FocusedValue::Name::deleteSelectedSecret, list, list, &SecretList::deletableChanged,
                &SecretList::canDeleteSelection, &SecretList::deleteSelected);
     offerWhile(FocusedValue::Name::copy, list->list(), list, &SecretList::copyableChanged,
                &SecretList::canCopySelection, &SecretList::copySelectedNames);
+    // The rows have the focus only while some are listed.
+    new FocusedValue(FocusedValue::Name::selectAll, FocusedValue::Scope::focus, list->list(),
+                     [list] { list->selectAllRows(); });
     // …and on the selected Recently Deleted row while that list has the focus.
     content->setRecentlyDeletedMade([](RecentlyDeletedView* view) {
         new FocusedValue(FocusedValue::Name::deleteSelectedSecret, FocusedValue::Scope::focus,

@@ -2,6 +2,7 @@
 
 #include "kit/ChoiceGroup.h"
 #include "kit/Environment.h"
+#include "kit/FocusRing.h"
 #include "kit/SemanticColor.h"
 #include "kit/Symbol.h"
 
@@ -49,13 +50,8 @@ void SettingsTabButton::paintEvent(QPaintEvent*) {
         painter.setBrush(wash);
         painter.drawRoundedRect(QRectF(rect()), 7, 7);
     }
-    if (hasFocus() && ringShown_) {
-        QColor ring = accent.text().resolve(this);
-        ring.setAlphaF(0.5);
-        painter.setPen(QPen(ring, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
-    }
+    if (hasFocus() && ringShown_)
+        kit::FocusRing::paintInside(painter, QRectF(rect()), 7, this);
     QColor ink =
         isChecked() ? accent.text().resolve(this) : kit::SemanticColor::secondary(palette());
     QRect symbolBox(0, kPadY, width(), kSymbolHeight);

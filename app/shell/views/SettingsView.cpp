@@ -7,8 +7,7 @@
 #include "app/shell/views/GeneralSettingsView.h"
 #include "app/shell/views/SettingsTabBar.h"
 #include "kit/CorvoButtonStyle.h"
-
-#include <QFrame>
+#include "kit/Divider.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -24,11 +23,7 @@ SettingsView::SettingsView(Setup setup, QWidget* parent)
     layout->setSpacing(0);
     tabBar_ = new SettingsTabBar(this);
     layout->addWidget(tabBar_);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    layout->addWidget(divider);
+    layout->addWidget(new kit::Divider(this));
 
     connect(tabBar_, &SettingsTabBar::selected, this, &SettingsView::selectTab);
     connect(&setup_.settings, &SettingsStore::changed, this, [this](const QString& key) {

@@ -1,5 +1,6 @@
 #include "app/transfer/views/ExportKeyCard.h"
 
+#include "kit/Divider.h"
 #include "kit/ElidedLabel.h"
 
 #include <QFontDatabase>
@@ -15,11 +16,8 @@ QWidget* divider() {
     auto* holder = new QWidget;
     auto* layout = new QHBoxLayout(holder);
     layout->setContentsMargins(12, 0, 0, 0);
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
+    auto* line = new kit::Divider;
     line->setFixedHeight(1);
-    line->setForegroundRole(QPalette::Mid);
     layout->addWidget(line);
     return holder;
 }

@@ -6,6 +6,7 @@
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/views/ExportSheet.h"
 #include "kit/AlertIcon.h"
+#include "kit/AlertReadingOrder.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -30,6 +31,7 @@ QMessageBox* exampleReplaceQuestion(ExportModel& model, const PendingExampleRepl
                              "deleted by mistake, restore it from git first.")
                   .arg(name));
     keepReadableWidth(box);
+    kit::readInScreenOrder(box);
     QPushButton* confirm =
         box->addButton(replaces ? QStringLiteral("Replace") : QStringLiteral("Write New"),
                        replaces ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);

@@ -1,6 +1,7 @@
 #include "app/transfer/views/ExportSheet.h"
 
 #include "app/common/BusyIndicator.h"
+#include "app/common/GrowToContent.h"
 #include "app/common/SheetTitle.h"
 #include "app/common/StatusLabel.h"
 #include "app/model/DisplayPath.h"
@@ -11,6 +12,7 @@
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"
 #include "kit/ElidedText.h"
+#include "kit/HoverTip.h"
 #include "kit/StartingFocus.h"
 #include "kit/StatusColor.h"
 #include "kit/Symbol.h"
@@ -200,7 +202,7 @@ void ExportSheet::refresh() {
     advice_->setText(before + QStringLiteral("<span style=\"font-family:monospace\">") +
                      command(shown).toHtmlEscaped() + QStringLiteral("</span>") + after);
     const QString whole = before + command(project) + after;
-    advice_->setToolTip(shown == project ? QString() : whole);
+    kit::HoverTip::set(advice_, shown == project ? QString() : whole);
     advice_->setAccessibleName(whole);
 
     count_->setText(text(ExportTexts::keyCount(session.plan)));
@@ -247,7 +249,7 @@ void ExportSheet::refresh() {
         if (!lastApproving_ && isVisible() && primary_->isEnabled())
             primary_->setFocus(Qt::OtherFocusReason);
     }
-    adjustSize();
+    fitToContent(this);
 }
 
 void ExportSheet::showGit(const ExportSession& session) {

@@ -8,7 +8,10 @@
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
 #include "core/store/StoreError.h"
+#include "kit/Accent.h"
+#include "kit/Environment.h"
 #include "tests/app/editor/EditorFixture.h"
+#include "tests/kit/Palettes.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -19,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <array>
+#include <cmath>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -190,6 +195,67 @@ TEST_F(AddSecretSheetTest, TheKindFollowsAnAccessibleToggle) {
     toggle(sheet->textKindButton());
     EXPECT_EQ(sheet->kind(), SecretKind::text);
     EXPECT_FALSE(sheet->dropZone()->isVisibleTo(sheet));
+}
+
+// How far apart two colours look: the distance between them in CIE L*a*b* (1976), which weighs
+// lightness and hue as the eye does. Two greys a few steps apart are about 5; 25 is plain.
+double difference(const QColor& one, const QColor& other) {
+    auto lab = [](const QColor& c) {
+        auto linear = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        const double r = linear(c.redF());
+        const double g = linear(c.greenF());
+        const double b = linear(c.blueF());
+        // D65 white.
+        auto f = [](double t) {
+            return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116;
+        };
+        const double x = f((0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047);
+        const double y = f(0.2126 * r + 0.7152 * g + 0.0722 * b);
+        const double z = f((0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883);
+        return std::array<double, 3>{116 * y - 16, 500 * (x - y), 200 * (y - z)};
+    };
+    const auto a = lab(one);
+    const auto b = lab(other);
+    return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+}
+
+// The face of a segment: a pixel inside its left end, clear of its label.
+QColor faceOf(QAbstractButton* segment) {
+    const QImage image = segment->grab().toImage();
+    return image.pixelColor(6, image.height() / 2);
+}
+
+TEST_F(AddSecretSheetTest, TheChosenKindStandsOutInLightAndDark) {
+    addProject("my-app");
+    showProject("my-app");
+    AddSecretSheet* sheet = openAddSheet();
+    ASSERT_NE(sheet, nullptr);
+    // The desktop's accent, and the application's own.
+    for (const kit::Accent& accent : {kit::Accent::presets()[0], kit::Accent::presets()[1]})
+        for (bool dark : {false, true}) {
+            sheet->setPalette(dark ? testing::darkPalette() : testing::lightPalette());
+            kit::setAccent(sheet, accent);
+            for (SecretKind kind : {SecretKind::text, SecretKind::file}) {
+                sheet->setKind(kind);
+                QAbstractButton* chosen =
+                    kind == SecretKind::text ? sheet->textKindButton() : sheet->fileKindButton();
+                QAbstractButton* other =
+                    kind == SecretKind::text ? sheet->fileKindButton() : sheet->textKindButton();
+                ASSERT_TRUE(chosen->isChecked());
+                const QColor chosenFace = faceOf(chosen);
+                const QColor otherFace = faceOf(other);
+                // The chosen one in the accent, as the kit marks what is chosen.
+                EXPECT_EQ(chosenFace.name(), accent.fill().resolve(chosen).name())
+                    << accent.name.toStdString() << (dark ? ", dark" : ", light");
+                EXPECT_GE(difference(chosenFace, otherFace), 25)
+                    << accent.name.toStdString() << (dark ? ", dark: " : ", light: ")
+                    << chosen->text().toStdString() << " chosen, "
+                    << chosenFace.name().toStdString() << " beside "
+                    << otherFace.name().toStdString();
+            }
+        }
 }
 
 TEST_F(AddSecretSheetTest, ARefusalShowsInTheSheetOnlyWhenThisAddRaisedIt) {

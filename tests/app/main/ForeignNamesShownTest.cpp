@@ -100,6 +100,13 @@ class ForeignNamesShown : public testing::MainWindowJourney {
         const auto alert = model->alert();
         return alert ? QString::fromStdString(alert->title + " " + alert->message) : QString();
     }
+    // Recently Deleted's row of the foreign secret, once it was deleted.
+    QModelIndex deletedListRow() {
+        deleteForeign();
+        model->selection().setSidebarSelection(SidebarItem::recentlyDeleted());
+        settle();
+        return window().recentlyDeleted()->rows()->index(0);
+    }
     SecretDetail* editor() {
         foreignRow();
         model->selection().setSelectedSecretIDs({kId});
@@ -119,8 +126,8 @@ class ForeignNamesShown : public testing::MainWindowJourney {
     }
 };
 
-// A Recently Deleted row of the foreign secret, as the list has it once such entries are
-// restorable.
+// A Recently Deleted row of the foreign secret, made here: its note while the secret is still in
+// place, and the clash when its name is taken.
 TrashRow deletedRow() {
     TrashEntry entry;
     entry.id = "kept";
@@ -237,11 +244,25 @@ INSTANTIATE_TEST_SUITE_P(
                   return f.window().undo()->stack()->undoText();
               },
               kNameShown},
-        Place{"a Recently Deleted row",
-              [](ForeignNamesShown&) { return QString::fromStdString(deletedRow().title()); },
+        Place{"the Recently Deleted row",
+              [](ForeignNamesShown& f) { return f.deletedListRow().data().toString(); },
               kNameShown},
-        Place{"a Recently Deleted row read aloud",
-              [](ForeignNamesShown&) { return TrashTexts::spokenRow(deletedRow(), Date{0}); },
+        Place{"the Recently Deleted row read aloud",
+              [](ForeignNamesShown& f) {
+                  return f.deletedListRow().data(Qt::AccessibleTextRole).toString();
+              },
+              kNameShown},
+        Place{"the Recently Deleted row's details",
+              [](ForeignNamesShown& f) {
+                  f.deletedListRow();
+                  RecentlyDeletedView* view = f.window().recentlyDeleted();
+                  view->list()->setCurrentIndex(view->rows()->index(0));
+                  f.settle();
+                  QStringList texts{view->details()->accessibleName()};
+                  for (auto* label : view->details()->findChildren<QLabel*>())
+                      texts << fullText(label);
+                  return texts.join(QChar(' '));
+              },
               kNameShown},
         Place{"the note of a Recently Deleted secret still in place",
               [](ForeignNamesShown&) {

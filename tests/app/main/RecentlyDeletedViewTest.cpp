@@ -77,6 +77,29 @@ TEST(TrashTextsTest, RelativeDatesAndCounts) {
     EXPECT_EQ(TrashTexts::itemCount(2), "2 items");
 }
 
+// The bar's text counts the items that can move apart from those that can't be read at all.
+TEST(TrashTextsTest, UnreadableItemsSayWhichCanMove) {
+    const struct Case {
+        std::size_t movable, unreachable;
+        const char* starts;
+        const char* holds;
+    } cases[] = {
+        {1, 0, "1 keyring item can't be read as a secret:", "Move them here"},
+        {2, 0, "2 keyring items can't be read as secrets:", "Move them here"},
+        {0, 1, "1 keyring item can't be read at all:", "Orrindel leaves it where it is"},
+        {0, 3, "3 keyring items can't be read at all:", "Orrindel leaves them where they are"},
+        {2, 1, "2 keyring items can't be read as secrets:",
+         "project. 1 keyring item can't be read at all:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.movable) + " and " + std::to_string(c.unreachable));
+        const QString text = TrashTexts::unreadableItems(c.movable, c.unreachable);
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.starts))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.holds))) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("at all")), c.unreachable > 0);
+    }
+}
+
 TEST_F(RecentlyDeletedViewTest, KeyringItemsNoNameLeadsToMoveHereWithTheirButton) {
     memory->createProject("web");
     memory->addRawItem({memory->service("web"), "", std::nullopt, toBytes("blank"), {}});
@@ -130,6 +153,26 @@ TEST_F(RecentlyDeletedViewTest, ARowRestoresAndThenTheToolbarHasNothingSelected)
     EXPECT_TRUE(memory->secret("web", "API_KEY"));
     EXPECT_FALSE(v.restoreButton()->isEnabled());
     EXPECT_FALSE(v.deleteNowButton()->isEnabled());
+    ASSERT_NE(v.emptyState(), nullptr);
+}
+
+// A deleted secret that another program named against the variable rule is listed under its
+// name, and its row's Restore puts it back as it was.
+TEST_F(RecentlyDeletedViewTest, AForeignNamedSecretRestoresFromItsRow) {
+    memory->createProject("web");
+    const RawItem foreign{memory->service("web"), "KEY-03", std::string("Another program's item"),
+                          toBytes("theirs"), toBytes(R"({"kind":"text"})")};
+    memory->addRawItem(foreign);
+    window();
+    model->deletionArea().deleteSecret(summary("web/KEY-03"));
+    auto& v = view();
+    ASSERT_EQ(titles(), QStringList{"KEY-03"});
+    v.select(model->deletionArea().trashRows()[0].id);
+    ASSERT_TRUE(v.restoreButton()->isEnabled());
+    v.restoreButton()->click();
+    settle();
+    EXPECT_FALSE(model->alert()) << model->alert()->message;
+    EXPECT_EQ(memory->rawItem(foreign.service, "KEY-03"), foreign);
     ASSERT_NE(v.emptyState(), nullptr);
 }
 

@@ -13,6 +13,7 @@
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
 #include "tests/app/main/MainWindowJourneys.h"
+#include "tests/app/support/AccessibilityGaps.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -68,6 +69,7 @@ TEST_F(WindowConfirmationsTest, DeleteKeyAsksThenOffersUndoThatOutlivesTheBanner
     EXPECT_EQ(box->text(), "Delete API_KEY?");
     EXPECT_EQ(box->informativeText(), "It stays in Recently Deleted until you remove it there.");
     EXPECT_EQ(buttonTexts(box), (QStringList{"Cancel", "Delete"}));
+    EXPECT_EQ(accessibilityGaps(box), std::vector<std::string>{});
     answer(box, "Delete");
 
     EXPECT_EQ(storedNames("shared"), std::vector<std::string>{"OTHER"});
@@ -89,6 +91,36 @@ TEST_F(WindowConfirmationsTest, DeleteKeyAsksThenOffersUndoThatOutlivesTheBanner
     EXPECT_EQ(storedNames("shared"), (std::vector<std::string>{"API_KEY", "OTHER"}));
     EXPECT_FALSE(undo->canUndo());
     EXPECT_EQ(recentlyDeletedBadge(), 0);
+}
+
+// A secret that another program named against the variable rule is listed and deleted like any
+// other; the banner's Undo and Edit ▸ Undo each put it back as it was.
+TEST_F(WindowConfirmationsTest, AForeignNamedSecretComesBackWithEitherUndo) {
+    const RawItem foreign{memory->service("shared"), "KEY-03",
+                          std::string("Another program's item"), toBytes("theirs"),
+                          toBytes(R"({"kind":"text","note":"n"})")};
+    memory->addRawItem(foreign);
+    window();
+    for (const char* how : {"banner", "Edit > Undo"}) {
+        SCOPED_TRACE(how);
+        selectRows({0});
+        QTest::keyClick(window().secretList()->list(), Qt::Key_Delete);
+        QMessageBox* box = dialog();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), "Delete KEY-03?");
+        answer(box, "Delete");
+        ASSERT_FALSE(memory->rawItem(foreign.service, "KEY-03"));
+        UndoBanner* banner = window().undoBanner();
+        ASSERT_TRUE(banner->isVisible());
+        if (std::string(how) == "banner")
+            banner->undoButton()->click();
+        else
+            window().undo()->stack()->undo();
+        settle();
+        EXPECT_FALSE(model->alert()) << model->alert()->message;
+        EXPECT_EQ(memory->rawItem(foreign.service, "KEY-03"), foreign);
+        EXPECT_EQ(recentlyDeletedBadge(), 0);
+    }
 }
 
 TEST_F(WindowConfirmationsTest, CancelDeletesNothingAndTwoSecretsAreCountedInTheTitle) {
@@ -271,6 +303,8 @@ TEST_F(WindowConfirmationsTest, DeletingAProjectFromItsMenuMovesItToRecentlyDele
     window().sidebar()->confirmDelete("web");
     QMessageBox* box = window().sidebar()->deleteConfirmation();
     ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box, 30'000));
+    EXPECT_EQ(accessibilityGaps(box), std::vector<std::string>{});
     for (auto* button : box->buttons())
         if (box->buttonRole(button) == QMessageBox::DestructiveRole)
             button->click();

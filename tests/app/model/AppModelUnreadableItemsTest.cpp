@@ -11,6 +11,8 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
+
 namespace orrindel {
 namespace {
 
@@ -107,6 +109,84 @@ TEST_F(AppModelUnreadableItems, UnreadableItemsAreListedAndMoveToRecentlyDeleted
     EXPECT_THAT(keyringValues(""), IsEmpty());
     EXPECT_THAT(keptValues(), ElementsAre("blank", "theirs", "upper"));
     EXPECT_EQ(model.library().trashEntries().size(), 3u);
+}
+
+// A secret that another program named against the variable rule: the list shows it, and after a
+// delete both the undo and Recently Deleted's Restore put the item back as it was.
+TEST_F(AppModelUnreadableItems, ASecretNamedAgainstTheRuleComesBackOnUndoAndRestore) {
+    writeForeign("web", "KEY-03", "theirs", "a");
+    const auto before = keyring->rawItem(keyring->service("web"), "KEY-03");
+    ASSERT_TRUE(before);
+    auto& model = keyringModel();
+    EXPECT_THAT(loadedIDs(), ElementsAre("web/API_KEY", "web/KEY-03"));
+
+    model.deletionArea().deleteSecret(model.library().allSummaries().back());
+    ASSERT_FALSE(keyring->rawItem(keyring->service("web"), "KEY-03"));
+    model.deletionArea().undoLastDeletion();
+    EXPECT_FALSE(model.alert()) << model.alert()->message;
+    EXPECT_EQ(keyring->rawItem(keyring->service("web"), "KEY-03"), before);
+    EXPECT_THAT(model.library().trashEntries(), IsEmpty());
+
+    model.deletionArea().deleteSecret(model.library().allSummaries().back());
+    ASSERT_EQ(model.library().trashEntries().size(), 1u);
+    EXPECT_TRUE(model.library().trashEntries().front().isReadable);
+    model.deletionArea().restoreTrashEntries(model.library().trashEntries());
+    EXPECT_FALSE(model.alert()) << model.alert()->message;
+    EXPECT_EQ(keyring->rawItem(keyring->service("web"), "KEY-03"), before);
+    EXPECT_THAT(model.library().trashEntries(), IsEmpty());
+    EXPECT_THAT(loadedIDs(), ElementsAre("web/API_KEY", "web/KEY-03"));
+}
+
+// Another program stored an item with a Unicode noncharacter in one of its attributes, which the
+// keyring keeps and the bus refuses to carry: the library reads every other project and secret,
+// lists that item as unreadable, and leaves it where it is, without a word of failure, when the
+// others move to Recently Deleted, as no copy of it can be kept.
+TEST_F(AppModelUnreadableItems, AnItemWhoseAttributesCantBeReadIsListedAndTheRestRead) {
+    const struct Case {
+        const char* where;
+        std::map<std::string, std::string> changed;
+    } cases[] = {
+        {"account", {{"account", "TOKEN\uFFFE"}}},
+        {"generic", {{"generic", "{\"kind\":\"text\",\"note\":\"\uFDD0\"}"}}},
+        {"service", {{"service", "orrindel-test.web\uFFFF"}}},
+        {"another attribute", {{"origin", "\U0001FFFE"}}},
+    };
+    keyring->saveSecret({"shared", "SHARED_KEY", toBytes("common"), {}});
+    for (const std::string project : {"web", "shared"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(project + ", " + c.where);
+            auto attributes = testsupport::foreignAttributes(keyring->scope().accessGroup,
+                                                             keyring->service(project), "TOKEN",
+                                                             {{"written-by", "another program"}});
+            for (const auto& [name, text] : c.changed)
+                attributes[name] = text;
+            ASSERT_EQ(testsupport::storeForeignItem(attributes, "theirs"), 0);
+            writeForeign(project, "", "blank", "another program");
+
+            auto& model = keyringModel();
+            EXPECT_FALSE(model.alert()) << model.alert()->message;
+            EXPECT_THAT(model.library().projects(), ElementsAre("shared", "web"));
+            EXPECT_THAT(loadedIDs(), ElementsAre("shared/SHARED_KEY", "web/API_KEY"));
+            ASSERT_EQ(model.library().unreadableItems().size(), 2u);
+            EXPECT_EQ(model.library().unreadableItems().back().reason,
+                      UnreadableItem::Reason::attributesUnreadable);
+
+            model.deletionArea().moveUnreadableToRecentlyDeleted(model.library().unreadableItems());
+            EXPECT_FALSE(model.alert()) << model.alert()->message;
+            EXPECT_THAT(keptValues(), ElementsAre("blank"));
+            ASSERT_EQ(model.library().unreadableItems().size(), 1u);
+            EXPECT_EQ(model.library().unreadableItems().front().reason,
+                      UnreadableItem::Reason::attributesUnreadable);
+            EXPECT_THAT(loadedIDs(), ElementsAre("shared/SHARED_KEY", "web/API_KEY"));
+
+            ASSERT_EQ(
+                testsupport::clearForeignItems({{"written-by", "another program"},
+                                                {"accessGroup", keyring->scope().accessGroup}}),
+                0);
+            SafeStore safe{keyring, [] { return Date::fromUnix(0); }};
+            safe.deleteAllNow(safe.recentlyDeleted());
+        }
+    }
 }
 
 // An item without the account attribute has no name, as one whose account is empty: it is listed

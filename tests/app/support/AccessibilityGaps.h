@@ -2,7 +2,9 @@
 
 // What a screen reader would miss in a window as it is on screen now: a control the keyboard
 // reaches that has no name, a label whose name is not the text it shows, an image without a
-// name, and something invisible that is still offered as showing.
+// name, and something invisible that is still offered as showing; and what it would hear for
+// nothing: a description that repeats the name, a line offered as an unnamed frame, an alert's
+// part read before one that shows above it.
 
 #include "kit/ElidedLabel.h"
 
@@ -10,6 +12,8 @@
 #include <QAccessible>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QMessageBox>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QWidget>
 
@@ -77,6 +81,54 @@ inline bool transparent(QWidget* widget) {
     return false;
 }
 
+// Whether a description only says the name again: the same words, in any letter case, with or
+// without an article ("Add a secret" for "Add Secret").
+inline bool repeatsName(const QString& description, const QString& name) {
+    auto words = [](const QString& text) {
+        QStringList kept;
+        for (const QString& word : text.toCaseFolded().split(
+                 QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts))
+            if (word != QLatin1String("a") && word != QLatin1String("an") &&
+                word != QLatin1String("the"))
+                kept << word;
+        return kept;
+    };
+    const QStringList said = words(description);
+    return !said.isEmpty() && said == words(name);
+}
+
+// A line drawn between parts of a view, offered as something other than a separator: a screen
+// reader stops on an unnamed frame that holds nothing.
+inline bool bareLine(QWidget* widget, QAccessibleInterface* accessible) {
+    if (accessible->role() == QAccessible::Separator || accessible->childCount() > 0 ||
+        !accessible->text(QAccessible::Name).isEmpty() || (widget->focusPolicy() & Qt::TabFocus) ||
+        accessible->state().offscreen || widget->width() == 0 || widget->height() == 0)
+        return false;
+    return widget->height() <= 3 || widget->width() <= 3;
+}
+
+// The parts of `box` a screen reader meets after one that shows below them.
+inline std::vector<std::string> alertOrderGaps(QWidget* box) {
+    std::vector<std::string> gaps;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+    std::vector<std::pair<QRect, QString>> parts;
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        QAccessibleInterface* child = accessible->child(i);
+        if (!child || child->state().invisible || child->rect().isEmpty())
+            continue;
+        QString said = child->text(QAccessible::Name);
+        if (said.isEmpty() && child->childCount() > 0 && child->child(0))
+            said = child->child(0)->text(QAccessible::Name);
+        parts.emplace_back(child->rect(), said);
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        for (std::size_t j = i + 1; j < parts.size(); ++j)
+            if (parts[j].first.bottom() < parts[i].first.top())
+                gaps.push_back("\"" + parts[j].second.toStdString() + "\" is read after \"" +
+                               parts[i].second.toStdString() + "\", which shows below it");
+    return gaps;
+}
+
 // The gaps among the widgets of `root` that are on screen now.
 inline std::vector<std::string> accessibilityGaps(QWidget* root) {
     std::vector<std::string> gaps;
@@ -96,6 +148,17 @@ inline std::vector<std::string> accessibilityGaps(QWidget* root) {
                                widget->isEnabled() && !widget->focusProxy();
         if (reachable && name.trimmed().isEmpty())
             gaps.push_back("focusable without a name: " + describe(widget));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        if (accessible && repeatsName(accessible->text(QAccessible::Description), name))
+            gaps.push_back("a description that repeats the name \"" + name.toStdString() +
+                           "\": " + describe(widget));
+        if (accessible && bareLine(widget, accessible))
+            gaps.push_back("a line offered as an unnamed frame: " + describe(widget) + " (" +
+                           std::to_string(widget->width()) + "x" +
+                           std::to_string(widget->height()) + ")");
+        if (qobject_cast<QMessageBox*>(widget))
+            for (const std::string& gap : alertOrderGaps(widget))
+                gaps.push_back("in the alert " + describe(widget) + ": " + gap);
         auto* label = qobject_cast<QLabel*>(widget);
         if (!label)
             continue;

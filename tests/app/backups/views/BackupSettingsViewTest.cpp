@@ -218,6 +218,8 @@ TEST_F(BackupSettingsViewTest, ChangingTheFolderAndExportingGoThroughThePanels) 
     EXPECT_EQ(tab().alertBox()->text(), "Exported");
     EXPECT_EQ(tab().alertBox()->informativeText(),
               "Saved copy.orrindel-backup. It opens with your current backup password.");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tab().alertBox(), 30'000));
+    EXPECT_EQ(accessibilityGaps(tab().alertBox()), std::vector<std::string>{});
     EXPECT_NO_THROW(readBackup(destination, password));
 }
 

@@ -16,15 +16,19 @@
 #include "core/files/GitRunner.h"
 #include "core/tool/EscapedText.h"
 #include "kit/ElidedLabel.h"
+#include "tests/app/support/AccessibilityGaps.h"
 #include "tests/app/transfer/views/ExportSheetFixture.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -87,6 +91,51 @@ TEST_F(ExportSheetTest, NineKeysScrollEightDoNotAndNoneShowNoCard) {
     }
 }
 
+// With more keys than it shows at once, the list fills its card to the card's padding and
+// scrolls down to its last row, whole.
+TEST_F(ExportSheetTest, ElevenKeysFillTheCardAndScrollToTheLastRow) {
+    for (int i = 0; i < 11; ++i)
+        addSecret("eleven", "KEY_" + std::to_string(i));
+    showWindow();
+    model->exportArea().startExport("eleven", envFile());
+    ASSERT_TRUE(waitFor([&] { return sheet() != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return !model->exportArea().pendingExport()->gitChecking; }));
+    QApplication::processEvents();
+    ExportKeyCard* card = sheet()->keyCard();
+    auto* list = card->findChild<QScrollArea*>();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(card->scrolls());
+
+    // The card's own area, without its padding (and the pixel of its shadow).
+    const QRect inside = card->layout()->contentsRect();
+    const QRect listAt(list->mapTo(card, QPoint(0, 0)), list->size());
+    EXPECT_EQ(listAt.bottom(), inside.bottom()) << "the list ends above the card's padding";
+    EXPECT_EQ(listAt.top(), inside.top());
+
+    QScrollBar* bar = list->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    const auto rows = list->widget()->findChildren<QLabel*>();
+    ASSERT_EQ(rows.size(), 11);
+    QLabel* last = rows.back();
+    const QRect lastAt(last->mapTo(list->viewport(), QPoint(0, 0)), last->size());
+    EXPECT_TRUE(list->viewport()->rect().contains(lastAt))
+        << "the last row stands at " << lastAt.top() << "-" << lastAt.bottom() << " in a list of "
+        << list->viewport()->height();
+    EXPECT_EQ(last->text().toStdString(), "KEY_9");
+}
+
+// The sheet with its key rows, as a screen reader meets it: the lines between the rows are
+// separators, not unnamed frames.
+TEST_F(ExportSheetTest, TheSheetAndItsKeyRowsLeaveNoGaps) {
+    showWindow();
+    model->exportArea().startExport("my-app", envFile());
+    ASSERT_TRUE(waitFor([&] { return sheet() != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return sheet()->keyCard()->isVisible(); }));
+    EXPECT_EQ(testing::accessibilityGaps(sheet()), std::vector<std::string>{});
+    sheet()->reject();
+}
+
 TEST_F(ExportSheetTest, TheMenuItemsFollowWhatMayStart) {
     showWindow();
     const QStringList all{"Export .env…", "Copy as .env", "Export .env.example…"};
@@ -137,6 +186,7 @@ TEST_F(ExportSheetTest, ReplacingAnExampleAsksFirst) {
         return question != nullptr;
     }));
     EXPECT_EQ(question->informativeText(), "The current one moves to the Trash.");
+    EXPECT_EQ(testing::accessibilityGaps(question), std::vector<std::string>{});
     QPushButton* replace = nullptr;
     for (auto* button : question->findChildren<QPushButton*>())
         if (button->text() == "Replace")

@@ -1,0 +1,86 @@
+#include "tests/keyboard/XDisplay.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace orrindel::testing {
+
+namespace {
+
+template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <class T> Reply<T> reply(T* answer) {
+    return Reply<T>(answer, &std::free);
+}
+
+} // namespace
+
+XConnection::XConnection() {
+    int number = 0;
+    connection_ = xcb_connect(nullptr, &number);
+    if (xcb_connection_has_error(connection_))
+        return;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+    for (; screens.rem && number > 0; --number)
+        xcb_screen_next(&screens);
+    if (screens.rem)
+        screen_ = screens.data;
+}
+
+XConnection::~XConnection() {
+    xcb_disconnect(connection_);
+}
+
+std::uint32_t XConnection::atom(const char* name) const {
+    auto answer = reply(xcb_intern_atom_reply(
+        connection_,
+        xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+    return answer ? answer->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+void moveOnDisplay(const QWidget& window, QPoint to) {
+    // On the application's own connection: after everything it has asked of the display so far.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return;
+    xcb_connection_t* c = x11->connection();
+    const std::array<uint32_t, 2> place{static_cast<uint32_t>(to.x()),
+                                        static_cast<uint32_t>(to.y())};
+    xcb_configure_window(c, static_cast<xcb_window_t>(window.winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place.data());
+    xcb_flush(c);
+}
+
+std::optional<QRect> frameOnDisplay(const QWidget& window) {
+    const XConnection x;
+    if (!x.get() || !window.testAttribute(Qt::WA_WState_Created))
+        return std::nullopt;
+    xcb_connection_t* c = x.get();
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    auto extents = reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, id, x.atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
+        nullptr));
+    auto size = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+    auto at = reply(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, id, x.screen()->root, 0, 0), nullptr));
+    if (!extents || !size || !at || extents->format != 32 ||
+        xcb_get_property_value_length(extents.get()) != 4 * 4)
+        return std::nullopt;
+    // Left, right, top, bottom.
+    const auto* sides = static_cast<const uint32_t*>(xcb_get_property_value(extents.get()));
+    const int left = static_cast<int>(sides[0]);
+    const int right = static_cast<int>(sides[1]);
+    const int top = static_cast<int>(sides[2]);
+    const int bottom = static_cast<int>(sides[3]);
+    return QRect(at->dst_x - left, at->dst_y - top, size->width + left + right,
+                 size->height + top + bottom);
+}
+
+} // namespace orrindel::testing
