@@ -2,6 +2,7 @@
 
 #include "app/backups/BackupController.h"
 #include "app/model/Refusal.h"
+#include "app/model/ShownText.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -41,11 +42,12 @@ void AppModel::showError(std::exception_ptr error) {
 }
 
 void AppModel::showError(const std::exception& error) {
+    const std::string message = shownErrorMessage(error);
     if (auto refusal = dynamic_cast<const Refusal*>(&error)) {
-        setAlert(AppAlert::make(refusal->title(), refusal->message()));
+        setAlert(AppAlert::make(refusal->title(), message));
         return;
     }
-    setAlert(AppAlert::make("Something went wrong", error.what()));
+    setAlert(AppAlert::make("Something went wrong", message));
 }
 
 void AppModel::noteChange() {

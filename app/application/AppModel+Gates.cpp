@@ -9,6 +9,7 @@
 #include "app/transfer/ImportModel.h"
 #include "app/transfer/TransferTexts.h"
 
+#include "app/model/ShownText.h"
 #include "app/model/TextTrim.h"
 
 namespace orrindel {
@@ -77,8 +78,8 @@ void AppModel::discardUnsavedWork() {
 
 std::string AppModel::discardPromptTitle() const {
     auto summary = selection_->selectedSummary();
-    return "Discard unsaved changes to " + (summary ? summary->name : std::string("this secret")) +
-           "?";
+    return "Discard unsaved changes to " +
+           (summary ? shownText(summary->name) : std::string("this secret")) + "?";
 }
 
 std::optional<std::string> AppModel::createProjectFromSheet(const std::string& name) {

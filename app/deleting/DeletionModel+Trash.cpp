@@ -3,6 +3,7 @@
 #include "app/deleting/DeletionHost.h"
 
 #include "app/model/Refusal.h"
+#include "app/model/ShownText.h"
 #include "core/store/StoreError.h"
 #include "core/store/TrashError.h"
 
@@ -120,7 +121,7 @@ RestoreConflict DeletionModel::makeRestoreConflict(const TrashEntry& entry) {
 
 RestoreConflict DeletionModel::settingsConflict(const TrashEntry& entry) const {
     return {QUuid::createUuid(), entry, std::string(),
-            TrashError::projectSettingsDiffer(entry.project).message()};
+            shownText(TrashError::projectSettingsDiffer(entry.project).message())};
 }
 
 void DeletionModel::reportBatchRestore(const std::vector<TrashEntry>& taken,
@@ -146,7 +147,7 @@ void DeletionModel::reportBatchRestore(const std::vector<TrashEntry>& taken,
                 continue;
             }
         }
-        failures.push_back(failure.name + ": " + failure.message);
+        failures.push_back(shownText(failure.name) + ": " + shownText(failure.message));
     }
     setPendingRestoreConflicts(std::move(conflicts));
     setRestoreFailures(std::move(failures));
@@ -176,7 +177,7 @@ void DeletionModel::resolveRestoreConflict(RestoreConflict conflict, RestoreConf
             setPendingRestoreConflicts(std::move(conflicts));
         } else {
             auto failures = restoreFailures_;
-            failures.push_back(conflict.entry.name + ": " + error.what());
+            failures.push_back(shownText(conflict.entry.name) + ": " + shownErrorMessage(error));
             setRestoreFailures(std::move(failures));
         }
     }

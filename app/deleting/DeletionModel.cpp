@@ -4,6 +4,7 @@
 #include "app/model/ListFormat.h"
 #include "app/model/Refusal.h"
 #include "app/model/Result.h"
+#include "app/model/ShownText.h"
 #include "core/store/Project.h"
 #include "core/store/SecretStore.h"
 #include "core/store/TrashError.h"
@@ -42,7 +43,7 @@ std::vector<std::string> namesStillStanding(SecretStore& store,
                         .first;
         }
         if (found->second.contains(summary.name))
-            standing.push_back(summary.name);
+            standing.push_back(shownText(summary.name));
     }
     return standing;
 }
@@ -81,7 +82,7 @@ void DeletionModel::deleteSecret(const SecretSummary& summary) {
     if (host_.refuseWhilePaused())
         return;
     const auto selected = host_.selectedSummary();
-    const std::string name = selected ? selected->name : summary.name;
+    const std::string name = shownText(selected ? selected->name : summary.name);
     if (host_.detailHasUnsavedChanges()) {
         host_.showUnsavedChangesAlert("Save or revert your changes to " + name +
                                       " before deleting it.");
@@ -110,9 +111,10 @@ void DeletionModel::deleteSecrets(const std::vector<SecretSummary>& summaries) {
         return;
     if (host_.detailHasUnsavedChanges()) {
         const auto selected = host_.selectedSummary();
-        host_.showUnsavedChangesAlert("Save or revert your changes to " +
-                                      (selected ? selected->name : "the secret you're editing") +
-                                      " before deleting other secrets.");
+        host_.showUnsavedChangesAlert(
+            "Save or revert your changes to " +
+            (selected ? shownText(selected->name) : "the secret you're editing") +
+            " before deleting other secrets.");
         return;
     }
     std::vector<SecretSummary> deleted;
@@ -127,7 +129,7 @@ void DeletionModel::deleteSecrets(const std::vector<SecretSummary>& summaries) {
                 recordDeletion(deleted, entryIDs);
                 auto text =
                     partialFailureText("Deleted", "couldn't be deleted", i, summaries, summaries[i],
-                                       errorMessage(std::current_exception()));
+                                       shownErrorMessage(std::current_exception()));
                 throw Refusal(text.title, text.message);
             }
         }
@@ -151,9 +153,9 @@ void DeletionModel::recordDeletion(const std::vector<SecretSummary>& deleted,
         // The deletion itself is done; the banner then only tells of that.
     }
     if (deleted.size() == 1) {
-        setLastDeletion(
-            newRecord("Deleted " + deleted.front().name + "." + standingText(standing, true),
-                      "Delete " + deleted.front().name, entryIDs, std::nullopt));
+        setLastDeletion(newRecord(
+            "Deleted " + shownText(deleted.front().name) + "." + standingText(standing, true),
+            "Delete " + shownText(deleted.front().name), entryIDs, std::nullopt));
         return;
     }
     const std::string count = std::to_string(deleted.size());

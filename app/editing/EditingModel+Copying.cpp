@@ -3,6 +3,7 @@
 #include "app/model/Announcer.h"
 #include "app/model/Clipboard.h"
 #include "app/model/Scheduler.h"
+#include "app/model/ShownText.h"
 #include "app/model/ValueText.h"
 
 #include <QPointer>
@@ -54,23 +55,24 @@ void EditingModel::copyValue(const SecretSummary& summary, std::function<void(bo
         done(false);
         return;
     }
-    unlocker_->authenticate("copy " + summary.name, [model = QPointer<EditingModel>(this), summary,
-                                                     done = std::move(done)](bool granted) {
-        if (!model || !granted) {
-            done(false);
-            return;
-        }
-        std::optional<Bytes> value = model->secretValue(summary);
-        if (!value) {
-            done(false);
-            return;
-        }
-        const QString text = valueText(*value);
-        OPENSSL_cleanse(value->data(), value->size());
-        model->concealedClipboard_->copyConcealed(text, ConcealedClipboard::clearDelay);
-        model->services_.announcer.announce(kCopied);
-        done(true);
-    });
+    unlocker_->authenticate(
+        "copy " + shownText(summary.name),
+        [model = QPointer<EditingModel>(this), summary, done = std::move(done)](bool granted) {
+            if (!model || !granted) {
+                done(false);
+                return;
+            }
+            std::optional<Bytes> value = model->secretValue(summary);
+            if (!value) {
+                done(false);
+                return;
+            }
+            const QString text = valueText(*value);
+            OPENSSL_cleanse(value->data(), value->size());
+            model->concealedClipboard_->copyConcealed(text, ConcealedClipboard::clearDelay);
+            model->services_.announcer.announce(kCopied);
+            done(true);
+        });
 }
 
 } // namespace orrindel

@@ -4,6 +4,7 @@
 #include "app/model/Announcer.h"
 #include "app/model/Authenticator.h"
 #include "app/model/Refusal.h"
+#include "app/model/ShownText.h"
 #include "app/model/ValueText.h"
 #include "core/store/NameRule.h"
 #include "core/store/SafeStore.h"
@@ -115,7 +116,7 @@ void EditingModel::saveEditBody(const SecretSummary& summary, const SecretEdit& 
     if (edit.revealedText && edit.newValue && stored->value != *edit.newValue &&
         decodedText(stored->value) != *edit.revealedText)
         throw Refusal("Not saved",
-                      summary.name +
+                      shownText(summary.name) +
                           " changed on another computer after you revealed it. Your edit wasn't "
                           "saved. Reveal it again to see the new value.");
 
@@ -153,7 +154,7 @@ void EditingModel::saveOrphanedEditBody(const SecretSummary& summary, const Secr
         throw StoreError::invalidName(edit.name);
     if (!edit.newValue)
         throw Refusal("Not saved",
-                      summary.name +
+                      shownText(summary.name) +
                           " no longer exists and its value isn't part of your changes, so there "
                           "is nothing to save as a new secret. Copy anything you want to keep, "
                           "then discard.");
@@ -171,8 +172,8 @@ void EditingModel::saveOrphanedEditBody(const SecretSummary& summary, const Secr
         host_.store().addSecret(secret);
     } catch (const StoreError& error) {
         if (error.kind() == StoreError::Case::secretExists && error.text() == summary.name)
-            throw Refusal("Not saved", "A secret named " + summary.name + " exists again in " +
-                                           summary.project +
+            throw Refusal("Not saved", "A secret named " + shownText(summary.name) +
+                                           " exists again in " + summary.project +
                                            ". Rename your draft to keep it, or discard it.");
         throw;
     }

@@ -9,6 +9,7 @@
 #include "app/editor/EditorText.h"
 #include "app/editor/ValueFile.h"
 #include "app/loading/LibraryModel.h"
+#include "app/model/ShownText.h"
 #include "app/sheets/SheetsModel.h"
 #include "core/store/NameRule.h"
 #include "kit/ChoiceGroup.h"
@@ -265,9 +266,8 @@ void AddSecretSheet::loadFile(const QUrl& url) {
         failure_ = QStringLiteral("File too large. ") + DetailTexts::filesUpTo();
         break;
     case ValueFile::Outcome::failed:
-        failure_ =
-            QStringLiteral("Couldn't read %1: %2")
-                .arg(QString::fromStdString(read.filename), QString::fromStdString(read.failure));
+        failure_ = QStringLiteral("Couldn't read %1: %2")
+                       .arg(shownQText(read.filename), QString::fromStdString(read.failure));
         break;
     case ValueFile::Outcome::loaded:
         failure_.reset();
@@ -321,8 +321,7 @@ void AddSecretSheet::refresh() {
     textKind_->setChecked(kind_ == SecretKind::text);
     fileKind_->setChecked(kind_ == SecretKind::file);
     valueStack_->setCurrentIndex(kind_ == SecretKind::text ? 0 : 1);
-    dropLabel_->setText(file_ ? QString::fromStdString(file_->filename)
-                              : QStringLiteral("Drop a file here"));
+    dropLabel_->setText(file_ ? shownQText(file_->filename) : QStringLiteral("Drop a file here"));
     fitLines(note_, 3, 8);
     failureLabel_->show(failure_.value_or(QString()));
     addButton_->setEnabled(canAdd());

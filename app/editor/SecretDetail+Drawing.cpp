@@ -12,6 +12,7 @@
 #include "app/editor/SecretDetailParts.h"
 #include "app/editor/TagField.h"
 #include "app/loading/LibraryModel.h"
+#include "app/model/ShownText.h"
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
 #include "core/store/NameRule.h"
@@ -100,6 +101,18 @@ bool SecretDetail::publishesEdit() const {
     return !isEditing_ && !isCovered() && !paused();
 }
 
+QString SecretDetail::nameFieldText() const {
+    if (draft_.name == summary_.name)
+        return shownQText(summary_.name);
+    return QString::fromStdString(draft_.name);
+}
+
+std::string SecretDetail::nameInField(const QString& text) const {
+    if (text == shownQText(summary_.name))
+        return summary_.name;
+    return text.toStdString();
+}
+
 QStringList SecretDetail::shownTags() const {
     QStringList tags;
     for (int i = 0; i < chips_->count(); ++i)
@@ -126,11 +139,11 @@ void SecretDetail::refresh() {
     done_->setEnabled(!((changes || isOrphaned()) && !canSave()));
 
     nameLabel_->setVisible(!isEditing_);
-    nameLabel_->setFullText(QString::fromStdString(summary_.name));
+    nameLabel_->setFullText(shownQText(summary_.name));
     nameBox_->setVisible(isEditing_);
     nameField_->setEnabled(!isPaused);
-    if (nameField_->text().toStdString() != draft_.name)
-        nameField_->setText(QString::fromStdString(draft_.name));
+    if (const QString name = nameFieldText(); nameField_->text() != name)
+        nameField_->setText(name);
     nameHint_->show(
         isEditing_ && !NameRule::isValidVariableName(draft_.name)
             ? QString::fromUtf8(NameRule::variableNameHint.data(),
@@ -243,9 +256,9 @@ void SecretDetail::refreshValueRows() {
         const QString sizeText = size ? DetailTexts::byteCount(*size) : QString();
         QString name = QStringLiteral("file");
         if (replacement_)
-            name = QString::fromStdString(replacement_->filename);
+            name = shownQText(replacement_->filename);
         else if (summary_.metadata.filename)
-            name = QString::fromStdString(*summary_.metadata.filename);
+            name = shownQText(*summary_.metadata.filename);
         fileName_->setFullText(name);
         QStringList detail;
         if (!sizeText.isEmpty())
@@ -271,7 +284,7 @@ void SecretDetail::refreshTags() {
     if (tags != shownChipTags_ || chips_->count() != static_cast<int>(tags.size())) {
         chips_->clear();
         for (const auto& tag : tags)
-            chips_->addWidget(new kit::Chip(QString::fromStdString(tag), false));
+            chips_->addWidget(new kit::Chip(shownQText(tag), false));
         shownChipTags_ = tags;
     }
     chipsHost_->setVisible(!tags.empty());

@@ -7,6 +7,7 @@
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/editor/DetailTexts.h"
 #include "app/editor/ValueFile.h"
+#include "app/model/ShownText.h"
 #include "app/moving/MovingModel.h"
 #include "app/selection/SelectionModel.h"
 #include "core/store/TagRule.h"
@@ -99,7 +100,7 @@ void SecretDetail::resetEdits() {
 void SecretDetail::showConfirmation(bool orphan) {
     if (confirmation_)
         return;
-    const QString name = QString::fromStdString(summary_.name);
+    const QString name = shownQText(summary_.name);
     auto* box = new QMessageBox(this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);

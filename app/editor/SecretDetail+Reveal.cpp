@@ -1,6 +1,7 @@
 #include "app/editor/SecretDetail.h"
 
 #include "app/editing/EditingModel.h"
+#include "app/model/ShownText.h"
 #include "app/model/ValueText.h"
 
 #include <QByteArray>
@@ -19,30 +20,31 @@ void SecretDetail::toggleReveal() {
         refresh();
         return;
     }
-    model_.editingArea().unlocker().authenticate("reveal " + summary_.name, [this, alive = alive_](
-                                                                                bool granted) {
-        if (!*alive || !granted)
-            return;
-        std::optional<Bytes> value = model_.editingArea().secretValue(summary_);
-        if (!value)
-            return;
-        // Invalid UTF-8 becomes replacement characters, so revealing never fails; such a value
-        // keeps its bytes, so nothing writes the replacement characters back.
-        const QString text = valueText(*value);
-        const QByteArray encoded = text.toUtf8();
-        const bool isText =
-            encoded.size() == static_cast<qsizetype>(value->size()) &&
-            std::equal(value->begin(), value->end(), encoded.begin(),
-                       [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
-        if (isText)
-            OPENSSL_cleanse(value->data(), value->size());
-        else
-            nonTextValue_ = std::move(*value);
-        originalText_ = text;
-        revealedText_ = text;
-        isRevealed_ = true;
-        refresh();
-    });
+    model_.editingArea().unlocker().authenticate(
+        "reveal " + shownText(summary_.name), [this, alive = alive_](bool granted) {
+            if (!*alive || !granted)
+                return;
+            std::optional<Bytes> value = model_.editingArea().secretValue(summary_);
+            if (!value)
+                return;
+            // Invalid UTF-8 becomes replacement characters, so revealing never fails; such a value
+            // keeps its bytes, so nothing writes the replacement characters back.
+            const QString text = valueText(*value);
+            const QByteArray encoded = text.toUtf8();
+            const bool isText = encoded.size() == static_cast<qsizetype>(value->size()) &&
+                                std::equal(value->begin(), value->end(), encoded.begin(),
+                                           [](std::uint8_t a, char b) {
+                                               return a == static_cast<std::uint8_t>(b);
+                                           });
+            if (isText)
+                OPENSSL_cleanse(value->data(), value->size());
+            else
+                nonTextValue_ = std::move(*value);
+            originalText_ = text;
+            revealedText_ = text;
+            isRevealed_ = true;
+            refresh();
+        });
 }
 
 void SecretDetail::forgetReveal() {

@@ -2,6 +2,7 @@
 
 #include "app/editing/EditingModel.h"
 #include "app/editor/SecretDetailParts.h"
+#include "app/model/ShownText.h"
 
 #include "app/common/SchedulerDelay.h"
 #include "app/editor/ConcealedTextEdit.h"
@@ -221,13 +222,13 @@ QWidget* SecretDetail::buildHeader() {
 
     const QFont nameFont = monospaced(font(), font().pointSize() + 4, QFont::DemiBold);
     // A name has no length limit: a long one is shortened to the pane's width.
-    nameLabel_ = new kit::ElidedLabel(QString::fromStdString(summary_.name), Qt::ElideRight);
+    nameLabel_ = new kit::ElidedLabel(shownQText(summary_.name), Qt::ElideRight);
     nameLabel_->setFont(nameFont);
     nameLabel_->setAlignment(Qt::AlignCenter);
     nameLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(nameLabel_);
 
-    nameField_ = new QLineEdit(QString::fromStdString(draft_.name));
+    nameField_ = new QLineEdit(nameFieldText());
     nameField_->setAccessibleName(QStringLiteral("Name"));
     nameField_->setFont(nameFont);
     nameField_->setAlignment(Qt::AlignCenter);
@@ -237,9 +238,10 @@ QWidget* SecretDetail::buildHeader() {
     nameHint_->setAlignment(Qt::AlignCenter);
     layout->addWidget(nameHint_);
     connect(nameField_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (draft_.name == text.toStdString())
+        std::string name = nameInField(text);
+        if (draft_.name == name)
             return;
-        draft_.name = text.toStdString();
+        draft_.name = std::move(name);
         refresh();
     });
     return header;

@@ -184,6 +184,10 @@ class SecretDetail : public QWidget {
     void copyConcealed(const QString& text);
     void moveToProject(const QString& project);
     void copyValue(std::function<void(bool)> done);
+    // The name field shows the stored name as names are shown (shownText), so while it reads so,
+    // it stands for the stored name; anything else in it is the name typed.
+    QString nameFieldText() const;
+    std::string nameInField(const QString& text) const;
 
     AppModel& model_;
     SecretSummary summary_;

@@ -2,6 +2,7 @@
 
 #include "app/editor/DangerLabel.h"
 #include "app/editor/FlowLayout.h"
+#include "app/model/ShownText.h"
 #include "kit/Chip.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/FieldBox.h"
@@ -133,7 +134,7 @@ void TagField::refresh() {
     if (!builtOnce_ || shownTags_ != entry_.tags) {
         chipFlow_->clear();
         for (const auto& tag : entry_.tags) {
-            auto* chip = new kit::Chip(QString::fromStdString(tag), false, [this, tag] {
+            auto* chip = new kit::Chip(shownQText(tag), false, [this, tag] {
                 TagEntry next = entry_;
                 next.remove(tag);
                 change(std::move(next));

@@ -1,6 +1,7 @@
 #include "app/loading/LibraryModel.h"
 
 #include "app/loading/LibraryHost.h"
+#include "app/model/ShownText.h"
 #include "core/store/Ordering.h"
 #include "core/store/Project.h"
 #include "core/store/SafeStore.h"
@@ -89,9 +90,10 @@ void LibraryModel::listRecentlyDeleted(LoadResult& outcome) {
         setTrashListingProblem(std::nullopt);
     } catch (const std::exception& error) {
         bool alreadyFailing = trashListingProblem_.has_value();
-        setTrashListingProblem(std::string(error.what()));
+        setTrashListingProblem(shownErrorMessage(error));
         if (!alreadyFailing && !host_.alert())
-            host_.setAlert(AppAlert::make("Recently Deleted couldn't be read", error.what()));
+            host_.setAlert(
+                AppAlert::make("Recently Deleted couldn't be read", shownErrorMessage(error)));
         outcome = LoadResult::failed;
     }
 }

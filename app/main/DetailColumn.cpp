@@ -6,6 +6,7 @@
 #include "app/main/CenteredHolder.h"
 #include "app/main/ListTexts.h"
 #include "app/main/RecentlyDeletedView.h"
+#include "app/model/ShownText.h"
 #include "app/selection/SelectionModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/EmptyState.h"
@@ -129,7 +130,7 @@ void DetailColumn::refresh() {
         if (factory_) {
             pane_ = factory_(*summary);
         } else {
-            auto* label = new QLabel(QString::fromStdString(summary->name));
+            auto* label = new QLabel(shownQText(summary->name));
             label->setAlignment(Qt::AlignCenter);
             pane_ = label;
         }

@@ -1,6 +1,7 @@
 #include "app/main/ListHeader.h"
 
 #include "app/loading/LibraryModel.h"
+#include "app/model/ShownText.h"
 #include "app/selection/SelectionModel.h"
 #include "kit/Chip.h"
 #include "kit/ChoiceGroup.h"
@@ -123,7 +124,7 @@ void ListHeader::showProject(const std::optional<std::string>& project) {
     };
     add(QStringLiteral("All"), std::nullopt);
     for (const auto& tag : tags_)
-        add(QString::fromStdString(tag), tag);
+        add(shownQText(tag), tag);
     group_ = kit::makeChoiceGroup({chips_.begin(), chips_.end()}, this);
     updateSelection();
     setFixedHeight(widget()->sizeHint().height());

@@ -2,6 +2,7 @@
 
 #include "app/loading/LibraryModel.h"
 #include "app/main/SortOptions.h"
+#include "app/model/ShownText.h"
 #include "app/selection/SelectionModel.h"
 
 namespace orrindel::ListTexts {
@@ -10,9 +11,9 @@ QString title(const AppModel& model) {
     if (!model.selection().searchText().empty())
         return QStringLiteral("Search");
     if (model.selection().selectedTag())
-        return QStringLiteral("#") + QString::fromStdString(*model.selection().selectedTag());
+        return QStringLiteral("#") + shownQText(*model.selection().selectedTag());
     if (model.selection().selectedProject())
-        return QString::fromStdString(*model.selection().selectedProject());
+        return shownQText(*model.selection().selectedProject());
     return QStringLiteral("Orrindel");
 }
 

@@ -9,6 +9,7 @@
 #include "app/main/TrashRowDelegate.h"
 #include "app/main/TrashTexts.h"
 #include "app/main/TrashValue.h"
+#include "app/model/ShownText.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "kit/AlertIcon.h"
 #include "kit/AlertReadingOrder.h"
@@ -354,15 +355,14 @@ QWidget* RecentlyDeletedView::secretsGroup(const TrashRow& row) {
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     for (const TrashEntry& entry : row.secretEntries()) {
         auto* line = new QHBoxLayout;
-        auto* name = new kit::ElidedLabel(QString::fromStdString(entry.name), Qt::ElideRight);
+        auto* name = new kit::ElidedLabel(shownQText(entry.name), Qt::ElideRight);
         name->setFont(mono);
         // As wide as the name when there is room, shortened when there is not.
         name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         line->addWidget(name);
         if (row.inPlace.contains(entry.id) && !row.stillInPlace()) {
-            auto* still = new kit::ElidedLabel(QStringLiteral("Still in ") +
-                                                   QString::fromStdString(entry.project),
-                                               Qt::ElideRight);
+            auto* still = new kit::ElidedLabel(
+                QStringLiteral("Still in ") + shownQText(entry.project), Qt::ElideRight);
             kit::setTone(still, kit::Tone::secondary);
             still->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
             line->addWidget(still);

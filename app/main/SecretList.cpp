@@ -11,6 +11,7 @@
 #include "app/main/SecretListModel.h"
 #include "app/main/SecretRowDelegate.h"
 #include "app/main/SortOptions.h"
+#include "app/model/ShownText.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
@@ -235,8 +236,7 @@ void SecretList::updateEmptyState() {
         title = QStringLiteral("No Results for \u201c%1\u201d")
                     .arg(QString::fromStdString(model_.selection().search()));
     } else if (model_.selection().tagFilter()) {
-        title = QStringLiteral("No Secrets Tagged ") +
-                QString::fromStdString(*model_.selection().tagFilter());
+        title = QStringLiteral("No Secrets Tagged ") + shownQText(*model_.selection().tagFilter());
     } else {
         title = QStringLiteral("No Secrets");
         withButton = true;

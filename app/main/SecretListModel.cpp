@@ -2,6 +2,7 @@
 
 #include "app/editing/EditingModel.h"
 #include "app/loading/LibraryModel.h"
+#include "app/model/ShownText.h"
 #include "app/moving/DragPayload.h"
 #include "app/moving/MovingModel.h"
 #include "app/selection/SelectionModel.h"
@@ -19,7 +20,7 @@ QString detailText(const SecretSummary& summary) {
     if (summary.metadata.note && !summary.metadata.note->empty())
         return QString::fromStdString(*summary.metadata.note).simplified();
     if (summary.metadata.filename)
-        return QString::fromStdString(*summary.metadata.filename);
+        return shownQText(*summary.metadata.filename);
     return {};
 }
 
@@ -133,9 +134,8 @@ QVariant SecretListModel::data(const QModelIndex& index, int role) const {
     const std::string id = summary.id();
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(summary.name);
     case Qt::AccessibleTextRole:
-        return QString::fromStdString(summary.name);
+        return shownQText(summary.name);
     case Qt::AccessibleDescriptionRole: {
         // Everything else the row shows, in the order it shows it, read after the name. The
         // project and the tags say what they are: a tag may have a project's name.
@@ -165,7 +165,7 @@ QVariant SecretListModel::data(const QModelIndex& index, int role) const {
     case tagsRole: {
         QStringList tags;
         for (const auto& tag : summary.tags())
-            tags << QString::fromStdString(tag);
+            tags << shownQText(tag);
         return tags;
     }
     case overridesSharedRole:

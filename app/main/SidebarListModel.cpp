@@ -2,6 +2,7 @@
 
 #include "app/deleting/DeletionModel.h"
 #include "app/loading/LibraryModel.h"
+#include "app/model/ShownText.h"
 #include "app/moving/DragPayload.h"
 #include "app/moving/MovingModel.h"
 #include "app/moving/SidebarDrops.h"
@@ -56,7 +57,8 @@ QVariant SidebarListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return row.text;
+        // A tag or project comes from the stored items; the row's text stays the name itself.
+        return shownQText(row.text.toStdString());
     case kindRole:
         return static_cast<int>(row.kind);
     case badgeRole:

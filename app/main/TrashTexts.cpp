@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/loading/LibraryModel.h"
+#include "app/model/ShownText.h"
 
 #include <cmath>
 
@@ -84,7 +85,7 @@ QStringList dateParts(const TrashRow& row, Date now) {
         return {};
     const QString when = relative(LibraryModel::latestDeletionDate(row.entries), now);
     const bool batch = row.entries.front().batch.has_value();
-    const QString project = QString::fromStdString(row.firstReadableProject());
+    const QString project = shownQText(row.firstReadableProject());
     if (row.stillInPlace()) {
         const QString reason =
             QStringLiteral("Not ") + QString::fromStdString(row.reasonLabel()).toLower();
@@ -108,13 +109,13 @@ QString spokenRow(const TrashRow& row, Date now) {
 }
 
 QString inPlaceNote(const TrashRow& row) {
-    const QString project = QString::fromStdString(row.firstReadableProject());
+    const QString project = shownQText(row.firstReadableProject());
     if (row.entries.front().batch)
         return QStringLiteral("These secrets are still in %1 with these values. Restore only "
                               "removes the copies.")
             .arg(project);
     return QStringLiteral("%1 is still in %2 with this value. Restore only removes the copy.")
-        .arg(QString::fromStdString(row.entries.front().name), project);
+        .arg(shownQText(row.entries.front().name), project);
 }
 
 QString deleteNowTitle(const QString& what) {

@@ -3,6 +3,7 @@
 #include "app/common/SchedulerDelay.h"
 #include "app/editing/EditingModel.h"
 #include "app/editor/ConcealedTextEdit.h"
+#include "app/model/ShownText.h"
 #include "app/model/ValueText.h"
 #include "core/store/SecretMetadata.h"
 #include "kit/CopyButton.h"
@@ -43,8 +44,7 @@ TrashValue::TrashValue(AppModel& model, TrashEntry entry, QWidget* parent)
     value_ = new QLabel;
     value_->setTextFormat(Qt::PlainText);
     if (metadata_.kind == SecretKind::file) {
-        value_->setText(QStringLiteral("File ") +
-                        QString::fromStdString(metadata_.filename.value_or("")));
+        value_->setText(QStringLiteral("File ") + shownQText(metadata_.filename.value_or("")));
         layout->addWidget(value_, 1);
         refresh();
         return;
@@ -134,7 +134,7 @@ void TrashValue::toggleReveal() {
         refresh();
         return;
     }
-    model_.editingArea().unlocker().authenticate("reveal " + entry_.name,
+    model_.editingArea().unlocker().authenticate("reveal " + shownText(entry_.name),
                                                  [this, alive = alive_](bool granted) {
                                                      if (!*alive || !granted)
                                                          return;
@@ -147,7 +147,8 @@ void TrashValue::toggleReveal() {
 
 void TrashValue::copy(std::function<void(bool)> done) {
     model_.editingArea().unlocker().authenticate(
-        "copy " + entry_.name, [this, alive = alive_, done = std::move(done)](bool granted) {
+        "copy " + shownText(entry_.name),
+        [this, alive = alive_, done = std::move(done)](bool granted) {
             if (!*alive || !granted) {
                 done(false);
                 return;

@@ -2,6 +2,7 @@
 
 #include "app/common/WindowPresentations.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/model/ShownText.h"
 #include "app/moving/MovingModel.h"
 #include "app/selection/SelectionModel.h"
 #include "kit/AlertIcon.h"
@@ -176,7 +177,7 @@ void addTo(WindowPresentations& presentations) {
 QString moveClashTitle(const PendingMove& move) {
     if (move.clashes.size() == 1)
         return QStringLiteral("Replace %1 in %2?")
-            .arg(text(move.clashes.front().name), text(move.target));
+            .arg(shownQText(move.clashes.front().name), text(move.target));
     return QStringLiteral("Replace %1 secrets in %2?")
         .arg(QString::number(move.clashes.size()), text(move.target));
 }
@@ -185,10 +186,10 @@ QString moveClashMessage(const PendingMove& move) {
     if (move.clashes.size() == 1)
         return QStringLiteral(
                    "%1 already has a secret named %2. Replacing it overwrites its value.")
-            .arg(text(move.target), text(move.clashes.front().name));
+            .arg(text(move.target), shownQText(move.clashes.front().name));
     QStringList names;
     for (const auto& clash : move.clashes)
-        names << text(clash.name);
+        names << shownQText(clash.name);
     return QStringLiteral(
                "%1 already has secrets named %2. Replacing them overwrites their values.")
         .arg(text(move.target), QLocale().createSeparatedList(names));
@@ -208,7 +209,7 @@ QMessageBox* moveClash(AppModel& model, const PendingMove& move, QWidget* window
     if (move.clashes.size() < move.summaries.size()) {
         addButton(box,
                   move.clashes.size() == 1
-                      ? QStringLiteral("Skip %1").arg(text(move.clashes.front().name))
+                      ? QStringLiteral("Skip %1").arg(shownQText(move.clashes.front().name))
                       : QStringLiteral("Skip These"),
                   Role::plain, answer(true));
         addButton(box, QStringLiteral("Cancel"), Role::cancel);
@@ -221,7 +222,7 @@ QMessageBox* moveClash(AppModel& model, const PendingMove& move, QWidget* window
 
 QString deleteTitle(const std::vector<SecretSummary>& secrets) {
     if (secrets.size() == 1)
-        return QStringLiteral("Delete %1?").arg(text(secrets.front().name));
+        return QStringLiteral("Delete %1?").arg(shownQText(secrets.front().name));
     return QStringLiteral("Delete %1 Secrets?").arg(secrets.size());
 }
 
@@ -254,8 +255,9 @@ QMessageBox* discardEdits(AppModel& model, const Navigation& destination, QWidge
 QString restoreConflictTitle(const RestoreConflict& conflict) {
     const TrashEntry& entry = conflict.entry;
     if (conflict.message)
-        return QStringLiteral("%1 has other settings now").arg(text(entry.project));
-    return QStringLiteral("%1 already exists in %2").arg(text(entry.name), text(entry.project));
+        return QStringLiteral("%1 has other settings now").arg(shownQText(entry.project));
+    return QStringLiteral("%1 already exists in %2")
+        .arg(shownQText(entry.name), shownQText(entry.project));
 }
 
 QString restoreConflictMessage(const std::vector<RestoreConflict>& conflicts) {
@@ -265,14 +267,14 @@ QString restoreConflictMessage(const std::vector<RestoreConflict>& conflicts) {
         conflict.message
             ? QStringLiteral("%1 Replace Current Settings moves the current settings of %2 to "
                              "Recently Deleted first.")
-                  .arg(text(*conflict.message), text(entry.project))
+                  .arg(text(*conflict.message), shownQText(entry.project))
             : QStringLiteral("Restore as %1 keeps both. Replace Current Value moves the current "
                              "value of %2 to Recently Deleted first.")
-                  .arg(text(conflict.suggestedName), text(entry.name));
+                  .arg(shownQText(conflict.suggestedName), shownQText(entry.name));
     if (conflicts.size() > 1) {
         QStringList others;
         for (std::size_t i = 1; i < conflicts.size(); ++i)
-            others << text(conflicts[i].entry.name);
+            others << shownQText(conflicts[i].entry.name);
         message += QStringLiteral("\n\nAlso taken, asked next: ") +
                    others.join(QStringLiteral(", ")) + QChar('.');
     }
@@ -293,7 +295,7 @@ QMessageBox* restoreConflict(AppModel& model, QWidget* window) {
         addButton(box, QStringLiteral("Replace Current Settings"), Role::destructive,
                   resolve(RestoreConflictAnswer::replacing));
     } else {
-        addButton(box, QStringLiteral("Restore as %1").arg(text(conflict.suggestedName)),
+        addButton(box, QStringLiteral("Restore as %1").arg(shownQText(conflict.suggestedName)),
                   Role::plain, resolve(RestoreConflictAnswer::renamed));
         addButton(box, QStringLiteral("Replace Current Value"), Role::destructive,
                   resolve(RestoreConflictAnswer::replacing));

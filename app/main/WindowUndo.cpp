@@ -17,8 +17,10 @@ namespace {
 // undo replaces what the stack holds, so the action runs as a task of its own.
 class ModelUndoCommand : public QUndoCommand {
   public:
+    // The name is the Edit menu's: an ampersand in a secret's name stays one, not a mnemonic.
     ModelUndoCommand(const std::string& name, std::function<void()> undo, QObject* context)
-        : QUndoCommand(QString::fromStdString(name)), undo_(std::move(undo)), context_(context) {}
+        : QUndoCommand(QString::fromStdString(name).replace(QChar('&'), QStringLiteral("&&"))),
+          undo_(std::move(undo)), context_(context) {}
 
     void undo() override {
         QTimer::singleShot(0, context_, [run = undo_] { run(); });

@@ -1,5 +1,7 @@
 #include "app/model/DisplayPath.h"
 
+#include "app/model/ShownText.h"
+
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -13,8 +15,8 @@ std::string displayPathInHome(const std::filesystem::path& file,
         h.pop_back();
     const std::string path = file.string();
     if (path.starts_with(h + "/"))
-        return "~" + path.substr(h.size());
-    return path;
+        return shownText("~" + path.substr(h.size()));
+    return shownText(path);
 }
 
 std::string displayPath(const std::filesystem::path& file) {

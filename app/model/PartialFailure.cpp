@@ -1,6 +1,7 @@
 #include "app/model/PartialFailure.h"
 
 #include "app/model/ListFormat.h"
+#include "app/model/ShownText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,10 +24,10 @@ PartialFailure partialFailureText(const std::string& verb, const std::string& fa
     PartialFailure text;
     text.title =
         verb + " " + std::to_string(index) + " of " + std::to_string(summaries.size()) + " secrets";
-    text.message = failed.name + " " + failurePhrase + ": " + reason;
+    text.message = shownText(failed.name) + " " + failurePhrase + ": " + reason;
     std::vector<std::string> rest;
     for (std::size_t i = index + 1; i < summaries.size(); ++i)
-        rest.push_back(summaries[i].name);
+        rest.push_back(shownText(summaries[i].name));
     if (!rest.empty())
         text.message += " " + conjunctionList(rest) +
                         (rest.size() == 1 ? " wasn't " : " weren't ") + lowered(verb) + ".";

@@ -15,7 +15,8 @@ struct PartialFailure {
 };
 
 // "Deleted 1 of 3 secrets": index secrets were handled before failed stopped the rest; the
-// message names the secret, the reason, and those that were left as they were.
+// message names the secret, the reason (as shown: shownErrorMessage), and those that were left as
+// they were, each name as names are shown.
 PartialFailure partialFailureText(const std::string& verb, const std::string& failurePhrase,
                                   std::size_t index, const std::vector<SecretSummary>& summaries,
                                   const SecretSummary& failed, const std::string& reason);

@@ -1,6 +1,7 @@
 #include "app/model/TrashRow.h"
 
 #include "app/model/ListFormat.h"
+#include "app/model/ShownText.h"
 
 #include <algorithm>
 #include <map>
@@ -63,8 +64,8 @@ std::string TrashRow::title() const {
     if (!hasReadableEntry())
         return "Unreadable entry";
     if (!entries.front().batch)
-        return entries.front().name;
-    return firstReadableProject() + " (" +
+        return shownText(entries.front().name);
+    return shownText(firstReadableProject()) + " (" +
            secretCountText(static_cast<long long>(secretEntries().size())) + ")";
 }
 

@@ -1,6 +1,7 @@
 #include "app/moving/MovingModel.h"
 
 #include "app/model/AppClock.h"
+#include "app/model/ShownText.h"
 #include "app/moving/DragPayload.h"
 #include "app/moving/MovingHost.h"
 #include "core/store/Ordering.h"
@@ -119,7 +120,7 @@ void MovingModel::applyManualOrder(const std::string& project,
         std::sort(blocked.begin(), blocked.end());
         std::string names;
         for (const auto& name : blocked)
-            names += (names.empty() ? "" : ", ") + name;
+            names += (names.empty() ? "" : ", ") + shownText(name);
         host_.setAlert(
             AppAlert::make("Couldn't be changed",
                            names + " couldn't be read, so Orrindel left the order as it was."));

@@ -4,8 +4,8 @@
 #include "app/model/ListFormat.h"
 #include "app/model/PartialFailure.h"
 #include "app/model/Refusal.h"
+#include "app/model/ShownText.h"
 #include "app/moving/MovingHost.h"
-#include "core/store/ErrorMessage.h"
 #include "core/store/Ordering.h"
 #include "core/store/SafeStore.h"
 #include "core/store/SecretStore.h"
@@ -41,7 +41,7 @@ std::string declinedSentence(const std::string& target,
                              const std::vector<SecretSummary>& declined) {
     std::vector<std::string> names;
     for (const auto& summary : declined)
-        names.push_back(summary.name);
+        names.push_back(shownText(summary.name));
     const std::string pronoun = declined.size() == 1 ? "it was" : "they were";
     return target + " already has " + conjunctionList(names) + ", so " + pronoun + " left where " +
            pronoun + ".";
@@ -50,17 +50,18 @@ std::string declinedSentence(const std::string& target,
 // The original of a replacing move that couldn't be removed from its project.
 Refusal originalKept(const Secret& moved, const std::string& source, bool replacedKept,
                      const std::exception& error) {
+    const std::string name = shownText(moved.name);
     std::string message =
-        moved.name + " in " + moved.project + " now has the value moved from " + source + ".";
+        name + " in " + moved.project + " now has the value moved from " + source + ".";
     if (replacedKept)
         message += " The value it replaced is in Recently Deleted.";
     if (isTrashError(error, TrashError::Case::changedMeanwhile))
-        message += " " + moved.name + " in " + source +
+        message += " " + name + " in " + source +
                    " changed on another computer while it was being moved, so it was kept, and an "
                    "extra older copy of it is also in Recently Deleted.";
     else
-        message += " " + moved.name + " couldn't be removed from " + source +
-                   ", so it is in both projects. Reason: " + error.what();
+        message += " " + name + " couldn't be removed from " + source +
+                   ", so it is in both projects. Reason: " + shownErrorMessage(error);
     return Refusal("Moved, but the original was kept", message);
 }
 
@@ -90,13 +91,13 @@ void MovingModel::requestMoveOrCopy(const std::vector<SecretSummary>& summaries,
     if (host_.detailHasUnsavedChanges()) {
         const auto chosen = host_.chosenSecretIDs();
         if (handled.size() == 1 && chosen.size() == 1 && *chosen.begin() == handled.front().id()) {
-            host_.showUnsavedChangesAlert("Save or revert your changes to " + handled.front().name +
-                                          " before moving it.");
+            host_.showUnsavedChangesAlert("Save or revert your changes to " +
+                                          shownText(handled.front().name) + " before moving it.");
         } else {
             const auto selected = host_.selectedSummary();
             host_.showUnsavedChangesAlert(
                 "Save or revert your changes to " +
-                (selected ? selected->name : "the secret you're editing") +
+                (selected ? shownText(selected->name) : "the secret you're editing") +
                 " before moving or copying another secret.");
         }
         return;
@@ -107,9 +108,10 @@ void MovingModel::requestMoveOrCopy(const std::vector<SecretSummary>& summaries,
     for (const auto& summary : handled) {
         if (uses[summary.name] < 2)
             continue;
-        host_.setAlert(AppAlert::make("Two secrets named " + summary.name,
-                                      target + " can hold only one " + summary.name +
-                                          ". Move them one at a time."));
+        const std::string name = shownText(summary.name);
+        host_.setAlert(
+            AppAlert::make("Two secrets named " + name,
+                           target + " can hold only one " + name + ". Move them one at a time."));
         return;
     }
     host_.perform([&] { moveOrCopy(handled, target, copy, clashIDs, skipClashes, follow); });
@@ -151,7 +153,7 @@ void MovingModel::moveOrCopy(const std::vector<SecretSummary>& summaries, const 
             finishMoveOrCopy(run, target, copy, follow);
             if (summaries.size() == 1)
                 throw;
-            std::string reason = errorMessage(std::current_exception());
+            std::string reason = shownErrorMessage(std::current_exception());
             if (!run.declined.empty())
                 reason += " " + declinedSentence(target, run.declined);
             const auto text = partialFailureText(copy ? "Copied" : "Moved",

@@ -1,6 +1,7 @@
 #include "app/selection/SelectionModel.h"
 
 #include "app/loading/LibraryModel.h"
+#include "app/model/ShownText.h"
 #include "app/selection/SelectionHost.h"
 #include "core/store/Project.h"
 
@@ -171,10 +172,11 @@ void SelectionModel::keepSecretsAfterLoad(const std::optional<SecretSummary>& ed
     if (stillThere)
         return;
     library_.setOrphanedSummary(editing);
+    const std::string name = shownText(editing->name);
     host_.setAlert(AppAlert::make(
-        editing->name + " is gone",
-        editing->name + " was deleted or renamed on another computer. Your unsaved changes are "
-                        "still here: save to keep them as a new secret, or discard them."));
+        name + " is gone",
+        name + " was deleted or renamed on another computer. Your unsaved changes are "
+               "still here: save to keep them as a new secret, or discard them."));
 }
 
 void SelectionModel::setDetailHasUnsavedChanges(bool value) {

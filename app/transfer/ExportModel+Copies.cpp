@@ -3,10 +3,10 @@
 #include "app/transfer/ExportHost.h"
 
 #include "app/model/ConcealedClipboard.h"
+#include "app/model/ShownText.h"
 #include "app/transfer/ExportTexts.h"
 #include "app/transfer/ProjectExport.h"
 #include "core/files/GitIgnoreCheck.h"
-#include "core/tool/DisplayName.h"
 
 #include <QPointer>
 
@@ -34,7 +34,7 @@ void ExportModel::copyExportAsEnv(const std::string& project, std::function<void
         shown = ProjectExport::planOf(services_.host.store(), project, EnvExportKind::values,
                                       services_.now());
     } catch (const std::exception& error) {
-        setExportNotice(AppAlert::make(kCouldNotCopy, error.what()));
+        setExportNotice(AppAlert::make(kCouldNotCopy, shownErrorMessage(error)));
         answer(false);
         return;
     }
@@ -61,7 +61,7 @@ void ExportModel::copyExportAsEnv(const std::string& project, std::function<void
             rendering = ProjectExport::render(model->services_.host.store(), project,
                                               EnvExportKind::values, model->services_.now());
         } catch (const std::exception& error) {
-            model->setExportNotice(AppAlert::make(kCouldNotCopy, error.what()));
+            model->setExportNotice(AppAlert::make(kCouldNotCopy, shownErrorMessage(error)));
             answer(false);
             return;
         }
@@ -136,8 +136,8 @@ void ExportModel::writeExample(const std::string& project, const EnvDestination&
         services_.host.store(), project, EnvExportKind::example, services_.now());
     EnvFileWriter::write(rendering.text(), destination, destination.existing.has_value(), 0644,
                          services_.trashFile);
-    setExportNotice(AppAlert::make("Exported " + destination.name,
-                                   "Wrote " + escapedText(destination.name) + " with " +
+    setExportNotice(AppAlert::make("Exported " + shownText(destination.name),
+                                   "Wrote " + shownText(destination.name) + " with " +
                                        ExportTexts::keyCount(rendering.plan()) + "."));
 }
 

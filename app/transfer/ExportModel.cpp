@@ -6,6 +6,7 @@
 #include "app/model/DisplayPath.h"
 #include "app/model/Mailbox.h"
 #include "app/model/SettingsStore.h"
+#include "app/model/ShownText.h"
 #include "app/transfer/ExportTexts.h"
 #include "app/transfer/ProjectExport.h"
 #include "core/files/FileEdit.h"
@@ -180,7 +181,7 @@ void ExportModel::addGitignoreRule() {
         return;
     ExportSession session = *pendingExport_;
     if (!session.gitignoreRule) {
-        session.notice = session.destination.name +
+        session.notice = shownText(session.destination.name) +
                          " can't be written as a .gitignore rule. Rename it, or ignore it by hand.";
         setPendingExport(std::move(session));
         return;
@@ -200,13 +201,14 @@ void ExportModel::addGitignoreRule() {
         FileEdit::apply(plan, services_.host.history());
     } catch (const std::exception& error) {
         services_.host.reloadFileHistory();
-        session.problem = error.what();
+        session.problem = shownErrorMessage(error);
         setPendingExport(std::move(session));
         return;
     }
     services_.host.reloadFileHistory();
     session.problem.reset();
-    session.notice = "Added " + rule + " to .gitignore. Undo it in Settings > File Changes.";
+    session.notice =
+        "Added " + shownText(rule) + " to .gitignore. Undo it in Settings > File Changes.";
     session.gitChecking = true;
     const QUuid id = session.id;
     setPendingExport(std::move(session));
@@ -215,8 +217,8 @@ void ExportModel::addGitignoreRule() {
             pendingExport_->git == GitStatus::ignored)
             return;
         ExportSession later = *pendingExport_;
-        later.notice =
-            "Added " + rule + " to .gitignore, but another rule still includes this file.";
+        later.notice = "Added " + shownText(rule) +
+                       " to .gitignore, but another rule still includes this file.";
         setPendingExport(std::move(later));
     });
 }
@@ -310,7 +312,7 @@ void ExportModel::failApproval(ExportSession session, const std::exception& erro
         } catch (const std::exception&) {
         }
     }
-    session.problem = error.what();
+    session.problem = shownErrorMessage(error);
     setPendingExport(std::move(session));
 }
 

@@ -3,6 +3,7 @@
 #include "app/model/Clipboard.h"
 #include "app/model/DisplayPath.h"
 #include "app/model/Panels.h"
+#include "app/model/ShownText.h"
 #include "app/transfer/ChosenFile.h"
 #include "app/transfer/ImportHost.h"
 #include "app/transfer/ImportModel.h"
@@ -189,14 +190,14 @@ void ImportSession::previewChosenFile(const std::filesystem::path& file) {
         text = ChosenFile::read(file);
     } catch (const EnvFile::Problem& problem) {
         if (problem.kind() == EnvFile::Problem::Case::notText)
-            setFailure("Couldn't read " + file.filename().string() + " as UTF-8 text.");
+            setFailure("Couldn't read " + shownText(file.filename().string()) + " as UTF-8 text.");
         else
             setFailure("Couldn't preview it: " + problem.message(displayPath(file)) + ".");
         return;
     }
     pastedChange_.reset();
     sourceFile_ = file;
-    parseSource(text, file.string());
+    parseSource(text, shownText(file.string()));
 }
 
 void ImportSession::pasteFromClipboard() {

@@ -59,6 +59,8 @@ class ImportSession : public QObject {
 
     const std::string& project() const { return project_; }
     const std::optional<std::filesystem::path>& file() const { return file_; }
+    // Where the preview's text came from, as the sheet shows it: a path escaped as paths are shown
+    // (displayPath), or the clipboard's label.
     const std::string& source() const { return source_; }
     const std::optional<std::uint64_t>& pastedChange() const { return pastedChange_; }
     const std::optional<ImportResult>& result() const { return result_; }

@@ -1,8 +1,9 @@
 // The main window over an in-memory store: empty, with projects and tags (and Recently Deleted
 // chosen below them), the tag bar after switching between projects, a selected row with more tags
-// than fit, searching, with two secrets selected, with the keyboard in the secret list (also after
-// a delete and after its undo) and in Recently Deleted, Recently Deleted after a secret another
-// program named against the rules came back from it, while changes are paused, with a thousand
+// than fit, a selected secret whose name another program filled with control characters,
+// searching, with two secrets selected, with the keyboard in the secret list (also after a delete
+// and after its undo) and in Recently Deleted, Recently Deleted after a secret another program
+// named against the rules came back from it, while changes are paused, with a thousand
 // secrets scrolled down, and the undo banner over a long list's rows.
 
 #include "app/application/AppModel.h"
@@ -16,6 +17,7 @@
 #include "app/selection/SelectionModel.h"
 #include "app/shell/IniSettingsStore.h"
 #include "core/store/InMemoryStore.h"
+#include "core/store/SecretMetadata.h"
 #include "kit/StartingFocus.h"
 #include "tests/app/support/FakeServices.h"
 #include "tests/gallery/Gallery.h"
@@ -131,6 +133,27 @@ const gallery::Registrar scenes{{
          w->open();
          w->model().selection().setSidebarSelection(SidebarItem::project("mobile"));
          w->model().selection().setSelectedSecretIDs({"mobile/STRIPE_KEY"});
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
+    // Another program stored a secret whose name holds a line feed, a terminal's escape and a
+    // right-to-left override, with such a tag, beside a file secret with such a file name: each
+    // shows escaped, in the row, the sidebar and the detail.
+    {"main-window", "foreign-name-selected",
+     [](SceneContext&) {
+         auto w = std::make_unique<ModelWindow>();
+         addThreeProjects(*w);
+         SecretMetadata tagged;
+         tagged.tags = std::vector<std::string>{"prod\u202Eved"};
+         w->store->addRawItem({w->store->service("my-app"), "API\n\x1b[31mKEY\u202Etxt.exe",
+                               std::nullopt, toBytes("value"),
+                               toBytes(encodeSecretMetadata(tagged))});
+         SecretMetadata file;
+         file.kind = SecretKind::file;
+         file.filename = "cert\u202Etxt.pem";
+         w->add("my-app", "TLS_CERT", file);
+         w->open();
+         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
+         w->model().selection().setSelectedSecretIDs({"my-app/API\n\x1b[31mKEY\u202Etxt.exe"});
          return std::unique_ptr<QWidget>(std::move(w));
      }},
     {"main-window", "searching",

@@ -11,6 +11,7 @@
 #include "app/common/SheetTitle.h"
 #include "app/common/StatusLabel.h"
 #include "app/deleting/DeletionModel.h"
+#include "app/model/ShownText.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
@@ -273,7 +274,7 @@ void BackupRestoreSheet::refresh() {
         setFocus(Qt::OtherFocusReason);
     }
 
-    file_->setFullText(s.file() ? QString::fromStdString(s.file()->filename().string())
+    file_->setFullText(s.file() ? shownQText(s.file()->filename().string())
                                 : QStringLiteral("None chosen"));
     QPalette filePalette = file_->palette();
     filePalette.setColor(QPalette::WindowText, s.file() ? palette().color(QPalette::WindowText)
@@ -351,7 +352,7 @@ void BackupRestoreSheet::fillComparison() {
     auto addRow = [&](const Item& item) {
         const bool selectable = session_->isSelectable(item);
         QCheckBox* box = comparison_->addItem(item.isMarker ? QStringLiteral("Project settings")
-                                                            : QString::fromStdString(item.name),
+                                                            : shownQText(item.name),
                                               statusText(item.status), !item.isMarker, selectable);
         if (!selectable)
             return;
@@ -367,7 +368,7 @@ void BackupRestoreSheet::fillComparison() {
         if (std::find(projects.begin(), projects.end(), item.project) == projects.end())
             projects.push_back(item.project);
     for (const std::string& project : projects) {
-        comparison_->addSection(QString::fromStdString(project));
+        comparison_->addSection(shownQText(project));
         bool differs = false;
         for (const Item& item : c.secrets) {
             if (item.project != project)
@@ -409,8 +410,7 @@ void BackupRestoreSheet::fillOutcome() {
     };
     auto addLines = [this](QTreeWidgetItem* parent, const std::vector<std::string>& ids) {
         for (const std::string& id : ids) {
-            auto* line = new QTreeWidgetItem(
-                parent, QStringList{QString::fromStdString(session_->label(id))});
+            auto* line = new QTreeWidgetItem(parent, QStringList{shownQText(session_->label(id))});
             line->setFlags(Qt::ItemIsEnabled);
         }
     };
@@ -419,8 +419,8 @@ void BackupRestoreSheet::fillOutcome() {
     if (!o.createdProjects.empty()) {
         QTreeWidgetItem* created = section(QStringLiteral("Created"), o.createdProjects.size());
         for (const std::string& name : o.createdProjects)
-            new QTreeWidgetItem(created, QStringList{QStringLiteral("Created project ") +
-                                                     QString::fromStdString(name)});
+            new QTreeWidgetItem(created,
+                                QStringList{QStringLiteral("Created project ") + shownQText(name)});
     }
     if (!o.skipped.empty()) {
         QTreeWidgetItem* skipped = section(QStringLiteral("Skipped"), o.skipped.size());

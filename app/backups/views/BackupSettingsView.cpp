@@ -15,6 +15,7 @@
 #include "app/common/WindowPresentations.h"
 #include "app/model/DisplayPath.h"
 #include "app/model/RelativeDate.h"
+#include "app/model/ShownText.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "core/backup/BackupFiles.h"
 #include "kit/CorvoButtonStyle.h"
@@ -246,7 +247,7 @@ void BackupSettingsView::refresh() {
     lastError_->setVisible(error.has_value());
 
     const auto folder = backups_.folder();
-    folder_->titleLabel()->setFullText(qs(folder.filename().string()));
+    folder_->titleLabel()->setFullText(shownQText(folder.filename().string()));
     if (auto* path = qobject_cast<kit::ElidedLabel*>(folder_->subtitleLabel()))
         path->setFullText(qs(displayPath(folder)));
     busyControls_.setEnabled(changeFolder_, !busy);
@@ -355,7 +356,7 @@ void BackupSettingsView::exportBackup() {
                                               std::optional<std::filesystem::path> chosen) {
         if (!view || !chosen)
             return;
-        const QString name = qs(chosen->filename().string());
+        const QString name = shownQText(chosen->filename().string());
         view->backups_.exportBackup(*chosen, [view, name](Result<void> result) {
             if (!view)
                 return;

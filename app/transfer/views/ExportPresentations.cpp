@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/common/WindowPresentations.h"
+#include "app/model/ShownText.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/views/ExportSheet.h"
 #include "kit/AlertIcon.h"
@@ -16,7 +17,7 @@ namespace orrindel {
 
 QMessageBox* exampleReplaceQuestion(ExportModel& model, const PendingExampleReplace& pending,
                                     QWidget* window) {
-    const QString name = QString::fromStdString(pending.destination.name);
+    const QString name = shownQText(pending.destination.name);
     const bool replaces = pending.destination.existing.has_value();
     auto* box = new QMessageBox(window);
     box->setTextFormat(Qt::PlainText);

@@ -5,6 +5,7 @@
 #include "app/common/SheetTitle.h"
 #include "app/common/StatusLabel.h"
 #include "app/model/DisplayPath.h"
+#include "app/model/ShownText.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ExportTexts.h"
 #include "app/transfer/views/ExportKeyCard.h"
@@ -207,17 +208,17 @@ void ExportSheet::refresh() {
     count_->setText(text(ExportTexts::keyCount(session.plan)));
     std::vector<std::string> names;
     for (const auto& key : session.plan.keys)
-        names.push_back(key.name);
+        names.push_back(shownText(key.name));
     keys_->setNames(names);
     keys_->setVisible(!names.empty());
 
     QStringList leftOut;
     for (const auto& omission : session.plan.omissions)
-        leftOut << text(omission.name + ExportTexts::omissionReason(omission.reason));
+        leftOut << text(shownText(omission.name) + ExportTexts::omissionReason(omission.reason));
     leftOut_->setVisible(!leftOut.isEmpty());
     leftOut_->setFullText(QStringLiteral("Left out:\n") + leftOut.join(QLatin1Char('\n')));
 
-    const QString name = text(session.destination.name);
+    const QString name = shownQText(session.destination.name);
     existing_->setVisible(session.destination.existing.has_value());
     existing_->setText(QStringLiteral("A ") + name +
                        QStringLiteral(" is already here. Replace moves it to the Trash first."));
@@ -253,21 +254,21 @@ void ExportSheet::refresh() {
 
 void ExportSheet::showGit(const ExportSession& session) {
     const bool answered = !(session.gitChecking && session.git == GitStatus::unknown);
-    const QString name = text(session.destination.name);
+    const QString name = shownQText(session.destination.name);
 
     const bool notIgnored = answered && session.git == GitStatus::notIgnored;
     notIgnored_->setVisible(notIgnored);
     notIgnoredText_->setText(QStringLiteral("This ") + name +
                              QStringLiteral(" isn't in .gitignore, so git would commit it."));
     addRule_->setVisible(session.gitignoreRule.has_value());
-    addRule_->setText(QStringLiteral("Add ") + text(session.gitignoreRule.value_or("")) +
+    addRule_->setText(QStringLiteral("Add ") + shownQText(session.gitignoreRule.value_or("")) +
                       QStringLiteral(" to .gitignore"));
     addRule_->setEnabled(!session.gitChecking);
 
     const bool tracked = answered && session.git == GitStatus::tracked;
     tracked_->setVisible(tracked);
     if (tracked)
-        untrack_->setText(text(model_.gitRmCachedHint(session)));
+        untrack_->setText(shownQText(model_.gitRmCachedHint(session)));
     trackedIcon_->setPixmap(kit::symbolPixmap(
         kWarningSymbol, 14, kit::StatusColor::warning().resolve(palette()), devicePixelRatioF()));
 

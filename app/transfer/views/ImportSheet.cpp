@@ -2,7 +2,6 @@
 
 #include "app/transfer/views/ExportKeyCard.h"
 #include "app/transfer/views/ImportPreviewModel.h"
-#include "core/tool/EscapedText.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedComboBox.h"
 #include "kit/ElidedLabel.h"
@@ -162,10 +161,7 @@ void ImportSheet::refresh() {
     empty_->setVisible(!hasPreview);
     if (hasPreview) {
         fillPicker();
-        // A path can hold anything: shown escaped as the tool lists names, so that no character
-        // breaks the line, hides or turns the text around it.
-        from_->setText(QStringLiteral("From ") +
-                       QString::fromStdString(escapedText(session_->source())));
+        from_->setText(QStringLiteral("From ") + QString::fromStdString(session_->source()));
         const bool creates = session_->createsProject();
         createsRow_->setVisible(creates);
         creates_->setFullText(QStringLiteral("Creates project ") +

@@ -15,5 +15,14 @@ TEST(DisplayPath, ShortensOnlyInsideTheHomeFolder) {
     EXPECT_EQ(displayPath(accountHome() / ".zshrc"), "~/.zshrc");
 }
 
+// A path can hold what breaks a line, hides in it or turns it around: it shows escaped as the
+// tool lists names, inside the home folder and outside it, and a backslash doubled.
+TEST(DisplayPath, ShowsWhatAPathHoldsEscaped) {
+    EXPECT_EQ(displayPathInHome("/Users/a/x\u202Etxt.vne\n\x1b[31m/.env", "/Users/a"),
+              "~/x\\u202etxt.vne\\n\\x1b[31m/.env");
+    EXPECT_EQ(displayPathInHome("/srv/u\u2028v\U000E0041\u200Bw\\/.env", "/Users/a"),
+              "/srv/u\\u2028v\\U000e0041\\u200bw\\\\/.env");
+}
+
 } // namespace
 } // namespace orrindel

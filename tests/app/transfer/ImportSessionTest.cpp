@@ -151,6 +151,8 @@ TEST_F(ImportSessionTest, AChosenFileThatIsNotARegularFileOrTooLargeIsRefusedAtO
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     auto big = writeFile("big", std::string(2'000'000, 'x'));
     auto latin = writeFile("latin", "A=caf\xE9\n");
+    // A name can hold what breaks the line, hides or turns the text around it.
+    auto oddLatin = writeFile("lat\u202Ein\n", "A=caf\xE9\n");
     struct Case {
         std::filesystem::path file;
         std::string failure;
@@ -160,6 +162,7 @@ TEST_F(ImportSessionTest, AChosenFileThatIsNotARegularFileOrTooLargeIsRefusedAtO
         {"/dev/zero", "Couldn't preview it: /dev/zero isn't a file."},
         {big, "Couldn't preview it: " + big.string() + " is larger than 1 MB."},
         {latin, "Couldn't read latin as UTF-8 text."},
+        {oddLatin, "Couldn't read lat\\u202ein\\n as UTF-8 text."},
         {folder.path().toStdString(),
          "Couldn't preview it: " + folder.path().toStdString() + " isn't a file."},
     };
@@ -170,6 +173,18 @@ TEST_F(ImportSessionTest, AChosenFileThatIsNotARegularFileOrTooLargeIsRefusedAtO
         EXPECT_EQ(s->failure(), c.failure) << c.file;
         EXPECT_FALSE(s->result()) << c.file;
     }
+}
+
+// A chosen file's path can hold what breaks the From line, hides or turns it around: the line
+// shows it escaped.
+TEST_F(ImportSessionTest, AChosenFilesPathShowsEscaped) {
+    auto file = writeFile(".env\u202E\n", "A=1\n");
+    loadedModel();
+    auto s = session();
+    panels->answers = {file};
+    s->chooseFile();
+    ASSERT_TRUE(s->result());
+    EXPECT_EQ(s->source(), file.parent_path().string() + "/.env\\u202e\\n");
 }
 
 TEST_F(ImportSessionTest, SwitchingTheTargetResortsTheBuckets) {

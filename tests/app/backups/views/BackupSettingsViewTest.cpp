@@ -168,6 +168,27 @@ TEST_F(BackupSettingsViewTest, PausedChangesKeepTurnOnAndChangePasswordWaitingBu
     EXPECT_TRUE(tab().exportButton()->isEnabled());
 }
 
+// A folder's or file's name can hold what breaks a line, hides in it or turns it around: the
+// folder's row and the export's alert show it escaped, as the tool lists names.
+TEST_F(BackupSettingsViewTest, AnOddFolderAndFileNameShowEscaped) {
+    modelWithBackups();
+    turnOn();
+    const auto moved = home() / "Back\u202Eups\n\x1b[31m";
+    panels->answers = {moved};
+    QTest::mouseClick(tab().changeFolderButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return controller->folder() == moved && !controller->busy(); }));
+    EXPECT_EQ(tab().folderRow()->titleLabel()->fullText(), "Back\\u202eups\\n\\x1b[31m");
+    auto* path = qobject_cast<kit::ElidedLabel*>(tab().folderRow()->subtitleLabel());
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->fullText().toStdString(), home().string() + "/Back\\u202eups\\n\\x1b[31m");
+
+    panels->answers = {home() / "copy\u202E\n.orrindel-backup"};
+    QTest::mouseClick(tab().exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return tab().alertBox() != nullptr; }));
+    EXPECT_EQ(tab().alertBox()->informativeText(),
+              "Saved copy\\u202e\\n.orrindel-backup. It opens with your current backup password.");
+}
+
 TEST_F(BackupSettingsViewTest, ChangingTheFolderAndExportingGoThroughThePanels) {
     modelWithBackups();
     turnOn();

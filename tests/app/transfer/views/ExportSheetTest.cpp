@@ -13,6 +13,9 @@
 #include "app/transfer/views/ExportKeyCard.h"
 #include "app/transfer/views/ExportMenuItems.h"
 #include "app/transfer/views/ExportPresentations.h"
+#include "core/files/GitRunner.h"
+#include "core/tool/EscapedText.h"
+#include "kit/ElidedLabel.h"
 #include "tests/app/support/AccessibilityGaps.h"
 #include "tests/app/transfer/views/ExportSheetFixture.h"
 
@@ -193,6 +196,94 @@ TEST_F(ExportSheetTest, ReplacingAnExampleAsksFirst) {
     ASSERT_TRUE(waitFor([&] { return readFile(example) != "OLD=\n"; }));
     EXPECT_FALSE(model->exportArea().pendingExampleReplace());
     EXPECT_NE(readFile(example).find("API_KEY="), std::string::npos);
+}
+
+// The full text of every label the sheet shows.
+QStringList labelTexts(ExportSheet* sheet) {
+    QStringList texts;
+    for (QLabel* label : sheet->findChildren<QLabel*>())
+        if (label->isVisibleTo(sheet) && !label->text().isEmpty()) {
+            auto* elided = qobject_cast<kit::ElidedLabel*>(label);
+            texts << (elided ? elided->fullText() : label->text());
+        }
+    return texts;
+}
+
+// The first character that hides in a line or turns it around, or breaks it other than where the
+// sheet breaks its lists (a path's line feed shows in the path's exact text).
+std::optional<char32_t> hiddenCharacterIn(const QString& text) {
+    for (char32_t c : text.toUcs4())
+        if ((c < 0x20 && c != '\n') || c == 0x7F || isHiddenCharacter(c))
+            return c;
+    return std::nullopt;
+}
+
+// A folder's name can hold what breaks a line, hides or turns the text around it: the sheet's
+// path, the password prompt's reason and the summary show it escaped, as the tool lists it.
+TEST_F(ExportSheetTest, AnOddFoldersPathShowsEscaped) {
+    const fs::path odd = home() / "code" / "x\u202Etxt.vne\n\x1b[31m";
+    fs::create_directories(odd);
+    const std::string shown = "~/code/x\\u202etxt.vne\\n\\x1b[31m/.env";
+    showWindow();
+    model->exportArea().startExport("my-app", odd / ".env");
+    ASSERT_TRUE(waitFor([&] { return sheet() && sheet()->primaryButton()->isEnabled(); }));
+    const QStringList texts = labelTexts(sheet());
+    EXPECT_TRUE(texts.contains(QString::fromStdString(shown))) << texts.join("|").toStdString();
+    for (const QString& text : texts)
+        EXPECT_FALSE(hiddenCharacterIn(text)) << text.toStdString();
+
+    std::optional<bool> written;
+    model->exportArea().approveExport([&](bool ok) { written = ok; });
+    ASSERT_EQ(written, true);
+    EXPECT_EQ(authenticator->reasons,
+              std::vector<std::string>{"export 3 keys from my-app to " + shown});
+    ASSERT_TRUE(model->exportArea().exportSummary());
+    EXPECT_EQ(model->exportArea().exportSummary()->message,
+              shown + " holds them in plain text. Delete it when you no longer need it.");
+}
+
+// A file's name can hold such characters too: each line of the sheet that names it, and the
+// notice once its .gitignore rule is added, show it escaped.
+TEST_F(ExportSheetTest, AnOddFileNameShowsEscapedInEachLine) {
+    const auto ran = GitProcess::run({"init", "-q"}, folderOfApp(), std::nullopt, {}, 60.0);
+    ASSERT_TRUE(ran && ran->status == 0);
+    const fs::path file = folderOfApp() / ".env.\u202Ex\x1bm";
+    std::ofstream(file) << "OLD=1\n";
+    const QString name = QStringLiteral(".env.\\u202ex\\x1bm");
+    showWindow();
+    model->exportArea().startExport("my-app", file);
+    ASSERT_TRUE(waitFor([&] { return sheet() && sheet()->addRuleButton()->isEnabled(); }));
+    const QStringList texts = labelTexts(sheet()) << sheet()->addRuleButton()->text();
+    for (const QString& line :
+         {QStringLiteral("A %1 is already here. Replace moves it to the Trash first."),
+          QStringLiteral("This %1 isn't in .gitignore, so git would commit it."),
+          QStringLiteral("Add /%1 to .gitignore")})
+        EXPECT_TRUE(texts.contains(line.arg(name))) << line.arg(name).toStdString();
+    for (const QString& text : texts)
+        EXPECT_FALSE(hiddenCharacterIn(text)) << text.toStdString();
+
+    QTest::mouseClick(sheet()->addRuleButton(), Qt::LeftButton);
+    const QString notice =
+        QStringLiteral("Added /%1 to .gitignore. Undo it in Settings > File Changes.").arg(name);
+    EXPECT_TRUE(waitFor([&] { return labelTexts(sheet()).contains(notice); }))
+        << labelTexts(sheet()).join("|").toStdString();
+}
+
+// A key another program stored can hold such characters in its name: the key card shows it
+// escaped.
+TEST_F(ExportSheetTest, AForeignKeysNameShowsEscapedInTheCard) {
+    memory->addRawItem(
+        {memory->service("my-app"), "KEY\u2028\x1b[31m", std::nullopt, toBytes("v"), std::nullopt});
+    showWindow();
+    model->exportArea().startExport("my-app", envFile());
+    ASSERT_TRUE(waitFor([&] { return sheet() != nullptr; }));
+    QStringList rows;
+    for (auto* row : sheet()->keyCard()->findChildren<kit::ElidedLabel*>())
+        rows << row->fullText();
+    EXPECT_TRUE(rows.contains(QStringLiteral("KEY\\u2028\\x1b[31m")))
+        << rows.join("|").toStdString();
+    for (const QString& row : rows)
+        EXPECT_FALSE(hiddenCharacterIn(row)) << row.toStdString();
 }
 
 // The owner's own password dialog shows the export's reason; PAM checks it with a service

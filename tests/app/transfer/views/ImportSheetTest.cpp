@@ -108,9 +108,31 @@ TEST_F(ImportSheetTest, TheFromLineShowsALinksPathEscaped) {
     ImportSheet* sheet = waitForSheet();
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->fromText().isEmpty(); }, 30000));
-    EXPECT_EQ(sheet->fromText().toStdString(),
-              "From " + file.parent_path().parent_path().string() +
-                  "/x\\u202etxt.vne\\u2028u\\U000e0041\\u200bv/.env");
+    const std::string shown = file.parent_path().parent_path().string() +
+                              "/x\\u202etxt.vne\\u2028u\\U000e0041\\u200bv/.env";
+    EXPECT_EQ(sheet->fromText().toStdString(), "From " + shown);
+
+    // So does the alert that the file still holds the values.
+    QTest::mouseClick(sheet->importButton(), Qt::LeftButton);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window().findChild<ImportSheet*>() == nullptr; }, 30000));
+    ASSERT_TRUE(model->alert());
+    EXPECT_EQ(model->alert()->message,
+              shown + " still holds them in plain text. Delete it when your commands use kelto.");
+}
+
+// A link to a file that isn't there says so on the sheet's failure line, with the path escaped
+// (a link holds no control characters, but a right-to-left override and a line separator).
+TEST_F(ImportSheetTest, TheFailureLineShowsAMissingFilesPathEscaped) {
+    const auto folderPath = std::filesystem::path(folder.path().toStdString());
+    window();
+    model->importArea().handleImportLink(link("shared", folderPath / "x\u202Etxt\u2028y" / ".env"));
+    ImportSheet* sheet = waitForSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->failureText().isEmpty(); }, 30000));
+    EXPECT_EQ(sheet->failureText().toStdString(), "Couldn't preview it: no file at " +
+                                                      folderPath.string() +
+                                                      "/x\\u202etxt\\u2028y/.env.");
 }
 
 // The preview's row as its list paints it, with the keyboard's focus frame or without.
