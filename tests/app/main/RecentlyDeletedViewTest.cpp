@@ -16,6 +16,7 @@
 #include "kit/EmptyState.h"
 #include "kit/HoverTip.h"
 #include "tests/app/main/MainWindowJourneys.h"
+#include "tests/support/ForwardingStore.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -120,6 +121,42 @@ TEST_F(RecentlyDeletedViewTest, KeyringItemsNoNameLeadsToMoveHereWithTheirButton
     EXPECT_EQ(titles(), (QStringList{"Unreadable entry", "Unreadable entry"}));
     EXPECT_TRUE(memory->unreadableItems().empty());
     EXPECT_EQ(memory->accounts(memory->service("web")), std::vector<std::string>{"__project__"});
+}
+
+// Another program's item whose attributes the bus refuses to carry: listed, never moved.
+class WithAnItemBeyondReading : public testsupport::ForwardingStore {
+  public:
+    using ForwardingStore::ForwardingStore;
+    std::vector<UnreadableItem> unreadableItems() override {
+        auto items = inner().unreadableItems();
+        items.push_back({"/org/freedesktop/secrets/collection/login/99",
+                         {},
+                         UnreadableItem::Reason::attributesUnreadable});
+        return items;
+    }
+};
+
+TEST_F(RecentlyDeletedViewTest, AnItemBeyondReadingStaysWhileTheOthersMoveWithoutAnAlert) {
+    store = std::make_shared<testsupport::FaultyStore>(
+        std::make_shared<WithAnItemBeyondReading>(memory));
+    memory->createProject("web");
+    memory->addRawItem({memory->service("web"), "", std::nullopt, toBytes("blank"), {}});
+    auto& v = view();
+    model->reload();
+    settle();
+    ASSERT_TRUE(v.unreadableBar()->isVisibleTo(&v));
+    EXPECT_EQ(v.unreadableLabel()->text(), TrashTexts::unreadableItems(1, 1));
+    ASSERT_TRUE(v.moveUnreadableButton()->isVisibleTo(&v));
+    ASSERT_TRUE(v.moveUnreadableButton()->isEnabled());
+
+    QTest::mouseClick(v.moveUnreadableButton(), Qt::LeftButton);
+    settle();
+
+    EXPECT_FALSE(model->alert()) << model->alert()->message;
+    EXPECT_EQ(titles(), QStringList{"Unreadable entry"});
+    ASSERT_TRUE(v.unreadableBar()->isVisibleTo(&v)) << "the item beyond reading is still there";
+    EXPECT_EQ(v.unreadableLabel()->text(), TrashTexts::unreadableItems(0, 1));
+    EXPECT_FALSE(v.moveUnreadableButton()->isVisibleTo(&v)) << "nothing left that could move";
 }
 
 TEST_F(RecentlyDeletedViewTest, EmptyShowsItsStateAndNothingIsEnabled) {
