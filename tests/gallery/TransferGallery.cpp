@@ -5,6 +5,7 @@
 // appeared, and with a path that would turn the text around.
 
 #include "app/application/AppModel.h"
+#include "app/model/DisplayPath.h"
 #include "app/shell/IniSettingsStore.h"
 #include "app/shell/TimerScheduler.h"
 #include "app/shell/views/AuthenticationDialog.h"
@@ -178,11 +179,14 @@ std::unique_ptr<QWidget> importWithTheKeyboardOnTheFirstHeader() {
 
 // A preview of a file whose folder's name holds a right-to-left override, as a link opens it:
 // the From line shows the path escaped, in the order it has, instead of "…/xvne./env.txt".
+// (The label is made as a link's path is labelled.)
 std::unique_ptr<QWidget> importOfAPathThatTurnsAround() {
-    return importScene([](ImportSheet& sheet) {
-        sheet.session().parseSource("OPENAI_API_KEY=sk-new\nREDIS_URL=redis://localhost:6379\n",
-                                    "~/code/x\u202Etxt.vne/.env");
-    });
+    auto scene = std::make_unique<TransferScene>();
+    const auto file = scene->home / "code" / "x\u202Etxt.vne" / ".env";
+    scene->showImport()->session().parseSource(
+        "OPENAI_API_KEY=sk-new\nREDIS_URL=redis://localhost:6379\n",
+        displayPathInHome(file, scene->home));
+    return scene;
 }
 
 const char* const kPreview = "OPENAI_API_KEY=sk-new\nSENTRY_DSN=https://sentry.example/1\n"
