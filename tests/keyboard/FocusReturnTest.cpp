@@ -3,6 +3,7 @@
 // it, even if only for a while: then the user, or what the sheet did, chose its place.
 
 #include "app/common/FocusReturn.h"
+#include "app/shell/views/SceneWindow.h"
 #include "tests/app/support/AccessibilityGaps.h"
 #include "tests/keyboard/Keys.h"
 
@@ -21,15 +22,17 @@
 namespace orrindel::testing {
 namespace {
 
+// One of the application's windows, as the sheets open over them.
 struct Window {
-    QWidget window;
-    QPushButton* opener = new QPushButton(QStringLiteral("Open"), &window);
+    SceneWindow window{SceneWindow::Shape{.title = QStringLiteral("Window")},
+                       std::make_unique<QWidget>()};
+    QPushButton* opener = new QPushButton(QStringLiteral("Open"), window.content());
     // Where the focus goes while the opener is off.
-    QPushButton* next = new QPushButton(QStringLiteral("Next"), &window);
-    QLineEdit* field = new QLineEdit(&window);
+    QPushButton* next = new QPushButton(QStringLiteral("Next"), window.content());
+    QLineEdit* field = new QLineEdit(window.content());
 
     Window() {
-        auto* layout = new QHBoxLayout(&window);
+        auto* layout = new QHBoxLayout(window.content());
         for (QWidget* each : {static_cast<QWidget*>(opener), static_cast<QWidget*>(next),
                               static_cast<QWidget*>(field)})
             layout->addWidget(each);
@@ -58,7 +61,7 @@ TEST_P(FocusReturn, GoesBackToTheOpenerOnlyWhileTheFocusIsWhereTheSheetLeftIt) {
     const ReturnCase& c = GetParam();
     Window w;
     w.window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window, 30'000));
+    ASSERT_TRUE(becomesActive(&w.window));
     w.opener->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(eventually([&] { return w.opener->hasFocus(); }));
 

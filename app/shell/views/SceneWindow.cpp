@@ -1,6 +1,7 @@
 #include "app/shell/views/SceneWindow.h"
 
 #include "app/shell/views/CentredOver.h"
+#include "app/shell/views/KeyboardBackAfterDialogs.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -27,6 +28,7 @@ SceneWindow::SceneWindow(Shape shape, std::unique_ptr<QWidget> content)
     else
         adjustSize();
     qApp->installEventFilter(this);
+    new KeyboardBackAfterDialogs(this);
 }
 
 bool SceneWindow::eventFilter(QObject* watched, QEvent* event) {
