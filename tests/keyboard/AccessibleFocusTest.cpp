@@ -64,7 +64,7 @@ TEST(AccessibleFocus, OnlyTheCurrentRowOfTheListWithTheFocusReportsIt) {
     sidebar->setCurrentIndex(projects.index(1));
     list->setCurrentIndex(secrets.index(0));
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30'000));
+    ASSERT_TRUE(becomesActive(&window));
     const std::vector<QWidget*> widgets{box, search, sidebar, list};
 
     search->setFocus();
@@ -100,7 +100,7 @@ TEST(AccessibleFocus, AnAlertsButtonBoxLeavesTheFocusToItsButton) {
     QMessageBox alert{QMessageBox::Warning, "Nothing to import", "The file holds no variables.",
                       QMessageBox::Ok};
     alert.open();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&alert, 30'000));
+    ASSERT_TRUE(becomesActive(&alert));
     QAbstractButton* ok = alert.button(QMessageBox::Ok);
     ASSERT_TRUE(eventually([&] { return ok->hasFocus(); }));
     QStringList focused;
@@ -122,7 +122,7 @@ TEST(AccessibleFocus, TheAccentsAreOneTabStopOfRadioButtonsThatTheArrowKeysChoos
         layout->addWidget(widget);
     theme.apply(&window);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30'000));
+    ASSERT_TRUE(becomesActive(&window));
     const auto& swatches = picker->swatches();
     ASSERT_GE(swatches.size(), 3u);
     QAbstractButton* chosen = nullptr;

@@ -5,6 +5,7 @@
 #include "app/shell/views/SystemClipboard.h"
 #include "tests/app/support/AccessibilityGaps.h"
 #include "tests/app/support/ModelFixture.h"
+#include "tests/keyboard/Keys.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -164,7 +165,7 @@ TEST_F(PasswordAuthenticatorTest, ReturnConfirmsAndTheDialogWaitsForTheCheckWhat
     const ReleasedAtEnd releasedAtEnd{*this};
     owner->authenticate("copy API_KEY", [&](bool granted) { answers.push_back(granted); });
     ASSERT_TRUE(dialog);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.data(), 30'000));
+    ASSERT_TRUE(becomesActive(dialog.data()));
     ASSERT_TRUE(waitFor([&] { return dialog->passwordField()->hasFocus(); }));
     QTest::keyClicks(dialog->passwordField(), QStringLiteral("correct horse"));
     press(Qt::Key_Return);
@@ -193,7 +194,7 @@ TEST_F(PasswordAuthenticatorTest, AfterAWrongPasswordReturnStillConfirms) {
     auto owner = authenticator("deny");
     std::vector<bool> answers;
     owner->authenticate("reveal TOKEN", [&](bool granted) { answers.push_back(granted); });
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.data(), 30'000));
+    ASSERT_TRUE(becomesActive(dialog.data()));
     ASSERT_TRUE(waitFor([&] { return dialog->passwordField()->hasFocus(); }));
     for (int attempt = 0; attempt < 2; ++attempt) {
         QTest::keyClicks(dialog->passwordField(), QStringLiteral("wrong"));

@@ -30,7 +30,7 @@ TEST(FieldBoxFocus, FocusThickensTheBorderInTheAccentWithoutResizing) {
     layout->addWidget(other);
     other->setFocus();
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30'000));
+    ASSERT_TRUE(becomesActive(&window));
     ASSERT_TRUE(eventually([&] { return other->hasFocus(); }));
     const QSize before = box->size();
     EXPECT_EQ(box->borderWidth(), 1);

@@ -44,7 +44,7 @@ class FileChangesKeys : public FileChangesFixture {
         layout->addWidget(after);
         window->resize(640, 480);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30'000));
+        ASSERT_TRUE(becomesActive(window.get()));
         ASSERT_EQ(view->rows()->rowCount(), 2);
         // Newest first: the created file, then the agent's file.
         savedRow = view->rows()->index(0).data().toString().endsWith("created") ? 1 : 0;

@@ -30,7 +30,7 @@ namespace {
 bool shownActive(QWidget* window) {
     window->show();
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window, 30'000);
+    return becomesActive(window);
 }
 
 class FilePreviewSheetKeys : public ::testing::Test {

@@ -50,7 +50,7 @@ class FocusRings : public ::testing::TestWithParam<RoleCase> {
         button = kit::CorvoButtonStyle::make(QString::fromLatin1(GetParam().text), GetParam().role);
         layout->addWidget(button);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30'000));
+        ASSERT_TRUE(becomesActive(&window));
         field->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(eventually([&] { return field->hasFocus(); }));
     }
@@ -187,7 +187,7 @@ class FocusRingLooks : public ::testing::TestWithParam<FocusCase> {
         field->setAccessibleName("Before");
         control = GetParam().make(window, field);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30'000));
+        ASSERT_TRUE(becomesActive(&window));
         field->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(eventually([&] { return field->hasFocus(); }));
     }
@@ -220,7 +220,7 @@ TEST_P(DiffFocusRing, TabReachingTheDiffShowsTheKitsRing) {
     sheet.setPalette(GetParam() ? darkPalette() : lightPalette());
     sheet.show();
     sheet.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet, 30'000));
+    ASSERT_TRUE(becomesActive(&sheet));
     ASSERT_TRUE(eventually([&] { return sheet.confirmButton()->hasFocus(); }));
     QWidget* diff = sheet.diffBox();
     const QImage without = pictureOf(diff);

@@ -58,7 +58,7 @@ TEST_P(HeldFocusKeys, ComesBackOnlyWhereTheUserLeftNoFocus) {
     const HoldCase& c = GetParam();
     Window w;
     w.window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window, 30'000));
+    ASSERT_TRUE(becomesActive(&w.window));
     w.run->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(eventually([&] { return w.run->hasFocus(); }));
 

@@ -40,7 +40,7 @@ class HoverAfterPopup : public EditorFixture {
         addSecret("my-app", "DB_URL");
         showProject("my-app");
         selectSecret("my-app/API_KEY");
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), 30'000));
+        ASSERT_TRUE(becomesActive(&window()));
         ASSERT_TRUE(eventually([&] { return pane() != nullptr; }));
         // The password prompt, as the application opens it.
         model->editingArea().unlocker().setEvaluate(

@@ -23,6 +23,16 @@ inline bool eventually(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, 30'000);
 }
 
+// Runs the event loop until `window` is the active window, the one the display gives the keyboard
+// to; false after a generous deadline. (QTest's wait for an active window takes a dialog as active
+// as soon as the window under it is, before the window manager has given the dialog the keyboard.)
+inline bool becomesActive(const QWidget* window) {
+    return eventually([window] {
+        return QApplication::activeWindow() == window && window->windowHandle() &&
+               QGuiApplication::focusWindow() == window->windowHandle();
+    });
+}
+
 // A key as the keyboard gives it: to an open menu, which holds the keyboard, else to whichever
 // widget has the focus, or to the active window when nothing in it has.
 inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

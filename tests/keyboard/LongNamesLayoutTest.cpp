@@ -613,7 +613,7 @@ TEST_F(LongNamesWhileWaiting, TheArrivedProjectsKeepTheWindowsWidth) {
     model->onboardingArea().chooseSetupKind(SetupKind::additionalComputer);
     model->onboardingArea().setOnboardingPage(OnboardingPage::waitForSecrets);
     openWindow([](QWidget*) {});
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), 30'000));
+    ASSERT_TRUE(becomesActive(window_.get()));
     auto* wait = pageAs<WaitPage>();
     ASSERT_TRUE(wait);
     const int width = window_->width();

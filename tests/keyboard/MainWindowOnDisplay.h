@@ -19,7 +19,7 @@ class MainWindowOnDisplay : public ModelFixture {
         window = std::make_unique<MainWindow>(*model);
         window->resize(1040, 680);
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), 30'000));
+        EXPECT_TRUE(becomesActive(window.get()));
         return *window;
     }
     // Lets the window follow a change of the model.

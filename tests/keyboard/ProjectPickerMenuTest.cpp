@@ -21,7 +21,7 @@ TEST_F(ProjectPickerMenu, AMenuWiderThanTheRoomToTheRightMovesLeftWithinTheWindo
     addSecret("my-app", "API_KEY");
     showProject("my-app");
     selectSecret("my-app/API_KEY");
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), 30'000));
+    ASSERT_TRUE(becomesActive(&window()));
     ASSERT_TRUE(eventually([&] { return pane() != nullptr; }));
     QComboBox* picker = pane()->projectPicker();
     const QRect area(window().mapToGlobal(QPoint(0, 0)), window().size());

@@ -142,7 +142,7 @@ QDialog* activeDialogOver(QWidget* window) {
 TEST_P(QuitFromModal, CtrlQAsksAndDiscardAndQuitEndsTheApplication) {
     QWidget* window = h.app->windows().open(GetParam().window);
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 30'000));
+    ASSERT_TRUE(becomesActive(window));
     QWidget* top = window;
     if (GetParam().sheet) {
         h.app->model().sheets().setShowingAddSecret(true);
@@ -155,7 +155,7 @@ TEST_P(QuitFromModal, CtrlQAsksAndDiscardAndQuitEndsTheApplication) {
                                       QStringLiteral("Over the window"), QMessageBox::Ok, top);
         alert->setWindowModality(Qt::WindowModal);
         alert->open();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(alert, 30'000));
+        ASSERT_TRUE(becomesActive(alert));
         top = alert;
     }
     ASSERT_TRUE(spinUntil([top] {
@@ -193,11 +193,11 @@ TEST_P(QuitQuestionPlacement, OpensCentredOverTheWindowInFront) {
     if (GetParam().behind) {
         QWidget* behind = h.app->windows().open(GetParam().behind);
         ASSERT_TRUE(behind);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(behind, 30'000));
+        ASSERT_TRUE(becomesActive(behind));
     }
     QWidget* window = h.app->windows().open(GetParam().window);
     ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 30'000));
+    ASSERT_TRUE(becomesActive(window));
     if (GetParam().unsavedEdits)
         h.app->model().selection().setDetailHasUnsavedChanges(true);
     const QPoint corner = window->screen()->availableGeometry().topLeft() + QPoint(10, 10);

@@ -26,7 +26,7 @@ class RestoreSheetKeys : public BackupModelFixture {
     BackupRestoreSheet& showSheet() {
         sheet_ = std::make_unique<BackupRestoreSheet>(*model, *controller);
         sheet_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(sheet_.get(), 30'000));
+        EXPECT_TRUE(becomesActive(sheet_.get()));
         return *sheet_;
     }
     static std::string focusNow() {

@@ -21,7 +21,7 @@ class ReturnInASheet : public ::testing::Test {
                 return std::optional<QString>();
             });
         sheet->show();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(sheet.get(), 30'000));
+        EXPECT_TRUE(becomesActive(sheet.get()));
         EXPECT_TRUE(eventually([&] { return sheet->field()->hasFocus(); }));
         return sheet.get();
     }

@@ -26,7 +26,7 @@ TEST_F(SearchFieldKeys, SearchSetThroughTheAccessibilityInterfaceSearchesAndEsca
     addSecret("my-app", "API_KEY");
     addSecret("my-app", "DB_URL");
     showProject("my-app");
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), 30'000));
+    ASSERT_TRUE(becomesActive(&window()));
     QLineEdit* search = window().searchField();
     setTextAccessibly(search, QStringLiteral("DB"));
     EXPECT_EQ(model->selection().search(), "DB");
@@ -51,7 +51,7 @@ TEST_F(SearchFieldKeys, DownMovesIntoTheResultsAndSelectsTheFirst) {
     for (const char* name : {"API_KEY", "DB_URL", "DB_USER"})
         addSecret("my-app", name);
     showProject("my-app");
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), 30'000));
+    ASSERT_TRUE(becomesActive(&window()));
     for (const bool unsaved : {false, true}) {
         SCOPED_TRACE(unsaved ? "with unsaved changes" : "without unsaved changes");
         model->selection().setSelectedSecretIDs({"my-app/API_KEY"});

@@ -58,7 +58,7 @@ class SecretDetailKeys : public EditorFixture {
         addSecret("my-app", "DB_URL");
         showProject("my-app");
         selectSecret("my-app/API_KEY");
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window(), 30'000));
+        EXPECT_TRUE(becomesActive(&window()));
         EXPECT_TRUE(eventually([&] { return pane() != nullptr; }));
         return pane();
     }

@@ -42,7 +42,7 @@ class SettingsWindowKeys : public BackupModelFixture {
             .closeWindow = [](QWidget*) {},
         });
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), 30'000));
+        EXPECT_TRUE(becomesActive(window.get()));
         return window.get();
     }
 

@@ -28,7 +28,7 @@ class SetupKeys : public SetupFixture {
         model->onboardingArea().chooseSetupKind(SetupKind::firstComputer);
         model->onboardingArea().setOnboardingPage(page);
         openWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), 30'000));
+        ASSERT_TRUE(becomesActive(window_.get()));
     }
     // Tabs until the button with this text has the focus.
     static bool tabTo(const QString& text) {
@@ -104,7 +104,7 @@ TEST_F(SetupKeys, WelcomeTabsFromTheChoicesStraightToSkipSetupAndEveryStopHasANa
     loadedModel();
     openWindow();
     window_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), 30'000));
+    ASSERT_TRUE(becomesActive(window_.get()));
     std::vector<QWidget*> stops;
     QWidget* start = nullptr;
     ASSERT_TRUE(eventually([&] { return (start = QApplication::focusWidget()) != nullptr; }));
@@ -204,7 +204,7 @@ TEST_P(SetupPageChanges, TheNewPageHasTheFocusOnItsMainControl) {
         model->onboardingArea().chooseSetupKind(*t.kind);
     model->onboardingArea().setOnboardingPage(t.from);
     openWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), 30'000));
+    ASSERT_TRUE(becomesActive(window_.get()));
     ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() != nullptr; }));
     ASSERT_TRUE(tabTo(QString::fromUtf8(t.press)));
     pressKey(Qt::Key_Return);
@@ -265,7 +265,7 @@ TEST_P(SetupTabOrder, TabReadsThePageTopToBottomThenLeftToRight) {
         model->onboardingArea().chooseSetupKind(*GetParam().kind);
     model->onboardingArea().setOnboardingPage(GetParam().page);
     openWindow([](QWidget*) {});
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), 30'000));
+    ASSERT_TRUE(becomesActive(window_.get()));
     settle();
     QPushButton* skip = page().skipSetupButton();
     ASSERT_TRUE(skip->isVisible());
@@ -323,7 +323,7 @@ TEST_F(SetupKeys, AfterEverythingsHereTheFocusIsOnContinueNotOnSkipSetup) {
     model->onboardingArea().setOnboardingPage(OnboardingPage::waitForSecrets);
     model->onboardingArea().checkForArrivals();
     openWindow([](QWidget*) {});
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), 30'000));
+    ASSERT_TRUE(becomesActive(window_.get()));
     ASSERT_TRUE(model->onboardingArea().arrivalSummary());
     ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() != nullptr; }));
     ASSERT_TRUE(tabTo("Everything's Here"));

@@ -110,7 +110,7 @@ TEST_F(ExportSheetKeys, ShowsThePlanAndGitsAnswerWithExportFocusedThenExportsAnd
                        QStringLiteral("init"), QStringLiteral("-q")});
     showWindow();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), 30'000));
+    ASSERT_TRUE(becomesActive(window.get()));
     model->exportArea().startExport("my-app", envFile());
     ASSERT_TRUE(waitFor([&] { return sheet() != nullptr; }));
     ExportSheet* shown = sheet();
@@ -172,7 +172,7 @@ TEST_F(ExportSheetKeys, ReturnInThePasswordDialogThatNamesTheExportConfirmsIt) {
     ASSERT_TRUE(reason);
     EXPECT_EQ(reason->text(), QStringLiteral("Orrindel is trying to export 3 keys from my-app to "
                                              "~/code/my-app/.env."));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.data(), 30'000));
+    ASSERT_TRUE(becomesActive(dialog.data()));
     ASSERT_TRUE(eventually([&] { return dialog->passwordField()->hasFocus(); }));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("pw"));
     pressKey(Qt::Key_Return);
@@ -190,7 +190,7 @@ TEST_F(PasswordSheetKeys, WhileTheControllerWorksEscapeWaitsAndTheFormIsDisabled
     ConfirmPasswordSheet sheet(*model, *controller, {});
     QSignalSpy closed(&sheet, &QDialog::finished);
     sheet.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet, 30'000));
+    ASSERT_TRUE(becomesActive(&sheet));
     sheet.passwordField()->setText("typed");
     controller->backUpNow(true);
     ASSERT_TRUE(controller->busy());

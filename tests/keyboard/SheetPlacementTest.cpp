@@ -100,7 +100,7 @@ class WindowsOnDisplay : public BackupModelFixture {
     // window placed by itself would land.
     QWidget* openMain() {
         main = windows->open("main");
-        EXPECT_TRUE(QTest::qWaitForWindowActive(main, 30'000));
+        EXPECT_TRUE(becomesActive(main));
         // Framed: the window manager has put the frame around it and said where it is. A sheet
         // opened before then is centred over where the window stood a moment earlier.
         EXPECT_TRUE(eventually([this] {
@@ -420,7 +420,7 @@ class SettingsSheetPlacement : public WindowsOnDisplay,
         settings->setText(settingsTabKey, rawValue(SettingsTab::backups));
         openMain();
         QWidget* shown = windows->open("settings");
-        EXPECT_TRUE(QTest::qWaitForWindowActive(shown, 30'000));
+        EXPECT_TRUE(becomesActive(shown));
         const QRect room = shown->screen()->availableGeometry();
         const QPoint place(room.right() - shown->frameGeometry().width() - 20, room.top() + 20);
         EXPECT_TRUE(frameMovedTo(shown, place)) << "Settings did not move away";
@@ -480,7 +480,7 @@ TEST_P(SettingsSheetPlacement, OpensOverSettingsAndGivesItTheFocusBack) {
         over = waitForOpened(known);
         ASSERT_TRUE(over);
         known << over;
-        ASSERT_TRUE(QTest::qWaitForWindowActive(over, 30'000));
+        ASSERT_TRUE(becomesActive(over));
         opener = GetParam().before(*over);
         ASSERT_TRUE(opener);
     }
@@ -489,7 +489,7 @@ TEST_P(SettingsSheetPlacement, OpensOverSettingsAndGivesItTheFocusBack) {
     ASSERT_TRUE(opened);
     expectCentredOver(opened, over);
 
-    ASSERT_TRUE(QTest::qWaitForWindowActive(opened, 30'000));
+    ASSERT_TRUE(becomesActive(opened));
     pressKey(Qt::Key_Escape);
     ASSERT_TRUE(eventually([&] { return !opened->isVisible(); })) << "Escape did not close it";
     EXPECT_TRUE(eventually([&] { return QApplication::activeWindow() == over; }))

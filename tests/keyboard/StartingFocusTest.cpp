@@ -29,7 +29,7 @@ TEST(StartingFocus, TheFieldHasFocusOnceTheWindowIsShown) {
     FocusForm form;
     kit::startingFocus(form.second);
     form.window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form.window, 30'000));
+    ASSERT_TRUE(becomesActive(&form.window));
     EXPECT_TRUE(eventually([&] { return form.second->hasFocus(); }));
 }
 
@@ -39,7 +39,7 @@ TEST(StartingFocus, AFocusMovedWhileShowingGoesBackToTheField) {
     form.window.show();
     // Something moves the focus while the window comes up; the deferred assignment still wins.
     form.first->setFocus();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form.window, 30'000));
+    ASSERT_TRUE(becomesActive(&form.window));
     EXPECT_TRUE(eventually([&] { return form.second->hasFocus(); }));
 }
 
@@ -47,7 +47,7 @@ TEST(StartingFocus, DisabledLeavesTheFocusWhereQtPutsIt) {
     FocusForm form;
     kit::startingFocus(form.second, false);
     form.window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form.window, 30'000));
+    ASSERT_TRUE(becomesActive(&form.window));
     // Work deferred when the window showed runs before work deferred now.
     bool deferredRan = false;
     QTimer::singleShot(0, &form.window, [&] { deferredRan = true; });

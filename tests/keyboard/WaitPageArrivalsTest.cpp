@@ -20,7 +20,7 @@ class WaitPageArrivals : public SetupFixture {
         model->onboardingArea().chooseSetupKind(SetupKind::additionalComputer);
         model->onboardingArea().setOnboardingPage(OnboardingPage::waitForSecrets);
         openWindow([](QWidget*) {});
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get(), 30'000));
+        EXPECT_TRUE(becomesActive(window_.get()));
         return pageAs<WaitPage>();
     }
     void arrive(const std::string& project, const std::string& name) {

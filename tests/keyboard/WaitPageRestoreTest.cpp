@@ -69,7 +69,7 @@ TEST_P(WaitPageRestore, TheKeyboardComesBackToRestoreFromBackup) {
     });
     presentSheets(*model, window_.get(), true);
     window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), 30'000));
+    ASSERT_TRUE(becomesActive(window_.get()));
     auto* page =
         qobject_cast<WaitPage*>(static_cast<OnboardingView*>(window_->onboarding())->page());
     ASSERT_TRUE(page);
