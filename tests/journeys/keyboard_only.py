@@ -36,6 +36,7 @@ def skip_setup(s, shared):
 
 def create_project(s, shared):
     app = shared["app"]
+    steps.main_window_has_keys(app)
     j.keys("ctrl+shift+n")
     sheet = app.find("dialog", "New Project")
     app.wait_focused("text", "Name")
@@ -47,6 +48,7 @@ def create_project(s, shared):
 
 def add_text_secret(s, shared):
     app = shared["app"]
+    steps.main_window_has_keys(app)
     j.keys("ctrl+n")
     sheet = app.find("dialog", "New Secret")
     app.wait_focused("text", "Name")
@@ -62,6 +64,7 @@ def add_text_secret(s, shared):
 def add_file_secret(s, shared):
     app = shared["app"]
     source = s.write("keys/service.json", FILE_BYTES)
+    steps.main_window_has_keys(app)
     j.keys("ctrl+n")
     sheet = app.find("dialog", "New Secret")
     app.wait_focused("text", "Name")
@@ -104,6 +107,7 @@ def kelto_reads_both(s, shared):
 
 def menus_opened_with_keys_act_on_the_selected_row(s, shared):
     app = shared["app"]
+    steps.main_window_has_keys(app)
     steps.select(app, steps.row(app, TEXT_NAME))
     steps.choose_from_menu("alt+e", ["Copy"])
     j.wait_for(lambda: j.clipboard_text() == TEXT_NAME, f"Edit > Copy to copy {TEXT_NAME}")

@@ -18,6 +18,15 @@ def main_window_of(app):
     raise j.JourneyFailure("the main window does not show")
 
 
+def main_window_has_keys(app):
+    """Waits until the main window has the keyboard, as a user sees it before pressing a shortcut:
+    after the window first shows, and after a sheet over it closes."""
+    return j.wait_for(
+        lambda: j.has_state(main_window_of(app), j.Atspi.StateType.ACTIVE),
+        "the main window to have the keyboard",
+    )
+
+
 def first_start(s):
     """Starts the application on an empty keyring and skips setup to the main window."""
     app = s.start_app()
