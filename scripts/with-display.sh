@@ -30,8 +30,11 @@ fi
 export DISPLAY=":$display"
 unset WAYLAND_DISPLAY
 
-# The window manager gives the keyboard back to a window when a sheet above it closes.
-openbox --sm-disable --config-file /dev/null >"$scratch/openbox.log" 2>&1 &
+# The window manager gives the keyboard back to a window when a sheet above it closes, and places
+# a window the application doesn't, as on a desktop. Its settings are its own defaults: an empty
+# file it can read, so that it shows no window of its own complaining about them.
+printf '<?xml version="1.0"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc"/>\n' >"$scratch/rc.xml"
+openbox --sm-disable --config-file "$scratch/rc.xml" >"$scratch/openbox.log" 2>&1 &
 wm_pid=$!
 # openbox owns the WM_S0 selection once it manages the screen.
 for _ in $(seq 600); do

@@ -3,6 +3,7 @@
 #include "app/application/AppModel.h"
 #include "app/common/FocusReturn.h"
 #include "app/common/FollowModel.h"
+#include "app/common/OnScreen.h"
 #include "app/common/SheetMarker.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/moving/MovingModel.h"
@@ -156,14 +157,24 @@ bool WindowPresentations::eventFilter(QObject* watched, QEvent* event) {
 
 void WindowPresentations::sync() {
     const bool live = isActive() && window_->isVisible();
+    // A sheet opens once the window manager has put the window on the screen: asked for before,
+    // it would be centred over where the window was not yet, and come on screen there.
+    const bool onScreen = isOnScreen(*window_);
     for (auto& open : presentations_) {
         std::optional<QString> wanted;
         if (live)
             wanted = open->presentation.request(model_);
         if (open->dialog && (!wanted || *wanted != open->identity))
             drop(*open);
-        if (wanted && !open->dialog)
+        if (wanted && !open->dialog && onScreen)
             show(*open, *wanted);
+        if (wanted && !open->dialog && !onScreen && !waitingForScreen_) {
+            waitingForScreen_ = true;
+            whenOnScreen(window_, [this] {
+                waitingForScreen_ = false;
+                scheduleSync();
+            });
+        }
     }
 }
 

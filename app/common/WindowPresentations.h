@@ -91,6 +91,8 @@ class WindowPresentations : public QObject {
     Open* alert_ = nullptr;
     Open* notice_ = nullptr;
     kit::LaterOnce syncLater_{this, [this] { sync(); }};
+    // A sheet is wanted before the window is on screen: it opens once the window is.
+    bool waitingForScreen_ = false;
 };
 
 } // namespace orrindel

@@ -1,6 +1,7 @@
 #include "app/main/MainWindow.h"
 
 #include "app/common/FocusReturn.h"
+#include "app/common/OnScreen.h"
 #include "app/common/OpenBackupSettingsButton.h"
 #include "app/common/SheetMarker.h"
 #include "app/deleting/DeletionModel.h"
@@ -299,6 +300,11 @@ void MainWindow::followNewProject(QWidget* had) {
     }
     if (newProject_)
         return;
+    // Centred over the window where the window manager puts it, not where it was asked for.
+    if (!isOnScreen(*this)) {
+        whenOnScreen(this, [this, had = QPointer<QWidget>(had)] { followNewProject(had); });
+        return;
+    }
     // Each sheet starts with an empty field.
     auto* sheet = new NameSheet(
         QStringLiteral("New Project"), QStringLiteral("Create"), QString(),

@@ -44,6 +44,8 @@ struct OpensOver {
     std::function<void(WindowsOnDisplay&)> open;
     // A window of its own is placed over the main window without being tied to it.
     bool tied = true;
+    // Opened by the user from inside the main window, so never before the window is on screen.
+    bool fromTheWindow = false;
 };
 
 void PrintTo(const OpensOver& c, std::ostream* out) {
@@ -173,9 +175,10 @@ const OpensOver cases[] = {
          EXPECT_TRUE(f.model->exportArea().startExport("web", f.home() / ".env"));
      }},
     {"New Project", [](WindowsOnDisplay& f) { f.model->sheets().setShowingNewProject(true); }},
-    {"Rename Project", [](WindowsOnDisplay& f) { f.content().sidebar()->rename("web"); }},
+    {"Rename Project", [](WindowsOnDisplay& f) { f.content().sidebar()->rename("web"); }, true,
+     true},
     {"the project delete question",
-     [](WindowsOnDisplay& f) { f.content().sidebar()->confirmDelete("web"); }},
+     [](WindowsOnDisplay& f) { f.content().sidebar()->confirmDelete("web"); }, true, true},
     {"the delete alert",
      [](WindowsOnDisplay& f) {
          f.model->deletionArea().setPendingDelete(
@@ -202,14 +205,16 @@ const OpensOver cases[] = {
          ASSERT_TRUE(trash);
          trash->select(f.model->deletionArea().trashRows().front().id);
          trash->deleteSelected();
-     }},
+     },
+     true, true},
     {"the password prompt",
      [](WindowsOnDisplay& f) {
          f.select("web", "API_KEY");
          auto* pane = qobject_cast<SecretDetail*>(f.content().detail()->pane());
          ASSERT_TRUE(pane);
          pane->revealButton()->click();
-     }},
+     },
+     true, true},
     // A prompt asked for while another program is in front still belongs to the window.
     {"the password prompt while another program is active",
      [](WindowsOnDisplay& f) {
@@ -218,15 +223,17 @@ const OpensOver cases[] = {
          ASSERT_TRUE(pane);
          QApplication::setActiveWindow(nullptr);
          pane->revealButton()->click();
-     }},
+     },
+     true, true},
     {"a file panel while another program is active",
      [](WindowsOnDisplay& f) {
          QApplication::setActiveWindow(nullptr);
          f.panels.run(PanelRequest{.startFolder = f.home()}, [](auto) {});
-     }},
+     },
+     true, true},
     {"Turn On Backups",
      [](WindowsOnDisplay& f) { f.model->sheets().setShowingTurnOnBackups(true); }},
-    {"Settings", [](WindowsOnDisplay& f) { f.windows->open("settings"); }, false},
+    {"Settings", [](WindowsOnDisplay& f) { f.windows->open("settings"); }, false, true},
 };
 
 // Each opens centred over the main window, tied to it, wherever the main window is.
@@ -308,7 +315,8 @@ class PlacesAsMapped : public QObject {
 
 // Each, asked for as the main window first shows, before the window manager has put the window
 // anywhere, as when the application starts with a sheet to show: it opens centred over the main
-// window where the window manager put it, its whole frame on the screen. Each case runs several
+// window where the window manager put it, its whole frame on the screen. What the user opens from
+// inside the window is asked for as soon as the window is there to click. Each case runs several
 // rounds, each with a window of its own, for a race to show.
 class FirstSheetPlacement : public WindowsOnDisplay,
                             public ::testing::WithParamInterface<std::tuple<OpensOver, int>> {
@@ -321,6 +329,11 @@ TEST_P(FirstSheetPlacement, OpensCentredOverTheMainWindowWhereItFirstShows) {
     const PlacesAsMapped mapped;
     main = windows->open("main");
     ASSERT_TRUE(main);
+    if (opening.fromTheWindow) {
+        ASSERT_TRUE(eventually([&] {
+            return main->windowHandle() && main->windowHandle()->isExposed();
+        })) << "the main window never came on screen";
+    }
     opening.open(*this);
     QWidget* shown = nullptr;
     ASSERT_TRUE(eventually([&] {

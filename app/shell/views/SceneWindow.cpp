@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -102,10 +103,20 @@ void SceneWindow::resizeEvent(QResizeEvent* event) {
         keepOnScreenLater_.request();
 }
 
+void SceneWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (lookAgainAfterMove_ && event->spontaneous()) {
+        lookAgainAfterMove_ = false;
+        keepOnScreenLater_.request();
+    }
+}
+
 void SceneWindow::keepOnScreen() {
     // Left alone where it fits: a window that was never placed is the window manager's to place.
-    if (const QPoint place = keptOnScreen(*this); place != pos())
+    if (const QPoint place = keptOnScreen(*this); place != pos()) {
+        lookAgainAfterMove_ = true;
         move(place);
+    }
 }
 
 } // namespace orrindel

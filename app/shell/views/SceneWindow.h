@@ -47,6 +47,7 @@ class SceneWindow : public QWidget {
   protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -63,6 +64,9 @@ class SceneWindow : public QWidget {
     bool placed_ = false;
     // A change of content may pass through other sizes before the one it ends at.
     kit::LaterOnce keepOnScreenLater_{this, [this] { keepOnScreen(); }};
+    // Moved onto the screen: looked at once more where the window manager puts it, with the
+    // frame it then knows.
+    bool lookAgainAfterMove_ = false;
     // The dialogs shown over this window that are not on screen, framed, yet.
     QList<QPointer<QWidget>> appearing_;
 };

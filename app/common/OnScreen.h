@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace orrindel {
+
+// Whether the window manager has put the widget's window on the screen, framed where it stays.
+// Before that, its place is only what the application asked for: a sheet centred over it then
+// would come on screen where the window is not.
+bool isOnScreen(const QWidget& widget);
+
+// Runs `then` once the widget's window is on the screen: at once when it is already. Nothing runs
+// when the widget goes first.
+void whenOnScreen(QWidget* widget, std::function<void()> then);
+
+} // namespace orrindel
