@@ -1,5 +1,6 @@
 #include "app/shell/views/SceneWindow.h"
 
+#include "app/common/OnScreen.h"
 #include "app/shell/views/CentredOver.h"
 #include "app/shell/views/KeyboardBackAfterDialogs.h"
 
@@ -66,19 +67,16 @@ QWidget* SceneWindow::appearing(const QObject* watched) const {
 }
 
 void SceneWindow::placeAppearing(QWidget* dialog) {
-    const auto exposed = [](const QWidget* window) {
-        return window->windowHandle() && window->windowHandle()->isExposed();
-    };
     // Not while the window manager maps it: it is framed once it is on screen.
     const bool mapping =
-        dialog->windowHandle() && dialog->windowHandle()->isVisible() && !exposed(dialog);
+        dialog->windowHandle() && dialog->windowHandle()->isVisible() && !isOnScreen(*dialog);
     if (mapping)
         return;
     if (const QPoint place = centredOver(*dialog, *this); dialog->pos() != place)
         dialog->move(place);
     // Once on screen, framed by the window manager, it is where it stays: from then on it is the
     // user's to move, and it keeps its top as it grows.
-    if (exposed(dialog))
+    if (isOnScreen(*dialog))
         appearing_.removeAll(dialog);
 }
 
