@@ -182,7 +182,7 @@ AddSecretSheet::AddSecretSheet(AppModel& model, std::string project, QWidget* pa
     form->setWidget(form->rowCount(), QFormLayout::FieldRole, nameProblem_);
     form->addRow(QStringLiteral("Kind"), kindRow);
     form->addRow(QStringLiteral("Value"), valueStack_);
-    form->addRow(QStringLiteral("Note"), note_);
+    form->addRow(QStringLiteral("Note"), new kit::FieldBox(note_, kit::FieldBox::fieldInsets()));
 
     cancel_ = kit::CorvoButtonStyle::make(QStringLiteral("Cancel"),
                                           kit::CorvoButtonStyle::Role::secondary);
