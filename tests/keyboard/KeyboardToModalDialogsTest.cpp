@@ -22,6 +22,32 @@ bool clickOn(const QWidget* window, QPoint inside) {
                     QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
+// Whether the window manager has made `window` the active window since this began to watch.
+class Activated : public QObject {
+  public:
+    explicit Activated(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    bool seen() const { return seen_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::WindowActivate)
+            seen_ = true;
+        return false;
+    }
+
+  private:
+    QWidget* window_;
+    bool seen_ = false;
+};
+
+// Clicks on `window` and waits for the click to have reached the window manager, which makes the
+// window the active one (a window manager that gives the keyboard to the dialog itself does not).
+void clickAndWait(QWidget* window, QPoint inside) {
+    const Activated activated(window);
+    ASSERT_TRUE(clickOn(window, inside));
+    static_cast<void>(QTest::qWaitFor([&] { return activated.seen(); }, 10'000));
+}
+
 // Near the window's lower left corner, away from what stands centred over it.
 QPoint corner(const QWidget* window) {
     return {20, window->height() - 20};
@@ -52,7 +78,7 @@ TEST_P(ClickUnderModal, GivesTheKeyboardBackAndEscapeClosesIt) {
     })) << "nothing opened";
     ASSERT_TRUE(becomesActive(shown));
 
-    ASSERT_TRUE(clickOn(window, corner(window)));
+    clickAndWait(window, corner(window));
     EXPECT_TRUE(becomesActive(shown))
         << "in front: "
         << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString()
@@ -99,7 +125,7 @@ TEST(ClickUnderModalPanel, GivesTheKeyboardToThePanelInFront) {
     QDialog* panel = openOver(sheet, QSize(150, 100));
     ASSERT_TRUE(becomesActive(panel));
     for (QWidget* under : {static_cast<QWidget*>(&window), static_cast<QWidget*>(sheet)}) {
-        ASSERT_TRUE(clickOn(under, corner(under)));
+        clickAndWait(under, corner(under));
         EXPECT_TRUE(becomesActive(panel))
             << "after a click on " << under->windowTitle().toStdString();
     }
