@@ -14,6 +14,7 @@
 #include "app/shell/views/SettingsView.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
+#include "app/transfer/views/ExportKeyCard.h"
 #include "kit/FieldBox.h"
 #include "tests/keyboard/Keys.h"
 #include "tests/keyboard/WindowsOnDisplay.h"
@@ -219,6 +220,15 @@ const Walked walked[] = {
      }},
     {"Export",
      [](FocusWalk& f) {
+         return f.sheet(
+             [&] { EXPECT_TRUE(f.model->exportArea().startExport("web", f.home() / ".env")); });
+     }},
+    // Its list of keys scrolls, and takes the keyboard.
+    {"Export of many keys",
+     [](FocusWalk& f) {
+         for (int i = 0; i < ExportKeyCard::scrollsFrom; ++i)
+             f.addSecret("web", "TOKEN_" + std::to_string(i));
+         f.model->reload();
          return f.sheet(
              [&] { EXPECT_TRUE(f.model->exportArea().startExport("web", f.home() / ".env")); });
      }},

@@ -61,6 +61,7 @@ ExportKeyCard::ExportKeyCard(QWidget* parent)
     scroll_->viewport()->setAutoFillBackground(false);
     rows_->setAutoFillBackground(false);
     scroll_->setAccessibleName(QStringLiteral("Keys"));
+    scroll_->setFocusPolicy(Qt::NoFocus);
     addWidget(scroll_);
 }
 
