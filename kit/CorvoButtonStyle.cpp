@@ -112,10 +112,12 @@ class RolePainter : public QObject {
             for (auto group : {QPalette::Active, QPalette::Inactive})
                 option.palette.setColor(group, QPalette::ButtonText, *tint);
         }
+        // The kit's ring, however the button came by the focus: the style marks it only after
+        // a key moved the focus in the window, and a link-style button not at all.
+        option.state &= ~QStyle::State_HasFocus;
         QStylePainter painter(button);
         painter.drawControl(QStyle::CE_PushButton, option);
-        // A link-style button has no frame for the style to mark the focus on.
-        if (look.base == Base::borderless && button->hasFocus())
+        if (button->hasFocus())
             paintFocusRing(painter, button);
     }
 };

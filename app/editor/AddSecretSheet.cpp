@@ -172,6 +172,8 @@ AddSecretSheet::AddSecretSheet(AppModel& model, std::string project, QWidget* pa
     note_->setPlaceholderText(QStringLiteral("Optional"));
     note_->setAccessibleName(QStringLiteral("Note"));
     note_->setTabChangesFocus(true);
+    // Boxed before it is followed: the box sets the note's margins, a change of its text.
+    auto* noteBox = new kit::FieldBox(note_, kit::FieldBox::fieldInsets());
     connect(note_, &QPlainTextEdit::textChanged, this, &AddSecretSheet::refresh);
 
     auto* form = new QFormLayout;
@@ -182,7 +184,7 @@ AddSecretSheet::AddSecretSheet(AppModel& model, std::string project, QWidget* pa
     form->setWidget(form->rowCount(), QFormLayout::FieldRole, nameProblem_);
     form->addRow(QStringLiteral("Kind"), kindRow);
     form->addRow(QStringLiteral("Value"), valueStack_);
-    form->addRow(QStringLiteral("Note"), note_);
+    form->addRow(QStringLiteral("Note"), noteBox);
 
     cancel_ = kit::CorvoButtonStyle::make(QStringLiteral("Cancel"),
                                           kit::CorvoButtonStyle::Role::secondary);

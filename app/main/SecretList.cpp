@@ -23,6 +23,7 @@
 #include "kit/HoverTip.h"
 #include "kit/ListAccessible.h"
 #include "kit/MenuButtonAccessible.h"
+#include "kit/PlainButton.h"
 #include "kit/Symbol.h"
 #include "kit/TextTone.h"
 
@@ -45,7 +46,7 @@ namespace orrindel {
 SecretList::SecretList(AppModel& model, QWidget* parent)
     : QWidget(parent), model_(model), rows_(new SecretListModel(model, this)),
       title_(new kit::ElidedLabel(QString(), Qt::ElideRight, this)), subtitle_(new QLabel(this)),
-      sort_(new QToolButton(this)), addSecret_(new QPushButton(this)),
+      sort_(new QToolButton(this)), addSecret_(new kit::PlainButton(QString(), this)),
       header_(new ListHeader(model, this)), headerDivider_(new kit::Divider(this)),
       stack_(new QStackedWidget(this)), list_(new QListView(this)) {
     kit::installListAccessibility();
@@ -72,7 +73,6 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
     sort_->menu()->setAccessibleName(QStringLiteral("Sort By"));
     connect(sort_->menu(), &QMenu::aboutToShow, this, [this] { fillSortMenu(); });
     addSecret_->setAccessibleName(QStringLiteral("Add Secret"));
-    addSecret_->setFlat(true);
     connect(addSecret_, &QPushButton::clicked, this,
             [this] { model_.sheets().setShowingAddSecret(true); });
 

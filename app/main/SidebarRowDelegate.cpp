@@ -3,6 +3,7 @@
 #include "app/main/RowHighlight.h"
 #include "app/main/SidebarListModel.h"
 #include "kit/Environment.h"
+#include "kit/RowHighlight.h"
 #include "kit/SemanticColor.h"
 #include "kit/Symbol.h"
 
@@ -66,6 +67,8 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QRect band = option.rect.adjusted(0, gap, 0, 0);
     if (option.state & QStyle::State_Selected)
         RowHighlight::paint(*painter, band, view);
+    if (option.state & QStyle::State_HasFocus)
+        kit::RowHighlight::paintFocus(*painter, band, view);
 
     const QRect row = band.adjusted(kInset, 0, -kInset, 0);
     const QRectF symbolRect(row.left(), row.center().y() - 8, 16, 16);

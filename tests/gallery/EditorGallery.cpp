@@ -207,6 +207,13 @@ const gallery::Registrar scenes{{
                             "my-app/SERVICE_ACCOUNT_PATH");
      }},
     {"new-secret", "empty", [](SceneContext&) { return sheetScene([](auto&, auto&) {}); }},
+    // The keyboard in the note: its box shows the focus.
+    {"new-secret", "note-focused",
+     [](SceneContext&) {
+         return sheetScene([](EditorScene& scene, AddSecretSheet& s) {
+             gallery::focusOnceShown(&scene, [note = s.noteField()]() -> QWidget* { return note; });
+         });
+     }},
     {"new-secret", "name-hint",
      [](SceneContext&) {
          return sheetScene([](auto&, AddSecretSheet& s) { s.nameField()->setText("1ABC"); });

@@ -11,6 +11,7 @@
 #include "app/loading/LibraryModel.h"
 #include "app/main/ListHeader.h"
 #include "app/main/MainWindow.h"
+#include "app/main/ProjectSidebar.h"
 #include "app/main/RecentlyDeletedView.h"
 #include "app/main/SecretList.h"
 #include "app/onboarding/OnboardingModel.h"
@@ -27,6 +28,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -208,6 +210,29 @@ const gallery::Registrar scenes{{
          w->model().selection().setSidebarSelection(SidebarItem::recentlyDeleted());
          if (RecentlyDeletedView* trash = window.recentlyDeleted())
              kit::startingFocus(trash->list());
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
+    // The keyboard on the sidebar's chosen project, and on the list's Add Secret button: each
+    // shows the focus ring.
+    {"main-window", "sidebar-project-focused",
+     [](SceneContext&) {
+         auto w = std::make_unique<ModelWindow>();
+         addThreeProjects(*w);
+         auto& window = w->open();
+         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
+         gallery::focusOnceShown(w.get(),
+                                 [list = window.sidebar()->list()]() -> QWidget* { return list; });
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
+    {"main-window", "add-secret-focused",
+     [](SceneContext&) {
+         auto w = std::make_unique<ModelWindow>();
+         addThreeProjects(*w);
+         auto& window = w->open();
+         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
+         gallery::focusOnceShown(
+             w.get(),
+             [button = window.secretList()->addSecretButton()]() -> QWidget* { return button; });
          return std::unique_ptr<QWidget>(std::move(w));
      }},
     // The keyboard on the tag strip: the chosen chip shows the focus ring.

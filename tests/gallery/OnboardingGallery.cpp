@@ -243,6 +243,16 @@ const gallery::Registrar scenes{{
     {"get-started", "skipped-first-computer",
      afterSetup(
          "skipped", {}, [](AppModel& m) { return new GetStartedSection(m, {}); }, 240)},
+    // The keyboard on Hide: it shows the focus ring.
+    {"get-started", "hide-focused",
+     [](SceneContext& context) {
+         auto scene = afterSetup(
+             "skipped", {}, [](AppModel& m) { return new GetStartedSection(m, {}); }, 240)(context);
+         if (auto* section = scene->findChild<GetStartedSection*>())
+             gallery::focusOnceShown(scene.get(),
+                                     [section]() -> QWidget* { return section->hideButton(); });
+         return scene;
+     }},
     {"get-started", "additional-computer-waiting",
      afterSetup(
          "finished", waiting, [](AppModel& m) { return new GetStartedSection(m, {}); }, 240)},

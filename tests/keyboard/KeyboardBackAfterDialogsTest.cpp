@@ -84,5 +84,32 @@ INSTANTIATE_TEST_SUITE_P(, KeyboardBackAfterDialogs, ::testing::Values(1, 2), []
     return info.param == 1 ? std::string("SheetOverTheWindow") : std::string("PanelOverASheet");
 });
 
+// The user gave the keyboard to another window while a sheet stood over the window; the sheet then
+// closes by itself: the keyboard stays where the user put it.
+TEST(KeyboardBackAfterDialogsElsewhere, ADialogClosingAfterTheUserWentElsewhereLeavesTheKeyboard) {
+    QWidget elsewhere;
+    elsewhere.setWindowTitle(QStringLiteral("Elsewhere"));
+    elsewhere.resize(200, 100);
+    SceneWindow window(
+        SceneWindow::Shape{.title = QStringLiteral("Window"), .defaultSize = QSize(400, 300)},
+        std::make_unique<QWidget>());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(becomesActive(&window));
+    QPointer<QDialog> sheet = openOver(&window);
+    ASSERT_TRUE(becomesActive(sheet));
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(becomesActive(&elsewhere));
+
+    sheet->accept();
+    ASSERT_TRUE(eventually([&] { return !sheet || !sheet->isVisible(); }));
+    // Whatever asks the window manager for the keyboard as the sheet goes has its answer by then.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return QApplication::activeWindow() != &elsewhere; }, 3'000))
+        << "in front: "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString()
+                                         : std::string("none of ours"));
+}
+
 } // namespace
 } // namespace orrindel::testing

@@ -207,6 +207,8 @@ TEST_F(SecretDetailKeys, NoTypedKeyMovesTheSecretOnlyAProjectChosenFromTheMenuDo
         {"period", true, ""},      {"underscore", true, ""}, {"space", true, ""},
         {"shift+space", true, ""}, {"shift+Down", true, {}}, {"shift+End", true, {}},
         {"ctrl+Home", false, {}},  {"ctrl+Down", false, {}}, {"alt+w", false, {}},
+        {"Page_Up", true, {}},     {"Page_Down", true, {}},  {"Home", true, {}},
+        {"End", true, {}},
     };
     for (bool menuOpen : {false, true}) {
         for (const Typed& t : typed) {

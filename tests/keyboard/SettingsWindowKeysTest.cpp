@@ -319,12 +319,11 @@ TEST_F(SettingsWindowKeys, AClickedTabHasTheFocus) {
             << before->text().toStdString() << " still reports the focus";
         before = clicked;
     }
-    // The ring shows: the tab looks otherwise than with the focus that a window gives its first
-    // control, which draws none.
+    // The ring shows: the tab looks otherwise than once the focus has left it.
     const QImage clickedLook = before->grab().toImage();
-    bar->button(SettingsTab::general)->setFocus(Qt::OtherFocusReason);
-    before->setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(eventually([&] { return before->hasFocus(); }));
+    QWidget* other = bar->button(SettingsTab::general);
+    other->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(eventually([&] { return other->hasFocus(); }));
     EXPECT_NE(before->grab().toImage(), clickedLook) << "no focus ring after the click";
 }
 

@@ -10,6 +10,7 @@
 #include "app/sheets/SheetsModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/HoverTip.h"
+#include "kit/PlainButton.h"
 #include "kit/SemanticColor.h"
 #include "kit/SymbolView.h"
 #include "kit/TextTone.h"
@@ -84,16 +85,14 @@ QString GetStartedSection::actionTitle(ChecklistAction action) {
 GetStartedSection::GetStartedSection(AppModel& model, std::function<void()> openSettings,
                                      QWidget* parent)
     : QWidget(parent), model_(model), openSettings_(std::move(openSettings)),
-      hide_(new QPushButton(QStringLiteral("Hide"))), rowsLayout_(new QVBoxLayout) {
+      hide_(new kit::PlainButton(QStringLiteral("Hide"))), rowsLayout_(new QVBoxLayout) {
     setAccessibleName(QStringLiteral("Get Started"));
     auto* heading = new QLabel(QStringLiteral("Get Started"));
     kit::setTextStyle(heading, kit::TextStyle::subheadline, QFont::DemiBold);
     kit::setTone(heading, kit::Tone::secondary);
-    hide_->setFlat(true);
     // "Hide" on screen; a screen reader hears what it hides.
     kit::HoverTip::set(hide_, QStringLiteral("Hide Get Started"));
     hide_->setAccessibleName(QStringLiteral("Hide Get Started"));
-    hide_->setAutoDefault(false);
     connect(hide_, &QPushButton::clicked, this,
             [this] { model_.onboardingArea().setOnboardingChecklistHidden(true); });
     auto* header = new QHBoxLayout;

@@ -1,24 +1,13 @@
 #include "app/shell/views/KeyboardBackAfterDialogs.h"
 
+#include "app/shell/views/WindowUnderDialogs.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QWidget>
 
 namespace orrindel {
-
-namespace {
-
-// The window a dialog opened over, and the one that window opened over while it is a dialog too:
-// the application's window under them all.
-const QWidget* windowUnder(const QWidget* dialog) {
-    const QWidget* over = dialog;
-    while (qobject_cast<const QDialog*>(over) && over->parentWidget())
-        over = over->parentWidget()->window();
-    return over;
-}
-
-} // namespace
 
 KeyboardBackAfterDialogs::KeyboardBackAfterDialogs(QWidget* window)
     : QObject(window), window_(window) {
@@ -30,7 +19,8 @@ bool KeyboardBackAfterDialogs::eventFilter(QObject* watched, QEvent* event) {
     if (type != QEvent::WindowDeactivate && type != QEvent::Hide)
         return QObject::eventFilter(watched, event);
     auto* dialog = qobject_cast<QDialog*>(watched);
-    if (!dialog || !dialog->isWindow() || !dialog->parentWidget() || windowUnder(dialog) != window_)
+    if (!dialog || !dialog->isWindow() || !dialog->parentWidget() ||
+        windowUnderDialogs(dialog) != window_)
         return QObject::eventFilter(watched, event);
     // A dialog that hides stops being the active window first, before it leaves the screen.
     if (type == QEvent::WindowDeactivate && dialog->isHidden())

@@ -3,6 +3,7 @@
 #include "app/common/OnScreen.h"
 #include "app/shell/views/CentredOver.h"
 #include "app/shell/views/KeyboardBackAfterDialogs.h"
+#include "app/shell/views/KeyboardToModalDialogs.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -31,6 +32,7 @@ SceneWindow::SceneWindow(Shape shape, std::unique_ptr<QWidget> content)
         adjustSize();
     qApp->installEventFilter(this);
     new KeyboardBackAfterDialogs(this);
+    new KeyboardToModalDialogs(this);
 }
 
 bool SceneWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -17,7 +17,8 @@ namespace orrindel {
 // The sheets, alerts and panels that belong to it open centred over it, frame over frame: placed
 // as they show, and again until they are on screen, framed by the window manager (a sheet may
 // change its size as it shows, and the window manager may put it elsewhere as it maps it). Once
-// one closes while it holds the keyboard, what it opened over has the keyboard again.
+// one closes while it holds the keyboard, what it opened over has the keyboard again; while one
+// waits for its answer, a click on the window under it gives it the keyboard back.
 // A window sized to its content stays on the screen as it grows: once its size has settled, it
 // moves as far as it must to fit, and no further.
 class SceneWindow : public QWidget {

@@ -6,7 +6,6 @@
 #include "kit/SemanticColor.h"
 #include "kit/Symbol.h"
 
-#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -50,7 +49,7 @@ void SettingsTabButton::paintEvent(QPaintEvent*) {
         painter.setBrush(wash);
         painter.drawRoundedRect(QRectF(rect()), 7, 7);
     }
-    if (hasFocus() && ringShown_)
+    if (hasFocus())
         kit::FocusRing::paintInside(painter, QRectF(rect()), 7, this);
     QColor ink =
         isChecked() ? accent.text().resolve(this) : kit::SemanticColor::secondary(palette());
@@ -60,13 +59,6 @@ void SettingsTabButton::paintEvent(QPaintEvent*) {
                    QFontMetrics(font()).height());
     painter.setPen(ink);
     painter.drawText(titleBox, Qt::AlignHCenter | Qt::AlignTop, text());
-}
-
-void SettingsTabButton::focusInEvent(QFocusEvent* event) {
-    ringShown_ = event->reason() == Qt::TabFocusReason ||
-                 event->reason() == Qt::BacktabFocusReason ||
-                 event->reason() == Qt::MouseFocusReason;
-    QAbstractButton::focusInEvent(event);
 }
 
 SettingsTabBar::SettingsTabBar(QWidget* parent) : QWidget(parent) {

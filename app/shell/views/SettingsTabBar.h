@@ -10,6 +10,8 @@
 namespace orrindel {
 
 // One tab's button: its symbol above its title, on a rounded wash of the accent when selected.
+// With the keyboard focus it shows the kit's ring, however the focus came: a window that opens
+// from the keyboard gives it its first control.
 class SettingsTabButton : public QAbstractButton {
     Q_OBJECT
 
@@ -21,13 +23,9 @@ class SettingsTabButton : public QAbstractButton {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
 
   private:
     SettingsTab tab_;
-    // The ring shows for focus the user gave it, with the keyboard or a click; not for the focus
-    // a window gives its first control when it opens.
-    bool ringShown_ = false;
 };
 
 // The row of the settings window's tabs, in their order, across the full width.

@@ -2,15 +2,39 @@
 
 #include "kit/Divider.h"
 #include "kit/ElidedLabel.h"
+#include "kit/FocusRing.h"
+#include "kit/Tokens.h"
 
 #include <QFontDatabase>
 #include <QFrame>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace orrindel {
 
 namespace {
+
+// The list of keys: a stop for the keyboard only while it scrolls, with the kit's ring just inside
+// its edge while it holds the focus.
+class KeyList : public QScrollArea {
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QScrollArea::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(viewport());
+        kit::FocusRing::paintInside(painter, QRectF(viewport()->rect()), kit::Radius::small, this);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QScrollArea::focusInEvent(event);
+        viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QScrollArea::focusOutEvent(event);
+        viewport()->update();
+    }
+};
 
 QWidget* divider() {
     auto* holder = new QWidget;
@@ -25,7 +49,7 @@ QWidget* divider() {
 } // namespace
 
 ExportKeyCard::ExportKeyCard(QWidget* parent)
-    : kit::CorvoCard(0, parent), scroll_(new QScrollArea), rows_(new QWidget),
+    : kit::CorvoCard(0, parent), scroll_(new KeyList), rows_(new QWidget),
       rowsLayout_(new QVBoxLayout(rows_)) {
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(0);
@@ -37,6 +61,7 @@ ExportKeyCard::ExportKeyCard(QWidget* parent)
     scroll_->viewport()->setAutoFillBackground(false);
     rows_->setAutoFillBackground(false);
     scroll_->setAccessibleName(QStringLiteral("Keys"));
+    scroll_->setFocusPolicy(Qt::NoFocus);
     addWidget(scroll_);
 }
 
@@ -61,6 +86,7 @@ void ExportKeyCard::setNames(const std::vector<std::string>& names) {
     }
     const bool scrolling = scrolls();
     scroll_->setVerticalScrollBarPolicy(scrolling ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    scroll_->setFocusPolicy(scrolling ? Qt::StrongFocus : Qt::NoFocus);
     const int rowsHeight =
         static_cast<int>(names_.size()) * rowHeight + std::max<int>(0, int(names_.size()) - 1);
     scroll_->setFixedHeight(scrolling ? scrollingHeight : rowsHeight);

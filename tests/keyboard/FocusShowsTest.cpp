@@ -1,0 +1,312 @@
+// Every window and sheet walked with Tab, as a keyboard user goes through it: each control the
+// keyboard stops on looks different while it holds the focus than once Tab has moved on.
+
+#include "app/backups/views/BackupSettingsView.h"
+#include "app/deleting/DeletionModel.h"
+#include "app/editor/SecretDetail.h"
+#include "app/main/DetailColumn.h"
+#include "app/main/RecentlyDeletedView.h"
+#include "app/onboarding/OnboardingModel.h"
+#include "app/onboarding/OnboardingPage.h"
+#include "app/onboarding/OnboardingState.h"
+#include "app/onboarding/SetupKind.h"
+#include "app/shell/SettingsTab.h"
+#include "app/shell/views/SettingsView.h"
+#include "app/transfer/ExportModel.h"
+#include "app/transfer/ImportModel.h"
+#include "app/transfer/views/ExportKeyCard.h"
+#include "kit/FieldBox.h"
+#include "tests/keyboard/Keys.h"
+#include "tests/keyboard/WindowsOnDisplay.h"
+
+#include <QAccessible>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+namespace orrindel::testing {
+namespace {
+
+class FocusWalk;
+
+// A window or sheet, and how the user comes to it; it returns the window to walk, active.
+struct Walked {
+    const char* what;
+    std::function<QWidget*(FocusWalk&)> open;
+};
+
+void PrintTo(const Walked& c, std::ostream* out) {
+    *out << c.what;
+}
+
+// What a control draws of itself, its mark of the focus included: a field in a kit box is drawn
+// with its box.
+QWidget* drawnWith(QWidget* control, QWidget* window) {
+    for (QWidget* above = control->parentWidget(); above && above != window;
+         above = above->parentWidget())
+        if (auto* box = qobject_cast<kit::FieldBox*>(above))
+            return box;
+    return control;
+}
+
+QRect areaIn(QWidget* control, QWidget* window) {
+    QWidget* drawn = drawnWith(control, window);
+    return QRect(drawn->mapTo(window, QPoint(0, 0)), drawn->size());
+}
+
+// A text field's caret blinks inside it; its mark of the focus is on its edge.
+bool isTextField(const QWidget* control) {
+    return qobject_cast<const QLineEdit*>(control) ||
+           qobject_cast<const QPlainTextEdit*>(control) || qobject_cast<const QTextEdit*>(control);
+}
+
+std::string describe(QWidget* control) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    return std::string(control->metaObject()->className()) + " '" +
+           (accessible ? accessible->text(QAccessible::Name) : QString()).toStdString() + "'";
+}
+
+constexpr int kAround = 3;
+
+// The window's pixels over `area`, with kAround pixels about it.
+QImage pixels(QWidget* window, const QRect& area) {
+    QApplication::processEvents();
+    return window->grab(area.adjusted(-kAround, -kAround, kAround, kAround))
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+// The pixels that differ between the two pictures of `area`, leaving out what lies in `skipped`
+// (the control that took the focus next, which shows its own), and for a text field all but
+// its edge.
+int changedPixels(const QImage& with, const QImage& without, const QRect& area,
+                  const QRect& skipped, bool edgeOnly) {
+    if (with.size() != without.size())
+        return with.width() * with.height();
+    const QPoint origin = area.topLeft() - QPoint(kAround, kAround);
+    int changed = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x) {
+            const QPoint at = origin + QPoint(x, y);
+            if (skipped.contains(at))
+                continue;
+            const bool edge = std::abs(at.x() - area.left()) <= kAround ||
+                              std::abs(at.x() - area.right()) <= kAround ||
+                              std::abs(at.y() - area.top()) <= kAround ||
+                              std::abs(at.y() - area.bottom()) <= kAround;
+            if (edgeOnly && !edge)
+                continue;
+            if (with.pixel(x, y) != without.pixel(x, y))
+                ++changed;
+        }
+    return changed;
+}
+
+class FocusWalk : public WindowsOnDisplay, public ::testing::WithParamInterface<Walked> {
+  public:
+    FocusWalk() {
+        // Get Started shows its open steps in the main window.
+        model->onboardingArea().setOnboardingState(OnboardingState::skipped);
+        addSecret("web", "REDIS_URL", {"prod"});
+        model->reload();
+    }
+
+    QWidget* mainWindow() {
+        openMain();
+        return main;
+    }
+    // The main window showing API_KEY of web.
+    QWidget* mainWithSecret() {
+        mainWindow();
+        select("web", "API_KEY");
+        EXPECT_TRUE(eventually([&] { return pane() != nullptr; }));
+        return main;
+    }
+    SecretDetail* pane() const { return qobject_cast<SecretDetail*>(content().detail()->pane()); }
+
+    // What opens over the main window once `open` asked for it, active.
+    QWidget* sheet(const std::function<void()>& open) {
+        mainWindow();
+        open();
+        return activeBesides({main});
+    }
+    QWidget* activeBesides(const QList<QWidget*>& known) const {
+        QWidget* shown = nullptr;
+        EXPECT_TRUE(eventually([&] {
+            shown = openedBesides(known);
+            return shown && shown->windowHandle() && shown->windowHandle()->isExposed();
+        })) << "nothing opened";
+        if (shown) {
+            EXPECT_TRUE(becomesActive(shown));
+        }
+        return shown;
+    }
+
+    // Settings on `tab`, over the main window.
+    QWidget* settingsOn(SettingsTab tab) {
+        settings->setText(settingsTabKey, rawValue(tab));
+        mainWindow();
+        QWidget* shown = windows->open("settings");
+        EXPECT_TRUE(becomesActive(shown));
+        return shown;
+    }
+    // The sheet a button of Settings' Backups tab opens, pressed from the keyboard.
+    QWidget* fromBackupsTab(QPushButton* (BackupSettingsView::*button)() const) {
+        QWidget* shown = settingsOn(SettingsTab::backups);
+        auto* view = static_cast<SettingsView*>(static_cast<SceneWindow*>(shown)->content());
+        auto* tab = qobject_cast<BackupSettingsView*>(view->content(SettingsTab::backups));
+        QPushButton* opener = (tab->*button)();
+        opener->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(eventually([&] { return opener->hasFocus(); }));
+        pressKey(Qt::Key_Space);
+        return activeBesides({main, shown});
+    }
+
+    // The setup window on `page`.
+    QWidget* setupOn(OnboardingPage page) {
+        model->onboardingArea().restartOnboarding();
+        model->onboardingArea().chooseSetupKind(SetupKind::firstComputer);
+        model->onboardingArea().setOnboardingPage(page);
+        settle();
+        QWidget* shown = windows->open("setup");
+        EXPECT_TRUE(becomesActive(shown));
+        return shown;
+    }
+};
+
+const Walked walked[] = {
+    {"the main window", [](FocusWalk& f) { return f.mainWithSecret(); }},
+    {"the editor",
+     [](FocusWalk& f) {
+         f.mainWithSecret();
+         f.pane()->editButton()->click();
+         f.settle();
+         return f.main;
+     }},
+    {"Recently Deleted",
+     [](FocusWalk& f) {
+         f.mainWindow();
+         f.model->deletionArea().deleteSecret(f.summary("web/API_KEY"));
+         f.model->selection().setSidebarSelection(SidebarItem::recentlyDeleted());
+         f.settle();
+         return f.main;
+     }},
+    {"New Secret",
+     [](FocusWalk& f) {
+         return f.sheet([&] {
+             f.model->selection().setSidebarSelection(SidebarItem::project("web"));
+             f.model->sheets().setShowingAddSecret(true);
+         });
+     }},
+    {"New Project",
+     [](FocusWalk& f) { return f.sheet([&] { f.model->sheets().setShowingNewProject(true); }); }},
+    {"Import",
+     [](FocusWalk& f) { return f.sheet([&] { f.model->importArea().setShowingImport(true); }); }},
+    {"Import of a file",
+     [](FocusWalk& f) {
+         return f.sheet([&] {
+             const std::filesystem::path file = f.home() / ".env";
+             std::ofstream(file) << "API_KEY=changed\nNEW_TOKEN=value\n";
+             f.model->importArea().setImportProject("web");
+             f.model->importArea().setImportFile(file);
+             f.model->importArea().setShowingImport(true);
+         });
+     }},
+    {"Export",
+     [](FocusWalk& f) {
+         return f.sheet(
+             [&] { EXPECT_TRUE(f.model->exportArea().startExport("web", f.home() / ".env")); });
+     }},
+    // Its list of keys scrolls, and takes the keyboard.
+    {"Export of many keys",
+     [](FocusWalk& f) {
+         for (int i = 0; i < ExportKeyCard::scrollsFrom; ++i)
+             f.addSecret("web", "TOKEN_" + std::to_string(i));
+         f.model->reload();
+         return f.sheet(
+             [&] { EXPECT_TRUE(f.model->exportArea().startExport("web", f.home() / ".env")); });
+     }},
+    {"Settings on General", [](FocusWalk& f) { return f.settingsOn(SettingsTab::general); }},
+    {"Settings on File Changes",
+     [](FocusWalk& f) { return f.settingsOn(SettingsTab::fileChanges); }},
+    {"Settings on Backups", [](FocusWalk& f) { return f.settingsOn(SettingsTab::backups); }},
+    {"Settings on Backups with backups on",
+     [](FocusWalk& f) {
+         f.turnOn();
+         return f.settingsOn(SettingsTab::backups);
+     }},
+    {"Turn On Backups",
+     [](FocusWalk& f) { return f.fromBackupsTab(&BackupSettingsView::turnOnButton); }},
+    {"Change Backup Password",
+     [](FocusWalk& f) {
+         f.turnOn();
+         return f.fromBackupsTab(&BackupSettingsView::changePasswordButton);
+     }},
+    {"Restore from Backup",
+     [](FocusWalk& f) {
+         f.turnOn();
+         return f.fromBackupsTab(&BackupSettingsView::restoreButton);
+     }},
+    {"setup's Welcome", [](FocusWalk& f) { return f.setupOn(OnboardingPage::welcome); }},
+    {"setup's kelto page", [](FocusWalk& f) { return f.setupOn(OnboardingPage::kelto); }},
+    {"setup's agents page", [](FocusWalk& f) { return f.setupOn(OnboardingPage::agents); }},
+    {"setup's secrets page", [](FocusWalk& f) { return f.setupOn(OnboardingPage::secrets); }},
+    {"setup's backups page", [](FocusWalk& f) { return f.setupOn(OnboardingPage::backups); }},
+    {"setup's last page", [](FocusWalk& f) { return f.setupOn(OnboardingPage::done); }},
+};
+
+// From the control the window gives the keyboard as it opens, Tab goes round every stop; each
+// changes its pixels as it takes the focus, the first one included.
+TEST_P(FocusWalk, EveryStopShowsThatItHasTheFocus) {
+    QWidget* window = GetParam().open(*this);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(becomesActive(window));
+    settle();
+    if (!QApplication::focusWidget())
+        pressKey(Qt::Key_Tab);
+    ASSERT_TRUE(eventually([&] {
+        return QApplication::focusWidget() && QApplication::focusWidget()->window() == window;
+    })) << "nothing in it has the focus";
+
+    std::vector<QPointer<QWidget>> seen;
+    std::vector<std::string> unseen;
+    for (int press = 0; press < 80; ++press) {
+        QPointer<QWidget> stop = QApplication::focusWidget();
+        if (!stop || stop->window() != window ||
+            std::find(seen.begin(), seen.end(), stop) != seen.end())
+            break;
+        seen.push_back(stop);
+        const QRect area = areaIn(stop, window);
+        const QImage with = pixels(window, area);
+        pressKey(Qt::Key_Tab);
+        QApplication::processEvents();
+        QWidget* next = QApplication::focusWidget();
+        // The one stop there is.
+        if (next == stop)
+            break;
+        // What the next stop shows of its own focus is not this one's.
+        const QRect skipped = next && next->window() == window ? areaIn(next, window) : QRect();
+        if (!stop)
+            continue;
+        const QImage without = pixels(window, area);
+        if (changedPixels(with, without, area, skipped, isTextField(stop)) == 0)
+            unseen.push_back(describe(stop));
+    }
+    EXPECT_FALSE(seen.empty()) << "Tab reaches no control";
+    std::string names;
+    for (const std::string& name : unseen)
+        names += "\n  " + name;
+    EXPECT_TRUE(unseen.empty()) << "no pixel changes as these take the focus:" << names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, FocusWalk, ::testing::ValuesIn(walked),
+                         [](const auto& info) { return testName(info.param.what); });
+
+} // namespace
+} // namespace orrindel::testing
