@@ -25,7 +25,9 @@ def expect_announced_copy(shared, copy, clipboard, what):
     heard.last()
     count = len(heard.heard)
     copy()
-    j.wait_for(lambda: j.clipboard_text() == clipboard, f"{what} to put {clipboard!r} on the clipboard")
+    j.wait_for(
+        lambda: j.clipboard_text() == clipboard, f"{what} to put {clipboard!r} on the clipboard"
+    )
     j.expect_equal(heard.next_after(count), "Copied", f"what {what} announced")
 
 
