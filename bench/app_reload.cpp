@@ -16,6 +16,7 @@
 #include "core/platform/PrivateFolder.h"
 #include "core/platform/SecretServiceKeychain.h"
 #include "core/store/KeychainStore.h"
+#include "tests/app/support/QuietServices.h"
 
 #include <QTemporaryDir>
 
@@ -91,6 +92,7 @@ Measurement measure(int perProject, int run, bool dated, pid_t keyring) {
     setup.testNamespace = true;
     setup.clock = std::make_shared<SystemClock>();
     setup.scheduler = std::make_shared<TimerScheduler>();
+    fakes::fillQuietServices(setup);
     AppModel model(setup);
 
     Measurement m{projectCount * perProject, dated, {}, {}};

@@ -13,6 +13,7 @@
 #include "app/shell/SystemClock.h"
 #include "app/shell/TimerScheduler.h"
 #include "core/store/InMemoryStore.h"
+#include "tests/app/support/QuietServices.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     setup.testNamespace = true;
     setup.clock = std::make_shared<SystemClock>();
     setup.scheduler = std::make_shared<TimerScheduler>();
+    fakes::fillQuietServices(setup);
     AppModel model(setup);
     model.reload();
 

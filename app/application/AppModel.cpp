@@ -23,24 +23,24 @@ namespace orrindel {
 
 namespace {
 
-template <class Service>
-std::shared_ptr<Service> required(std::shared_ptr<Service> service, const char* name) {
+// `what` names the service with its article ("a clock").
+template <class Service> Service required(Service service, const char* what) {
     if (!service)
-        throw std::invalid_argument(std::string("The application model needs a ") + name + ".");
+        throw std::invalid_argument(std::string("The application model needs ") + what + ".");
     return service;
 }
 
 } // namespace
 
 AppModel::AppModel(Setup setup, QObject* parent)
-    : QObject(parent), store_(std::move(setup.store)), history_(std::move(setup.history)),
-      defaults_(setup.defaults), home_(std::move(setup.home)),
-      clock_(required(std::move(setup.clock), "clock")),
-      scheduler_(required(std::move(setup.scheduler), "scheduler")),
-      authenticator_(std::move(setup.authenticator)), clipboard_(std::move(setup.clipboard)),
-      announcer_(setup.announcer ? std::move(setup.announcer)
-                                 : std::make_shared<SilentAnnouncer>()),
-      panels_(setup.panels ? std::move(setup.panels) : std::make_shared<NoPanels>()) {
+    : QObject(parent), store_(required(std::move(setup.store), "a store")),
+      history_(std::move(setup.history)), defaults_(required(setup.defaults, "its settings")),
+      home_(std::move(setup.home)), clock_(required(std::move(setup.clock), "a clock")),
+      scheduler_(required(std::move(setup.scheduler), "a scheduler")),
+      authenticator_(required(std::move(setup.authenticator), "an authenticator")),
+      clipboard_(required(std::move(setup.clipboard), "a clipboard")),
+      announcer_(required(std::move(setup.announcer), "an announcer")),
+      panels_(required(std::move(setup.panels), "its panels")) {
     trashFile_ =
         setup.trashFile
             ? std::move(setup.trashFile)
@@ -78,7 +78,7 @@ AppModel::AppModel(Setup setup, QObject* parent)
         .announcer = *announcer_,
         .clock = clock_,
         .deadlines = setup.deadlineScheduler ? std::move(setup.deadlineScheduler) : scheduler_,
-        .authenticator = authenticator_,
+        .authenticator = *authenticator_,
         .clipboard = clipboard_,
         .now = now_,
     });
@@ -87,7 +87,7 @@ AppModel::AppModel(Setup setup, QObject* parent)
     importArea_ = std::make_unique<ImportModel>(ImportModel::Services{
         .host = *this,
         .panels = *panels_,
-        .clipboard = clipboard_.get(),
+        .clipboard = *clipboard_,
         .home = home_,
         .now = now_,
         .safe = safe_,
@@ -109,7 +109,7 @@ AppModel::AppModel(Setup setup, QObject* parent)
         .host = *this,
         .defaults = *defaults_,
         .scheduler = *scheduler_,
-        .clipboard = clipboard_.get(),
+        .clipboard = *clipboard_,
         .history = history_,
         .home = home_,
         .now = now_,

@@ -21,9 +21,9 @@
 
 namespace orrindel {
 
-// What the application gives the model. The first four, the clock and the scheduler are
-// required (the shell hands in the system's, tests fakes); the other services have
-// stand-ins that do nothing.
+// What the application gives the model. The store, the settings and every service are required:
+// the shell hands in the system's, tests their fakes, and construction throws
+// std::invalid_argument without one.
 struct AppModelSetup {
     std::shared_ptr<SecretStore> store;
     FileHistory history;
@@ -41,16 +41,11 @@ struct AppModelSetup {
     ShellPath::Runner shellPathRunner;
     // The application's executable, which the command link leads to. Empty: none is known.
     std::optional<std::filesystem::path> executable;
-    // Required: construction throws std::invalid_argument without them.
     std::shared_ptr<AppClock> clock;
     std::shared_ptr<Scheduler> scheduler;
-    // Empty: every authentication is refused.
     std::shared_ptr<Authenticator> authenticator;
-    // Empty: nothing is copied.
     std::shared_ptr<Clipboard> clipboard;
-    // Empty: nothing is announced.
     std::shared_ptr<Announcer> announcer;
-    // Empty: every open and save panel is cancelled at once.
     std::shared_ptr<Panels> panels;
     // Deadlines of the idle lock and of clearing a copied value, on the boot-time clock
     // that `clock` reads. Empty: `scheduler`.

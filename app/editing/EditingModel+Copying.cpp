@@ -24,7 +24,7 @@ void EditingModel::setCopiedNameID(std::optional<std::string> value) {
 }
 
 void EditingModel::copyNames(const std::vector<SecretSummary>& summaries) {
-    if (summaries.empty() || !services_.clipboard)
+    if (summaries.empty())
         return;
     if (summaries.size() == 1) {
         services_.clipboard->setText(QString::fromStdString(summaries.front().name), false);
@@ -51,7 +51,7 @@ void EditingModel::markNameCopied(const SecretSummary& summary) {
 }
 
 void EditingModel::copyValue(const SecretSummary& summary, std::function<void(bool)> done) {
-    if (summary.metadata.kind == SecretKind::file || !services_.clipboard) {
+    if (summary.metadata.kind == SecretKind::file) {
         done(false);
         return;
     }

@@ -55,12 +55,8 @@ std::string decodedText(const Bytes& value) {
 
 EditingModel::EditingModel(Services services, QObject* parent)
     : QObject(parent), services_(std::move(services)), host_(services_.host) {
-    authenticateFresh_ = [authenticator = services_.authenticator](const std::string& reason,
-                                                                   std::function<void(bool)> done) {
-        if (!authenticator) {
-            done(false);
-            return;
-        }
+    authenticateFresh_ = [authenticator = &services_.authenticator](
+                             const std::string& reason, std::function<void(bool)> done) {
         authenticator->authenticate(reason, std::move(done));
     };
     unlocker_ =
@@ -68,8 +64,6 @@ EditingModel::EditingModel(Services services, QObject* parent)
     concealedClipboard_ =
         std::make_unique<ConcealedClipboard>(services_.clipboard, services_.deadlines);
     copySecretText_ = [this](const std::string& text) {
-        if (!services_.clipboard)
-            return;
         concealedClipboard_->copyConcealed(QString::fromStdString(text),
                                            ConcealedClipboard::clearDelay);
         services_.announcer.announce("Copied");

@@ -49,9 +49,7 @@ class EditingModel : public QObject {
         // Deadlines of the idle lock and of clearing a copied value, on the boot-time clock
         // that `clock` reads.
         std::shared_ptr<Scheduler> deadlines;
-        // Empty: every authentication is refused.
-        std::shared_ptr<Authenticator> authenticator;
-        // Empty: nothing is copied.
+        Authenticator& authenticator;
         std::shared_ptr<Clipboard> clipboard;
         std::function<Date()> now;
     };

@@ -48,11 +48,8 @@ bool FileChangesModel::copySetupPrompt() {
     if (refuseWhileFileChangeOpen("Copy Setup Prompt for Other Agents"))
         return false;
     // A prompt, not a secret: plain text that stays on the clipboard.
-    if (services_.clipboard) {
-        services_.clipboard->clear();
-        services_.clipboard->setText(QString::fromStdString(AgentInstructions::setupPrompt()),
-                                     false);
-    }
+    services_.clipboard.clear();
+    services_.clipboard.setText(QString::fromStdString(AgentInstructions::setupPrompt()), false);
     services_.host.setAlert(
         AppAlert::make("Setup prompt copied",
                        "Paste it into Cursor, Windsurf, Warp or any other agent's chat. The "

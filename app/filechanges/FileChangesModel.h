@@ -44,8 +44,7 @@ class FileChangesModel : public QObject {
         FileChangesHost& host;
         SettingsStore& defaults;
         Scheduler& scheduler;
-        // Null: nothing is copied.
-        Clipboard* clipboard = nullptr;
+        Clipboard& clipboard;
         FileHistory history;
         std::filesystem::path home;
         std::function<Date()> now;

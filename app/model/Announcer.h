@@ -11,10 +11,4 @@ class Announcer {
     virtual void announce(const std::string& text) = 0;
 };
 
-// Where no assistive technology is reachable (the model without a window).
-class SilentAnnouncer : public Announcer {
-  public:
-    void announce(const std::string&) override {}
-};
-
 } // namespace orrindel

@@ -48,10 +48,4 @@ class Panels {
     void chooseFolder(const std::filesystem::path& current, Done done);
 };
 
-// Refuses every panel at once: the model's stand-in when it was given none.
-class NoPanels : public Panels {
-  public:
-    void run(const PanelRequest&, Done done) override { done(std::nullopt); }
-};
-
 } // namespace orrindel

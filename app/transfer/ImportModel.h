@@ -34,8 +34,7 @@ class ImportModel : public QObject {
     struct Services {
         ImportHost& host;
         Panels& panels;
-        // None: no clipboard to paste from.
-        Clipboard* clipboard = nullptr;
+        Clipboard& clipboard;
         std::filesystem::path home;
         std::function<Date()> now;
         // Writes over a stored value through Recently Deleted.
@@ -49,7 +48,7 @@ class ImportModel : public QObject {
 
     ImportHost& host() const { return services_.host; }
     Panels& panels() const { return services_.panels; }
-    Clipboard* clipboard() const { return services_.clipboard; }
+    Clipboard& clipboard() const { return services_.clipboard; }
     const std::filesystem::path& home() const { return services_.home; }
     // Nothing else that is open keeps the Import sheet from opening now.
     bool canShowImportSheet() const;

@@ -201,13 +201,13 @@ void ImportSession::previewChosenFile(const std::filesystem::path& file) {
 }
 
 void ImportSession::pasteFromClipboard() {
-    Clipboard* clipboard = model_.clipboard();
-    std::optional<QString> text = clipboard ? clipboard->text() : std::nullopt;
+    Clipboard& clipboard = model_.clipboard();
+    std::optional<QString> text = clipboard.text();
     if (!text || text->isEmpty()) {
         setFailure("The clipboard has no text. Copy the .env contents first.");
         return;
     }
-    pastedChange_ = clipboard->generation();
+    pastedChange_ = clipboard.generation();
     sourceFile_.reset();
     parseSource(text->toStdString(), std::string(clipboardLabel));
 }
@@ -241,9 +241,9 @@ void ImportSession::finishImport(const ImportOutcome& outcome,
                                  const std::vector<ImportEntry>& importable,
                                  const std::string& project) {
     if (outcome.imported == static_cast<int>(importable.size())) {
-        Clipboard* clipboard = model_.clipboard();
-        if (pastedChange_ && clipboard && clipboard->generation() == *pastedChange_)
-            clipboard->clear();
+        Clipboard& clipboard = model_.clipboard();
+        if (pastedChange_ && clipboard.generation() == *pastedChange_)
+            clipboard.clear();
         imported_ = true;
         emit changed();
         emit dismissRequested();

@@ -17,7 +17,7 @@
 #include "core/backup/BackupCrypto.h"
 #include "core/store/InMemoryStore.h"
 #include "core/store/SafeStore.h"
-#include "tests/app/support/FakeServices.h"
+#include "tests/app/support/QuietServices.h"
 #include "tests/gallery/Gallery.h"
 
 #include <QApplication>
@@ -82,7 +82,7 @@ class BackupScene : public QWidget {
         setup.testNamespace = true;
         setup.clock = std::make_shared<fakes::FakeClock>(Date::now());
         setup.scheduler = std::make_shared<TimerScheduler>();
-        setup.panels = std::make_shared<NoPanels>();
+        fakes::fillQuietServices(setup);
         model_ = std::make_unique<AppModel>(setup);
         BackupController::Setup c;
         c.store = store;

@@ -12,7 +12,7 @@
 #include "app/shell/IniSettingsStore.h"
 #include "core/store/InMemoryStore.h"
 #include "core/store/Project.h"
-#include "tests/app/support/FakeServices.h"
+#include "tests/app/support/QuietServices.h"
 #include "tests/gallery/Gallery.h"
 
 #include <QMessageBox>
@@ -46,6 +46,7 @@ class Host : public QObject {
         setup.scheduler = std::make_shared<fakes::ManualScheduler>(clock.get());
         setup.clipboard = std::make_shared<fakes::FakeClipboard>();
         setup.authenticator = std::make_shared<fakes::FakeAuthenticator>();
+        fakes::fillQuietServices(setup);
         model = std::make_unique<AppModel>(setup);
     }
     ~Host() override { model.reset(); }

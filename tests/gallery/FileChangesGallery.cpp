@@ -15,7 +15,7 @@
 #include "core/files/FileEdit.h"
 #include "core/files/ShellPath.h"
 #include "core/store/InMemoryStore.h"
-#include "tests/app/support/FakeServices.h"
+#include "tests/app/support/QuietServices.h"
 #include "tests/gallery/Gallery.h"
 
 #include <QApplication>
@@ -65,6 +65,7 @@ class FileChangesStage : public QWidget {
         setup.testNamespace = true;
         setup.clock = std::make_shared<fakes::FakeClock>(Date::now());
         setup.scheduler = std::make_shared<TimerScheduler>();
+        fakes::fillQuietServices(setup);
         model_ = std::make_unique<AppModel>(setup);
         fill(*this);
         auto* layout = new QVBoxLayout(this);
@@ -118,6 +119,7 @@ std::unique_ptr<QWidget> keltoInstalledForBash() {
                                const std::map<std::string, std::string>&) {
         return std::optional<std::string>("ORRINDEL_PATH=/usr/bin:/bin\n");
     };
+    fakes::fillQuietServices(setup);
     AppModel model(setup);
     FileChangesModel& changes = model.fileChangesArea();
     changes.installCommand(home, std::string("/bin/bash"));

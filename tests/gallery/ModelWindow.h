@@ -6,7 +6,7 @@
 #include "app/main/MainWindow.h"
 #include "app/shell/IniSettingsStore.h"
 #include "core/store/InMemoryStore.h"
-#include "tests/app/support/FakeServices.h"
+#include "tests/app/support/QuietServices.h"
 
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -28,7 +28,7 @@ inline std::unique_ptr<SettingsStore> setupRanBefore(const QTemporaryDir& folder
 }
 
 // A gallery model's services: the store, the settings, a home in `folder`, the fake clock with
-// its scheduler, and a fake clipboard.
+// its scheduler, a fake clipboard and the other services quiet.
 inline AppModel::Setup modelSetup(const QTemporaryDir& folder, std::shared_ptr<InMemoryStore> store,
                                   SettingsStore& settings,
                                   std::shared_ptr<fakes::FakeClock> clock) {
@@ -41,7 +41,7 @@ inline AppModel::Setup modelSetup(const QTemporaryDir& folder, std::shared_ptr<I
     setup.testNamespace = true;
     setup.scheduler = std::make_shared<fakes::ManualScheduler>(clock.get());
     setup.clock = std::move(clock);
-    setup.clipboard = std::make_shared<fakes::FakeClipboard>();
+    fakes::fillQuietServices(setup);
     return setup;
 }
 

@@ -14,7 +14,7 @@
 #include "app/shell/IniSettingsStore.h"
 #include "app/shell/views/SetupWindow.h"
 #include "core/store/InMemoryStore.h"
-#include "tests/app/support/FakeServices.h"
+#include "tests/app/support/QuietServices.h"
 #include "tests/gallery/Gallery.h"
 
 #include <QPushButton>
@@ -47,6 +47,7 @@ class SetupHost : public QWidget {
         setup.scheduler = std::make_shared<fakes::ManualScheduler>(
             static_cast<fakes::FakeClock*>(setup.clock.get()));
         setup.loginShell = [] { return std::optional<std::string>("/bin/bash"); };
+        fakes::fillQuietServices(setup);
         model = std::make_unique<AppModel>(setup);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -23,7 +23,7 @@
 #include "core/store/InMemoryStore.h"
 #include "kit/AccentPicker.h"
 #include "kit/CorvoTheme.h"
-#include "tests/app/support/FakeServices.h"
+#include "tests/app/support/QuietServices.h"
 #include "tests/gallery/Gallery.h"
 
 #include <QAbstractButton>
@@ -71,6 +71,7 @@ class ShellHost : public QWidget {
         setup.clock = std::make_shared<fakes::FakeClock>();
         setup.scheduler = std::make_shared<fakes::ManualScheduler>(
             static_cast<fakes::FakeClock*>(setup.clock.get()));
+        fakes::fillQuietServices(setup);
         model = std::make_unique<AppModel>(setup);
         model->reload();
         updates = UpdateController::make(true);

@@ -17,7 +17,7 @@
 #include "app/transfer/views/ExportSheet.h"
 #include "app/transfer/views/ImportSheet.h"
 #include "core/store/InMemoryStore.h"
-#include "tests/app/support/FakeServices.h"
+#include "tests/app/support/QuietServices.h"
 #include "tests/gallery/Gallery.h"
 
 #include <QScrollArea>
@@ -49,6 +49,7 @@ class TransferScene : public QWidget {
         setup.clock = std::make_shared<fakes::FakeClock>(Date{787'000'000});
         setup.scheduler = std::make_shared<TimerScheduler>();
         setup.clipboard = std::make_shared<fakes::FakeClipboard>();
+        fakes::fillQuietServices(setup);
         model_ = std::make_unique<AppModel>(setup);
 
         store_->createProject("my-app");

@@ -96,40 +96,67 @@ def clipboard_text():
     return done.stdout.decode() if done.returncode == 0 else None
 
 
-class FocusWatch:
+def _read_bus_events():
+    """Hands the accessibility bus's waiting events to this process's listeners."""
+    context = gi.repository.GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
+class _BusWatch:
+    """One kind of event from the accessibility bus, noted in `heard` by `_on_event`. Events are
+    read while a journey waits here, so start watching before the keys."""
+
+    def __init__(self, event_type, what):
+        self.heard = []
+        self._event_type = event_type
+        self._what = what
+        self._listener = Atspi.EventListener.new(self._on_event)
+        self._listener.register(event_type)
+
+    def _on_event(self, event):
+        raise NotImplementedError
+
+    def last(self):
+        _read_bus_events()
+        return self.heard[-1] if self.heard else None
+
+    def next_after(self, count, timeout=DEADLINE):
+        """The first thing heard after the first `count`."""
+
+        def arrived():
+            _read_bus_events()
+            return self.heard[count] if len(self.heard) > count else None
+
+        return wait_for(arrived, self._what, timeout, interval=0.05)
+
+    def close(self):
+        self._listener.deregister(self._event_type)
+
+
+class FocusWatch(_BusWatch):
     """The controls the focus moves to, as the accessibility bus announces them to a screen
     reader: the way to follow the focus through a popup menu, which the accessible tree does not
-    hold. Events are read while a journey waits here, so start watching before the keys."""
+    hold."""
 
     def __init__(self):
-        self.heard = []
-        self._listener = Atspi.EventListener.new(self._on_event)
-        self._listener.register("object:state-changed:focused")
+        super().__init__("object:state-changed:focused", "the focus to move")
 
     def _on_event(self, event):
         if event.detail1 == 1:
             self.heard.append((role_of(event.source), name_of(event.source)))
 
-    def _read(self):
-        context = gi.repository.GLib.MainContext.default()
-        while context.iteration(False):
-            pass
 
-    def last(self):
-        self._read()
-        return self.heard[-1] if self.heard else None
+class AnnouncementWatch(_BusWatch):
+    """What the application announces, as a screen reader hears it on this desktop: a
+    notification (or an alert) that appears, whose name is what is spoken."""
 
-    def next_after(self, count, timeout=DEADLINE):
-        """The first control the focus reached after the first `count` heard."""
+    def __init__(self):
+        super().__init__("object:state-changed:showing", "an announcement")
 
-        def arrived():
-            self._read()
-            return self.heard[count] if len(self.heard) > count else None
-
-        return wait_for(arrived, "the focus to move", timeout, interval=0.05)
-
-    def close(self):
-        self._listener.deregister("object:state-changed:focused")
+    def _on_event(self, event):
+        if event.detail1 == 1 and role_of(event.source) in ("notification", "alert"):
+            self.heard.append(name_of(event.source))
 
 
 # ---------------------------------------------------------------------------------------------

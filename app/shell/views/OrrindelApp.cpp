@@ -14,6 +14,7 @@
 #include "app/shell/TimerScheduler.h"
 #include "app/shell/UpdateController.h"
 #include "app/shell/UserShell.h"
+#include "app/shell/views/AccessibleAnnouncer.h"
 #include "app/shell/views/CloseGuard.h"
 #include "app/shell/views/DialogPanels.h"
 #include "app/shell/views/FirstPaint.h"
@@ -87,6 +88,7 @@ OrrindelApp::OrrindelApp(Setup setup)
                                                        appEnvironment_.passwordService)),
         .clipboard =
             setup.clipboard ? std::move(setup.clipboard) : std::make_shared<SystemClipboard>(),
+        .announcer = std::make_shared<AccessibleAnnouncer>(),
         .panels = std::make_shared<DialogPanels>(),
         .deadlineScheduler = std::make_shared<BootTimeScheduler>(),
         .loginShell = &currentLoginShell,

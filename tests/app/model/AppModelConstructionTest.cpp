@@ -11,6 +11,7 @@
 
 #include <QFile>
 
+#include <functional>
 #include <stdexcept>
 
 namespace orrindel::testing {
@@ -36,26 +37,34 @@ TEST_F(AppModelConstruction, AFreshModelShowsSharedWithNothingLoaded) {
     EXPECT_EQ(store->calls(), 0) << "nothing is read from the store at construction";
 }
 
-// The clock and the scheduler have no stand-in: a model made without one is refused.
-TEST_F(AppModelConstruction, AModelWithoutItsClockOrSchedulerIsRefused) {
+// No service has a stand-in: a model made without one is refused, so an application that
+// forgets one fails at once instead of copying, announcing or asking nothing.
+TEST_F(AppModelConstruction, AModelWithoutOneOfItsServicesIsRefused) {
     struct Case {
-        bool clock;
-        bool scheduler;
+        std::function<void(AppModel::Setup&)> leaveOut;
         const char* message;
     };
     const Case cases[] = {
-        {false, true, "The application model needs a clock."},
-        {true, false, "The application model needs a scheduler."},
+        {[](AppModel::Setup& s) { s.store.reset(); }, "The application model needs a store."},
+        {[](AppModel::Setup& s) { s.defaults = nullptr; },
+         "The application model needs its settings."},
+        {[](AppModel::Setup& s) { s.clock.reset(); }, "The application model needs a clock."},
+        {[](AppModel::Setup& s) { s.scheduler.reset(); },
+         "The application model needs a scheduler."},
+        {[](AppModel::Setup& s) { s.authenticator.reset(); },
+         "The application model needs an authenticator."},
+        {[](AppModel::Setup& s) { s.clipboard.reset(); },
+         "The application model needs a clipboard."},
+        {[](AppModel::Setup& s) { s.announcer.reset(); },
+         "The application model needs an announcer."},
+        {[](AppModel::Setup& s) { s.panels.reset(); }, "The application model needs its panels."},
     };
     for (const auto& c : cases) {
         auto s = setup();
-        if (!c.clock)
-            s.clock.reset();
-        if (!c.scheduler)
-            s.scheduler.reset();
+        c.leaveOut(s);
         try {
             AppModel refused(std::move(s));
-            ADD_FAILURE() << "made without " << c.message;
+            ADD_FAILURE() << "made although " << c.message;
         } catch (const std::invalid_argument& error) {
             EXPECT_STREQ(error.what(), c.message);
         }

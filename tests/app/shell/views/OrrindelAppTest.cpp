@@ -18,10 +18,13 @@
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
 #include "app/shell/Activation.h"
+#include "app/shell/views/AccessibleAnnouncer.h"
+#include "app/shell/views/DialogPanels.h"
 #include "app/shell/views/OrrindelCommands.h"
 #include "app/shell/views/PasswordAuthenticator.h"
 #include "app/shell/views/SceneWindow.h"
 #include "app/shell/views/SettingsView.h"
+#include "app/shell/views/SystemClipboard.h"
 #include "app/transfer/ImportModel.h"
 #include "core/backup/BackupKeyRecord.h"
 #include "core/platform/AppHandOff.h"
@@ -317,7 +320,7 @@ TEST(OrrindelApp, WhileSetupShowsTheModelsAlertAppearsOnTheSetupWindowOnly) {
     EXPECT_FALSE(h.app->model().alert().has_value());
 }
 
-TEST(OrrindelApp, TheMainWindowShowsTheLoadedStoreAndAuthenticationAsksForThePassword) {
+TEST(OrrindelApp, TheMainWindowShowsTheLoadedStoreAndTheModelHasTheDesktopsServices) {
     AppHarness h;
     h.app->start();
     ASSERT_TRUE(spinUntil([&] { return h.app->launchWorkFinished(); }));
@@ -332,6 +335,12 @@ TEST(OrrindelApp, TheMainWindowShowsTheLoadedStoreAndAuthenticationAsksForThePas
     EXPECT_TRUE(rows.contains("web")) << rows.join(", ").toStdString();
     EXPECT_TRUE(dynamic_cast<PasswordAuthenticator*>(h.app->model().authenticator()))
         << "without an injected authenticator the owner's password is asked for";
+    EXPECT_TRUE(dynamic_cast<SystemClipboard*>(h.app->model().clipboard()))
+        << "without an injected clipboard the desktop's is used";
+    EXPECT_TRUE(dynamic_cast<AccessibleAnnouncer*>(&h.app->model().announcer()))
+        << "copies are announced to assistive technologies";
+    EXPECT_TRUE(dynamic_cast<DialogPanels*>(&h.app->model().panels()))
+        << "files are chosen in the desktop's file dialogs";
 }
 
 TEST(OrrindelApp, QuittingRemovesAValueWeCopiedButNotALaterCopyOfAnotherProgram) {
