@@ -1,6 +1,7 @@
 #include "app/transfer/views/ExportKeyCard.h"
 
 #include "kit/Divider.h"
+#include "kit/DocumentAccessible.h"
 #include "kit/ElidedLabel.h"
 
 #include <QFontDatabase>
@@ -37,6 +38,7 @@ ExportKeyCard::ExportKeyCard(QWidget* parent)
     scroll_->viewport()->setAutoFillBackground(false);
     rows_->setAutoFillBackground(false);
     scroll_->setAccessibleName(QStringLiteral("Keys"));
+    kit::readAsDocument(scroll_);
     addWidget(scroll_);
 }
 
