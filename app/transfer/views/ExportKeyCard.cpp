@@ -37,8 +37,8 @@ ExportKeyCard::ExportKeyCard(QWidget* parent)
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll_->viewport()->setAutoFillBackground(false);
     rows_->setAutoFillBackground(false);
-    scroll_->setAccessibleName(QStringLiteral("Keys"));
     kit::readAsDocument(scroll_);
+    scroll_->setAccessibleName(QStringLiteral("Keys"));
     addWidget(scroll_);
 }
 
