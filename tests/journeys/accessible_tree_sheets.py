@@ -48,6 +48,8 @@ def the_import_preview(s, shared):
         "kelto to list the imported secrets",
     )
     alert = app.find("alert", contains="Imported 2 secrets")
+    # The alert shows its icon, named for a screen reader.
+    app.find(name="Information", within=alert)
     a11y.expect_no_gaps(app, "the import's alert", alert)
     app.press("OK", within=alert)
     j.wait_for(lambda: not j.is_showing(alert), "the import's alert to close")
