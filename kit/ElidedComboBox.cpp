@@ -1,5 +1,6 @@
 #include "kit/ElidedComboBox.h"
 
+#include "kit/ComboBoxAccessible.h"
 #include "kit/Environment.h"
 #include "kit/HoverTip.h"
 
@@ -10,6 +11,7 @@
 namespace orrindel::kit {
 
 ElidedComboBox::ElidedComboBox(QWidget* parent) : QComboBox(parent) {
+    installComboBoxAccessibility();
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(12);
     connect(this, &QComboBox::currentTextChanged, this, &ElidedComboBox::updateToolTip);

@@ -5,9 +5,10 @@
 namespace orrindel::kit {
 
 // A combo box that never widens its row for a long item: its chosen text is shortened at its end
-// to fit, whole in the tooltip and for a screen reader. Its menu keeps within the box's window,
-// where the style shortens long items (a screen reader hears them whole), and marks the item under
-// the keyboard or pointer in the accent, as the window's lists do.
+// to fit, whole in the tooltip and for a screen reader (the box's value; its accessible name is
+// its name). Its menu keeps within the box's window, where the style shortens long items (a
+// screen reader hears them whole), and marks the item under the keyboard or pointer in the
+// accent, as the window's lists do.
 class ElidedComboBox : public QComboBox {
     Q_OBJECT
   public:

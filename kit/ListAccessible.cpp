@@ -48,6 +48,16 @@ std::vector<RowAction*> rowActionsOf(const QListView* view) {
     return actions;
 }
 
+// The row that holds the list's keyboard focus: its current row while the list has the focus, when
+// the row can take it (a row that can't be selected, such as a section's header, can't). None:
+// the list holds it itself.
+QModelIndex focusedRow(const QListView* view) {
+    const QModelIndex current = view->currentIndex();
+    if (!view->hasFocus() || !current.isValid() || !(current.flags() & Qt::ItemIsSelectable))
+        return {};
+    return current;
+}
+
 int rowsOf(const QListView* view) {
     return view->model() ? view->model()->rowCount(view->rootIndex()) : 0;
 }
@@ -135,8 +145,7 @@ class RowAccessible : public QAccessibleInterface,
         state.disabled = !view_->isEnabled() || !(flags & Qt::ItemIsEnabled);
         QItemSelectionModel* selection = view_->selectionModel();
         state.selected = selection && selection->isSelected(index_);
-        // The current row has the focus only while its list has it.
-        state.focused = view_->hasFocus() && view_->currentIndex() == index_;
+        state.focused = focusedRow(view_) == index_;
         if (index_.data(Qt::CheckStateRole).toInt() == Qt::Checked)
             state.checked = true;
         if (flags & Qt::ItemIsSelectable) {
@@ -260,16 +269,14 @@ class ListAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
         return index.isValid() ? child(index.row()) : nullptr;
     }
     QAccessibleInterface* focusChild() const override {
-        const QModelIndex current = view()->currentIndex();
-        if (view()->hasFocus() && current.isValid())
-            return child(current.row());
-        return nullptr;
+        const QModelIndex focused = focusedRow(view());
+        return focused.isValid() ? child(focused.row()) : nullptr;
     }
 
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
-        // With a current row the row holds the focus, and only one node has it.
-        if (state.focused && view()->currentIndex().isValid())
+        // A row that holds the focus has it alone.
+        if (state.focused && focusedRow(view()).isValid())
             state.focused = false;
         return state;
     }

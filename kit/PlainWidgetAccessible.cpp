@@ -61,8 +61,8 @@ class PlainWidgetAccessible : public QAccessibleWidget {
 };
 
 // Qt's and the kit's own controls are asked about under their own class names first; this answers
-// for what reaches the plain widget's name, and for a dialog's button box (a group that hands its
-// focus to its default button).
+// for what reaches the plain widget's name, for a dialog's button box (a group that hands its
+// focus to its default button) and for a splitter's handle (the line between two columns).
 QAccessibleInterface* plainWidgetFactory(const QString& className, QObject* object) {
     if (!object || !object->isWidgetType())
         return nullptr;
@@ -71,6 +71,8 @@ QAccessibleInterface* plainWidgetFactory(const QString& className, QObject* obje
         return new PlainWidgetAccessible(widget);
     if (className == QLatin1String("QDialogButtonBox"))
         return new PlainWidgetAccessible(widget, QAccessible::Grouping);
+    if (className == QLatin1String("QSplitterHandle"))
+        return new PlainWidgetAccessible(widget, QAccessible::Separator);
     return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include "app/sheets/SheetsModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
+#include "kit/AlertIcon.h"
 #include "kit/AlertReadingOrder.h"
 
 #include <QDialog>
@@ -66,6 +67,7 @@ QMessageBox* WindowPresentations::alertFor(const QString& title, const QString& 
                                            QWidget* parent) {
     auto* box = new QMessageBox(parent);
     box->setTextFormat(Qt::PlainText);
+    kit::setAlertIcon(box, QMessageBox::Information);
     // A title-less alert still shows its message in full.
     if (title.isEmpty()) {
         box->setText(message);

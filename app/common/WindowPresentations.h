@@ -65,7 +65,8 @@ class WindowPresentations : public QObject {
     QMessageBox* alertBox() const;
     QMessageBox* noticeBox() const;
 
-    // The alert for one of the model's alerts: its title and message as written, and "OK".
+    // The alert for one of the model's alerts: the information icon, its title and message as
+    // written, and "OK".
     static QMessageBox* alertFor(const QString& title, const QString& message, QWidget* parent);
 
   protected:

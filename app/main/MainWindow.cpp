@@ -21,6 +21,7 @@
 #include "app/onboarding/views/SyncWaitBar.h"
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
+#include "kit/PlainWidgetAccessible.h"
 #include "kit/PromptLineEdit.h"
 #include "kit/SemanticColor.h"
 #include "kit/SidebarFooter.h"
@@ -104,6 +105,7 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     columnLayout->addWidget(middle_);
     undoBanner_ = new UndoBanner(model_, column);
 
+    kit::installPlainWidgetAccessibility();
     auto* split = new QSplitter(Qt::Horizontal);
     split->setChildrenCollapsible(false);
     split->addWidget(sidebar_);
@@ -113,6 +115,9 @@ MainWindow::MainWindow(AppModel& model, DetailFactory detail, QWidget* parent)
     split->setStretchFactor(1, 0);
     split->setStretchFactor(2, 1);
     split->setSizes({220, 320, 500});
+    // What dragging each handle resizes.
+    split->handle(1)->setAccessibleName(QStringLiteral("Sidebar width"));
+    split->handle(2)->setAccessibleName(QStringLiteral("List column width"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "app/deleting/DeletionModel.h"
 #include "app/loading/LibraryModel.h"
 #include "app/main/CenteredHolder.h"
+#include "app/main/RowInPlace.h"
 #include "app/main/RowMenuRequest.h"
 #include "app/main/TrashListModel.h"
 #include "app/main/TrashRowDelegate.h"
@@ -195,7 +196,22 @@ void RecentlyDeletedView::select(const std::string& id) {
 }
 
 void RecentlyDeletedView::refresh() {
+    std::vector<std::string> before;
+    for (const TrashRow& row : rows_->rows())
+        before.push_back(row.id);
+    const int selected = selection_ ? rows_->rowOf(*selection_) : -1;
     rows_->refresh();
+    // As the secret list does after a delete, the row that takes the place of a selected one that
+    // went (restored, deleted for good) is the selection.
+    const bool selectedWent = selected >= 0 && rows_->rowOf(*selection_) < 0;
+    if (selectedWent) {
+        const int row = rowInPlace(before, static_cast<std::size_t>(selected),
+                                   [this](const std::string& id) { return rows_->rowOf(id); });
+        if (row >= 0)
+            selection_ = rows_->rows()[static_cast<std::size_t>(row)].id;
+        else
+            selection_.reset();
+    }
     showSelection();
     const auto& rows = model_.deletionArea().trashRows();
     const auto& problem = model_.library().trashListingProblem();
@@ -231,7 +247,7 @@ void RecentlyDeletedView::refresh() {
         }
     }
     stack_->setCurrentWidget(emptyHolder_ ? emptyHolder_ : content_);
-    refreshToolbar();
+    refreshToolbar(selectedWent);
     refreshUnreadable();
     refreshDetails();
 }
@@ -246,17 +262,19 @@ void RecentlyDeletedView::refreshUnreadable() {
     moveUnreadable_->setEnabled(movable > 0 && !model_.changesArePaused());
 }
 
-void RecentlyDeletedView::refreshToolbar() {
+void RecentlyDeletedView::refreshToolbar(bool selectedWent) {
     const bool paused = model_.changesArePaused();
     const auto row = selectedRow();
     QWidget* focused = QApplication::focusWidget();
     const bool toolbarFocused = focused == restore_ || focused == deleteNow_ || focused == empty_;
+    const bool actedOnTheRowThatWent =
+        selectedWent && (focused == restore_ || focused == deleteNow_);
     restore_->setEnabled(row && row->hasReadableEntry() && !paused);
     deleteNow_->setEnabled(row.has_value() && !paused);
     empty_->setEnabled(!model_.library().trashEntries().empty() && !paused);
     // A button that acted on the row it can no longer see hands the focus on: to the rows left,
     // or, with none left, away from this column.
-    if (!toolbarFocused || focused->isEnabled())
+    if (!toolbarFocused || (focused->isEnabled() && !actedOnTheRowThatWent))
         return;
     if (rows_->rowCount() > 0 && list_->isVisible())
         list_->setFocus(Qt::OtherFocusReason);

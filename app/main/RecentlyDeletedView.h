@@ -87,7 +87,8 @@ class RecentlyDeletedView : public QWidget {
 
   private:
     void refresh();
-    void refreshToolbar();
+    // After the selected row went, a button that acted on it hands the focus to the rows.
+    void refreshToolbar(bool selectedWent = false);
     void refreshUnreadable();
     void refreshDetails();
     void selectionEdited();

@@ -7,6 +7,7 @@
 #include "app/main/CenteredHolder.h"
 #include "app/main/ListHeader.h"
 #include "app/main/ListTexts.h"
+#include "app/main/RowInPlace.h"
 #include "app/main/RowMenuRequest.h"
 #include "app/main/SecretListModel.h"
 #include "app/main/SecretRowDelegate.h"
@@ -289,13 +290,8 @@ void SecretList::showSelection() {
 }
 
 void SecretList::keepCurrentPlace(const std::vector<std::string>& before, std::size_t current) {
-    // The current secret where it is still listed; else, as list views do, the first row after it
-    // that is (the one that took its place), and the nearest one before it when none is.
-    int row = -1;
-    for (std::size_t i = current; row < 0 && i < before.size(); ++i)
-        row = rows_->rowOf(before[i]);
-    for (std::size_t i = current; row < 0 && i > 0; --i)
-        row = rows_->rowOf(before[i - 1]);
+    const int row =
+        rowInPlace(before, current, [this](const std::string& id) { return rows_->rowOf(id); });
     if (row >= 0)
         list_->selectionModel()->setCurrentIndex(rows_->index(row), QItemSelectionModel::NoUpdate);
 }

@@ -285,6 +285,15 @@ const gallery::Registrar scenes{{
              QStringLiteral("Couldn't Save"),
              QStringLiteral("The keyring is locked. Unlock it and try again."), nullptr));
      }},
+    // A summary, with the information icon as every alert of the window has.
+    {"window-alert", "exported-one-key",
+     [](SceneContext&) {
+         return standalone(WindowPresentations::alertFor(
+             QStringLiteral("Exported 1 key"),
+             QStringLiteral("~/code/web/.env holds them in plain text. Delete it when you no "
+                            "longer need it."),
+             nullptr));
+     }},
     {"window-alert", "message-only",
      [](SceneContext&) {
          return standalone(WindowPresentations::alertFor(

@@ -106,11 +106,22 @@ def read_after_lower(node):
     return found
 
 
+def unnamed_parts(alert):
+    """The parts of an alert that show and say nothing: an empty label where an icon would be."""
+    return [
+        f"an empty, unnamed [{j.role_of(c)}] in the alert {j.name_of(alert)!r}"
+        for c in j.children(alert)
+        if j.is_showing(c)
+        and j.role_of(c) in ("label", "image", "icon")
+        and not j.text_of(c).strip()
+    ]
+
+
 def gaps(window):
     """What a screen reader would miss in the window as it shows now, or would hear about
     although it is not on screen; and what it would hear for nothing: a description that
-    repeats the name, a line offered as an unnamed frame, an alert's part read before one that
-    shows above it."""
+    repeats the name, a line offered as an unnamed frame, a node of no known role, an alert's part
+    read before one that shows above it or that says nothing."""
     found = []
     frame = extents(window)
     # The names of the actionable nodes in each place: the window, each list and each row.
@@ -158,6 +169,9 @@ def gaps(window):
             found.append(f"a line offered as an unnamed [{role}] in {j.name_of(node.get_parent())!r}")
         if role == "alert":
             found.extend(read_after_lower(node))
+            found.extend(unnamed_parts(node))
+        if role == "unknown":
+            found.append(f"a node of no role a screen reader knows: {where}")
         if role == "label" and node.get_text_iface() is not None:
             shown = j.text_of(node)
             if shown and shown != name and not (shown == MASK and name):

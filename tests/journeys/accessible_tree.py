@@ -68,6 +68,8 @@ def the_secret_viewed_edited_and_replaced(s, shared):
     app = shared["app"]
     a11y.choose(app, steps.row(app, NAME))
     app.find("label", "Hidden value")
+    # The Project picker says what it chooses; its value is the project.
+    app.find("combo box", "Project")
     a11y.expect_no_gaps(app, "a secret shown")
     app.press("Edit")
     app.find("text", "Name")

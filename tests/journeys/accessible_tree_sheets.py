@@ -31,6 +31,15 @@ def the_import_preview(s, shared):
     j.expect(done.returncode == 0, f"kelto import ended with {done.returncode}: {done.stderr}")
     sheet = app.find("dialog", "Import .env")
     app.find(contains="Will add (2)", within=sheet)
+    # The focus is reported where it is: on the preview, not on its header row.
+    def on_the_preview():
+        focused = app.focused()
+        return focused is not None and (j.role_of(focused), j.name_of(focused)) == (
+            "list",
+            "Preview",
+        )
+
+    j.wait_for(on_the_preview, "the focus reported on the preview")
     a11y.expect_no_gaps(app, "the import preview", a11y.window_of(app, sheet))
     app.press("Import", within=sheet)
     app.gone("dialog", "Import .env")
@@ -39,6 +48,8 @@ def the_import_preview(s, shared):
         "kelto to list the imported secrets",
     )
     alert = app.find("alert", contains="Imported 2 secrets")
+    # The alert shows its icon, named for a screen reader.
+    app.find(name="Information", within=alert)
     a11y.expect_no_gaps(app, "the import's alert", alert)
     app.press("OK", within=alert)
     j.wait_for(lambda: not j.is_showing(alert), "the import's alert to close")
@@ -135,6 +146,9 @@ def a_file_review_sheet(s, shared):
 
     sheet = j.wait_for(review, "the review of the shell file's change")
     app.find("push button", "Add Completion", within=sheet)
+    # The diff is a document to read, named for what it holds.
+    changes = app.find(name="Changes", within=sheet)
+    j.expect_equal(j.role_of(changes), "document frame", "the role of the diff")
     a11y.expect_no_gaps(app, "a file review sheet", a11y.window_of(app, sheet))
     app.press("Add Completion", within=sheet)
     j.wait_for(lambda: not j.is_showing(sheet), "the review to close")

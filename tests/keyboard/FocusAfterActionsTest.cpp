@@ -8,6 +8,7 @@
 #include "app/main/ProjectSidebar.h"
 #include "app/main/RecentlyDeletedView.h"
 #include "app/main/SecretList.h"
+#include "app/main/TrashListModel.h"
 #include "app/main/UndoBanner.h"
 #include "app/selection/SelectionModel.h"
 #include "app/shell/views/AuthenticationDialog.h"
@@ -89,6 +90,89 @@ TEST_F(FocusAfterActions, RestoreInRecentlyDeletedLeavesTheFocusInTheList) {
         }
     }
 }
+
+// A row of Recently Deleted restored, or deleted for good, from the keyboard.
+struct GoneRowCase {
+    const char* name;
+    // The row, among three, that goes, and the row (as it was listed before) that takes its
+    // place.
+    int gone;
+    int inItsPlace;
+    // Delete Now instead of Restore.
+    bool deleteNow = false;
+};
+
+void PrintTo(const GoneRowCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RecentlyDeletedRowAfter : public FocusAfterActions,
+                                public ::testing::WithParamInterface<GoneRowCase> {};
+
+// As the secret list does after a delete, the row in the place of the one that went is current and
+// selected, so Restore and Delete Now act on it and the arrows go on from it.
+TEST_P(RecentlyDeletedRowAfter, TheRowInItsPlaceIsCurrentAndSelected) {
+    const GoneRowCase& c = GetParam();
+    for (const char* name : {"A_KEY", "B_KEY", "C_KEY"})
+        addSecret("my-app", name);
+    open();
+    for (const char* name : {"A_KEY", "B_KEY", "C_KEY"})
+        model->deletionArea().deleteSecret(summary(std::string("my-app/") + name));
+    model->selection().setSidebarSelection(SidebarItem::recentlyDeleted());
+    settle();
+    RecentlyDeletedView* trash = window->recentlyDeleted();
+    ASSERT_TRUE(trash);
+    std::vector<std::string> before;
+    for (const TrashRow& row : model->deletionArea().trashRows())
+        before.push_back(row.id);
+    ASSERT_EQ(before.size(), 3u);
+    trash->select(before[static_cast<std::size_t>(c.gone)]);
+    settle();
+
+    if (c.deleteNow) {
+        trash->list()->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(eventually([&] { return trash->list()->hasFocus(); }));
+        pressKey(Qt::Key_Delete);
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(eventually([&] {
+            box = trash->confirmation();
+            return box && box->isActiveWindow();
+        }));
+        QAbstractButton* confirm = nullptr;
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == "Delete Now")
+                confirm = button;
+        ASSERT_TRUE(confirm);
+        confirm->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(eventually([&] { return confirm->hasFocus(); }));
+        pressKey(Qt::Key_Space);
+    } else {
+        trash->restoreButton()->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(eventually([&] { return trash->restoreButton()->hasFocus(); }));
+        pressKey(Qt::Key_Return);
+    }
+    ASSERT_TRUE(eventually([&] { return trash->rows()->rowCount() == 2; }));
+
+    const std::string& expected = before[static_cast<std::size_t>(c.inItsPlace)];
+    const int row = trash->rows()->rowOf(expected);
+    EXPECT_TRUE(eventually([&] { return trash->list()->hasFocus(); }))
+        << "the focus is on " << describe(QApplication::focusWidget());
+    EXPECT_EQ(trash->list()->currentIndex().row(), row);
+    ASSERT_TRUE(trash->selectedRow());
+    EXPECT_EQ(trash->selectedRow()->id, expected);
+    const QModelIndexList shown = trash->list()->selectionModel()->selectedRows();
+    EXPECT_TRUE(shown.size() == 1 && shown.front().row() == row)
+        << "the list shows " << shown.size() << " rows selected";
+    EXPECT_TRUE(trash->restoreButton()->isEnabled());
+    EXPECT_TRUE(trash->deleteNowButton()->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(, RecentlyDeletedRowAfter,
+                         ::testing::Values(GoneRowCase{"RestoreFirst", 0, 1},
+                                           GoneRowCase{"RestoreMiddle", 1, 2},
+                                           GoneRowCase{"RestoreLast", 2, 1},
+                                           GoneRowCase{"DeleteNowMiddle", 1, 2, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FocusAfterActions, EditMovesTheFocusIntoTheEditorsNameField) {
     addSecret("my-app", "API_KEY");

@@ -12,6 +12,7 @@
 #include "tests/keyboard/Keys.h"
 #include "tests/keyboard/MainWindowOnDisplay.h"
 
+#include <QAccessible>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -97,6 +98,36 @@ TEST_F(ImportSheetKeys, ThePreviewHasTheFocusScrollsWithTheKeysAndReturnImports)
     ASSERT_TRUE(eventually([&] { return window->findChild<ImportSheet*>() == nullptr; }));
     ASSERT_TRUE(memory->secret("shared", "KEY_59"));
     EXPECT_EQ(toString(memory->secret("shared", "KEY_59")->value), "value 59");
+}
+
+// A screen reader hears the focus where it is, on the preview: its rows (a section's header such as
+// "Will add (3)", a key's name) can't take it, also not as the arrows move through them.
+TEST_F(ImportSheetKeys, OpensWithTheFocusReportedOnThePreviewItself) {
+    openWindow();
+    ImportRequest request;
+    request.project = "shared";
+    request.path = writeEnv(3).string();
+    request.namespaceName = "test";
+    model->importArea().handleImportLink(request.url());
+    ImportSheet* sheet = waitForSheet();
+    ASSERT_TRUE(sheet);
+    QListView* preview = sheet->preview();
+    ASSERT_TRUE(eventually([&] { return preview->hasFocus(); })) << focusNow();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(preview);
+    ASSERT_TRUE(list);
+    ASSERT_GT(list->childCount(), 0);
+    for (bool moved : {false, true}) {
+        if (moved)
+            pressKey(Qt::Key_Down);
+        EXPECT_TRUE(list->state().focused) << "moved: " << moved;
+        EXPECT_EQ(list->focusChild(), nullptr) << "moved: " << moved;
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface* row = list->child(i);
+            ASSERT_TRUE(row);
+            EXPECT_FALSE(row->state().focused)
+                << row->text(QAccessible::Name).toStdString() << " reports the focus";
+        }
+    }
 }
 
 TEST_F(ImportSheetKeys, WithNothingToPreviewTheKeyboardStartsOnChooseFile) {

@@ -1,3 +1,5 @@
+#include "app/backups/BackupRestoreSession.h"
+#include "app/backups/views/BackupRestoreSheet.h"
 #include "app/backups/views/BackupSettingsView.h"
 #include "app/backups/views/TurnOnSheet.h"
 #include "app/deleting/DeletionModel.h"
@@ -7,6 +9,9 @@
 #include "app/main/ProjectSidebar.h"
 #include "app/main/RecentlyDeletedView.h"
 #include "app/moving/MovingModel.h"
+#include "app/onboarding/OnboardingModel.h"
+#include "app/onboarding/SetupKind.h"
+#include "app/onboarding/views/WaitPage.h"
 #include "app/sheets/SheetsModel.h"
 #include "app/shell/PasswordChecker.h"
 #include "app/shell/SettingsTab.h"
@@ -25,6 +30,7 @@
 #include "tests/keyboard/WindowsOnDisplay.h"
 #include "tests/keyboard/XDisplay.h"
 
+#include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 #include <QWindow>
@@ -311,6 +317,49 @@ TEST_F(SheetPutElsewhere, GoesBackOverItsWindow) {
 
     const FramesOnDisplay frames = waitCentredOnDisplay(*shown, *main);
     EXPECT_TRUE(frames.centred) << frames.said();
+}
+
+// "Restore from Backup" over the setup window, opened from its Wait for Your Secrets page: the
+// backup's password opens the comparison, and the sheet grows to show it, still centred over Setup
+// (kept to its top it would cover Setup's own buttons).
+class GrowingSheet : public WindowsOnDisplay {};
+
+TEST_F(GrowingSheet, RestoreFromBackupStaysCentredOverSetupAsItGrows) {
+    const std::filesystem::path file = restoreScenario(memory);
+    model->reload();
+    model->onboardingArea().chooseSetupKind(SetupKind::additionalComputer);
+    model->onboardingArea().setOnboardingPage(OnboardingPage::waitForSecrets);
+    model->onboardingArea().setShowsOnboarding(true);
+    QWidget* setup = windows->open("setup");
+    ASSERT_TRUE(setup);
+    ASSERT_TRUE(becomesActive(setup));
+    auto* page = setup->findChild<WaitPage*>();
+    ASSERT_TRUE(page);
+    QPushButton* restore = page->restoreButton();
+    restore->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(eventually([&] { return restore->hasFocus(); }));
+    pressKey(Qt::Key_Space);
+    BackupRestoreSheet* sheet = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        sheet = setup->findChild<BackupRestoreSheet*>();
+        return sheet && sheet->isActiveWindow() && sheet->windowHandle()->isExposed();
+    })) << "the sheet did not open";
+    const FramesOnDisplay opened = waitCentredOnDisplay(*sheet, *setup);
+    ASSERT_TRUE(opened.centred) << opened.said();
+
+    sheet->session().setFile(file);
+    sheet->passwordField()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(eventually([&] { return sheet->passwordField()->hasFocus(); }));
+    QTest::keyClicks(sheet->passwordField(), password);
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return sheet->session().comparison().has_value(); }))
+        << sheet->errorText().toStdString();
+    ASSERT_TRUE(eventually([&] {
+        const std::optional<QRect> frame = frameOnDisplay(*sheet);
+        return frame && frame->height() > opened.frame->height() + 100;
+    })) << "the sheet did not grow";
+    const FramesOnDisplay grown = waitCentredOnDisplay(*sheet, *setup);
+    EXPECT_TRUE(grown.centred) << grown.said();
 }
 
 // A sheet, prompt or panel opened from the Backups tab of Settings, and the control that opens

@@ -13,7 +13,7 @@
 namespace orrindel::testing {
 
 // How far a window's centre may lie to the side of its window's: the frame. Upwards and
-// downwards it only has to lie over the window: a sheet keeps its top as it grows.
+// downwards it only has to lie over the window, which may be too short to centre it over.
 constexpr int kCentreSlack = 40;
 
 // Moves the window until the window manager has put its frame's top left corner at `at`; false

@@ -4,6 +4,7 @@
 #include "app/model/DisplayPath.h"
 #include "core/files/LineDiff.h"
 #include "kit/CorvoButtonStyle.h"
+#include "kit/DocumentAccessible.h"
 #include "kit/FocusRing.h"
 #include "kit/RoundedShape.h"
 #include "kit/SemanticColor.h"
@@ -31,7 +32,10 @@ class DiffBox : public QScrollArea {
   public:
     static constexpr int kMargin = static_cast<int>(kit::FocusRing::kWidth);
 
-    DiffBox() { setViewportMargins(kMargin, kMargin, kMargin, kMargin); }
+    DiffBox() {
+        kit::readAsDocument(this);
+        setViewportMargins(kMargin, kMargin, kMargin, kMargin);
+    }
 
   protected:
     bool event(QEvent* event) override {

@@ -47,4 +47,11 @@ QPoint keptOnScreen(const QWidget& window) {
     return positionFor(window, within(frameOf(window), window.screen()));
 }
 
+QPoint grownAboutItsCentre(const QWidget& window, const QSize& before) {
+    const QSize grown = window.size() - before;
+    QRect frame = frameOf(window);
+    frame.translate(-grown.width() / 2, -grown.height() / 2);
+    return positionFor(window, within(frame, window.screen()));
+}
+
 } // namespace orrindel

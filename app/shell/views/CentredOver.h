@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -18,5 +19,9 @@ QRect keptWithin(QRect frame, const QRect& room);
 // Where `window` goes for its whole frame to lie within the room of the screen it is on, moved no
 // further than that needs; where it stands when it does already.
 QPoint keptOnScreen(const QWidget& window);
+
+// Where `window`, just resized from `before`, goes for its frame to keep the centre it had, kept
+// within the room of its screen: a sheet that grows grows evenly up and down.
+QPoint grownAboutItsCentre(const QWidget& window, const QSize& before);
 
 } // namespace orrindel

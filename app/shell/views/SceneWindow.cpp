@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMoveEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -50,6 +51,11 @@ bool SceneWindow::eventFilter(QObject* watched, QEvent* event) {
     // Sized once more as it shows, as a sheet that reads its file does; put elsewhere by the
     // window manager as it maps it; on screen, framed by the window manager.
     case QEvent::Resize:
+        if (QWidget* dialog = appearing(watched))
+            placeAppearing(dialog);
+        else if (!event->spontaneous())
+            keepCentre(watched, static_cast<QResizeEvent*>(event)->oldSize());
+        break;
     case QEvent::Move:
     case QEvent::Expose:
         if (QWidget* dialog = appearing(watched))
@@ -77,9 +83,18 @@ void SceneWindow::placeAppearing(QWidget* dialog) {
     if (const QPoint place = centredOver(*dialog, *this); dialog->pos() != place)
         dialog->move(place);
     // Once on screen, framed by the window manager, it is where it stays: from then on it is the
-    // user's to move, and it keeps its top as it grows.
+    // user's to move, and it keeps its centre as it grows.
     if (isOnScreen(*dialog))
         appearing_.removeAll(dialog);
+}
+
+void SceneWindow::keepCentre(QObject* watched, const QSize& before) {
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    if (!dialog || !before.isValid() || !dialog->isVisible() || !dialog->parentWidget() ||
+        dialog->parentWidget()->window() != this || !isOnScreen(*dialog))
+        return;
+    if (const QPoint place = grownAboutItsCentre(*dialog, before); dialog->pos() != place)
+        dialog->move(place);
 }
 
 void SceneWindow::showEvent(QShowEvent* event) {

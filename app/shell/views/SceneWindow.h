@@ -16,9 +16,10 @@ namespace orrindel {
 // One of the application's top-level windows: its title, its content, and how it is sized.
 // The sheets, alerts and panels that belong to it open centred over it, frame over frame: placed
 // as they show, and again until they are on screen, framed by the window manager (a sheet may
-// change its size as it shows, and the window manager may put it elsewhere as it maps it). Once
-// one closes while it holds the keyboard, what it opened over has the keyboard again; while one
-// waits for its answer, a click on the window under it gives it the keyboard back.
+// change its size as it shows, and the window manager may put it elsewhere as it maps it); one
+// that the application resizes on screen (a sheet that shows its next step) keeps its centre.
+// Once one closes while it holds the keyboard, what it opened over has the keyboard again; while
+// one waits for its answer, a click on the window under it gives it the keyboard back.
 // A window sized to its content stays on the screen as it grows: once its size has settled, it
 // moves as far as it must to fit, and no further.
 class SceneWindow : public QWidget {
@@ -57,6 +58,8 @@ class SceneWindow : public QWidget {
     QWidget* appearing(const QObject* watched) const;
     // Centres a dialog that is still appearing over this window.
     void placeAppearing(QWidget* dialog);
+    // Keeps the centre of a dialog on screen over this window that the application resized.
+    void keepCentre(QObject* watched, const QSize& before);
 
     QWidget* content_;
     bool centred_;

@@ -1,6 +1,7 @@
 #include "app/transfer/views/ExportKeyCard.h"
 
 #include "kit/Divider.h"
+#include "kit/DocumentAccessible.h"
 #include "kit/ElidedLabel.h"
 #include "kit/FocusRing.h"
 #include "kit/Tokens.h"
@@ -60,6 +61,7 @@ ExportKeyCard::ExportKeyCard(QWidget* parent)
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll_->viewport()->setAutoFillBackground(false);
     rows_->setAutoFillBackground(false);
+    kit::readAsDocument(scroll_);
     scroll_->setAccessibleName(QStringLiteral("Keys"));
     scroll_->setFocusPolicy(Qt::NoFocus);
     addWidget(scroll_);

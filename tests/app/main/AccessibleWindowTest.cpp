@@ -33,12 +33,14 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessibleActionInterface>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QToolTip>
@@ -122,6 +124,45 @@ TEST_F(AccessibleWindowTest, EveryStateNamesItsControlsAndReadsItsLabelsAsShown)
         waitFor([&] { return trash->confirmation() && trash->confirmation()->isVisible(); }));
     expectNoGaps(trash->confirmation(), "the Empty confirmation");
     trash->confirmation()->reject();
+}
+
+// The editor's Project picker says what it chooses, and its value says the project: named after
+// its value, a screen reader would hear "webshop, webshop".
+TEST_F(AccessibleWindowTest, TheProjectPickerIsNamedProjectAndItsValueIsTheProject) {
+    addSecret("webshop", "API_KEY");
+    addSecret("shared", "DB_URL");
+    showProject("webshop");
+    selectSecret("webshop/API_KEY");
+    ASSERT_TRUE(waitFor([&] { return pane() != nullptr; }));
+    QComboBox* picker = pane()->projectPicker();
+    ASSERT_TRUE(picker);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(picker);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->role(), QAccessible::ComboBox);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Project"));
+    EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("webshop"));
+    // Its menu is still its child, and its action still opens it.
+    ASSERT_EQ(accessible->childCount(), 1);
+    ASSERT_TRUE(accessible->child(0));
+    EXPECT_EQ(accessible->child(0)->object(), picker->view());
+    ASSERT_TRUE(accessible->actionInterface());
+    EXPECT_TRUE(accessible->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::showMenuAction()));
+}
+
+// The handles between the window's three columns are separators named for what they resize, not
+// nodes of no role and no name.
+TEST_F(AccessibleWindowTest, TheColumnHandlesAreNamedSeparators) {
+    auto* split = window().findChild<QSplitter*>();
+    ASSERT_TRUE(split);
+    ASSERT_EQ(split->count(), 3);
+    const QString names[] = {QStringLiteral("Sidebar width"), QStringLiteral("List column width")};
+    for (int i = 1; i < split->count(); ++i) {
+        QAccessibleInterface* handle = QAccessible::queryAccessibleInterface(split->handle(i));
+        ASSERT_TRUE(handle);
+        EXPECT_EQ(handle->role(), QAccessible::Separator) << "handle " << i;
+        EXPECT_EQ(handle->text(QAccessible::Name), names[i - 1]);
+    }
 }
 
 TEST_F(AccessibleWindowTest, LabelsReadTheirTextAndRowsReadWhatTheyShow) {

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSplitterHandle>
 #include <QTextDocument>
 #include <QWidget>
 
@@ -152,6 +153,18 @@ inline std::vector<std::string> accessibilityGaps(QWidget* root) {
         if (accessible && repeatsName(accessible->text(QAccessible::Description), name))
             gaps.push_back("a description that repeats the name \"" + name.toStdString() +
                            "\": " + describe(widget));
+        if (accessible && accessible->role() == QAccessible::ComboBox &&
+            !widget->accessibleName().isEmpty() && name != widget->accessibleName())
+            gaps.push_back("a combo box named after its value \"" + name.toStdString() +
+                           "\", not \"" + widget->accessibleName().toStdString() +
+                           "\": " + describe(widget));
+        if (accessible && (accessible->role() == QAccessible::Grip ||
+                           (accessible->role() == QAccessible::Separator && name.isEmpty() &&
+                            qobject_cast<QSplitterHandle*>(widget))))
+            gaps.push_back("a handle without a role or a name: " + describe(widget));
+        if (accessible && reachable && accessible->role() == QAccessible::Client)
+            gaps.push_back("a Tab stop offered as a filler \"" + name.toStdString() +
+                           "\": " + describe(widget));
         if (accessible && bareLine(widget, accessible))
             gaps.push_back("a line offered as an unnamed frame: " + describe(widget) + " (" +
                            std::to_string(widget->width()) + "x" +
@@ -166,6 +179,10 @@ inline std::vector<std::string> accessibilityGaps(QWidget* root) {
         if (text.isEmpty()) {
             if (!label->pixmap().isNull() && name.isEmpty())
                 gaps.push_back("image without a name: " + describe(widget));
+            // An alert's place for its icon, left empty.
+            if (label->pixmap().isNull() && name.isEmpty() &&
+                qobject_cast<QMessageBox*>(label->parentWidget()))
+                gaps.push_back("an empty label without a name: " + describe(widget));
             continue;
         }
         if (isMaskedValue(text) ? name.isEmpty() : name != text)

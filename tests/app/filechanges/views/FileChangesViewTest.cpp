@@ -45,6 +45,12 @@ TEST(FilePreviewSheetTest, ShowsTheFileTheActionAndTheDiff) {
     sheet.show();
     for (const std::string& gap : accessibilityGaps(&sheet))
         ADD_FAILURE() << gap;
+    // The diff, a Tab stop, is a document to read, named for what it holds.
+    QAccessibleInterface* diff = QAccessible::queryAccessibleInterface(sheet.diffBox());
+    ASSERT_TRUE(diff);
+    EXPECT_EQ(diff->role(), QAccessible::Document);
+    EXPECT_EQ(diff->text(QAccessible::Name), QStringLiteral("Changes"));
+    EXPECT_TRUE(diff->state().readOnly);
     QStringList markers;
     for (auto* row : rowsOf(sheet))
         markers << row->markerLabel()->text();
