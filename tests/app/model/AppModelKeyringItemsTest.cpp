@@ -1,0 +1,103 @@
+// What another program stored in the keyring, as the application meets it: a name whose service
+// holds only an item without a name, and a value that comes with text the bus refuses to carry.
+// On the session's real keyring (KeePassXC too), in a scope of the test's own.
+
+#include "app/editing/EditingModel.h"
+#include "app/loading/LibraryModel.h"
+#include "tests/app/support/ModelFixture.h"
+#include "tests/platform/TestKeychain.h"
+#include "tests/support/ForeignItem.h"
+#include "tests/support/ForeignValue.h"
+
+#include <gmock/gmock.h>
+
+namespace orrindel {
+namespace {
+
+using ::testing::ElementsAre;
+
+class AppModelKeyringItems : public testing::ModelFixture {
+  protected:
+    void SetUp() override {
+        setupDoneBefore();
+        keyring->createProject("web");
+        keyring->saveSecret({"web", "API_KEY", toBytes("mine"), {}});
+    }
+
+    std::map<std::string, std::string> foreign(const std::string& project,
+                                               const std::string& account) {
+        return testsupport::foreignAttributes(keyring->scope().accessGroup,
+                                              keyring->service(project), account,
+                                              {{"written-by", "another program"}});
+    }
+
+    AppModel& keyringModel() {
+        auto s = setup();
+        s.store = keyring;
+        model = std::make_unique<AppModel>(s);
+        model->reload();
+        return *model;
+    }
+
+    const SecretSummary& listed(const std::string& id) const {
+        for (const auto& summary : model->library().allSummaries())
+            if (summary.id() == id)
+                return summary;
+        throw std::runtime_error(id + " isn't listed");
+    }
+
+    std::shared_ptr<testing::TestKeychainStore> keyring =
+        std::make_shared<testing::TestKeychainStore>();
+};
+
+// The list of projects doesn't show "ghost", so New Project makes it; the other program's item
+// stays where it is, listed as unreadable.
+TEST_F(AppModelKeyringItems, NewProjectTakesANameTheListDoesntShow) {
+    ASSERT_EQ(testsupport::storeForeignItem(foreign("ghost", ""), "theirs"), 0);
+    auto& model = keyringModel();
+    ASSERT_THAT(model.library().projects(), ElementsAre("shared", "web"));
+
+    EXPECT_EQ(model.createProjectFromSheet("ghost"), std::nullopt);
+
+    EXPECT_THAT(model.library().projects(), ElementsAre("shared", "ghost", "web"));
+    ASSERT_EQ(model.library().unreadableItems().size(), 1u);
+    EXPECT_EQ(model.library().unreadableItems()[0].attributes.service, keyring->service("ghost"));
+    EXPECT_EQ(model.library().unreadableItems()[0].reason, UnreadableItem::Reason::noName);
+    auto theirs = keyring->rawItem(keyring->service("ghost"), "");
+    ASSERT_TRUE(theirs);
+    EXPECT_EQ(toString(theirs->value), "theirs");
+    EXPECT_EQ(model.createProjectFromSheet("ghost"), "A project named ghost already exists.");
+}
+
+// A value another program stored with a content type that holds a noncharacter: the secret is
+// listed from its attributes; asking for its value tells that it couldn't be read, and every
+// other value reads as before.
+TEST_F(AppModelKeyringItems, AValueTheBusRefusesIsToldAndTheOthersRead) {
+    for (const std::string project : {"web", "shared"}) {
+        SCOPED_TRACE(project);
+        ASSERT_EQ(testsupport::storeForeignValue(foreign(project, "ODD"), "odd-value",
+                                                 "text/plain\uFFFE"),
+                  "");
+        // A keyring that doesn't keep the content type (gnome-keyring) gives the value as any.
+        const bool kept = keyring->secretsOf({project})[0].size() == (project == "web" ? 1u : 0u);
+        auto& model = keyringModel();
+        EXPECT_EQ(model.editingArea().secretValue(listed("web/API_KEY")), toBytes("mine"));
+        EXPECT_FALSE(model.alert()) << model.alert()->message;
+
+        auto odd = model.editingArea().secretValue(listed(project + "/ODD"));
+        if (kept) {
+            EXPECT_EQ(odd, std::nullopt);
+            ASSERT_TRUE(model.alert());
+            EXPECT_EQ(model.alert()->message,
+                      "The keyring isn't available (the value of ODD couldn't be read).");
+        } else {
+            EXPECT_EQ(odd, toBytes("odd-value"));
+        }
+        ASSERT_EQ(testsupport::clearForeignItems({{"written-by", "another program"},
+                                                  {"accessGroup", keyring->scope().accessGroup}}),
+                  0);
+    }
+}
+
+} // namespace
+} // namespace orrindel
