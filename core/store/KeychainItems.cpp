@@ -19,13 +19,9 @@ std::string label(const std::string& owner, const std::string& account) {
     return "Orrindel " + owner + " " + account;
 }
 
-StoreError unreadableValue(const std::string& account) {
-    return StoreError::unavailable("the value of " + account + " couldn't be read");
-}
-
 RawItem decodeRawItem(KeychainItem&& item) {
     if (!item.value && item.account != Project::markerAccount)
-        throw unreadableValue(item.account);
+        throw StoreError::unavailable("the value of " + item.account + " couldn't be read");
     return RawItem{std::move(item.service), std::move(item.account), std::move(item.label),
                    item.value.value_or(Bytes{}), std::move(item.generic)};
 }

@@ -5,7 +5,6 @@
 #include "core/platform/KeychainItem.h"
 #include "core/platform/KeychainStatus.h"
 #include "core/store/RawItem.h"
-#include "core/store/StoreError.h"
 #include "core/store/StringOrder.h"
 
 #include <algorithm>
@@ -20,9 +19,6 @@ void check(const KeychainStatus& status);
 
 // The label of an item that has none of its own.
 std::string label(const std::string& owner, const std::string& account);
-
-// The error of an item the keyring holds whose value couldn't be read.
-StoreError unreadableValue(const std::string& account);
 
 // Only the marker may lack its value.
 RawItem decodeRawItem(KeychainItem&& item);

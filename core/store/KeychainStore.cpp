@@ -212,10 +212,7 @@ std::vector<KeychainItem> KeychainStore::copy(const KeychainQuery& query, Keycha
 
 std::optional<KeychainItem> KeychainStore::copyOne(const std::string& service,
                                                    const std::string& account, KeychainRead read) {
-    auto items = copyAny({service, account}, read);
-    // The item is there, but what was asked of it can't be read: that is no absence.
-    if (!takeUnreadable(items).empty() && items.empty() && read.values)
-        throw unreadableValue(account);
+    auto items = copy({service, account}, read);
     if (items.size() > 1)
         items = settle(std::move(items)).kept;
     if (items.empty())

@@ -136,8 +136,8 @@ int Kelto::runBody(const invocation::Run& run, SignalCapture& signals) {
     std::vector<ResolvedVariable> variables;
     try {
         StoreInterruption interruption(store, signals.signalDescriptor());
-        variables = withCarriedValues(
-            withValidNames(Resolver(store).resolve(run.project), err), err);
+        variables =
+            withCarriedValues(withValidNames(Resolver(store).resolve(run.project), err), err);
     } catch (const StoreError&) {
         if (auto signal = signals.pendingSignal())
             return 128 + signal->number;

@@ -63,11 +63,10 @@ std::string uncarriedNotice(const std::vector<std::pair<std::string, Uncarried>>
     const std::string limit = std::to_string(entrySizeLimit() / 1024);
     std::vector<std::string> shown;
     for (const auto& [name, why] : leftOut)
-        shown.push_back(displayName(name) +
-                        (why == Uncarried::nulByte
-                             ? " holds a NUL byte"
-                             : " is larger than the " + limit +
-                                   " KiB the kernel takes for one variable"));
+        shown.push_back(displayName(name) + (why == Uncarried::nulByte
+                                                 ? " holds a NUL byte"
+                                                 : " is larger than the " + limit +
+                                                       " KiB the kernel takes for one variable"));
     const std::string list = shortList(shown);
     if (leftOut.size() == 1)
         return "kelto: left out 1 secret whose value an environment variable can't carry (" + list +

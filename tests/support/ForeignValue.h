@@ -4,7 +4,11 @@
 // libsecret): any attributes, the value, and the content type the program gives the value, which
 // secret-tool can't choose. Tests that include this link libsecret.
 
+// GLib names a member "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
 #include <libsecret/secret.h>
+#pragma pop_macro("signals")
 
 #include <map>
 #include <string>
@@ -22,8 +26,7 @@ inline std::string storeForeignValue(const std::map<std::string, std::string>& a
             g_error_free(error);
         return text;
     };
-    SecretService* service =
-        secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
     if (!service)
         return failure("no Secret Service");
     SecretCollection* collection = secret_collection_for_alias_sync(
@@ -33,7 +36,8 @@ inline std::string storeForeignValue(const std::map<std::string, std::string>& a
         return failure("no default collection");
     GHashTable* table = g_hash_table_new(g_str_hash, g_str_equal);
     for (const auto& [name, text] : attributes)
-        g_hash_table_insert(table, const_cast<char*>(name.c_str()), const_cast<char*>(text.c_str()));
+        g_hash_table_insert(table, const_cast<char*>(name.c_str()),
+                            const_cast<char*>(text.c_str()));
     SecretValue* secret =
         secret_value_new(value.data(), static_cast<gssize>(value.size()), contentType.c_str());
     SecretItem* item = secret_item_create_sync(collection, nullptr, table, label.c_str(), secret,

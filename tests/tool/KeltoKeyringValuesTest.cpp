@@ -49,7 +49,8 @@ class KeltoKeyringValues : public ::testing::Test {
         std::filesystem::remove(values);
         options.insert(options.begin(), "web");
         for (const char* word :
-             {"sh", "-c", "printf 'GOOD_1=%s|GOOD_2=%s|ODD=%s' \"$GOOD_1\" \"$GOOD_2\" \"$ODD\" > \"$0\""})
+             {"sh", "-c",
+              "printf 'GOOD_1=%s|GOOD_2=%s|ODD=%s' \"$GOOD_1\" \"$GOOD_2\" \"$ODD\" > \"$0\""})
             options.push_back(word);
         options.push_back(values.string());
         status = run(options);
@@ -88,8 +89,8 @@ TEST_F(KeltoKeyringValues, AValueTheBusRefusesIsLeftOutAndTheRestRead) {
                  : "";
         EXPECT_EQ(lists[0].size() + lists[1].size(), kept ? 2u : 3u);
 
-        EXPECT_EQ(runWeb(), std::string("GOOD_1=good-one|GOOD_2=good-two|ODD=") +
-                                (kept ? "" : "odd-value"));
+        EXPECT_EQ(runWeb(),
+                  std::string("GOOD_1=good-one|GOOD_2=good-two|ODD=") + (kept ? "" : "odd-value"));
         EXPECT_EQ(status, 0);
         EXPECT_EQ(err, notice);
 
@@ -101,8 +102,10 @@ TEST_F(KeltoKeyringValues, AValueTheBusRefusesIsLeftOutAndTheRestRead) {
         EXPECT_EQ(err, notice);
 
         EXPECT_EQ(run({"export", "web", "web.env", "--example"}), 0) << err;
-        EXPECT_EQ(out, "Wrote web.env with " + std::string(kept ? "2" : "3") + " keys for web.\n");
-        EXPECT_EQ(err, notice);
+        // The example holds the project's own names.
+        EXPECT_EQ(out, project == "web" && !kept ? "Wrote web.env with 2 keys for web.\n"
+                                                 : "Wrote web.env with 1 key for web.\n");
+        EXPECT_EQ(err, project == "web" ? notice : "");
         std::filesystem::remove(folder.path / "web.env");
 
         ASSERT_EQ(testsupport::clearForeignItems({{"written-by", "another program"},
@@ -140,7 +143,8 @@ TEST_F(KeltoKeyringValues, AValueTheEnvironmentCantCarryIsLeftOutOfTheRun) {
             EXPECT_EQ(status, 0);
             EXPECT_EQ(err, notice);
 
-            EXPECT_EQ(runWeb({"--require", "GOOD_1,GOOD_2"}), "GOOD_1=good-one|GOOD_2=good-two|ODD=");
+            EXPECT_EQ(runWeb({"--require", "GOOD_1,GOOD_2"}),
+                      "GOOD_1=good-one|GOOD_2=good-two|ODD=");
             EXPECT_EQ(status, 0);
 
             EXPECT_EQ(runWeb({"--require", "GOOD_1,ODD"}), "(no run)");

@@ -4,6 +4,7 @@
 
 #include "app/editing/EditingModel.h"
 #include "app/loading/LibraryModel.h"
+#include "app/transfer/ProjectExport.h"
 #include "tests/app/support/ModelFixture.h"
 #include "tests/platform/TestKeychain.h"
 #include "tests/support/ForeignItem.h"
@@ -69,30 +70,32 @@ TEST_F(AppModelKeyringItems, NewProjectTakesANameTheListDoesntShow) {
     EXPECT_EQ(model.createProjectFromSheet("ghost"), "A project named ghost already exists.");
 }
 
-// A value another program stored with a content type that holds a noncharacter: the secret is
-// listed from its attributes; asking for its value tells that it couldn't be read, and every
-// other value reads as before.
-TEST_F(AppModelKeyringItems, AValueTheBusRefusesIsToldAndTheOthersRead) {
+// A value another program stored with a content type that holds a noncharacter. A keyring that
+// keeps the type (KeePassXC) answers for the item with text the bus refuses: the library lists it
+// as unreadable, and every other value reads, also in an export of its project. One that doesn't
+// keep the type (gnome-keyring) gives the item as any other.
+TEST_F(AppModelKeyringItems, AnItemWhoseValueTheBusRefusesIsUnreadableAndTheRestRead) {
     for (const std::string project : {"web", "shared"}) {
         SCOPED_TRACE(project);
         ASSERT_EQ(testsupport::storeForeignValue(foreign(project, "ODD"), "odd-value",
                                                  "text/plain\uFFFE"),
                   "");
-        // A keyring that doesn't keep the content type (gnome-keyring) gives the value as any.
-        const bool kept = keyring->secretsOf({project})[0].size() == (project == "web" ? 1u : 0u);
         auto& model = keyringModel();
+        EXPECT_FALSE(model.alert()) << model.alert()->message;
+        const bool kept = !model.library().unreadableItems().empty();
+        if (kept)
+            EXPECT_EQ(model.library().unreadableItems()[0].reason,
+                      UnreadableItem::Reason::attributesUnreadable);
+        else
+            EXPECT_NO_THROW(listed(project + "/ODD"));
         EXPECT_EQ(model.editingArea().secretValue(listed("web/API_KEY")), toBytes("mine"));
+
+        const auto exported =
+            ProjectExport::render(*keyring, project, EnvExportKind::values, Date::fromUnix(0));
+        EXPECT_EQ(exported.text().find("API_KEY=mine") != std::string::npos, project == "web");
+        EXPECT_EQ(exported.text().find("ODD=odd-value") != std::string::npos, !kept);
         EXPECT_FALSE(model.alert()) << model.alert()->message;
 
-        auto odd = model.editingArea().secretValue(listed(project + "/ODD"));
-        if (kept) {
-            EXPECT_EQ(odd, std::nullopt);
-            ASSERT_TRUE(model.alert());
-            EXPECT_EQ(model.alert()->message,
-                      "The keyring isn't available (the value of ODD couldn't be read).");
-        } else {
-            EXPECT_EQ(odd, toBytes("odd-value"));
-        }
         ASSERT_EQ(testsupport::clearForeignItems({{"written-by", "another program"},
                                                   {"accessGroup", keyring->scope().accessGroup}}),
                   0);
