@@ -69,7 +69,9 @@ bool InMemoryStore::projectExistsLocked(const std::string& project) const {
     if (project == Project::shared || !NameRule::isValidProjectName(project) ||
         markers_.contains(project))
         return true;
-    return std::any_of(it->second.begin(), it->second.end(),
+    // Items another program left without a name make no project.
+    return it->second.empty() ||
+           std::any_of(it->second.begin(), it->second.end(),
                        [](const auto& entry) { return !entry.first.empty(); });
 }
 
