@@ -3,13 +3,10 @@
 // environment can't carry. Each is left out alone, with a notice, and the rest runs. The tool in
 // this process, running real commands, on the session's real keyring in a scope of its own.
 
-#include "ToolHarness.h"
+#include "KeyringTool.h"
 
-#include "core/store/StoreError.h"
-#include "tests/platform/TestKeychain.h"
 #include "tests/support/ForeignItem.h"
 #include "tests/support/ForeignValue.h"
-#include "tests/support/KeyringSession.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,28 +16,12 @@ using namespace orrindel::test;
 
 namespace {
 
-// "web" with GOOD_1 and "shared" with GOOD_2, the tool writing into strings.
-class KeltoKeyringValues : public ::testing::Test {
+// "web" with GOOD_1 and "shared" with GOOD_2.
+class KeltoKeyringValues : public KeyringTool {
   protected:
     void SetUp() override {
-        try {
-            store.createProject("web");
-            store.saveSecret(textSecret("web", "GOOD_1", "good-one"));
-            store.saveSecret(textSecret("shared", "GOOD_2", "good-two"));
-        } catch (const StoreError& error) {
-            ORRINDEL_KEYRING_MISSING("seeding failed: " + error.message());
-        }
-    }
-
-    int run(const std::vector<std::string>& arguments) {
-        out.clear();
-        err.clear();
-        Kelto tool(
-            store, {{"PATH", "/usr/bin:/bin"}}, FileMaterializer((folder.path / "runs").string()),
-            [this](std::string_view text) { out += text; },
-            [this](std::string_view text) { err += text; });
-        tool.currentDirectory = folder.path;
-        return tool.run(arguments);
+        seed({"web"},
+             {textSecret("web", "GOOD_1", "good-one"), textSecret("shared", "GOOD_2", "good-two")});
     }
 
     // What a run of `web` passes on: GOOD_1, GOOD_2 and ODD, as "name=value" separated by "|".
@@ -57,10 +38,6 @@ class KeltoKeyringValues : public ::testing::Test {
         return std::filesystem::exists(values) ? readWhole(values) : "(no run)";
     }
 
-    orrindel::testing::TestKeychainStore store;
-    TemporaryFolder folder;
-    std::string out;
-    std::string err;
     int status = -1;
 };
 

@@ -5,8 +5,7 @@
 #include "app/editing/EditingModel.h"
 #include "app/loading/LibraryModel.h"
 #include "app/transfer/ProjectExport.h"
-#include "tests/app/support/ModelFixture.h"
-#include "tests/platform/TestKeychain.h"
+#include "tests/app/support/KeyringModelFixture.h"
 #include "tests/support/ForeignItem.h"
 #include "tests/support/ForeignValue.h"
 
@@ -17,27 +16,13 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class AppModelKeyringItems : public testing::ModelFixture {
+class AppModelKeyringItems : public testing::KeyringModelFixture {
   protected:
-    void SetUp() override {
-        setupDoneBefore();
-        keyring->createProject("web");
-        keyring->saveSecret({"web", "API_KEY", toBytes("mine"), {}});
-    }
-
     std::map<std::string, std::string> foreign(const std::string& project,
                                                const std::string& account) {
         return testsupport::foreignAttributes(keyring->scope().accessGroup,
                                               keyring->service(project), account,
                                               {{"written-by", "another program"}});
-    }
-
-    AppModel& keyringModel() {
-        auto s = setup();
-        s.store = keyring;
-        model = std::make_unique<AppModel>(s);
-        model->reload();
-        return *model;
     }
 
     const SecretSummary& listed(const std::string& id) const {
@@ -46,9 +31,6 @@ class AppModelKeyringItems : public testing::ModelFixture {
                 return summary;
         throw std::runtime_error(id + " isn't listed");
     }
-
-    std::shared_ptr<testing::TestKeychainStore> keyring =
-        std::make_shared<testing::TestKeychainStore>();
 };
 
 // The list of projects doesn't show "ghost", so New Project makes it; the other program's item
