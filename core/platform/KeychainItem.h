@@ -24,8 +24,9 @@ struct KeychainItem {
     // The keyring's own name for the item (its object path), which no other item shares even
     // when another program stored two items with the same service and account.
     std::string path;
-    // The keyring holds the item but its attributes couldn't be read: another program stored
-    // text that the bus refuses to carry (a Unicode noncharacter, for instance). Only `path` is
+    // The keyring holds the item but its attributes, or its value when that was asked for,
+    // couldn't be read: another program stored text that the bus refuses to carry (a Unicode
+    // noncharacter, for instance, also in the content type it gave the value). Only `path` is
     // known, and the service and account as far as the query named them.
     bool unreadable = false;
 };

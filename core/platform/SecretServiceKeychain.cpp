@@ -110,6 +110,34 @@ KeychainStatus readEachProperty(SecretServiceConnection& connection,
     return KeychainStatus::success();
 }
 
+// Asks again, one item at a time, for the values of the `refused` parts of `paths` whose answers
+// couldn't be read together: one item whose answer holds text the bus refuses (another program can
+// give a value such a content type) fails its whole part. Its value alone is left unread, in
+// `unread`; items deleted meanwhile are left out.
+KeychainStatus readEachValue(SecretServiceConnection& connection,
+                             const std::vector<std::string>& paths,
+                             const std::vector<std::pair<std::size_t, std::size_t>>& refused,
+                             std::map<std::string, KeychainBytes>& values,
+                             std::set<std::string>& unread) {
+    std::vector<std::size_t> asked;
+    std::vector<DBusCall> calls;
+    for (const auto& [first, end] : refused)
+        for (std::size_t i = first; i < end; ++i) {
+            asked.push_back(i);
+            calls.push_back(valuesCall(paths, connection.session(), i, i + 1));
+        }
+    auto replies = connection.callAll(std::move(calls));
+    for (std::size_t k = 0; k < asked.size(); ++k) {
+        if (replies[k].objectMissing)
+            continue;
+        if (!replies[k].status.ok())
+            return replies[k].status;
+        if (!Variants::readSecrets(replies[k].value.get(), values))
+            unread.insert(paths[asked[k]]);
+    }
+    return KeychainStatus::success();
+}
+
 } // namespace
 
 SecretServiceKeychain::SecretServiceKeychain(KeychainScope scope, std::filesystem::path lockFile,
@@ -277,12 +305,23 @@ SecretServiceKeychain::readItems(SecretServiceConnection& connection,
             return {status};
     if (read.values) {
         std::map<std::string, KeychainBytes> values;
-        for (std::size_t i = paths.size(); i < replies.size(); ++i)
-            if (!Variants::readSecrets(replies[i].value.get(), values))
-                return {SecretServiceErrors::unexpectedReply("a request for values")};
-        for (auto& item : found)
+        std::vector<std::pair<std::size_t, std::size_t>> refused;
+        for (std::size_t p = 0; p < parts.size(); ++p)
+            if (!Variants::readSecrets(replies[paths.size() + p].value.get(), values))
+                refused.push_back(parts[p]);
+        std::set<std::string> unreadValues;
+        if (!refused.empty())
+            if (auto status = readEachValue(connection, paths, refused, values, unreadValues);
+                !status.ok())
+                return {status};
+        for (auto& item : found) {
             if (auto it = values.find(item.path); it != values.end())
                 item.value = std::move(it->second);
+            else if (unreadValues.contains(item.path)) {
+                item = SecretServiceItem{item.path};
+                item.unreadable = true;
+            }
+        }
     }
     if (read.dates && !read.details)
         if (auto status = readDates(connection, found, read.dates); !status.ok())

@@ -62,11 +62,24 @@ std::optional<std::string> InMemoryStore::label(const std::string& service,
     return it->second;
 }
 
+bool InMemoryStore::projectExistsLocked(const std::string& project) const {
+    auto it = items_.find(project);
+    if (it == items_.end())
+        return false;
+    if (project == Project::shared || !NameRule::isValidProjectName(project) ||
+        markers_.contains(project))
+        return true;
+    // Items another program left without a name make no project.
+    return it->second.empty() ||
+           std::any_of(it->second.begin(), it->second.end(),
+                       [](const auto& entry) { return !entry.first.empty(); });
+}
+
 std::vector<std::string> InMemoryStore::listProjects() {
     Lock lock(lock_);
     std::vector<std::string> names;
     for (const auto& [name, secrets] : items_)
-        if (NameRule::isValidProjectName(name))
+        if (NameRule::isValidProjectName(name) && projectExistsLocked(name))
             names.push_back(name);
     return Project::listOrder(names);
 }
@@ -155,10 +168,11 @@ void InMemoryStore::moveSecret(const std::string& project, const std::string& na
 
 void InMemoryStore::createProject(const std::string& project) {
     Lock lock(lock_);
-    if (items_.contains(project))
+    if (projectExistsLocked(project))
         throw StoreError::projectExists(project);
     if (!NameRule::isValidProjectName(project))
         throw StoreError::invalidName(project);
+    // Unnamed items another program left under the name stay there.
     items_[project];
     markers_.insert(project);
 }
@@ -170,18 +184,23 @@ void InMemoryStore::renameProject(const std::string& project, const std::string&
     auto it = items_.find(project);
     if (it == items_.end())
         throw StoreError::projectNotFound(project);
-    if (items_.contains(newName))
+    if (projectExistsLocked(newName))
         throw StoreError::projectExists(newName);
     if (!NameRule::isValidProjectName(newName))
         throw StoreError::invalidName(newName);
 
+    // The items another program left under the new name without one stay among the moved ones.
     Secrets renamed;
+    if (auto left = items_.find(newName); left != items_.end())
+        renamed = left->second;
     for (auto& [name, secret] : it->second) {
+        if (renamed.contains(name))
+            throw StoreError::projectExists(newName);
         Secret copy = secret;
         copy.project = newName;
         renamed.insert_or_assign(name, std::move(copy));
     }
-    items_.erase(it);
+    items_.erase(project);
     items_.insert_or_assign(newName, std::move(renamed));
 
     auto meta = projectMeta_.extract(project);

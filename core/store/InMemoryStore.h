@@ -50,6 +50,9 @@ class InMemoryStore : public SecretStore {
     using Secrets = std::map<std::string, Secret, NameLess>;
 
     std::vector<RawItem> rawItemsLocked(const std::string& service) const;
+    // Whether the list of projects has it: any project but one whose only items have no name.
+    // A name the rule refuses counts as taken while it holds anything.
+    bool projectExistsLocked(const std::string& project) const;
     // The secret kept under project and name, or nothing when either is missing.
     Secret* storedSecret(const std::string& project, const std::string& name);
     // The secrets of the secret's project, once its name passes the rule and the project exists.

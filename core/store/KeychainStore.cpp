@@ -221,7 +221,7 @@ std::optional<KeychainItem> KeychainStore::copyOne(const std::string& service,
 }
 
 void KeychainStore::requireProject(const std::string& project) {
-    if (!projectExists(project))
+    if (!holdsAnyItem(project))
         throw StoreError::projectNotFound(project);
 }
 
@@ -511,7 +511,7 @@ void KeychainStore::moveSecret(const std::string& project, const std::string& na
     check(status);
 }
 
-bool KeychainStore::projectExists(const std::string& project) {
+bool KeychainStore::holdsAnyItem(const std::string& project) {
     if (project == shared)
         return true;
     auto found = keychain_->exists({service(project), std::nullopt});
@@ -519,8 +519,15 @@ bool KeychainStore::projectExists(const std::string& project) {
     return found.value;
 }
 
+bool KeychainStore::projectExists(const std::string& project) {
+    if (project == shared || !NameRule::isValidProjectName(project))
+        return holdsAnyItem(project);
+    // Items another program left there without a name, or with attributes that can't be read,
+    // make no project; they stay where they are when the project is made.
+    return holdsNamedItem(copy({service(project), std::nullopt}, {}));
+}
+
 void KeychainStore::createProject(const std::string& project) {
-    // Also a project whose name the rule refuses, which listings leave out, exists.
     if (projectExists(project))
         throw StoreError::projectExists(project);
     if (!NameRule::isValidProjectName(project))

@@ -111,7 +111,11 @@ class KeychainStore : public SecretStore {
     std::optional<KeychainItem> copyOne(const std::string& service, const std::string& account,
                                         KeychainRead read);
     // "shared", or a service that holds any item.
+    bool holdsAnyItem(const std::string& project);
+    // Whether the list of projects has it. A name the rule refuses, which the list leaves out,
+    // counts as taken when its service holds any item.
     bool projectExists(const std::string& project);
+    // Passes "shared" and a service that holds any item.
     void requireProject(const std::string& project);
     // The stored details of a secret or project item read with copyOne, checked to decode.
     std::optional<Bytes> storedMetadataJSON(const std::optional<KeychainItem>& item,

@@ -1,6 +1,7 @@
 #include "core/tool/Environment.h"
 
 #include <string_view>
+#include <unistd.h>
 
 namespace orrindel {
 
@@ -15,6 +16,18 @@ Environment environmentFrom(char* const* entries) {
                             std::string(entry.substr(equals + 1)));
     }
     return environment;
+}
+
+std::size_t entrySizeLimit() {
+    return 32 * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+std::optional<Uncarried> uncarried(const std::string& name, const std::string& value) {
+    if (value.find('\0') != std::string::npos)
+        return Uncarried::nulByte;
+    if (name.size() + value.size() + 2 > entrySizeLimit())
+        return Uncarried::tooLarge;
+    return std::nullopt;
 }
 
 } // namespace orrindel

@@ -24,6 +24,24 @@ std::string valueText(const Bytes& value) {
     return lossyUtf8(std::string_view(reinterpret_cast<const char*>(value.data()), value.size()));
 }
 
+// A value the environment can't carry would stop the whole run; it alone is left out, as names
+// that aren't variable names are. A file secret reaches the command as a path.
+std::vector<ResolvedVariable> withCarriedValues(std::vector<ResolvedVariable> variables,
+                                                const std::function<void(std::string_view)>& err) {
+    std::vector<std::pair<std::string, Uncarried>> leftOut;
+    std::erase_if(variables, [&](const ResolvedVariable& variable) {
+        if (variable.metadata.kind == SecretKind::file)
+            return false;
+        auto why = uncarried(variable.name, valueText(variable.value));
+        if (why)
+            leftOut.emplace_back(variable.name, *why);
+        return why.has_value();
+    });
+    if (!leftOut.empty())
+        err(uncarriedNotice(leftOut));
+    return variables;
+}
+
 void checkRequired(const std::string& project, const std::vector<std::string>& require,
                    const std::vector<ResolvedVariable>& variables) {
     std::vector<std::string> missing;
@@ -118,7 +136,8 @@ int Kelto::runBody(const invocation::Run& run, SignalCapture& signals) {
     std::vector<ResolvedVariable> variables;
     try {
         StoreInterruption interruption(store, signals.signalDescriptor());
-        variables = withValidNames(Resolver(store).resolve(run.project), err);
+        variables =
+            withCarriedValues(withValidNames(Resolver(store).resolve(run.project), err), err);
     } catch (const StoreError&) {
         if (auto signal = signals.pendingSignal())
             return 128 + signal->number;

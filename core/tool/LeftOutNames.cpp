@@ -57,6 +57,25 @@ std::string leftOutNotice(const std::vector<std::string>& names) {
            "); Orrindel shows them.\n";
 }
 
+std::string uncarriedNotice(const std::vector<std::pair<std::string, Uncarried>>& leftOut) {
+    if (leftOut.empty())
+        return {};
+    const std::string limit = std::to_string(entrySizeLimit() / 1024);
+    std::vector<std::string> shown;
+    for (const auto& [name, why] : leftOut)
+        shown.push_back(displayName(name) + (why == Uncarried::nulByte
+                                                 ? " holds a NUL byte"
+                                                 : " is larger than the " + limit +
+                                                       " KiB the kernel takes for one variable"));
+    const std::string list = shortList(shown);
+    if (leftOut.size() == 1)
+        return "kelto: left out 1 secret whose value an environment variable can't carry (" + list +
+               "); make it a file secret in Orrindel.\n";
+    return "kelto: left out " + std::to_string(leftOut.size()) +
+           " secrets whose values environment variables can't carry (" + list +
+           "); make them file secrets in Orrindel.\n";
+}
+
 std::string unplacedNotice(const std::vector<UnreadableItem>& items,
                            const std::string& servicePrefix) {
     std::vector<std::string> shown;

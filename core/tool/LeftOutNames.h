@@ -2,6 +2,7 @@
 
 #include "core/store/ResolvedVariable.h"
 #include "core/store/UnreadableItem.h"
+#include "core/tool/Environment.h"
 
 #include <functional>
 #include <string>
@@ -21,6 +22,10 @@ std::vector<ResolvedVariable> withValidNames(std::vector<ResolvedVariable> varia
 // The line that says which secrets were left out: the first few names as `kelto list` shows
 // them, then how many more. No names give "".
 std::string leftOutNotice(const std::vector<std::string>& names);
+
+// The line that says which secrets were left out of a run because the environment can't carry
+// their values, each name with why; the first few, then how many more. None give "".
+std::string uncarriedNotice(const std::vector<std::pair<std::string, Uncarried>>& leftOut);
 
 // The line that says which keyring items a listing left out because no project and name lead to
 // them (another program wrote them: a service that names no project, an empty or missing

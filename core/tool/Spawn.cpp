@@ -34,10 +34,10 @@ std::string nameList(const std::vector<std::string>& names) {
 // The kernel refuses an environment entry ("name=value" and its NUL) longer than 32 pages, however
 // much room the whole environment has; "Argument list too long" alone would not say which.
 std::optional<std::string> oversizedVariables(const Environment& environment) {
-    const std::size_t limit = 32 * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t limit = entrySizeLimit();
     std::vector<std::string> names;
     for (const auto& [name, value] : environment) {
-        if (name.size() + value.size() + 2 > limit)
+        if (uncarried(name, value) == Uncarried::tooLarge)
             names.push_back(name);
     }
     if (names.empty())
@@ -54,7 +54,7 @@ std::optional<std::string> oversizedVariables(const Environment& environment) {
 std::optional<std::string> variablesWithNul(const Environment& environment) {
     std::vector<std::string> names;
     for (const auto& [name, value] : environment) {
-        if (value.find('\0') != std::string::npos)
+        if (uncarried(name, value) == Uncarried::nulByte)
             names.push_back(name);
     }
     if (names.empty())

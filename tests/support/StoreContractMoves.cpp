@@ -330,4 +330,41 @@ TEST_P(StoreContract, DeletingAnUnreadableItemRemovesExactlyThatItem) {
         *store, [&] { store->deleteUnreadableItem(blank); }, StoreError::secretNotFound(""));
 }
 
+// A service that holds only items another program left without a name is no project: the name is
+// free to make a project of, or to rename one to, and those items stay where they are.
+TEST_P(StoreContract, ANameWhoseServiceHoldsOnlyUnnamedItemsIsFree) {
+    for (const std::string name : {"ghost", "spook"}) {
+        store->createProject(name);
+        store->addRawItem({store->service(name), "", std::nullopt, toBytes("their " + name), {}});
+        store->deleteRawItem(store->service(name), marker);
+    }
+    store->createProject("web");
+    store->saveSecret({"web", "A", toBytes("alpha"), {}});
+    ASSERT_THAT(store->listProjects(), ElementsAre("shared", "web"));
+
+    store->createProject("ghost");
+    store->renameProject("web", "spook");
+
+    EXPECT_THAT(store->listProjects(), ElementsAre("shared", "ghost", "spook"));
+    EXPECT_THAT(namesOf(store->listSecrets("ghost")), IsEmpty());
+    EXPECT_THAT(namesOf(store->listSecrets("spook")), ElementsAre("A"));
+    EXPECT_EQ(toString(store->secret("spook", "A")->value), "alpha");
+    auto unreadable = store->unreadableItems();
+    ASSERT_EQ(unreadable.size(), 2u);
+    for (std::size_t i = 0; i < unreadable.size(); ++i) {
+        const std::string name = i == 0 ? "ghost" : "spook";
+        SCOPED_TRACE(name);
+        EXPECT_EQ(unreadable[i].attributes.service, store->service(name));
+        EXPECT_EQ(unreadable[i].reason, UnreadableItem::Reason::noName);
+        auto item = store->unreadableItem(unreadable[i]);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(toString(item->value), "their " + name);
+    }
+    expectRefused(
+        *store, [&] { store->createProject("ghost"); }, StoreError::projectExists("ghost"));
+    expectRefused(
+        *store, [&] { store->renameProject("ghost", "spook"); },
+        StoreError::projectExists("spook"));
+}
+
 } // namespace

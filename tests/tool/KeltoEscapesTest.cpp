@@ -158,7 +158,7 @@ TEST_F(KeltoEscapes, NoSentenceLetsANameFromOutsideReachTheTerminalRaw) {
          {"permission denied: " + in + shown + "-plain\n"}},
         {"can't start",
          {nulProject, in + hostile + "-run"},
-         {"can't start " + in + shown + "-run: the variable NUL_VALUE"}},
+         {"can't start " + in + shown + "-run: Exec format error\n"}},
         {"import, folder's name",
          {"import"},
          {"this folder's name, \"" + shown + "\", isn't a project name"},

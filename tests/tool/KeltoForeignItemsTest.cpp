@@ -4,12 +4,9 @@
 // session's real keyring in a scope of its own: there the items reach no other test's runs,
 // listings and backups.
 
-#include "ToolHarness.h"
+#include "KeyringTool.h"
 
-#include "core/store/StoreError.h"
-#include "tests/platform/TestKeychain.h"
 #include "tests/support/ForeignItem.h"
-#include "tests/support/KeyringSession.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -19,29 +16,12 @@ using namespace orrindel::test;
 
 namespace {
 
-// The tool over a keychain store of a scope of its own: "web" with TOKEN and "shared" with
-// SHARED_KEY, writing into strings.
-class KeltoForeignItems : public ::testing::Test {
+// "web" with TOKEN and "shared" with SHARED_KEY.
+class KeltoForeignItems : public KeyringTool {
   protected:
     void SetUp() override {
-        try {
-            store.createProject("web");
-            store.saveSecret(textSecret("web", "TOKEN", "web-token-1"));
-            store.saveSecret(textSecret("shared", "SHARED_KEY", "shared-key-1"));
-        } catch (const StoreError& error) {
-            ORRINDEL_KEYRING_MISSING("seeding failed: " + error.message());
-        }
-    }
-
-    int run(const std::vector<std::string>& arguments) {
-        out.clear();
-        err.clear();
-        Kelto tool(
-            store, {{"PATH", "/usr/bin:/bin"}}, FileMaterializer((folder.path / "runs").string()),
-            [this](std::string_view text) { out += text; },
-            [this](std::string_view text) { err += text; });
-        tool.currentDirectory = folder.path;
-        return tool.run(arguments);
+        seed({"web"}, {textSecret("web", "TOKEN", "web-token-1"),
+                       textSecret("shared", "SHARED_KEY", "shared-key-1")});
     }
 
     // Stores an item of the project as another program would: the store's layout with `changed`
@@ -55,11 +35,6 @@ class KeltoForeignItems : public ::testing::Test {
             attributes[name] = text;
         ASSERT_EQ(testsupport::storeForeignItem(attributes, "foreign-value-1", label), 0);
     }
-
-    orrindel::testing::TestKeychainStore store;
-    TemporaryFolder folder;
-    std::string out;
-    std::string err;
 };
 
 // A project that the list of projects leaves out is unknown to runs and listings of its

@@ -26,3 +26,31 @@ TEST(LeftOutNames, TheNoticeNamesAFewEscapedThenCountsTheRest) {
     for (const auto& c : cases)
         EXPECT_EQ(leftOutNotice(c.names), c.notice) << ::testing::PrintToString(c.names);
 }
+
+TEST(LeftOutNames, TheNoticeOfValuesTheEnvironmentCantCarrySaysWhyForEach) {
+    const std::string large = " is larger than the " + std::to_string(entrySizeLimit() / 1024) +
+                              " KiB the kernel takes for one variable";
+    struct Case {
+        std::vector<std::pair<std::string, Uncarried>> leftOut;
+        std::string notice;
+    } cases[] = {
+        {{}, ""},
+        {{{"A", Uncarried::nulByte}},
+         "kelto: left out 1 secret whose value an environment variable can't carry (A holds a "
+         "NUL byte); make it a file secret in Orrindel.\n"},
+        {{{"A", Uncarried::nulByte}, {"B", Uncarried::tooLarge}},
+         "kelto: left out 2 secrets whose values environment variables can't carry (A holds a NUL "
+         "byte and B" +
+             large + "); make them file secrets in Orrindel.\n"},
+        {{{"A", Uncarried::tooLarge},
+          {"B", Uncarried::tooLarge},
+          {"C", Uncarried::nulByte},
+          {"D", Uncarried::nulByte}},
+         "kelto: left out 4 secrets whose values environment variables can't carry (A" + large +
+             ", B" + large +
+             ", C holds a NUL byte and 1 more); make them file secrets in "
+             "Orrindel.\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(uncarriedNotice(c.leftOut), c.notice) << c.leftOut.size();
+}

@@ -247,7 +247,9 @@ TEST(RunPath, ACommandThatFailsToStartLeavesNoRunFolder) {
     EXPECT_EQ(h.err, "kelto: can't start " + garbage.string() + ": Exec format error\n");
     EXPECT_TRUE(entries(h.runRoot()).empty());
 
-    h.store.addSecret(textSecret("web", "HUGE", std::string(10'000'000, 'x')));
+    // A secret's value that large is left out of the run; one in the environment kelto was
+    // started with is passed on as it is, and the kernel refuses it.
+    h.environment["HUGE"] = std::string(10'000'000, 'x');
     for (const char* mask : {"0", "1"}) {
         h.environment["ORRINDEL_MASK"] = mask;
         EXPECT_EQ(h.run({"web", "true"}), 126) << "masked " << mask;
@@ -260,24 +262,23 @@ TEST(RunPath, ACommandThatFailsToStartLeavesNoRunFolder) {
     }
 }
 
-// A NUL byte would cut the value short where the command reads it; the run is refused instead,
+// A NUL byte would cut the value short where the command reads it. A secret's value with one is
+// left out of the run; one in the environment kelto was started with refuses the run instead,
 // naming the variables, and the file secret's run folder goes with it.
-TEST(RunPath, TextValuesWithANulByteAreRefusedByName) {
+TEST(RunPath, EnvironmentValuesWithANulByteAreRefusedByName) {
     struct Case {
-        std::vector<Secret> secrets;
+        Environment variables;
         std::string reason;
     } cases[] = {
-        {{textSecret("web", "CUT", std::string("before\0after", 12))},
-         "the variable CUT holds a NUL byte, which"},
-        {{textSecret("web", "ENDS", std::string("value\0", 6)),
-          textSecret("web", "STARTS", std::string("\0value", 6))},
+        {{{"CUT", std::string("before\0after", 12)}}, "the variable CUT holds a NUL byte, which"},
+        {{{"ENDS", std::string("value\0", 6)}, {"STARTS", std::string("\0value", 6)}},
          "the variables ENDS, STARTS hold NUL bytes, which"},
     };
     for (const auto& c : cases) {
         for (const char* mask : {"0", "1"}) {
             ToolHarness h;
-            for (const auto& secret : c.secrets)
-                h.store.addSecret(secret);
+            for (const auto& [name, value] : c.variables)
+                h.environment[name] = value;
             h.environment["ORRINDEL_MASK"] = mask;
             EXPECT_EQ(h.run({"web", "true"}), 126) << c.reason << " masked " << mask;
             EXPECT_EQ(h.err, "kelto: can't start true: " + c.reason +

@@ -5,8 +5,7 @@
 #include "app/deleting/DeletionModel.h"
 #include "app/loading/LibraryModel.h"
 #include "core/store/SafeStore.h"
-#include "tests/app/support/ModelFixture.h"
-#include "tests/platform/TestKeychain.h"
+#include "tests/app/support/KeyringModelFixture.h"
 #include "tests/support/ForeignItem.h"
 
 #include <gmock/gmock.h>
@@ -19,14 +18,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class AppModelUnreadableItems : public testing::ModelFixture {
+class AppModelUnreadableItems : public testing::KeyringModelFixture {
   protected:
-    void SetUp() override {
-        setupDoneBefore();
-        keyring->createProject("web");
-        keyring->saveSecret({"web", "API_KEY", toBytes("mine"), {}});
-    }
-
     void writeForeign(const std::string& project, const std::string& account,
                       const std::string& value, const std::string& mark) {
         ASSERT_EQ(testsupport::storeForeignItem(
@@ -35,14 +28,6 @@ class AppModelUnreadableItems : public testing::ModelFixture {
                                                      {{"written-by", mark}}),
                       value),
                   0);
-    }
-
-    AppModel& keyringModel() {
-        auto s = setup();
-        s.store = keyring;
-        model = std::make_unique<AppModel>(s);
-        model->reload();
-        return *model;
     }
 
     std::vector<std::string> loadedIDs() const {
@@ -68,9 +53,6 @@ class AppModelUnreadableItems : public testing::ModelFixture {
         std::sort(values.begin(), values.end());
         return values;
     }
-
-    std::shared_ptr<testing::TestKeychainStore> keyring =
-        std::make_shared<testing::TestKeychainStore>();
 };
 
 TEST_F(AppModelUnreadableItems, DeletingTheListedSecretKeepsTheOtherItemAndACopy) {

@@ -1,0 +1,147 @@
+// Values that one run can't pass on, in a project and in "shared": a value another program stored
+// with a content type the bus refuses to carry (KeePassXC keeps it), and a text value that the
+// environment can't carry. Each is left out alone, with a notice, and the rest runs. The tool in
+// this process, running real commands, on the session's real keyring in a scope of its own.
+
+#include "KeyringTool.h"
+
+#include "tests/support/ForeignItem.h"
+#include "tests/support/ForeignValue.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace orrindel;
+using namespace orrindel::test;
+
+namespace {
+
+// "web" with GOOD_1 and "shared" with GOOD_2.
+class KeltoKeyringValues : public KeyringTool {
+  protected:
+    void SetUp() override {
+        seed({"web"},
+             {textSecret("web", "GOOD_1", "good-one"), textSecret("shared", "GOOD_2", "good-two")});
+    }
+
+    // What a run of `web` passes on: GOOD_1, GOOD_2 and ODD, as "name=value" separated by "|".
+    std::string runWeb(std::vector<std::string> options = {}) {
+        const auto values = folder.path / "values";
+        std::filesystem::remove(values);
+        options.insert(options.begin(), "web");
+        for (const char* word :
+             {"sh", "-c",
+              "printf 'GOOD_1=%s|GOOD_2=%s|ODD=%s' \"$GOOD_1\" \"$GOOD_2\" \"$ODD\" > \"$0\""})
+            options.push_back(word);
+        options.push_back(values.string());
+        status = run(options);
+        return std::filesystem::exists(values) ? readWhole(values) : "(no run)";
+    }
+
+    int status = -1;
+};
+
+// An item whose value comes with a content type that holds a noncharacter: the keyring that keeps
+// it answers a request for that value with text the bus refuses, and with it every value asked
+// for in the same request. Listings, runs and examples read the rest and name the item as left
+// out; the notice says where it is.
+TEST_F(KeltoKeyringValues, AValueTheBusRefusesIsLeftOutAndTheRestRead) {
+    for (const std::string project : {"web", "shared"}) {
+        SCOPED_TRACE(project);
+        auto attributes = testsupport::foreignAttributes(
+            store.scope().accessGroup, store.service(project), "ODD",
+            {{"generic", R"({"kind":"text"})"}, {"written-by", "another program"}});
+        ASSERT_EQ(testsupport::storeForeignValue(attributes, "odd-value", "text/plain\uFFFE"), "");
+        // A keyring that doesn't keep the content type (gnome-keyring) gives the value as any.
+        std::vector<UnreadableItem> told;
+        store.setUnreadableNotice([&](const std::vector<UnreadableItem>& items) {
+            told.insert(told.end(), items.begin(), items.end());
+        });
+        const auto lists = store.secretsOf({"web", "shared"});
+        const bool kept = !told.empty();
+        store.setUnreadableNotice({});
+        const std::string notice =
+            kept ? "kelto: left out 1 keyring item that no project and name lead to (" + project +
+                       "/(unreadable)); Orrindel lists it as unreadable.\n"
+                 : "";
+        EXPECT_EQ(lists[0].size() + lists[1].size(), kept ? 2u : 3u);
+
+        EXPECT_EQ(runWeb(),
+                  std::string("GOOD_1=good-one|GOOD_2=good-two|ODD=") + (kept ? "" : "odd-value"));
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(err, notice);
+
+        EXPECT_EQ(run({"list", "web"}), 0) << err;
+        const std::string oddRow = kept                  ? ""
+                                   : project == "shared" ? "ODD     text  (shared)\n"
+                                                         : "ODD     text\n";
+        EXPECT_EQ(out, "GOOD_1  text\nGOOD_2  text  (shared)\n" + oddRow);
+        EXPECT_EQ(err, notice);
+
+        EXPECT_EQ(run({"export", "web", "web.env", "--example"}), 0) << err;
+        // The example holds the project's own names.
+        EXPECT_EQ(out, project == "web" && !kept ? "Wrote web.env with 2 keys for web.\n"
+                                                 : "Wrote web.env with 1 key for web.\n");
+        EXPECT_EQ(err, project == "web" ? notice : "");
+        std::filesystem::remove(folder.path / "web.env");
+
+        ASSERT_EQ(testsupport::clearForeignItems({{"written-by", "another program"},
+                                                  {"accessGroup", store.scope().accessGroup}}),
+                  0);
+    }
+}
+
+// A text value holding a NUL byte, or larger than the kernel takes for one variable, is left out
+// of the run with why, wherever it is stored; the rest runs, also a --require of the others. A
+// --require that names it fails as for a missing secret. A file secret passes as its path.
+TEST_F(KeltoKeyringValues, AValueTheEnvironmentCantCarryIsLeftOutOfTheRun) {
+    const std::string limit = std::to_string(32 * sysconf(_SC_PAGESIZE) / 1024);
+    const struct Case {
+        const char* what;
+        std::string value;
+        std::string why;
+    } cases[] = {
+        {"a NUL byte", std::string("before\0after", 12), "ODD holds a NUL byte"},
+        {"200 kB", std::string(200'000, 'x'),
+         "ODD is larger than the " + limit + " KiB the kernel takes for one variable"},
+        // "ODD=" and the NUL take the rest of the 32 pages.
+        {"one byte too many", std::string(32 * sysconf(_SC_PAGESIZE) - 4, 'y'),
+         "ODD is larger than the " + limit + " KiB the kernel takes for one variable"},
+    };
+    for (const std::string project : {"web", "shared"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(project + ", " + c.what);
+            store.saveSecret(textSecret(project, "ODD", c.value));
+            const std::string notice =
+                "kelto: left out 1 secret whose value an environment variable can't carry (" +
+                c.why + "); make it a file secret in Orrindel.\n";
+
+            EXPECT_EQ(runWeb(), "GOOD_1=good-one|GOOD_2=good-two|ODD=");
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(err, notice);
+
+            EXPECT_EQ(runWeb({"--require", "GOOD_1,GOOD_2"}),
+                      "GOOD_1=good-one|GOOD_2=good-two|ODD=");
+            EXPECT_EQ(status, 0);
+
+            EXPECT_EQ(runWeb({"--require", "GOOD_1,ODD"}), "(no run)");
+            EXPECT_EQ(status, 3);
+            EXPECT_EQ(err, notice + "kelto: web is missing ODD. Add it in Orrindel.\n");
+
+            store.deleteSecret(project, "ODD");
+        }
+    }
+    // The largest value that fits runs as given; so does a file secret of any size.
+    const std::string fits(32 * sysconf(_SC_PAGESIZE) - 5, 'z');
+    store.saveSecret(textSecret("web", "ODD", fits));
+    EXPECT_EQ(runWeb(), "GOOD_1=good-one|GOOD_2=good-two|ODD=" + fits);
+    EXPECT_EQ(err, "");
+    store.saveSecret(fileSecret("shared", "ODD", std::string(200'000, '\0'), "odd.bin"));
+    store.deleteSecret("web", "ODD");
+    const auto size = folder.path / "size";
+    EXPECT_EQ(run({"web", "sh", "-c", "wc -c < \"$ODD\" > \"$0\"", size.string()}), 0) << err;
+    EXPECT_EQ(readWhole(size), "200000\n");
+    EXPECT_EQ(err, "");
+}
+
+} // namespace
