@@ -5,29 +5,44 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <chrono>
+
 namespace orrindel {
 
 namespace {
 
-// Waits for the window's handle to be exposed, then has its task run once and goes. It watches the
-// window too, whose handle may only be made as it shows.
+// How long a window shown and not yet exposed is waited for. Some window managers leave a window
+// they map again right after it was hidden without the notice that exposes it: what waits for it
+// must not wait for ever.
+constexpr std::chrono::milliseconds kShownLongEnough{400};
+
+// Waits for the window's handle to be exposed, or to have shown for a short while, then has its
+// task run once and goes. It watches the window too, whose handle may only be made as it shows.
 class OnScreenWait : public QObject {
   public:
     OnScreenWait(QWidget* widget, std::function<void()> then)
         : QObject(widget), widget_(widget), then_(std::move(then)) {
+        shownLongEnough_.setSingleShot(true);
+        shownLongEnough_.setInterval(kShownLongEnough);
+        connect(&shownLongEnough_, &QTimer::timeout, this, [this] {
+            if (widget_->window()->isVisible())
+                finish();
+        });
         widget->window()->installEventFilter(this);
         watchHandle();
+        if (widget->window()->isVisible())
+            shownLongEnough_.start();
     }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched == widget_->window())
+        if (event->type() == QEvent::Show && watched == widget_->window()) {
             watchHandle();
-        else if (event->type() == QEvent::Expose && isOnScreen(*widget_) && then_) {
-            // After the events that came with it: the window's place among them.
-            QTimer::singleShot(0, widget_, std::move(then_));
-            then_ = nullptr;
-            deleteLater();
+            shownLongEnough_.start();
+        } else if (event->type() == QEvent::Hide && watched == widget_->window()) {
+            shownLongEnough_.stop();
+        } else if (event->type() == QEvent::Expose && isOnScreen(*widget_)) {
+            finish();
         }
         return QObject::eventFilter(watched, event);
     }
@@ -38,8 +53,19 @@ class OnScreenWait : public QObject {
             handle->installEventFilter(this);
     }
 
+    void finish() {
+        if (!then_)
+            return;
+        shownLongEnough_.stop();
+        // After the events that came with it: the window's place among them.
+        QTimer::singleShot(0, widget_, std::move(then_));
+        then_ = nullptr;
+        deleteLater();
+    }
+
     QWidget* widget_;
     std::function<void()> then_;
+    QTimer shownLongEnough_;
 };
 
 } // namespace
