@@ -158,10 +158,13 @@ bool WindowPresentations::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WindowPresentations::sync() {
-    const bool live = isActive() && window_->isVisible();
     // A sheet opens once the window manager has put the window on the screen: asked for before,
     // it would be centred over where the window was not yet, and come on screen there.
-    const bool onScreen = isOnScreen(*window_);
+    syncPlaced(isOnScreen(*window_));
+}
+
+void WindowPresentations::syncPlaced(bool onScreen) {
+    const bool live = isActive() && window_->isVisible();
     for (auto& open : presentations_) {
         std::optional<QString> wanted;
         if (live)
@@ -174,7 +177,7 @@ void WindowPresentations::sync() {
             waitingForScreen_ = true;
             whenOnScreen(window_, [this] {
                 waitingForScreen_ = false;
-                scheduleSync();
+                syncPlaced(true);
             });
         }
     }

@@ -81,6 +81,8 @@ class WindowPresentations : public QObject {
 
     void scheduleSync();
     void sync();
+    // As sync, with the window on the screen or not, as the caller has found.
+    void syncPlaced(bool onScreen);
     void show(Open& open, const QString& identity);
     void drop(Open& open);
     void userClosed(Open& open, QDialog* dialog);

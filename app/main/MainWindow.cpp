@@ -297,7 +297,7 @@ SyncWaitBar* MainWindow::madeSyncBar() {
     return syncBar_;
 }
 
-void MainWindow::followNewProject(QWidget* had) {
+void MainWindow::followNewProject(QWidget* had, bool onScreen) {
     if (!model_.sheets().showingNewProject()) {
         if (newProject_)
             newProject_->close();
@@ -306,8 +306,8 @@ void MainWindow::followNewProject(QWidget* had) {
     if (newProject_)
         return;
     // Centred over the window where the window manager puts it, not where it was asked for.
-    if (!isOnScreen(*this)) {
-        whenOnScreen(this, [this, had = QPointer<QWidget>(had)] { followNewProject(had); });
+    if (!onScreen && !isOnScreen(*this)) {
+        whenOnScreen(this, [this, had = QPointer<QWidget>(had)] { followNewProject(had, true); });
         return;
     }
     // Each sheet starts with an empty field.

@@ -66,8 +66,9 @@ class MainWindow : public QWidget {
 
   private:
     void orderTabStops();
-    // Opens or closes the New Project sheet; `had` the keyboard when it was asked for.
-    void followNewProject(QWidget* had = nullptr);
+    // Opens or closes the New Project sheet; `had` the keyboard when it was asked for. It waits
+    // for the window to be on the screen unless the caller has found it is.
+    void followNewProject(QWidget* had = nullptr, bool onScreen = false);
     void connectHooks();
     void followRecentlyDeleted();
     void focusListColumn();

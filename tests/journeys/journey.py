@@ -13,6 +13,7 @@ the application showed (its accessible tree) before it stops.
 import json
 import os
 import re
+import resource
 import shutil
 import signal
 import stat
@@ -56,6 +57,10 @@ class JourneyFailure(Exception):
     pass
 
 
+class ApplicationEnded(JourneyFailure):
+    """The application a step waits on has ended: no wait for it can succeed."""
+
+
 def wait_for(condition, what, timeout=DEADLINE, interval=0.1):
     """Polls `condition` until it returns something true; returns that, or fails with `what`."""
     deadline = time.monotonic() + timeout
@@ -65,6 +70,8 @@ def wait_for(condition, what, timeout=DEADLINE, interval=0.1):
             value = condition()
             if value:
                 return value
+        except ApplicationEnded:
+            raise
         except (gi.repository.GLib.Error, JourneyFailure) as error:
             last_error = error
         if time.monotonic() > deadline:
@@ -206,11 +213,13 @@ def screen_room():
 class App:
     """The running application: its process and its accessible tree."""
 
-    def __init__(self, session, process=None, log_path=None, pid=None):
+    def __init__(self, session, process=None, log_path=None, pid=None, folder=None):
         self.session = session
         # Absent for an application another program started (kelto hands over to one).
         self.process = process
         self.log_path = log_path
+        # Its working folder, where the system writes its core dump if it crashes.
+        self.folder = folder
         self.pid = process.pid if process is not None else pid
         self.root = None
 
@@ -228,7 +237,7 @@ class App:
 
         def found():
             if not self.running():
-                raise JourneyFailure(f"the application ended:\n{self.log()}")
+                raise ApplicationEnded(f"the application {self.ending()}:\n{self.log()}")
             desktop = Atspi.get_desktop(0)
             for app in children(desktop):
                 try:
@@ -244,6 +253,45 @@ class App:
 
         self.root = wait_for(found, "the application's window on the accessibility bus", timeout)
         return self
+
+    def ending(self):
+        """How the process ended, in words; "is running" while it runs."""
+        if self.running():
+            return "is running"
+        if self.process is None:
+            return "ended (started by another program: how is not known here)"
+        status = self.process.wait()
+        if status >= 0:
+            return f"ended with exit status {status}"
+        try:
+            name = signal.Signals(-status).name
+        except ValueError:
+            name = str(-status)
+        dumped = " (core dumped)" if self.core() else ""
+        return f"was ended by signal {name}{dumped}"
+
+    def core(self):
+        """The core dump the system wrote for the process, if it wrote one where it ran."""
+        if self.folder is None:
+            return None
+        for name in (f"core.{self.pid}", "core"):
+            path = os.path.join(self.folder, name)
+            if os.path.isfile(path):
+                return path
+        return None
+
+    def backtrace(self):
+        """Every thread's stack as the core dump has it; None without one."""
+        core = self.core()
+        if core is None or shutil.which("gdb") is None:
+            return None
+        done = subprocess.run(
+            ["gdb", "-batch", "-nx", "-ex", "thread apply all bt", self.session.orrindel, core],
+            capture_output=True,
+            text=True,
+            timeout=300,
+        )
+        return done.stdout + done.stderr
 
     def log(self):
         if self.log_path is None:
@@ -279,7 +327,14 @@ class App:
         what = f"a {role or 'control'}" + (f" named {name!r}" if name is not None else "")
         if contains is not None:
             what += f" showing {contains!r}"
-        return wait_for(one, what, timeout)
+
+        def one_while_running():
+            found = one()
+            if found is None and not self.running():
+                raise ApplicationEnded(f"the application {self.ending()} while waiting for {what}")
+            return found
+
+        return wait_for(one_while_running, what, timeout)
 
     def find_now(self, role=None, name=None, within=None, contains=None):
         found = find_all(within if within is not None else self.root, role, name, True, contains)
@@ -478,16 +533,20 @@ class Session:
     def start_app(self, *args, attach=True, env=None):
         """Starts the application; `env` adds to or replaces its environment (its own settings
         folder, say)."""
-        log_path = self.path(f"orrindel-{len(self.apps)}.log")
+        folder = self.path(f"orrindel-{len(self.apps)}")
+        os.mkdir(folder)
+        log_path = os.path.join(folder, "output.log")
         log = open(log_path, "w")
         process = subprocess.Popen(
             [self.orrindel, *args],
             env={**self.env, **(env or {})},
+            cwd=folder,
             stdout=log,
             stderr=subprocess.STDOUT,
+            preexec_fn=_allow_core_dump,
         )
         log.close()
-        app = App(self, process, log_path)
+        app = App(self, process, log_path, folder=folder)
         self.apps.append(app)
         if attach:
             app.attach()
@@ -562,10 +621,42 @@ class Session:
         own = [v["name"] for v in listed if v.get("source") != "shared" or project == "shared"]
         return sorted(own)
 
+    def keep_for_failure(self, title):
+        """Copies each application's output and core dump to a folder beside the build, which
+        stays after the journey; returns that folder, or None when there was nothing to keep."""
+        kept = os.path.join(
+            self.build_dir, "journey-failures", f"{title}-{time.strftime('%Y%m%d-%H%M%S')}"
+        )
+        for number, app in enumerate(self.apps):
+            for path, name in ((app.log_path, "output.log"), (app.core(), "core")):
+                if path is not None and os.path.isfile(path):
+                    os.makedirs(kept, exist_ok=True)
+                    shutil.copy(path, os.path.join(kept, f"orrindel-{number}-{name}"))
+        return kept if os.path.isdir(kept) else None
+
     def close(self):
         for app in self.apps:
             app.kill()
         shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def _allow_core_dump():
+    """In the application's process before it starts: a crash leaves a core dump, as far as the
+    system's limits let it."""
+    _, hard = resource.getrlimit(resource.RLIMIT_CORE)
+    resource.setrlimit(resource.RLIMIT_CORE, (hard, hard))
+
+
+def _core_handler_note():
+    """Where the system sends core dumps when it is not to a file beside the process."""
+    try:
+        with open("/proc/sys/kernel/core_pattern") as f:
+            pattern = f.read().strip()
+    except OSError:
+        return None
+    if pattern.startswith("|"):
+        return f"core dumps go to {pattern[1:].split()[0]}, not to the application's folder"
+    return None
 
 
 def file_mode(path):
@@ -600,12 +691,23 @@ def run_steps(title, steps, session_factory=Session):
         if not isinstance(error, JourneyFailure):
             traceback.print_exc()
         for app in session.apps:
+            print(f"---- the application (process {app.pid}) {app.ending()} ----")
             if app.running() and app.root is not None:
                 print("---- what the application showed ----")
                 for window in app.windows():
                     print(dump(window))
             print("---- the application's output ----")
             print(app.log())
+            trace = app.backtrace()
+            if trace is not None:
+                print("---- its threads as the core dump has them ----")
+                print(trace)
+        note = _core_handler_note()
+        if note is not None:
+            print(f"---- {note} ----")
+        kept = session.keep_for_failure(os.path.splitext(os.path.basename(sys.argv[0]))[0])
+        if kept is not None:
+            print(f"---- the application's output and core dump are kept in {kept} ----")
         session.close()
         sys.exit(1)
     session.close()

@@ -8,12 +8,15 @@
 #include "app/transfer/ExportModel.h"
 #include "tests/app/support/ModelFixture.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+
+#include <xcb/xcb.h>
 
 namespace orrindel {
 namespace {
@@ -191,6 +194,43 @@ TEST_F(PresentationsTest, ARequestWaitsWhileItsWindowIsClosedAndShowsWhenItOpens
     EXPECT_EQ(mainShows->alertBox(), nullptr);
     main.show();
     ASSERT_TRUE(settles([&] { return mainShows->alertBox() != nullptr; }));
+}
+
+// Keeps from the application the X server's notice that a window has been mapped, which is what
+// exposes it: as a window manager that maps a window again right after it was hidden, and never
+// exposes it.
+class MapNoticeLost : public QAbstractNativeEventFilter {
+  public:
+    explicit MapNoticeLost(const QWidget& window)
+        : window_(static_cast<xcb_window_t>(window.winId())) {
+        qApp->installNativeEventFilter(this);
+    }
+    ~MapNoticeLost() override { qApp->removeNativeEventFilter(this); }
+    MapNoticeLost(const MapNoticeLost&) = delete;
+    MapNoticeLost& operator=(const MapNoticeLost&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        return (event->response_type & ~0x80) == XCB_MAP_NOTIFY &&
+               reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == window_;
+    }
+
+  private:
+    xcb_window_t window_;
+};
+
+TEST_F(PresentationsTest, ARequestShowsOnAWindowThatIsShownButNeverExposed) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    const MapNoticeLost lost(main);
+    main.hide();
+    ASSERT_TRUE(settles([&] { return !main.windowHandle()->isExposed(); }));
+    model->setAlert(AppAlert::make("Later", "Shown when the window opens."));
+    main.show();
+    ASSERT_TRUE(settles([&] { return mainShows->alertBox() != nullptr; }));
+    EXPECT_FALSE(main.windowHandle()->isExposed()) << "the window was exposed after all";
+    EXPECT_TRUE(mainShows->alertBox()->isVisible());
 }
 
 TEST_F(PresentationsTest, ASheetFollowsItsRequestAndCoversTheDetailWhileItIsUp) {

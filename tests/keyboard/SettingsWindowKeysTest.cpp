@@ -9,6 +9,7 @@
 #include "tests/keyboard/Keys.h"
 #include "tests/keyboard/ScreenPanel.h"
 #include "tests/keyboard/WindowPlacement.h"
+#include "tests/keyboard/XDisplay.h"
 
 #include <QAccessible>
 #include <QImage>
@@ -51,10 +52,15 @@ class SettingsWindowKeys : public BackupModelFixture {
         return *qobject_cast<BackupSettingsView*>(view().content(SettingsTab::backups));
     }
     static int screenHeight() { return QGuiApplication::primaryScreen()->geometry().height(); }
-    // Whether the window manager has put its frame around the window and said where it is.
-    static bool framed(const QWidget* shown) {
-        const QRect frame = shown->frameGeometry();
-        return frame.contains(shown->geometry()) && frame != shown->geometry();
+    // Whether the window manager has put its frame around the window, as the display has it. Qt
+    // may have read the frame's size before there was one, and keeps that until the window is
+    // next moved or resized: the window manager tells nothing more of a window it leaves where it
+    // asked to be.
+    static bool framed(const QWidget* shown) { return frameOnDisplay(*shown).has_value(); }
+    // The frame's height as the display has it; 0 before the window manager has framed it.
+    static int frameHeight(const QWidget* shown) {
+        const auto frame = frameOnDisplay(*shown);
+        return frame ? frame->height() : 0;
     }
     // Places the window; true once the window manager has put its frame there.
     bool place(QPoint frameAt) { return frameMovedTo(window.get(), frameAt); }
@@ -124,7 +130,7 @@ TEST_P(SettingsWindowGrowth, TheWholeWindowStaysOnTheScreen) {
     SceneWindow* shown = open();
     ASSERT_TRUE(eventually([&] { return framed(shown); })) << "the window has no frame";
     const QRect room = panel.room();
-    const int before = shown->frameGeometry().height();
+    const int before = frameHeight(shown);
     ASSERT_TRUE(place({room.left() + 40, room.bottom() + 1 - 10 - before}));
 
     GetParam().grow(*this);
@@ -222,7 +228,7 @@ TEST_P(SettingsWindowShrinking, AShorterTabLeavesTheWindowWhereItStands) {
     SceneWindow* shown = open();
     ASSERT_TRUE(eventually([&] { return framed(shown); })) << "the window has no frame";
     const QRect room = panel.room();
-    const int before = shown->frameGeometry().height();
+    const int before = frameHeight(shown);
     const QPoint at(room.left() + 120, room.bottom() + 1 - before);
     ASSERT_TRUE(place(at));
     const MoveRecorder recorder(shown);

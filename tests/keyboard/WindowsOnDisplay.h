@@ -15,6 +15,7 @@
 #include "kit/AccentStore.h"
 #include "tests/app/backups/BackupModelFixture.h"
 #include "tests/keyboard/Keys.h"
+#include "tests/keyboard/XDisplay.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -76,12 +77,11 @@ class WindowsOnDisplay : public BackupModelFixture {
     QWidget* openMain() {
         main = windows->open("main");
         EXPECT_TRUE(becomesActive(main));
-        // Framed: the window manager has put the frame around it and said where it is. A sheet
-        // opened before then is centred over where the window stood a moment earlier.
-        EXPECT_TRUE(eventually([this] {
-            const QRect frame = main->frameGeometry();
-            return frame.contains(main->geometry()) && frame != main->geometry();
-        })) << "the main window has no frame";
+        // Framed, as the display has it (Qt may keep a frame it read before there was one): the
+        // window manager has put the frame around it. A sheet opened before then is centred over
+        // where the window stood a moment earlier.
+        EXPECT_TRUE(eventually([this] { return frameOnDisplay(*main).has_value(); }))
+            << "the main window has no frame";
         return main;
     }
     MainWindow& content() const {
