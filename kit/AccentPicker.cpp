@@ -16,7 +16,7 @@ namespace {
 
 constexpr qreal kRing = 24;
 constexpr qreal kDisc = 18;
-constexpr int kRingGap = 10;
+constexpr int kRingGap = 8;
 
 QBrush discBrush(const Accent& accent, const QWidget* widget, const QPointF& centre) {
     if (!accent.fillHex) {

@@ -25,7 +25,7 @@ void drawDesign(QPainter& painter, AppIcon icon, const QRect& rect, const QWidge
 constexpr int kDesign = 32;
 constexpr int kMargin = static_cast<int>(kit::FocusRing::kWidth);
 // The corner of the designs' rounded square.
-constexpr qreal kDesignRadius = 8;
+constexpr qreal kDesignRadius = 7;
 
 } // namespace
 
@@ -46,10 +46,10 @@ void AppIconCell::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRect design = rect().marginsRemoved(QMargins(kMargin, kMargin, kMargin, kMargin));
     drawDesign(painter, icon_, design, this);
-    // The chosen design has a ring in the accent inside its edge.
+    // The chosen design has a ring in the accent's tint inside its edge.
     if (isChecked())
         kit::RoundedShape::strokeInside(painter, QRectF(design), kDesignRadius,
-                                        kit::accentOf(this).text().resolve(this), 2);
+                                        kit::accentOf(this).fill().resolve(this), 2);
     if (hasFocus())
         kit::FocusRing::paintAround(painter, QRectF(design), kDesignRadius, this);
 }

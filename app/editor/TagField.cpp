@@ -150,8 +150,10 @@ void TagField::refresh() {
     if (!builtOnce_ || matches != shownSuggestions_) {
         suggestionFlow_->clear();
         for (const auto& suggestion : matches) {
-            auto* button = kit::CorvoButtonStyle::make(QString::fromStdString(suggestion),
-                                                       kit::CorvoButtonStyle::Role::tertiary);
+            // Shown as its chip would show it; an ampersand stays one rather than a mnemonic.
+            auto* button = kit::CorvoButtonStyle::make(
+                shownQText(suggestion).replace(QChar('&'), QStringLiteral("&&")),
+                kit::CorvoButtonStyle::Role::tertiary);
             kit::setTextStyle(button, kit::TextStyle::caption);
             connect(button, &QPushButton::clicked, this, [this, suggestion] {
                 TagEntry next = entry_;

@@ -49,17 +49,25 @@ LoadResult LibraryModel::reload() {
                              std::make_move_iterator(secrets.end()));
         }
         setAllSummaries(std::move(summaries));
+        withdrawFailureAlert();
 
         host_.keepSelectionValid(editing);
     } catch (...) {
         host_.showError(std::current_exception());
         outcome = LoadResult::failed;
+        failureAlert_ = host_.alert() ? std::optional(host_.alert()->id) : std::nullopt;
     }
 
     listRecentlyDeleted(outcome);
     setLastLoadResult(outcome);
     host_.loadFinished(outcome);
     return outcome;
+}
+
+void LibraryModel::withdrawFailureAlert() {
+    if (failureAlert_ && host_.alert() && host_.alert()->id == *failureAlert_)
+        host_.setAlert(std::nullopt);
+    failureAlert_.reset();
 }
 
 std::set<std::string> LibraryModel::entriesInPlace(const std::vector<TrashEntry>& entries) const {

@@ -10,6 +10,7 @@
 #include "core/store/TrashEntry.h"
 
 #include <QObject>
+#include <QUuid>
 
 #include <map>
 #include <optional>
@@ -102,6 +103,9 @@ class LibraryModel : public QObject {
     // kept value: only those few are read.
     std::set<std::string> entriesInPlace(const std::vector<TrashEntry>& entries) const;
     void listRecentlyDeleted(LoadResult& outcome);
+    // Takes down the alert of the last load that couldn't read the store, while it still shows:
+    // once the store reads, what it said (the keyring isn't available) is no longer true.
+    void withdrawFailureAlert();
 
     LibraryHost& host_;
     SecretStore& store_;
@@ -118,6 +122,8 @@ class LibraryModel : public QObject {
     std::optional<std::string> trashListingProblem_;
     std::optional<LoadResult> lastLoadResult_;
     std::optional<SecretSummary> orphanedSummary_;
+    // The alert that the last failed read of the store raised.
+    std::optional<QUuid> failureAlert_;
 };
 
 } // namespace orrindel

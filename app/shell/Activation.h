@@ -11,4 +11,9 @@ class AppModel;
 void applicationBecameActive(AppModel& model);
 void applicationResignedActive(AppModel& model);
 
+// The keyring may have become readable (its service started, a collection opened or unlocked).
+// While the last load failed, the store is read again, so that the secrets appear without a
+// restart and setup is decided on what the store holds.
+void keyringMayHaveChanged(AppModel& model);
+
 } // namespace orrindel

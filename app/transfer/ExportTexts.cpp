@@ -22,7 +22,7 @@ std::string keyCount(const ExportPlan& plan) {
 }
 
 std::string untrackCommand(const std::string& folder, const std::string& path) {
-    return "git -C " + singleQuoted(folder) + " rm --cached -- " + singleQuoted(path);
+    return "git -C " + visiblyQuoted(folder) + " rm --cached -- " + visiblyQuoted(path);
 }
 
 } // namespace orrindel::ExportTexts

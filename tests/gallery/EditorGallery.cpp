@@ -165,6 +165,21 @@ const gallery::Registrar scenes{{
              type(d.tagField()->inputField(), "d");
          });
      }},
+    // Tags another program stored, suggested as their chips show them.
+    {"secret-detail", "editing-foreign-tag-suggestions",
+     [](SceneContext&) {
+         return detailScene([](EditorScene& scene, SecretDetail& d) {
+             SecretMetadata foreign;
+             foreign.tags = std::vector<std::string>{"dep\xE2\x80\xAE"
+                                                     "yolp",
+                                                     "dep\nline", "dep&co"};
+             scene.store->addSecret({"shared", "FOREIGN_TAGS", toBytes("x"), foreign});
+             scene.model().reload();
+             d.beginEditing();
+             d.tagField()->inputField()->setFocus();
+             type(d.tagField()->inputField(), "dep");
+         });
+     }},
     {"secret-detail", "editing-revealed",
      [](SceneContext&) {
          return detailScene([](auto&, SecretDetail& d) {

@@ -317,6 +317,10 @@ const gallery::Registrar scenes{{
     {"settings-window", "general-ember-accent",
      [](SceneContext& ctx) { return settingsWindow(ctx, SettingsTab::general); },
      QStringLiteral("ember")},
+    // The desktop's accent: the chosen App icon's ring and the chosen swatch's ring in its tint.
+    {"settings-window", "general-system-accent",
+     [](SceneContext& ctx) { return settingsWindow(ctx, SettingsTab::general); },
+     QStringLiteral("system")},
     {"settings-window", "general-setup-open",
      [](SceneContext& ctx) {
          return settingsWindow(ctx, SettingsTab::general, [](AppModel& model) {

@@ -221,6 +221,16 @@ const gallery::Registrar scenes{{
              s.repoRoot = scene.home / "code" / "my-app";
          });
      }},
+    // The untrack command for a repository whose path holds a quote, a backslash, a line feed
+    // and a right-to-left override: quoted so that it shows each of them and runs as shown.
+    {"export-sheet", "tracked-odd-path",
+     [](SceneContext&) {
+         return exportScene([](TransferScene& scene, ExportSession& s) {
+             answered(s, GitStatus::tracked);
+             s.repoRoot = scene.home / "code" / "it's a\\b\nc\u202Ed";
+             s.destination.folder = *s.repoRoot;
+         });
+     }},
     {"export-sheet", "git-unknown",
      [](SceneContext&) {
          return exportScene([](auto&, ExportSession& s) { answered(s, GitStatus::unknown); });

@@ -8,6 +8,7 @@
 #include "kit/ElidedLabel.h"
 #include "kit/Environment.h"
 #include "kit/FieldBox.h"
+#include "kit/FocusRing.h"
 #include "kit/GlassButton.h"
 #include "kit/GlassPanel.h"
 #include "kit/HoverTip.h"
@@ -108,6 +109,23 @@ TEST_F(AccentPickerTest, StoredSystemSelectsTheWheelWithARingInTheDesktopAccent)
     // The middle of the ring's left side, 1 pixel inside the 24-pixel circle.
     const QColor ring = image.pixelColor((image.width() - 24) / 2 + 1, image.height() / 2);
     EXPECT_EQ(hexRGB(ring), hexRGB(QApplication::palette(wheel).color(QPalette::Highlight)));
+}
+
+TEST_F(AccentPickerTest, TheRingsStand8ApartAndEachSwatchKeepsRoomForItsFocusRing) {
+    build();
+    picker->resize(picker->sizeHint());
+    picker->layout()->activate();
+    const std::vector<QAbstractButton*>& swatches = picker->swatches();
+    for (std::size_t i = 0; i + 1 < swatches.size(); ++i) {
+        const QRect left = swatches[i]->geometry();
+        const QRect right = swatches[i + 1]->geometry();
+        // Each ring is the 24-pixel circle in the middle of its swatch.
+        EXPECT_EQ(right.center().x() - left.center().x() - 24, 8) << "after swatch " << i;
+        // The focus ring goes around the ring inside the swatch's own room, so one swatch's ring
+        // never lies over its neighbour.
+        EXPECT_GE(left.width(), 24 + 2 * FocusRing::kWidth);
+        EXPECT_FALSE(left.intersects(right)) << "after swatch " << i;
+    }
 }
 
 TEST(CorvoRow, TextLinesUpAfterTheSymbolColumn) {

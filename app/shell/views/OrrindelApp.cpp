@@ -9,6 +9,7 @@
 #include "app/shell/AppModelShell.h"
 #include "app/shell/BootTimeScheduler.h"
 #include "app/shell/EndApplication.h"
+#include "app/shell/KeyringWatch.h"
 #include "app/shell/LinkListener.h"
 #include "app/shell/SystemClock.h"
 #include "app/shell/TimerScheduler.h"
@@ -232,6 +233,10 @@ LaunchWork::Steps OrrindelApp::launchSteps() {
         .observeActivation = L::now([this] {
             connect(qApp, &QGuiApplication::applicationStateChanged, this,
                     &OrrindelApp::applicationStateChanged);
+            // A keyring that was locked or not yet started when the store was read is read once
+            // it opens, without waiting for the user to come back to the window.
+            connect(new KeyringWatch(QDBusConnection::sessionBus(), this), &KeyringWatch::changed,
+                    this, [this] { keyringMayHaveChanged(*model_); });
         }),
         .openWindow =
             L::now([this] { windows_->open(model_->showsOnboarding() ? "setup" : "main"); }),

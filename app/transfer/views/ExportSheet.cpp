@@ -268,7 +268,8 @@ void ExportSheet::showGit(const ExportSession& session) {
     const bool tracked = answered && session.git == GitStatus::tracked;
     tracked_->setVisible(tracked);
     if (tracked)
-        untrack_->setText(shownQText(model_.gitRmCachedHint(session)));
+        // Shown as it is, to be copied and run: its quoting already shows every character.
+        untrack_->setText(QString::fromStdString(model_.gitRmCachedHint(session)));
     trackedIcon_->setPixmap(kit::symbolPixmap(
         kWarningSymbol, 14, kit::StatusColor::warning().resolve(palette()), devicePixelRatioF()));
 

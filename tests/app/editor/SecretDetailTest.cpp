@@ -561,6 +561,29 @@ TEST_F(SecretDetailTest, ChoosingASuggestionAddsItAndRemovingAChipTakesItOut) {
               std::optional<std::vector<std::string>>({"deploy"}));
 }
 
+TEST_F(SecretDetailTest, SuggestionsShowStoredTagsAsTheirChipsDo) {
+    // Tags another program stored, which the tag rule would never make.
+    const std::vector<std::string> stored = {"dep\xE2\x80\xAEyolp", "dep\nline", "dep\\x",
+                                             "dep&co"};
+    addSecret("other", "TOKEN", stored);
+    SecretDetail* detail = showApiKey();
+    ASSERT_NE(detail, nullptr);
+    detail->editButton()->click();
+    auto* tags = detail->tagField();
+    typeInto(tags->inputField(), "dep");
+    ASSERT_EQ(tags->suggestionButtons().size(), stored.size());
+    QStringList shown;
+    QStringList heard;
+    for (QPushButton* button : tags->suggestionButtons()) {
+        shown << button->text();
+        heard << QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
+    }
+    shown.sort();
+    heard.sort();
+    EXPECT_EQ(shown, QStringList({"dep&&co", "dep\\\\x", "dep\\nline", "dep\\u202eyolp"}));
+    EXPECT_EQ(heard, QStringList({"dep&co", "dep\\\\x", "dep\\nline", "dep\\u202eyolp"}));
+}
+
 // The project picker says what it does, whatever secret it moves and however its name fits.
 struct PickerCase {
     const char* name;

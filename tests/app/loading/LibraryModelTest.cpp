@@ -117,6 +117,25 @@ TEST_F(LibraryLoading, AFailedProjectListingKeepsTheOldSecretsAndStillListsRecen
     EXPECT_EQ(model.library().lastLoadResult(), LoadResult::failed);
 }
 
+// What a failed read said (the keyring isn't available) stops showing once the store reads; an
+// alert that came after it stays.
+TEST_F(LibraryLoading, AFailedReadsAlertGoesOnceTheStoreReadsAndALaterAlertStays) {
+    auto& model = loadedModel();
+    const auto unavailable = std::make_exception_ptr(StoreError::unavailable("locked"));
+    store->fail(StoreOp::listProjects, unavailable, 1);
+    EXPECT_EQ(model.reload(), LoadResult::failed);
+    ASSERT_TRUE(model.alert());
+    EXPECT_EQ(model.reload(), LoadResult::complete);
+    EXPECT_FALSE(model.alert());
+
+    store->fail(StoreOp::listProjects, unavailable, 1);
+    EXPECT_EQ(model.reload(), LoadResult::failed);
+    const AppAlert later = AppAlert::make("Couldn't copy", "The clipboard isn't available.");
+    model.setAlert(later);
+    EXPECT_EQ(model.reload(), LoadResult::complete);
+    EXPECT_EQ(model.alert(), later);
+}
+
 TEST_F(LibraryLoading, ARunOfRecentlyDeletedFailuresAlertsOnce) {
     auto& model = loadedModel();
     store->failRecentlyDeleted(std::make_exception_ptr(StoreError::unavailable("locked")));

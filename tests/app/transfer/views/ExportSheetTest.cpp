@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -267,6 +268,52 @@ TEST_F(ExportSheetTest, AnOddFileNameShowsEscapedInEachLine) {
         QStringLiteral("Added /%1 to .gitignore. Undo it in Settings > File Changes.").arg(name);
     EXPECT_TRUE(waitFor([&] { return labelTexts(sheet()).contains(notice); }))
         << labelTexts(sheet()).join("|").toStdString();
+}
+
+// The command that stops git tracking the file is there to be copied and run in the user's shell:
+// as the sheet shows it, it runs, whatever the repository's path holds, and it shows every
+// character of that path.
+TEST_F(ExportSheetTest, TheUntrackCommandRunsAsShownWhateverThePathHolds) {
+    const fs::path repository = home() / "code" / "it's a\\b\nc\u202Ed";
+    fs::create_directories(repository);
+    const auto git = [&](const std::vector<std::string>& arguments) {
+        return GitProcess::run(arguments, repository, std::nullopt, {}, 60.0);
+    };
+    const auto created = git({"init", "-q"});
+    ASSERT_TRUE(created && created->status == 0);
+    std::ofstream(repository / ".env") << "OLD=1\n";
+    const auto added = git({"add", ".env"});
+    ASSERT_TRUE(added && added->status == 0);
+    showWindow();
+    model->exportArea().startExport("my-app", repository / ".env");
+    ASSERT_TRUE(waitFor([&] {
+        return sheet() && sheet()->untrackCommand()->isVisibleTo(sheet()) &&
+               !model->exportArea().pendingExport()->gitChecking;
+    }));
+    const QString command = sheet()->untrackCommand()->text();
+    // Nothing in it hides, turns the text around or breaks the line.
+    for (char32_t c : command.toUcs4())
+        EXPECT_TRUE(c >= 0x20 && c != 0x7F && !isHiddenCharacter(c))
+            << "U+" << std::hex << static_cast<unsigned>(c) << " in " << command.toStdString();
+    EXPECT_TRUE(command.startsWith("git -C $'")) << command.toStdString();
+
+    for (const char* shell : {"bash", "zsh"}) {
+        if (QStandardPaths::findExecutable(shell).isEmpty()) {
+            ADD_FAILURE() << shell << " isn't installed";
+            continue;
+        }
+        const auto tracked = git({"add", ".env"});
+        ASSERT_TRUE(tracked && tracked->status == 0) << shell;
+        QProcess run;
+        run.setWorkingDirectory(QString::fromStdString(home().string()));
+        run.start(shell, {"-c", command});
+        ASSERT_TRUE(run.waitForFinished(60'000)) << shell;
+        EXPECT_EQ(run.exitCode(), 0) << shell << ": " << run.readAllStandardError().toStdString();
+        const auto listed = git({"ls-files", "--", ".env"});
+        ASSERT_TRUE(listed && listed->status == 0) << shell;
+        EXPECT_EQ(listed->output, "") << shell << " left .env tracked";
+        EXPECT_TRUE(fs::exists(repository / ".env")) << shell;
+    }
 }
 
 // A key another program stored can hold such characters in its name: the key card shows it
