@@ -137,11 +137,7 @@ class FocusWalk : public WindowsOnDisplay, public ::testing::WithParamInterface<
         return activeBesides({main});
     }
     QWidget* activeBesides(const QList<QWidget*>& known) const {
-        QWidget* shown = nullptr;
-        EXPECT_TRUE(eventually([&] {
-            shown = openedBesides(known);
-            return shown && shown->windowHandle() && shown->windowHandle()->isExposed();
-        })) << "nothing opened";
+        QWidget* shown = waitForOpened(known);
         if (shown) {
             EXPECT_TRUE(becomesActive(shown));
         }

@@ -50,6 +50,16 @@ class ImportSheetKeys : public MainWindowOnDisplay {
             out << "KEY_" << i << "=value " << i << "\n";
         return path;
     }
+    // The window on screen and the Import sheet open on a .env of `count` keys into shared.
+    ImportSheet* openImportOf(int count) {
+        openWindow();
+        ImportRequest request;
+        request.project = "shared";
+        request.path = writeEnv(count).string();
+        request.namespaceName = "test";
+        model->importArea().handleImportLink(request.url());
+        return waitForSheet();
+    }
     static std::string focusNow() {
         QWidget* focused = QApplication::focusWidget();
         return focused ? describe(focused) : std::string("nothing");
@@ -59,13 +69,7 @@ class ImportSheetKeys : public MainWindowOnDisplay {
 };
 
 TEST_F(ImportSheetKeys, ThePreviewHasTheFocusScrollsWithTheKeysAndReturnImports) {
-    openWindow();
-    ImportRequest request;
-    request.project = "shared";
-    request.path = writeEnv(60).string();
-    request.namespaceName = "test";
-    model->importArea().handleImportLink(request.url());
-    ImportSheet* sheet = waitForSheet();
+    ImportSheet* sheet = openImportOf(60);
     ASSERT_TRUE(sheet);
     QListView* preview = sheet->preview();
     ASSERT_TRUE(eventually([&] { return preview->hasFocus(); })) << focusNow();
@@ -103,13 +107,7 @@ TEST_F(ImportSheetKeys, ThePreviewHasTheFocusScrollsWithTheKeysAndReturnImports)
 // A screen reader hears the focus where it is, on the preview: its rows (a section's header such as
 // "Will add (3)", a key's name) can't take it, also not as the arrows move through them.
 TEST_F(ImportSheetKeys, OpensWithTheFocusReportedOnThePreviewItself) {
-    openWindow();
-    ImportRequest request;
-    request.project = "shared";
-    request.path = writeEnv(3).string();
-    request.namespaceName = "test";
-    model->importArea().handleImportLink(request.url());
-    ImportSheet* sheet = waitForSheet();
+    ImportSheet* sheet = openImportOf(3);
     ASSERT_TRUE(sheet);
     QListView* preview = sheet->preview();
     ASSERT_TRUE(eventually([&] { return preview->hasFocus(); })) << focusNow();

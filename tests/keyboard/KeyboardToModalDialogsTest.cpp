@@ -71,11 +71,8 @@ TEST_P(ClickUnderModal, GivesTheKeyboardBackAndEscapeClosesIt) {
     QWidget* window = openMain();
     ASSERT_TRUE(window);
     GetParam().open(*this);
-    QWidget* shown = nullptr;
-    ASSERT_TRUE(eventually([&] {
-        shown = opened();
-        return shown && shown->windowHandle() && shown->windowHandle()->isExposed();
-    })) << "nothing opened";
+    QWidget* shown = waitForOpened({main});
+    ASSERT_TRUE(shown);
     ASSERT_TRUE(becomesActive(shown));
 
     clickAndWait(window, corner(window));

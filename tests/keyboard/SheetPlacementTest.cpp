@@ -149,11 +149,8 @@ TEST_P(SheetPlacement, OpensCentredOverTheMainWindow) {
     QWidget* window = openMain();
     ASSERT_TRUE(window);
     GetParam().open(*this);
-    QWidget* shown = nullptr;
-    ASSERT_TRUE(eventually([&] {
-        shown = opened();
-        return shown && shown->windowHandle() && shown->windowHandle()->isExposed();
-    })) << "nothing opened";
+    QWidget* shown = waitForOpened({main});
+    ASSERT_TRUE(shown);
     expectCentredOver(shown, window, GetParam().tied);
 }
 
@@ -243,11 +240,8 @@ TEST_P(FirstSheetPlacement, OpensCentredOverTheMainWindowWhereItFirstShows) {
         })) << "the main window never came on screen";
     }
     opening.open(*this);
-    QWidget* shown = nullptr;
-    ASSERT_TRUE(eventually([&] {
-        shown = opened();
-        return shown && shown->windowHandle() && shown->windowHandle()->isExposed();
-    })) << "nothing opened";
+    QWidget* shown = waitForOpened({main});
+    ASSERT_TRUE(shown);
     if (opening.tied) {
         EXPECT_EQ(shown->windowHandle()->transientParent(), main->windowHandle())
             << "not tied to the main window";
@@ -401,14 +395,6 @@ class SettingsSheetPlacement : public WindowsOnDisplay,
         ASSERT_TRUE(eventually([&] { return control->hasFocus(); }))
             << control->text().toStdString() << " did not take the focus";
         pressKey(Qt::Key_Space);
-    }
-    QWidget* waitForOpened(const QList<QWidget*>& known) const {
-        QWidget* shown = nullptr;
-        EXPECT_TRUE(eventually([&] {
-            shown = openedBesides(known);
-            return shown && shown->windowHandle() && shown->windowHandle()->isExposed();
-        })) << "nothing opened";
-        return shown;
     }
 };
 

@@ -99,6 +99,15 @@ class WindowsOnDisplay : public BackupModelFixture {
 
     // The window that came on screen besides the main window.
     QWidget* opened() const { return openedBesides({main}); }
+    // The window besides `known` once it is on screen; none when nothing came.
+    QWidget* waitForOpened(const QList<QWidget*>& known) const {
+        QWidget* shown = nullptr;
+        EXPECT_TRUE(eventually([&] {
+            shown = openedBesides(known);
+            return shown && shown->windowHandle() && shown->windowHandle()->isExposed();
+        })) << "nothing opened";
+        return shown;
+    }
     QWidget* openedBesides(const QList<QWidget*>& known) const {
         for (QWidget* window : QApplication::topLevelWidgets())
             if (!known.contains(window) && window->isVisible() &&
