@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace orrindel::testing {
 namespace {
@@ -46,6 +47,19 @@ class KeyboardElsewhere : public QObject {
     QWidget* elsewhere_;
 };
 
+// `window` shown and holding the keyboard.
+bool showActive(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    return becomesActive(&window);
+}
+
+// The window that has the keyboard, for a failure's message.
+std::string inFront() {
+    QWidget* active = QApplication::activeWindow();
+    return active ? active->windowTitle().toStdString() : std::string("none of ours");
+}
+
 class KeyboardBackAfterDialogs : public ::testing::TestWithParam<int> {};
 
 // A sheet over the window (depth 1), or a panel over a sheet over it (depth 2): closed with Escape
@@ -58,9 +72,7 @@ TEST_P(KeyboardBackAfterDialogs, WhatTheDialogOpenedOverHasTheKeyboardAgain) {
     SceneWindow window(
         SceneWindow::Shape{.title = QStringLiteral("Window"), .defaultSize = QSize(400, 300)},
         std::make_unique<QWidget>());
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(becomesActive(&window));
+    ASSERT_TRUE(showActive(window));
 
     QWidget* under = &window;
     QDialog* closing = nullptr;
@@ -75,9 +87,7 @@ TEST_P(KeyboardBackAfterDialogs, WhatTheDialogOpenedOverHasTheKeyboardAgain) {
     pressKey(Qt::Key_Escape);
     ASSERT_TRUE(eventually([&] { return !open || !open->isVisible(); }));
     EXPECT_TRUE(eventually([&] { return QApplication::activeWindow() == under; }))
-        << "in front: "
-        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString()
-                                         : std::string("none of ours"));
+        << "in front: " << inFront();
 }
 
 INSTANTIATE_TEST_SUITE_P(, KeyboardBackAfterDialogs, ::testing::Values(1, 2), [](const auto& info) {
@@ -93,9 +103,7 @@ TEST(KeyboardBackAfterDialogsElsewhere, ADialogClosingAfterTheUserWentElsewhereL
     SceneWindow window(
         SceneWindow::Shape{.title = QStringLiteral("Window"), .defaultSize = QSize(400, 300)},
         std::make_unique<QWidget>());
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(becomesActive(&window));
+    ASSERT_TRUE(showActive(window));
     QPointer<QDialog> sheet = openOver(&window);
     ASSERT_TRUE(becomesActive(sheet));
     elsewhere.show();
@@ -106,9 +114,7 @@ TEST(KeyboardBackAfterDialogsElsewhere, ADialogClosingAfterTheUserWentElsewhereL
     ASSERT_TRUE(eventually([&] { return !sheet || !sheet->isVisible(); }));
     // Whatever asks the window manager for the keyboard as the sheet goes has its answer by then.
     EXPECT_FALSE(QTest::qWaitFor([&] { return QApplication::activeWindow() != &elsewhere; }, 3'000))
-        << "in front: "
-        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString()
-                                         : std::string("none of ours"));
+        << "in front: " << inFront();
 }
 
 } // namespace
