@@ -227,6 +227,45 @@ def expect_no_gaps(app, state, window=None):
     j.expect(not found, f"{state}: " + "; ".join(found))
 
 
+def answers(app):
+    """Whether the application still answers on the accessibility bus."""
+    try:
+        app.root.get_child_count()
+        return True
+    except j.gi.repository.GLib.Error:
+        return False
+
+
+def expect_no_child_past_the_end(app, window, state):
+    """A screen reader counts a node's children in one request and asks for each in the next;
+    by then the node may have fewer. Asked for a child past the end, every node in `window`
+    answers that there is none, and the application goes on."""
+    for node in j.walk(window):
+        try:
+            count = node.get_child_count()
+        except j.gi.repository.GLib.Error:
+            continue
+        asked = f"[{j.role_of(node)}] {j.name_of(node)!r}"
+        for index in (count, count + 1, count + 40):
+            try:
+                child = node.get_child_at_index(index)
+            except j.gi.repository.GLib.Error as error:
+                child = None
+                # A node that went away answers with an error too; an application that went away
+                # answers nothing at all.
+                if not answers(app):
+                    raise j.ApplicationEnded(
+                        f"{state}: the application stopped answering ({app.ending()}) when asked "
+                        f"for child {index} of {asked}, which has {count}: {error}"
+                    )
+            j.expect(
+                child is None,
+                f"{state}: {asked} has {count} children and yet a child at {index}",
+            )
+    if not answers(app):
+        raise j.ApplicationEnded(f"{state}: the application stopped answering ({app.ending()})")
+
+
 def window_of(app, node):
     """The top-level window that holds `node`."""
     while node is not None:

@@ -71,6 +71,7 @@ def the_secret_viewed_edited_and_replaced(s, shared):
     # The Project picker says what it chooses; its value is the project.
     app.find("combo box", "Project")
     a11y.expect_no_gaps(app, "a secret shown")
+    a11y.expect_no_child_past_the_end(app, steps.main_window_of(app), "a secret shown")
     app.press("Edit")
     app.find("text", "Name")
     a11y.expect_no_gaps(app, "editing a secret")

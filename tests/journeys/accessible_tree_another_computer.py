@@ -28,6 +28,7 @@ def another_computer(s, shared):
     app.press("Restore from Backup\u2026")
     sheet = app.find("dialog", "Restore from Backup")
     a11y.expect_no_gaps(app, "the restore window", a11y.window_of(app, sheet))
+    a11y.expect_no_child_past_the_end(app, a11y.window_of(app, sheet), "the restore window")
     # The chosen file reads as what it shows, not only as its caption.
     app.find("label", "None chosen", within=sheet)
     app.find("password text", "Backup password", within=sheet)

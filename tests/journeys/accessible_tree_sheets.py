@@ -41,6 +41,7 @@ def the_import_preview(s, shared):
 
     j.wait_for(on_the_preview, "the focus reported on the preview")
     a11y.expect_no_gaps(app, "the import preview", a11y.window_of(app, sheet))
+    a11y.expect_no_child_past_the_end(app, a11y.window_of(app, sheet), "the import preview")
     app.press("Import", within=sheet)
     app.gone("dialog", "Import .env")
     j.wait_for(
@@ -63,6 +64,7 @@ def the_export_and_its_password_prompt(s, shared):
     j.expect(done.returncode == 0, f"kelto export ended with {done.returncode}: {done.stderr}")
     sheet = app.find("dialog", "Export project to .env")
     a11y.expect_no_gaps(app, "the export", a11y.window_of(app, sheet))
+    a11y.expect_no_child_past_the_end(app, a11y.window_of(app, sheet), "the export")
     app.press("Export", within=sheet)
     prompt = steps.password_prompt(app)
     said = j.name_of(prompt)
@@ -150,6 +152,7 @@ def a_file_review_sheet(s, shared):
     changes = app.find(name="Changes", within=sheet)
     j.expect_equal(j.role_of(changes), "document frame", "the role of the diff")
     a11y.expect_no_gaps(app, "a file review sheet", a11y.window_of(app, sheet))
+    a11y.expect_no_child_past_the_end(app, a11y.window_of(app, sheet), "a file review sheet")
     app.press("Add Completion", within=sheet)
     j.wait_for(lambda: not j.is_showing(sheet), "the review to close")
     alert = app.find("alert", "kelto installed")
@@ -179,6 +182,7 @@ def every_settings_tab(s, shared):
         j.wait_for(lambda: j.has_state(button, j.Atspi.StateType.CHECKED), f"{tab} chosen")
         j.wait_for(lambda: j.name_of(window) == f"Settings \u2014 {tab}", f"the {tab} tab's title")
         a11y.expect_no_gaps(app, f"Settings, {tab}", window)
+        a11y.expect_no_child_past_the_end(app, window, f"Settings, {tab}")
     j.keys("Escape")
     j.wait_for(lambda: not j.is_showing(window), "the Settings window to close")
     # Nothing of the closed window is offered as showing.

@@ -16,6 +16,7 @@
 #include "kit/ListAccessible.h"
 #include "kit/MenuButtonAccessible.h"
 #include "kit/PlainWidgetAccessible.h"
+#include "kit/ScrollAreaAccessible.h"
 
 #include <QApplication>
 
@@ -72,6 +73,7 @@ int runApplicationProcess(int argc, char** argv, const std::function<void(Orrind
     kit::installListAccessibility();
     kit::installPlainWidgetAccessibility();
     kit::installMenuButtonAccessibility();
+    kit::installScrollAreaAccessibility();
     promptWindow->follow();
     std::jthread warmUp = startPaintWarmUp();
     OrrindelApp app(OrrindelApp::Setup{
