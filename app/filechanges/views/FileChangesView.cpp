@@ -1,6 +1,7 @@
 #include "app/filechanges/views/FileChangesView.h"
 
 #include "app/common/FileManager.h"
+#include "app/common/WindowPresentations.h"
 #include "app/filechanges/FileChangesModel.h"
 #include "app/filechanges/views/FileChangeRowDelegate.h"
 #include "app/filechanges/views/FileChangesListModel.h"
@@ -131,8 +132,8 @@ void FileChangesView::presentAlert() {
     }
     if (alertBox_)
         alertBox_->deleteLater();
-    alertBox_ = new QMessageBox(QMessageBox::NoIcon, QString::fromStdString(alert->title),
-                                QString::fromStdString(alert->message), QMessageBox::Ok, window());
+    alertBox_ = WindowPresentations::alertFor(QString::fromStdString(alert->title),
+                                              QString::fromStdString(alert->message), window());
     alertBox_->setWindowModality(Qt::WindowModal);
     QMessageBox* box = alertBox_;
     connect(box, &QDialog::finished, this, [this, box, id = alert->id] {

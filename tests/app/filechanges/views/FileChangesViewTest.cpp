@@ -163,9 +163,13 @@ TEST_F(FileChangesViewTest, UndoIsReviewedInSettingsAndPutsTheBytesBack) {
     QTest::mouseClick(sheet()->confirmButton(), Qt::LeftButton);
     EXPECT_EQ(read(file), "# Mine");
     ASSERT_TRUE(waitFor([this] { return view().alertBox() && view().alertBox()->isVisible(); }));
-    EXPECT_EQ(view().alertBox()->windowTitle(), QStringLiteral("Undo"));
-    EXPECT_EQ(view().alertBox()->text(), QStringLiteral("~/.claude/CLAUDE.md: updated"));
-    view().alertBox()->button(QMessageBox::Ok)->click();
+    // Settings' alerts read as the window's do: the title, then the message, beside the icon.
+    EXPECT_EQ(view().alertBox()->text(), QStringLiteral("Undo"));
+    EXPECT_EQ(view().alertBox()->informativeText(), QStringLiteral("~/.claude/CLAUDE.md: updated"));
+    EXPECT_EQ(view().alertBox()->icon(), QMessageBox::Information);
+    EXPECT_EQ(view().alertBox()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(accessibilityGaps(view().alertBox()), std::vector<std::string>{});
+    view().alertBox()->defaultButton()->click();
     EXPECT_FALSE(area().settingsAlert());
     EXPECT_TRUE(waitFor([this] { return view().rows()->rowCount() == 2; }));
 }
