@@ -7,6 +7,7 @@
 #include "app/sheets/SheetsModel.h"
 #include "app/transfer/ExportModel.h"
 #include "tests/app/support/ModelFixture.h"
+#include "tests/keyboard/Keys.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -20,6 +21,8 @@
 
 namespace orrindel {
 namespace {
+
+using testing::buttonTitled;
 
 bool settles(const std::function<bool()>& done) {
     QElapsedTimer timer;
@@ -36,13 +39,6 @@ QMessageBox* sheetOn(QWidget* window) {
     for (QMessageBox* box : window->findChildren<QMessageBox*>())
         if (box->isVisible())
             return box;
-    return nullptr;
-}
-
-QAbstractButton* buttonTitled(QMessageBox* box, const QString& title) {
-    for (QAbstractButton* button : box->buttons())
-        if (button->text() == title)
-            return button;
     return nullptr;
 }
 

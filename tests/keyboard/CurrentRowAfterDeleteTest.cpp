@@ -77,14 +77,9 @@ TEST_P(CurrentRowAfterDelete, TheRowInTheDeletedOnesPlaceBecomesCurrentAndSelect
         box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         return box && box->isActiveWindow();
     }));
-    QAbstractButton* confirm = nullptr;
-    for (QAbstractButton* button : box->buttons())
-        if (button->text() == "Delete")
-            confirm = button;
+    QAbstractButton* confirm = buttonTitled(box, "Delete");
     ASSERT_TRUE(confirm);
-    confirm->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(eventually([&] { return confirm->hasFocus(); }));
-    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(pressWithSpace(confirm));
     ASSERT_TRUE(eventually(
         [&] { return list()->model()->rowCount() == int(c.secrets.size() - c.deleted.size()); }));
 

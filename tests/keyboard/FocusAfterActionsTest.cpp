@@ -138,14 +138,9 @@ TEST_P(RecentlyDeletedRowAfter, TheRowInItsPlaceIsCurrentAndSelected) {
             box = trash->confirmation();
             return box && box->isActiveWindow();
         }));
-        QAbstractButton* confirm = nullptr;
-        for (QAbstractButton* button : box->buttons())
-            if (button->text() == "Delete Now")
-                confirm = button;
+        QAbstractButton* confirm = buttonTitled(box, "Delete Now");
         ASSERT_TRUE(confirm);
-        confirm->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(eventually([&] { return confirm->hasFocus(); }));
-        pressKey(Qt::Key_Space);
+        ASSERT_TRUE(pressWithSpace(confirm));
     } else {
         trash->restoreButton()->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(eventually([&] { return trash->restoreButton()->hasFocus(); }));
@@ -271,9 +266,7 @@ class FocusAfterActionsInTheApplication : public ::testing::TestWithParam<FocusC
     // Presses a button as the keyboard does: Tab to it, then Space.
     static void press(QAbstractButton* button) {
         ASSERT_TRUE(button && button->isVisible() && button->isEnabled());
-        button->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(eventually([&] { return button->hasFocus(); }));
-        pressKey(Qt::Key_Space);
+        ASSERT_TRUE(pressWithSpace(button));
     }
     // The dialog of this kind that has the keyboard, once it has.
     template <class Dialog> static Dialog* activeDialog() {
@@ -308,9 +301,7 @@ class FocusAfterActionsInTheApplication : public ::testing::TestWithParam<FocusC
         pressKey(Qt::Key_Backspace, Qt::ControlModifier);
         auto* box = activeDialog<QMessageBox>();
         ASSERT_TRUE(box);
-        for (QAbstractButton* button : box->buttons())
-            if (button->text() == "Delete")
-                press(button);
+        press(buttonTitled(box, "Delete"));
         ASSERT_TRUE(eventually([&] { return window->undoBanner()->isVisible(); }));
         ASSERT_EQ(storedIDs(), std::vector<std::string>{"web/API_KEY"});
     }

@@ -4,7 +4,9 @@
 // Tab as a keyboard user does, events through the X server, waiting for what the display does in
 // its own time.
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -44,6 +46,24 @@ inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifi
     if (!focused)
         return;
     QTest::keyClick(focused, key, modifiers);
+}
+
+// The button of `box` that shows `title`; null when it has none.
+inline QAbstractButton* buttonTitled(QMessageBox* box, const QString& title) {
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == title)
+            return button;
+    return nullptr;
+}
+
+// Presses a button as a keyboard user does: Tab to it, then Space. False when it never took the
+// focus.
+inline bool pressWithSpace(QAbstractButton* button) {
+    button->setFocus(Qt::TabFocusReason);
+    if (!eventually([button] { return button->hasFocus(); }))
+        return false;
+    pressKey(Qt::Key_Space);
+    return true;
 }
 
 // The widgets Tab (Shift+Tab when `backwards`) stops on in `window`, starting after the one

@@ -391,10 +391,8 @@ class SettingsSheetPlacement : public WindowsOnDisplay,
     }
     // Presses the control with Space, as a keyboard user does, once it has the focus.
     static void press(QAbstractButton* control) {
-        control->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(eventually([&] { return control->hasFocus(); }))
+        ASSERT_TRUE(pressWithSpace(control))
             << control->text().toStdString() << " did not take the focus";
-        pressKey(Qt::Key_Space);
     }
 };
 
