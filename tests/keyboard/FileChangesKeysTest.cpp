@@ -8,6 +8,8 @@
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -96,6 +98,33 @@ TEST_F(FileChangesKeys, TabStopsOnEveryEnabledButtonAndReturnPressesIt) {
     ASSERT_TRUE(eventually([&] {
         return qobject_cast<FilePreviewSheet*>(view->presenter()->sheet()) != nullptr;
     })) << "Space on Undo opened no review";
+}
+
+// Undo by keyboard to the end: Space on Undo, Return in the review, Return on the alert that says
+// what was done; then the keyboard is back in the list it started from.
+TEST_F(FileChangesKeys, TheUndosAlertTakesReturnAndGivesTheKeyboardBackToTheList) {
+    view->list()->focusButton(savedRow, Button::undo);
+    pressKey(Qt::Key_Space);
+    FilePreviewSheet* sheet = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        sheet = qobject_cast<FilePreviewSheet*>(view->presenter()->sheet());
+        return sheet && sheet->isActiveWindow();
+    }));
+    pressKey(Qt::Key_Return);
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        alert = view->alertBox();
+        return alert && alert->isActiveWindow();
+    }));
+    EXPECT_EQ(alert->text(), QStringLiteral("Undo"));
+    ASSERT_TRUE(alert->defaultButton());
+    EXPECT_TRUE(alert->defaultButton()->hasFocus());
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(eventually([&] { return !view->alertBox() && !area().settingsAlert(); }));
+    EXPECT_TRUE(eventually([&] { return view->list()->hasFocus(); }))
+        << "the focus is on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                        : "nothing");
 }
 
 TEST_F(FileChangesKeys, AScreenReaderFindsEachRowsButtonsAndCanPressThem) {
