@@ -4,6 +4,7 @@
 #include "app/backups/BackupController.h"
 #include "app/editing/EditingModel.h"
 #include "app/filechanges/FileChangesModel.h"
+#include "app/loading/LibraryModel.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/shell/Activation.h"
 #include "app/shell/AppModelShell.h"
@@ -233,15 +234,25 @@ LaunchWork::Steps OrrindelApp::launchSteps() {
         .observeActivation = L::now([this] {
             connect(qApp, &QGuiApplication::applicationStateChanged, this,
                     &OrrindelApp::applicationStateChanged);
-            // A keyring that was locked or not yet started when the store was read is read once
-            // it opens, without waiting for the user to come back to the window.
-            connect(new KeyringWatch(QDBusConnection::sessionBus(), this), &KeyringWatch::changed,
-                    this, [this] { keyringMayHaveChanged(*model_); });
+            watchKeyringOnceUnreadable();
+            connect(&model_->library(), &LibraryModel::lastLoadResultChanged, this,
+                    &OrrindelApp::watchKeyringOnceUnreadable);
         }),
         .openWindow =
             L::now([this] { windows_->open(model_->showsOnboarding() ? "setup" : "main"); }),
         .drainPendingLinks = L::now([this] { delegate_->drainPendingLinks(); }),
     };
+}
+
+void OrrindelApp::watchKeyringOnceUnreadable() {
+    // A keyring that was locked or not yet started when the store was read is read once it
+    // opens, without waiting for the user to come back to the window. Until a read fails, nothing
+    // is watched.
+    if (keyringWatch_ || model_->library().lastLoadResult() != LoadResult::failed)
+        return;
+    keyringWatch_ = new KeyringWatch(QDBusConnection::sessionBus(), this);
+    connect(keyringWatch_, &KeyringWatch::changed, this,
+            [this] { keyringMayHaveChanged(*model_); });
 }
 
 void OrrindelApp::runLaunchWork() {

@@ -24,6 +24,7 @@ namespace orrindel {
 class AppModel;
 class AppModelShell;
 class BackupController;
+class KeyringWatch;
 class LinkListener;
 class UpdateController;
 
@@ -75,6 +76,8 @@ class OrrindelApp : public QObject {
   private:
     LaunchWork::Steps launchSteps();
     void runLaunchWork();
+    // Starts watching the keyring for its opening once a read of the store has failed.
+    void watchKeyringOnceUnreadable();
     void runLaunchChecks();
     void take(const std::string& line, const LinkListener::Reply& reply);
     void declareWindows();
@@ -103,6 +106,7 @@ class OrrindelApp : public QObject {
     bool launchWorkClaimed_ = false;
     std::function<LaunchWork::Steps(LaunchWork::Steps)> adjustLaunchWork_;
     LinkListener* listener_ = nullptr;
+    KeyringWatch* keyringWatch_ = nullptr;
 };
 
 } // namespace orrindel
