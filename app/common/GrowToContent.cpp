@@ -1,6 +1,8 @@
 #include "app/common/GrowToContent.h"
 
 #include <QLayout>
+#include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -17,7 +19,11 @@ bool sizable(const QWidget* window) {
 int neededHeight(QWidget* window) {
     window->ensurePolished();
     // Lines shown a moment ago have only asked for a new layout so far, and a layout keeps the
-    // height its wrapped texts had before: every one is worked out again.
+    // height its wrapped texts had before: every one is worked out again. So is each widget's
+    // height in the layout around it, which its own layout would only pass up in posted events: a
+    // text that grew inside a box inside a row would still count the lines it had.
+    for (QWidget* inner : window->findChildren<QWidget*>())
+        inner->updateGeometry();
     for (QLayout* inner : window->findChildren<QLayout*>())
         inner->invalidate();
     QLayout* layout = window->layout();
@@ -30,6 +36,19 @@ int neededHeight(QWidget* window) {
 }
 
 } // namespace
+
+int contentHeight(QWidget* window) {
+    return sizable(window) ? neededHeight(window) : 0;
+}
+
+int roomOnScreen(const QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return QWIDGETSIZE_MAX;
+    const int frame = std::max(window->frameGeometry().height() - window->height(),
+                               window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    return screen->availableGeometry().height() - frame;
+}
 
 void growToContent(QWidget* window) {
     if (!sizable(window))

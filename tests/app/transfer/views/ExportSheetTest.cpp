@@ -16,6 +16,7 @@
 #include "core/files/GitRunner.h"
 #include "core/tool/EscapedText.h"
 #include "kit/ElidedLabel.h"
+#include "kit/SelectableText.h"
 #include "tests/app/support/AccessibilityGaps.h"
 #include "tests/app/transfer/views/ExportSheetFixture.h"
 
