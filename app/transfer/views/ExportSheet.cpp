@@ -291,7 +291,10 @@ void ExportSheet::showGit(const ExportSession& session) {
     notIgnoredText_->setText(QStringLiteral("This ") + name +
                              QStringLiteral(" isn't in .gitignore, so git would commit it."));
     addRule_->setVisible(session.gitignoreRule.has_value());
-    addRule_->setText(QStringLiteral("Add ") + shownQText(session.gitignoreRule.value_or("")) +
+    // The rule as it is written; an ampersand in it stays one rather than a mnemonic.
+    const QString rule = text(ExportTexts::shownRule(session.gitignoreRule.value_or("")));
+    addRule_->setText(QStringLiteral("Add ") +
+                      QString(rule).replace(QChar('&'), QStringLiteral("&&")) +
                       QStringLiteral(" to .gitignore"));
     addRule_->setEnabled(!session.gitChecking);
 
