@@ -93,6 +93,8 @@ std::vector<std::string> cutOff(ExportSheet* sheet) {
     if (!box || !QRect(QPoint(0, 0), box->size())
                      .contains(QRect(command->mapTo(box, QPoint(0, 0)), command->size())))
         found.push_back("the command lies outside its box");
+    if (command->horizontalScrollBar()->maximum() > 0)
+        found.push_back("the command's lines run out of its box sideways");
     const bool scrolls = command->verticalScrollBar()->maximum() > 0;
     if (!scrolls && command->document()->size().height() > command->viewport()->height())
         found.push_back("the command's lines run out of its box");
@@ -168,7 +170,8 @@ TEST_P(TrackedWarningLayout, TheSheetShowsEveryPartWithinTheScreen) {
     EXPECT_TRUE(eventually(within))
         << "the sheet's frame "
         << QDebug::toString(frameOnDisplay(*sheet).value_or(QRect())).toStdString()
-        << " in the screen's room " << QDebug::toString(room).toStdString();
+        << " in the screen's room " << QDebug::toString(room).toStdString()
+        << ", or a part of it cut off (below)";
     for (const std::string& problem : cutOff(sheet))
         ADD_FAILURE() << problem;
 

@@ -280,6 +280,7 @@ void ExportSheet::fitToScreen() {
             kLeastCommandLines + left / untrack_->fontMetrics().lineSpacing()));
     }
     fitToContent(this);
+    keepFrameOnScreen(this);
 }
 
 void ExportSheet::showGit(const ExportSession& session) {

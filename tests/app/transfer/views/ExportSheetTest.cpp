@@ -461,10 +461,11 @@ TEST_F(ExportSheetTest, TheRuleShowsAsTheLineItWrites) {
             const QString shown = QString::fromStdString(*c.shown);
             const QString title = QStringLiteral("Add %1 to .gitignore").arg(shown);
             // An ampersand shows as one, not as a mnemonic.
-            EXPECT_EQ(add->text(), QString(title).replace(QChar('&'), QStringLiteral("&&")));
+            EXPECT_EQ(add->text().toStdString(),
+                      QString(title).replace(QChar('&'), QStringLiteral("&&")).toStdString());
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(add);
             ASSERT_TRUE(accessible);
-            EXPECT_EQ(accessible->text(QAccessible::Name), title);
+            EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), title.toStdString());
             EXPECT_FALSE(hiddenCharacterIn(title)) << title.toStdString();
 
             QTest::mouseClick(add, Qt::LeftButton);
