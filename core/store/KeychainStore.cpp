@@ -551,6 +551,8 @@ void KeychainStore::renameProject(const std::string& project, const std::string&
         keychain_->update({service(project), std::nullopt}, {.service = service(newName)});
     if (status.code == Code::duplicateItem)
         throw StoreError::projectExists(newName);
+    if (status.code == Code::unreadableItem)
+        throw StoreError::projectHoldsUnreadableItem(project);
     check(status);
 }
 

@@ -3,6 +3,7 @@
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupRestoreSession.h"
+#include "app/backups/RestoreTexts.h"
 #include "app/backups/views/RestoreChecklist.h"
 #include "app/backups/views/RestoreSheetMaker.h"
 #include "app/common/BusyIndicator.h"
@@ -424,10 +425,7 @@ void BackupRestoreSheet::fillOutcome() {
     }
     if (!o.skipped.empty()) {
         QTreeWidgetItem* skipped = section(QStringLiteral("Skipped"), o.skipped.size());
-        addNote(skipped,
-                QStringLiteral("These exist here now, added on another computer or since you "
-                               "opened this backup."),
-                outcome_);
+        addNote(skipped, restoreSkippedNote(o.skipped.size()), outcome_);
         addLines(skipped, o.skipped);
     }
     if (!o.failed.empty())
