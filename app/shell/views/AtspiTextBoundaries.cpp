@@ -87,7 +87,7 @@ TextSpan startItem(const std::vector<int>& starts, int offset, int length, TextI
     const int at = lastUpTo(starts, offset, false, 0);
     switch (place) {
     case TextItemPlace::At:
-        return {at, at == length ? length : firstFrom(starts, offset, false, length)};
+        return {at, firstFrom(starts, offset, false, length)};
     case TextItemPlace::Before:
         if (at == 0)
             return {0, 0};

@@ -134,15 +134,17 @@ TEST_F(StuckMainThread, TheReleaseLeavesWhatAnotherProgramCopiedSince) {
 }
 
 // The main thread never comes back to the event loop after the signal; the process ends by the
-// signal once the grace period has passed.
+// signal once the grace period has passed: a termination, and a logout's hang-up.
 TEST_F(StuckMainThread, AStuckApplicationEndsAsTheSignalWouldEndIt) {
-    EXPECT_EXIT(
-        {
-            QuitSignals quitSignals([] { std::_Exit(3); });
-            ::raise(SIGTERM);
-            stayStuck();
-        },
-        ::testing::KilledBySignal(SIGTERM), "");
+    for (int number : {SIGTERM, SIGHUP})
+        EXPECT_EXIT(
+            {
+                QuitSignals quitSignals([] { std::_Exit(3); });
+                ::raise(number);
+                stayStuck();
+            },
+            ::testing::KilledBySignal(number), "")
+            << "signal " << number;
 }
 
 // What the process does just before it ends: the clipboard is no longer ours.
