@@ -10,6 +10,8 @@ import gi
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
+import journey as j  # noqa: E402
+
 LARGEST = 2**31 - 1
 NULL_PATH = "/org/a11y/atspi/null"
 
@@ -202,7 +204,7 @@ SIGNATURE = {
 MOST_COMBINATIONS = 60
 
 
-class NoAnswer(Exception):
+class NoAnswer(j.JourneyFailure):
     """The application did not answer a request in time, or went away."""
 
 
@@ -222,7 +224,7 @@ class Counts:
     """What a node has now, as the arguments' ends are measured from."""
 
     def __init__(self, children=0, actions=0, length=0, rows=0, columns=0, selected=0,
-                 selected_row=None):
+                 selected_row=None, centre=(0, 0)):
         self.children = children
         self.actions = actions
         self.length = length
@@ -231,6 +233,8 @@ class Counts:
         self.selected = selected
         # A row already selected: selecting it again changes nothing.
         self.selected_row = selected_row
+        # The middle of the node on the screen: a point that lies on it and on all around it.
+        self.centre = centre
 
 
 def values_for(kind, counts):
@@ -258,7 +262,8 @@ def values_for(kind, counts):
         # The text inserted is one character.
         return [(-1, False), (0, True), (1, True), (2, False), (LARGEST, False)]
     if kind in ("x", "y"):
-        return [(-1, True), (0, True), (LARGEST, True)]
+        middle = counts.centre[0 if kind == "x" else 1]
+        return [(-1, True), (0, True), (middle, True), (LARGEST, True)]
     if kind == "size":
         return [(-1, False), (0, True), (LARGEST, False)]
     if kind in ("boundary", "granularity"):
@@ -340,7 +345,8 @@ class Bus:
                 "org.freedesktop.DBus.Error.ServiceUnknown",
                 "org.freedesktop.DBus.Error.Disconnected",
             ) or error.matches(Gio.io_error_quark(), Gio.IOErrorEnum.CLOSED):
-                raise NoAnswer(f"the application left the bus ({remote or error.message}) at {asked}")
+                reason = remote or error.message
+                raise NoAnswer(f"the application left the bus ({reason}) at {asked}")
             return ("error", remote or error.message)
         return ("ok", result.unpack() if result is not None else ())
 
@@ -404,6 +410,9 @@ class Walk:
     def counts(self, path, interfaces):
         get = self.bus.property
         counts = Counts(children=get(path, ACCESSIBLE, "ChildCount", 0))
+        if COMPONENT in interfaces:
+            box = self.bus.value(path, COMPONENT, "GetExtents", "u", (0,), default=(0, 0, 0, 0))
+            counts.centre = (box[0] + box[2] // 2, box[1] + box[3] // 2)
         if ACTION in interfaces:
             counts.actions = get(path, ACTION, "NActions", 0)
         if TEXT in interfaces:
