@@ -1,5 +1,6 @@
 #include "app/shell/views/AtspiRequestRules.h"
 
+#include "app/shell/views/AtspiConcealedCopies.h"
 #include "app/shell/views/AtspiObjectReference.h"
 #include "app/shell/views/AtspiTextRequests.h"
 
@@ -307,8 +308,8 @@ constexpr Method methods[] = {
     {kText, "GetBoundedRanges"_L1, "iiiiuuu"_L1, textRequests::boundedRanges},
     {kEditableText, "SetTextContents"_L1, "s"_L1, passOn},
     {kEditableText, "InsertText"_L1, "isi"_L1, textRequests::insertion},
-    {kEditableText, "CopyText"_L1, "ii"_L1, textRequests::range},
-    {kEditableText, "CutText"_L1, "ii"_L1, textRequests::range},
+    {kEditableText, "CopyText"_L1, "ii"_L1, concealedCopies::copy},
+    {kEditableText, "CutText"_L1, "ii"_L1, concealedCopies::cut},
     {kEditableText, "DeleteText"_L1, "ii"_L1, textRequests::range},
     {kEditableText, "PasteText"_L1, "i"_L1, textRequests::offset},
     {kValue, "SetCurrentValue"_L1, "d"_L1, setCurrentValue},

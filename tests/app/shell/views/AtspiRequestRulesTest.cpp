@@ -2,11 +2,13 @@
 // Qt's bridge, which are answered before it, and which are refused.
 
 #include "app/shell/views/AtspiRequestRules.h"
+#include "app/editor/ConcealedTextEdit.h"
 #include "app/shell/views/AtspiObjectReference.h"
 #include "kit/ListAccessible.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QDBusVariant>
 #include <QLineEdit>
 #include <QListView>
@@ -847,6 +849,35 @@ TEST_F(AtspiRules, ARangeToTheLargestOffsetIsTheWholeText) {
     EXPECT_EQ(judge(Node::Field, kText, "GetRangeExtents", "iiu", {0, -1, 0u}), whole);
     EXPECT_EQ(judge(Node::Field, kText, "GetRangeExtents", "iiu", {5, 2, 0u}),
               AtspiVerdict(atspi::Answer{{-1, -1, 0, 0}}));
+}
+
+// A copy or cut that assistive software asks of a secret value's editor goes where the editor's
+// own Copy and Cut go, concealed, and never onto the clipboard in the clear.
+TEST_F(AtspiRules, ACopyOrCutOfASecretValueIsConcealed) {
+    QStringList copied;
+    auto* value = new ConcealedTextEdit([&](const QString& text) { copied << text; });
+    value->setPlainText(QStringLiteral("s3cr3t\nline"));
+    window.layout()->addWidget(value);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QAccessibleInterface* asked = QAccessible::queryAccessibleInterface(value);
+    ASSERT_NE(asked, nullptr);
+    const auto judgeValue = [&](const char* member, const QVariantList& arguments) {
+        return judgeAtspiRequest(*asked, false,
+                                 AtspiRequest{QString::fromLatin1(kEditable),
+                                              QString::fromLatin1(member), u"ii"_s, arguments},
+                                 busName);
+    };
+
+    EXPECT_EQ(judgeValue("CopyText", {0, 8}), AtspiVerdict(atspi::Answer{{true}}));
+    EXPECT_EQ(judgeValue("CutText", {0, 2}), AtspiVerdict(atspi::Answer{{true}}));
+    EXPECT_EQ(copied, QStringList({u"s3cr3t\nl"_s, u"s3"_s}));
+    EXPECT_EQ(value->toPlainText(), u"cr3t\nline"_s);
+    EXPECT_TRUE(std::holds_alternative<atspi::Refusal>(judgeValue("CopyText", {0, 99})))
+        << "an offset past the text is refused as for any text";
+    value->setReadOnly(true);
+    EXPECT_EQ(judgeValue("CutText", {0, 2}), AtspiVerdict(atspi::Answer{{false}}));
+    EXPECT_EQ(value->toPlainText(), u"cr3t\nline"_s) << "a revealed value can't be cut";
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"before"_s);
 }
 
 } // namespace
