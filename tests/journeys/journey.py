@@ -41,6 +41,7 @@ from tree import (  # noqa: E402,F401
     is_focused,
     text_of,
     character_count,
+    combo_box_value,
     walk,
     matches,
     find_all,
