@@ -1,9 +1,8 @@
-"""What Orca, this desktop's screen reader, says as a keyboard user goes through the places Qt
-describes too little or too much on its own: the editor's Project picker and the Import sheet's
-"Into project" picker say their project; the Import sheet opens on its preview, with no header row
-spoken first; a tag suggestion reached with Down is spoken by its name, and taking it with Return
-speaks the tag field again. Orca runs beside the application with its debug log, where each thing
-it would speak is a "SPEECH OUTPUT" line (no speech server runs here)."""
+"""What Orca, this desktop's screen reader, says as a keyboard user goes through the places where
+Qt alone says too little: the editor's Project picker and the Import sheet's "Into project" picker
+say their project, and a tag suggestion reached with Down is spoken by its name, then the tag
+field again once Return took it. Orca runs beside the application with its debug log, where each
+thing it would speak is a "SPEECH OUTPUT" line (no speech server runs here)."""
 
 import atexit
 import re
@@ -143,9 +142,7 @@ def the_import_sheet(s, shared):
     mark = orca.mark()
     tool = s.kelto("import", PROJECT, source)
     j.expect(tool.returncode == 0, f"kelto import ended with {tool.returncode}: {tool.stderr}")
-    said = orca.wait_said(mark, "Preview.", "Orca to say the preview")
-    heard = " ".join(said)
-    j.expect("Will add" not in heard, f"Orca said a header row as the sheet opened: {said}")
+    orca.wait_said(mark, "Preview.", "Orca to say the preview")
     mark = orca.mark()
     j.keys("shift+Tab")
     orca.wait_said(mark, f"Into project combo box. {PROJECT}.", "Orca to say the Import picker")
@@ -174,7 +171,7 @@ def a_tag_suggestion(s, shared):
 STEPS = [
     ("first start, two projects, a tag in use, Orca running", set_up),
     ("Tab to the Project picker: Orca says its project", the_project_picker),
-    ("the Import sheet: Orca says its preview, no header, and its picker's project",
+    ("the Import sheet opens on its preview; Shift+Tab: Orca says its picker's project",
      the_import_sheet),
     ("Down to a tag suggestion, Return: Orca says the suggestion, then the field",
      a_tag_suggestion),

@@ -142,7 +142,8 @@ def import_announces_only_its_preview(s, shared):
         opening = watch.heard[: watch.heard.index(picker)]
         j.expect(
             all(said == preview for said in opening),
-            f"as the Import sheet opened, the bus said these had the focus: {opening}",
+            f"as the Import sheet opened and the arrows read its preview, the bus said these had "
+            f"the focus: {opening}",
         )
     finally:
         watch.close()

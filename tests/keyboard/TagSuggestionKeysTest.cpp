@@ -18,7 +18,8 @@
 namespace orrindel::testing {
 namespace {
 
-// Counts the keys the application has been given through the display, once each is released.
+// Counts the keys the application has been given through the display, once each is released: at
+// its window, which has it also when a key's shortcut left no widget with the focus.
 class KeysArrived : public QObject {
   public:
     KeysArrived() { qApp->installEventFilter(this); }
@@ -26,7 +27,7 @@ class KeysArrived : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyRelease && event->spontaneous() && watched->isWidgetType())
+        if (event->type() == QEvent::KeyRelease && event->spontaneous() && watched->isWindowType())
             ++count_;
         return QObject::eventFilter(watched, event);
     }
@@ -157,7 +158,8 @@ TEST_F(TagSuggestionKeys, EscapeClosesTheSuggestionsAndLeavesEditingAlone) {
     // From a suggestion and from the field.
     for (const QStringList& closing : {QStringList{"Down", "Escape"}, QStringList{"Escape"}}) {
         SCOPED_TRACE(closing.join(" ").toStdString());
-        ASSERT_TRUE(keys(closing));
+        // A window's Escape that took the key over would block its release behind a question.
+        keys(closing);
         EXPECT_TRUE(eventually([&] { return shown().isEmpty(); })) << "still open";
         EXPECT_TRUE(eventually([&] { return heardFocused() == "text Tags"; })) << heardFocused();
         EXPECT_TRUE(detail->isEditing()) << "Escape left editing while the suggestions showed";
