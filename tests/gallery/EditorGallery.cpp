@@ -17,6 +17,7 @@
 #include "tests/gallery/ModelWindow.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -163,6 +164,22 @@ const gallery::Registrar scenes{{
              d.beginEditing();
              d.tagField()->inputField()->setFocus();
              type(d.tagField()->inputField(), "d");
+         });
+     }},
+    // The suggestions open, the keyboard moved into them with Down twice: "dev" has the focus.
+    {"secret-detail", "editing-tag-suggestion-chosen",
+     [](SceneContext&) {
+         return detailScene([](auto&, SecretDetail& d) {
+             d.beginEditing();
+             QLineEdit* field = d.tagField()->inputField();
+             field->setFocus();
+             type(field, "d");
+             for (int press = 0; press < 2; ++press) {
+                 QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                 // The window's focus, whether or not the scene's window is active.
+                 QWidget* focused = field->window()->focusWidget();
+                 QApplication::sendEvent(focused ? focused : field, &down);
+             }
          });
      }},
     // Tags another program stored, suggested as their chips show them.

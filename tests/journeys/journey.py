@@ -41,6 +41,7 @@ from tree import (  # noqa: E402,F401
     is_focused,
     text_of,
     character_count,
+    combo_box_value,
     walk,
     matches,
     find_all,
@@ -156,14 +157,36 @@ class FocusWatch(_BusWatch):
 
 class AnnouncementWatch(_BusWatch):
     """What the application announces, as a screen reader hears it on this desktop: a
-    notification (or an alert) that appears, whose name is what is spoken."""
+    notification (or an alert) that appears, whose name is what is spoken; and when each is
+    withdrawn again (it stops showing)."""
 
     def __init__(self):
         super().__init__("object:state-changed:showing", "an announcement")
+        # The node of each announcement in `heard`, and each withdrawal as (how many had been
+        # heard, node).
+        self.sources = []
+        self.withdrawals = []
 
     def _on_event(self, event):
-        if event.detail1 == 1 and role_of(event.source) in ("notification", "alert"):
+        if role_of(event.source) not in ("notification", "alert"):
+            return
+        if event.detail1 == 1:
             self.heard.append(name_of(event.source))
+            self.sources.append(event.source)
+        else:
+            self.withdrawals.append((len(self.heard), event.source))
+
+    def expect_withdrawn(self, index, timeout=DEADLINE):
+        """Waits until the announcement heard at `index` is withdrawn: the bus says it stopped
+        showing, and asked now, it reports no showing state; fails when it is left showing."""
+        source = self.sources[index]
+
+        def withdrawn():
+            _read_bus_events()
+            told = any(after > index and node == source for after, node in self.withdrawals)
+            return told and not is_showing(source)
+
+        wait_for(withdrawn, f"the announcement {self.heard[index]!r} to be withdrawn", timeout)
 
 
 # ---------------------------------------------------------------------------------------------
