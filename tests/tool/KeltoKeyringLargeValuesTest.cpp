@@ -5,7 +5,6 @@
 
 #include "KeyringTool.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace orrindel;
@@ -13,20 +12,10 @@ using namespace orrindel::test;
 
 namespace {
 
-// The bus refuses an array longer than 64 MiB, so gnome-keyring can't answer for two values just
-// over half of it together. KeePassXC answers with up to 128 MiB, so there it takes three values
-// just over a third of that.
-struct LargeValues {
-    std::size_t count;
-    std::size_t size;
-};
-
-LargeValues largeValuesPastOneAnswer() {
-    constexpr std::size_t mebibyte = 1024 * 1024;
-    if (std::getenv("ORRINDEL_KEEPASSXC_DISPLAY"))
-        return {3, 128 * mebibyte / 3 + mebibyte / 4};
-    return {2, 64 * mebibyte / 2 + mebibyte / 4};
-}
+// The bus refuses an array longer than 64 MiB, so a keyring can't answer for two values just over
+// half of that together; gnome-keyring and KeePassXC both drop off the bus when they try.
+constexpr std::size_t largeCount = 2;
+constexpr std::size_t largeSize = 32 * 1024 * 1024 + 256 * 1024;
 
 class KeltoKeyringLargeValues : public KeyringTool {
   protected:
@@ -45,14 +34,16 @@ class KeltoKeyringLargeValues : public KeyringTool {
     }
 };
 
+// A listing, a run and an example each read the project's values; after each, another program
+// still finds the keyring. The run leaves the large values out, as the environment can't carry
+// them.
 TEST_F(KeltoKeyringLargeValues, ValuesTooLargeForOneAnswerAreReadAndTheKeyringStays) {
-    const auto [count, size] = largeValuesPastOneAnswer();
-    std::string notice = "kelto: left out " + std::to_string(count) +
-                         " secrets whose values environment variables can't carry (";
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string name = "LARGE_" + std::to_string(i);
-        store.saveSecret(textSecret("web", name, std::string(size, static_cast<char>('a' + i))));
-    }
+    const std::size_t count = largeCount;
+    const std::string notice = "kelto: left out " + std::to_string(count) +
+                               " secrets whose values environment variables can't carry (";
+    for (std::size_t i = 0; i < count; ++i)
+        store.saveSecret(textSecret("web", "LARGE_" + std::to_string(i),
+                                    std::string(largeSize, static_cast<char>('a' + i))));
     const std::size_t held = itemsAnotherProgramFinds();
     ASSERT_EQ(held, count + 2); // the project's own item, GOOD_1 and the large ones
 
