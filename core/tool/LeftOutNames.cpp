@@ -79,8 +79,8 @@ std::string uncarriedNotice(const std::vector<UncarriedValue>& leftOut) {
             shown.push_back(name + " holds a NUL byte");
             continue;
         }
-        // A value that isn't UTF-8 takes more room as text than it holds: the user knows it by
-        // its stored size, so the size given is the one the kernel was offered.
+        // The size of the text the command would get: for a value that isn't UTF-8, more than
+        // Orrindel shows for it, which "as text" tells.
         shown.push_back(name + " is " + groupedDigits(value.textSize) + " bytes" +
                         (value.notUtf8 ? " as text" : "") + ", with its name more than the " +
                         limit + " KiB the kernel takes for one variable");
