@@ -18,6 +18,7 @@
 #include "app/sheets/SheetsModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"
+#include "kit/LineEdit.h"
 #include "kit/SemanticColor.h"
 #include "kit/StartingFocus.h"
 #include "kit/TextTone.h"
@@ -107,7 +108,8 @@ BackupRestoreSheet::BackupRestoreSheet(AppModel& model, BackupController& backup
     : QDialog(parent), model_(model), backups_(backups), session_(new BackupRestoreSession(this)),
       file_(new kit::ElidedLabel(QString())),
       choose_(CorvoButtonStyle::make(QStringLiteral("Choose"), CorvoButtonStyle::Role::secondary)),
-      password_(new QLineEdit), comparison_(new RestoreChecklist(QStringLiteral("Backup items"))),
+      password_(new kit::LineEdit),
+      comparison_(new RestoreChecklist(QStringLiteral("Backup items"))),
       outcome_(makeList(1, 200, QStringLiteral("Restore outcome"))),
       error_(new StatusLabel(QString(), QStringLiteral("xmark.octagon.fill"))),
       spinner_(new BusyIndicator),
