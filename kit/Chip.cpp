@@ -32,7 +32,10 @@ class RemoveButton : public QAbstractButton {
         symbol.moveCenter(rect().center());
         drawSymbol(painter, QStringLiteral("xmark"), symbol, color);
         if (hasFocus())
-            FocusRing::paintInside(painter, QRectF(rect()), width() / 2.0, this);
+            // Over the chip's fill, and the window's background where the button reaches past
+            // the chip's rounded end.
+            FocusRing::paintInside(painter, QRectF(rect()), width() / 2.0, this,
+                                   {chip_->fillColor(), palette().color(QPalette::Window)});
     }
 
   private:

@@ -7,9 +7,8 @@
 namespace orrindel::kit {
 
 CopyButton::CopyButton(const QString& help, Copy copy, Delay delay, QWidget* parent)
-    : QToolButton(parent), copy_(std::move(copy)), delay_(std::move(delay)) {
+    : PlainToolButton(parent), copy_(std::move(copy)), delay_(std::move(delay)) {
     setToolTip(help);
-    setAutoRaise(true);
     setIconSize(QSize(16, 16));
     connect(this, &QToolButton::clicked, this, &CopyButton::press);
     refresh();
@@ -40,7 +39,7 @@ void CopyButton::finished(bool copied) {
 }
 
 void CopyButton::changeEvent(QEvent* event) {
-    QToolButton::changeEvent(event);
+    PlainToolButton::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         refresh();
 }

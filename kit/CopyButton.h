@@ -1,8 +1,7 @@
 #pragma once
 
 #include "kit/Delay.h"
-
-#include <QToolButton>
+#include "kit/PlainToolButton.h"
 
 #include <functional>
 #include <memory>
@@ -12,7 +11,7 @@ namespace orrindel::kit {
 // The icon button beside a value that copies it. The caller does the copying, which may take a
 // while (it may ask for the user's password first) and reports whether anything was copied; a
 // successful copy shows a check mark until 1.5 seconds after the last success.
-class CopyButton : public QToolButton {
+class CopyButton : public PlainToolButton {
     Q_OBJECT
   public:
     using Done = std::function<void(bool copied)>;

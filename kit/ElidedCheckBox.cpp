@@ -10,7 +10,7 @@
 namespace orrindel::kit {
 
 ElidedCheckBox::ElidedCheckBox(QString text, QWidget* parent)
-    : QCheckBox(text, parent), full_(std::move(text)) {
+    : CheckBox(text, parent), full_(std::move(text)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     elide();
 }
@@ -18,7 +18,7 @@ ElidedCheckBox::ElidedCheckBox(QString text, QWidget* parent)
 QSize ElidedCheckBox::sizeHint() const {
     // Wide enough for the whole text, wherever there is room for it.
     const QFontMetrics metrics = fontMetrics();
-    QSize hint = QCheckBox::sizeHint();
+    QSize hint = CheckBox::sizeHint();
     hint.rwidth() += metrics.horizontalAdvance(full_) - metrics.horizontalAdvance(text());
     return hint;
 }
@@ -29,24 +29,26 @@ QSize ElidedCheckBox::minimumSizeHint() const {
     initStyleOption(&option);
     const int box = style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this) +
                     style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this);
-    return {box + fontMetrics().horizontalAdvance(QStringLiteral("\u2026")) * 3,
-            QCheckBox::minimumSizeHint().height()};
+    const QSize least = CheckBox::minimumSizeHint();
+    const int margins = least.width() - QCheckBox::minimumSizeHint().width();
+    return {box + fontMetrics().horizontalAdvance(QStringLiteral("\u2026")) * 3 + margins,
+            least.height()};
 }
 
 void ElidedCheckBox::resizeEvent(QResizeEvent* event) {
-    QCheckBox::resizeEvent(event);
+    CheckBox::resizeEvent(event);
     elide();
 }
 
 void ElidedCheckBox::changeEvent(QEvent* event) {
-    QCheckBox::changeEvent(event);
+    CheckBox::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         elide();
 }
 
 void ElidedCheckBox::elide() {
     QStyleOptionButton option;
-    initStyleOption(&option);
+    initDrawnOption(&option);
     const int room = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this).width();
     const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, room);
     if (shown != text())

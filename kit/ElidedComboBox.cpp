@@ -2,7 +2,9 @@
 
 #include "kit/ComboBoxAccessible.h"
 #include "kit/Environment.h"
+#include "kit/FocusRing.h"
 #include "kit/HoverTip.h"
+#include "kit/Tokens.h"
 
 #include <QAbstractItemView>
 #include <QStyleOptionComboBox>
@@ -62,9 +64,18 @@ void ElidedComboBox::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionComboBox option;
     initStyleOption(&option);
+    // The style's own mark of the focus is a faint line; the kit's ring takes its place.
+    option.state &= ~QStyle::State_HasFocus;
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     option.currentText = shownText();
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    if (!hasFocus())
+        return;
+    // Over the box's frame and face: the frame is the window's colour darkened (Fusion's), the
+    // face the button's.
+    const QColor frame = palette().color(QPalette::Window).darker(140);
+    FocusRing::paintInside(painter, QRectF(rect()), Radius::small, this,
+                           {frame, palette().color(QPalette::Button)});
 }
 
 void ElidedComboBox::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,6 @@
 #include "kit/FieldBox.h"
 
-#include "kit/Environment.h"
+#include "kit/FocusRing.h"
 #include "kit/PlainWidgetAccessible.h"
 #include "kit/RoundedShape.h"
 #include "kit/SemanticColor.h"
@@ -64,7 +64,7 @@ bool FieldBox::focused() const {
 }
 
 QColor FieldBox::borderColor() const {
-    return focused() ? accentOf(this).fill().resolve(this) : SemanticColor::separator(palette());
+    return focused() ? FocusRing::color(this) : SemanticColor::separator(palette());
 }
 
 bool FieldBox::eventFilter(QObject* watched, QEvent* event) {

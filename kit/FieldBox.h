@@ -6,8 +6,8 @@
 namespace orrindel::kit {
 
 // A rounded box around a text field or editor: the field's background, and a border that turns
-// into a 2-pixel line of the accent's fill while the field has keyboard focus. The border is
-// drawn inside the box, so focus never changes its size.
+// into the kit's 2-pixel focus ring while the field has keyboard focus. The border is drawn
+// inside the box, so focus never changes its size.
 class FieldBox : public QWidget {
     Q_OBJECT
   public:

@@ -51,7 +51,7 @@ void GlassButton::paintEvent(QPaintEvent*) {
     RoundedShape::fill(painter, shape, Radius::control, fill);
     RoundedShape::strokeInside(painter, shape, Radius::control, borderColor(), borderWidth());
     if (hasFocus())
-        FocusRing::paintInside(painter, shape, Radius::control, this);
+        FocusRing::paintInside(painter, shape, Radius::control, this, {fill});
     painter.setPen(foregroundColor());
     painter.drawText(rect(), Qt::AlignCenter, text());
 }

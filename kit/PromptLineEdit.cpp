@@ -16,7 +16,7 @@ constexpr int kTextInset = 2;
 
 } // namespace
 
-PromptLineEdit::PromptLineEdit(QWidget* parent) : QLineEdit(parent) {}
+PromptLineEdit::PromptLineEdit(QWidget* parent) : LineEdit(parent) {}
 
 void PromptLineEdit::setPrompt(const QString& prompt) {
     prompt_ = prompt;
@@ -40,7 +40,7 @@ QMargins PromptLineEdit::iconMargins() const {
 }
 
 void PromptLineEdit::paintEvent(QPaintEvent* event) {
-    QLineEdit::paintEvent(event);
+    LineEdit::paintEvent(event);
     if (prompt_.isEmpty() || !text().isEmpty())
         return;
     QStyleOptionFrame panel;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QLineEdit>
+#include "kit/LineEdit.h"
 
 namespace orrindel::kit {
 
 // A line edit that shows a prompt while it is empty, drawn where a placeholder is. Qt offers a
 // placeholder to a screen reader as the field's description; a prompt such as "NAME" is only a
 // picture of what to type, so this one stays on the screen.
-class PromptLineEdit : public QLineEdit {
+class PromptLineEdit : public LineEdit {
     Q_OBJECT
   public:
     explicit PromptLineEdit(QWidget* parent = nullptr);

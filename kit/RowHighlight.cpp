@@ -1,6 +1,9 @@
 #include "kit/RowHighlight.h"
 
+#include "kit/ColorMath.h"
+#include "kit/DynamicColor.h"
 #include "kit/Environment.h"
+#include "kit/FocusRing.h"
 #include "kit/KitColor.h"
 #include "kit/RoundedShape.h"
 
@@ -23,12 +26,22 @@ void RowHighlight::paint(QPainter& painter, const QRect& row, const QWidget* vie
 }
 
 void RowHighlight::paintFocus(QPainter& painter, const QRect& row, const QWidget* view) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor ring = (view ? view->palette() : QPalette()).color(QPalette::Highlight);
-    ring.setAlphaF(0.8f);
-    RoundedShape::strokeInside(painter, shape(row), kRadius, ring, 2);
-    painter.restore();
+    if (!view)
+        return;
+    // Over the list's background (a field's or the window's), or over a selected row's highlight
+    // there: the wash at 20 %, or the accent's fill at 20 % (the secret list's).
+    const QPalette& palette = view->palette();
+    const Accent accent = accentOf(view);
+    const QColor wash = accent.wash().resolve(view);
+    const QColor fill = accent.fill().resolve(view);
+    const auto selected = [](const QColor& highlight, const QColor& background) {
+        return colorFromHex(ColorMath::mixColor(hexRGB(highlight), hexRGB(background), 0.2));
+    };
+    const QColor base = palette.color(QPalette::Base);
+    const QColor window = palette.color(QPalette::Window);
+    FocusRing::paintInside(painter, shape(row), kRadius, view,
+                           {base, window, selected(wash, base), selected(wash, window),
+                            selected(fill, base), selected(fill, window)});
 }
 
 void RowHighlight::hideNativeSelection(QStyleOptionViewItem& option) {

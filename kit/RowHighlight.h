@@ -16,9 +16,9 @@ inline constexpr qreal kRadius = 5;
 // The highlight's shape inside a row.
 QRectF shape(const QRect& row);
 void paint(QPainter& painter, const QRect& row, const QWidget* view);
-// The keyboard's place in a focused list: a ring in the highlight colour around the same shape,
-// drawn whether or not the row is selected, so the row that Space and the arrow keys act on is
-// always in sight.
+// The keyboard's place in a focused list: the kit's focus ring just inside the same shape, drawn
+// whether or not the row is selected, so the row that Space and the arrow keys act on is always
+// in sight.
 void paintFocus(QPainter& painter, const QRect& row, const QWidget* view);
 // Clears the selected state so the style draws no selection of its own.
 void hideNativeSelection(QStyleOptionViewItem& option);

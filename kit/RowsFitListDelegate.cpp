@@ -1,7 +1,9 @@
 #include "kit/RowsFitListDelegate.h"
 
+#include "kit/FocusRing.h"
+#include "kit/Tokens.h"
+
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -31,15 +33,13 @@ void RowsFitListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     inner.rect.adjust(padding_, 0, -padding_, 0);
     inner.state &= ~QStyle::State_HasFocus;
     QStyledItemDelegate::paint(painter, inner, index);
-    if (!(option.state & QStyle::State_HasFocus))
+    if (!(option.state & QStyle::State_HasFocus) || !option.widget)
         return;
-    QStyleOptionFocusRect frame;
-    frame.QStyleOption::operator=(option);
-    frame.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-    frame.backgroundColor = option.palette.color(
-        option.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
-    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, option.widget);
+    // The kit's ring round the row, over the row's background: the selection's highlight, or the
+    // list's own.
+    const QColor under = option.palette.color(
+        option.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Base);
+    FocusRing::paintInside(*painter, QRectF(option.rect), Radius::small, option.widget, {under});
 }
 
 } // namespace orrindel::kit

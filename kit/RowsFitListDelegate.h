@@ -6,8 +6,8 @@ namespace orrindel::kit {
 
 // Lays a list's rows out no wider than the list, so a long text is shortened with an ellipsis
 // where it would otherwise make the list scroll sideways. Each row is at least `minimumHeight`
-// high and keeps `padding` clear on either side of its text; the keyboard's focus frame goes
-// round the whole row, clear of the text.
+// high and keeps `padding` clear on either side of its text; the kit's focus ring goes round the
+// whole row, clear of the text.
 class RowsFitListDelegate : public QStyledItemDelegate {
     Q_OBJECT
   public:

@@ -14,6 +14,8 @@ packages=(
     gnome-keyring dbus keepassxc
     xvfb xauth x11-utils openbox libxcb1-dev
     at-spi2-core python3-pyatspi xdotool xclip libpam-modules
+    # The screen reader itself: a journey checks what Orca says, where Qt alone says too little.
+    orca
     zsh fish
     python3-cryptography
     desktop-file-utils

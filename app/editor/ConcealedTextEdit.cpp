@@ -9,6 +9,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace orrindel {
 
 ConcealedTextEdit::ConcealedTextEdit(Copy copy, QWidget* parent)
@@ -41,6 +43,31 @@ void ConcealedTextEdit::cut() {
         return;
     copySelection();
     textCursor().removeSelectedText();
+}
+
+namespace {
+
+QTextCursor rangeIn(QTextDocument* document, int start, int end) {
+    const int last = std::max(0, document->characterCount() - 1);
+    QTextCursor cursor(document);
+    cursor.setPosition(std::clamp(start, 0, last));
+    cursor.setPosition(std::clamp(end, 0, last), QTextCursor::KeepAnchor);
+    return cursor;
+}
+
+} // namespace
+
+void ConcealedTextEdit::copyRange(int start, int end) {
+    const QString chosen = rangeIn(document(), start, end).selectedText();
+    if (!chosen.isEmpty() && copy_)
+        copy_(withLineFeeds(chosen));
+}
+
+void ConcealedTextEdit::cutRange(int start, int end) {
+    if (isReadOnly())
+        return;
+    copyRange(start, end);
+    rangeIn(document(), start, end).removeSelectedText();
 }
 
 QMimeData* ConcealedTextEdit::createMimeDataFromSelection() const {

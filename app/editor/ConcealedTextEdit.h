@@ -28,6 +28,10 @@ class ConcealedTextEdit : public QPlainTextEdit {
     void copy() { copySelection(); }
     // Copies the selection concealed and removes it; nothing while the editor is read-only.
     void cut();
+    // The same for the text between two positions, as assistive software asks for it; the
+    // selection stays as it was. Positions outside the text are clamped to it.
+    void copyRange(int start, int end);
+    void cutRange(int start, int end);
 
   protected:
     QMimeData* createMimeDataFromSelection() const override;

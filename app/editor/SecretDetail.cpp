@@ -19,6 +19,7 @@
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
 #include "core/store/NameRule.h"
+#include "kit/CheckBox.h"
 #include "kit/Chip.h"
 #include "kit/CopyButton.h"
 #include "kit/CorvoButtonStyle.h"
@@ -265,7 +266,6 @@ QWidget* SecretDetail::buildValueGroup() {
     trailing.setAlignment(Qt::AlignRight);
     revealedView_->document()->setDefaultTextOption(trailing);
     reveal_ = new SymbolButton;
-    reveal_->setAutoRaise(true);
     kit::hoverFollowsPointer(reveal_);
     reveal_->setIconSize(QSize(16, 16));
     connect(reveal_, &QToolButton::clicked, this, &SecretDetail::toggleReveal);
@@ -429,7 +429,7 @@ QWidget* SecretDetail::buildTagsGroup() {
     kit::setTone(hideValue_, kit::Tone::secondary);
     hideView_ = wideLabelRow(twoLineLabel(kHideLabel, kHideExplanation), hideValue_);
     group->addRow(hideView_);
-    hideSwitch_ = new QCheckBox;
+    hideSwitch_ = new kit::CheckBox;
     hideSwitch_->setAccessibleName(kHideLabel);
     hideEdit_ = wideLabelRow(twoLineLabel(kHideLabel, kHideExplanation), hideSwitch_);
     group->addRow(hideEdit_);

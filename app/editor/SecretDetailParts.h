@@ -2,19 +2,19 @@
 
 // What the secret detail's files share: its icon button and how it fills its text editors.
 
+#include "kit/PlainToolButton.h"
 #include "kit/Symbol.h"
 
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTextDocument>
-#include <QToolButton>
 
 #include <algorithm>
 
 namespace orrindel::secretdetail {
 
 // An icon button whose symbol follows the appearance: it is drawn in the colour of the moment.
-class SymbolButton : public QToolButton {
+class SymbolButton : public kit::PlainToolButton {
   public:
     void setSymbol(const QString& name) {
         if (name == symbol_)
@@ -31,7 +31,7 @@ class SymbolButton : public QToolButton {
             drawnIn_ = color;
             setIcon(QIcon(kit::symbolPixmap(symbol_, 16, color, devicePixelRatioF())));
         }
-        QToolButton::paintEvent(event);
+        kit::PlainToolButton::paintEvent(event);
     }
 
   private:

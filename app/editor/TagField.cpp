@@ -2,6 +2,7 @@
 
 #include "app/editor/DangerLabel.h"
 #include "app/editor/FlowLayout.h"
+#include "app/editor/TagSuggestionKeys.h"
 #include "app/model/ShownText.h"
 #include "kit/Chip.h"
 #include "kit/CorvoButtonStyle.h"
@@ -19,7 +20,17 @@ namespace orrindel {
 TagField::TagField(QWidget* parent)
     : QWidget(parent), chipRow_(new QWidget), chipFlow_(new FlowLayout(4, 4, chipRow_)),
       input_(new QLineEdit), box_(nullptr), suggestionRow_(new QWidget),
-      suggestionFlow_(new FlowLayout(8, 4, suggestionRow_)), error_(new DangerLabel) {
+      suggestionFlow_(new FlowLayout(8, 4, suggestionRow_)), error_(new DangerLabel),
+      keys_(new TagSuggestionKeys(
+          input_,
+          [this] {
+              std::vector<QAbstractButton*> shown;
+              if (suggestionsOpen())
+                  for (QPushButton* button : suggestionButtons())
+                      shown.push_back(button);
+              return shown;
+          },
+          [this] { closeSuggestions(); }, this)) {
     kit::installPlainWidgetAccessibility();
     input_->setPlaceholderText(QStringLiteral("Add tag…"));
     input_->setAccessibleName(QStringLiteral("Tags"));
@@ -81,6 +92,10 @@ std::vector<kit::Chip*> TagField::chips() const {
     return chips;
 }
 
+bool TagField::suggestionsOpen() const {
+    return !suggestionRow_->isHidden();
+}
+
 std::vector<QPushButton*> TagField::suggestionButtons() const {
     std::vector<QPushButton*> buttons;
     for (int i = 0; i < suggestionFlow_->count(); ++i)
@@ -126,6 +141,22 @@ void TagField::orderRemoveButtons() {
         QWidget::setTabOrder(before, input_);
 }
 
+void TagField::orderSuggestions() {
+    // Right after the field, where the keyboard is when they appear.
+    QWidget* before = input_;
+    for (QPushButton* button : suggestionButtons()) {
+        QWidget::setTabOrder(before, button);
+        before = button;
+    }
+}
+
+void TagField::closeSuggestions() {
+    if (suggestionRow_->isAncestorOf(QApplication::focusWidget()))
+        input_->setFocus(Qt::OtherFocusReason);
+    closedFor_ = entry_.input;
+    refresh();
+}
+
 void TagField::refresh() {
     const QString input = QString::fromStdString(entry_.input);
     if (input_->text() != input)
@@ -142,6 +173,7 @@ void TagField::refresh() {
             chipFlow_->addWidget(chip);
         }
         orderRemoveButtons();
+        orderSuggestions();
         shownTags_ = entry_.tags;
         chipRow_->setVisible(!entry_.tags.empty());
     }
@@ -155,7 +187,13 @@ void TagField::refresh() {
                 shownQText(suggestion).replace(QChar('&'), QStringLiteral("&&")),
                 kit::CorvoButtonStyle::Role::tertiary);
             kit::setTextStyle(button, kit::TextStyle::caption);
-            connect(button, &QPushButton::clicked, this, [this, suggestion] {
+            // A Tab stop, but a click leaves the focus in the field, ready for the next tag.
+            button->setFocusPolicy(Qt::TabFocus);
+            keys_->watch(button);
+            connect(button, &QPushButton::clicked, this, [this, button, suggestion] {
+                // The suggestion goes once taken; the keyboard goes back to the field.
+                if (button->hasFocus())
+                    input_->setFocus(Qt::OtherFocusReason);
                 TagEntry next = entry_;
                 next.choose(suggestion);
                 change(std::move(next));
@@ -163,8 +201,11 @@ void TagField::refresh() {
             suggestionFlow_->addWidget(button);
         }
         shownSuggestions_ = matches;
-        suggestionRow_->setVisible(!matches.empty());
+        orderSuggestions();
     }
+    if (closedFor_ && *closedFor_ != entry_.input)
+        closedFor_.reset();
+    suggestionRow_->setVisible(!matches.empty() && !closedFor_);
     builtOnce_ = true;
     error_->show(entry_.error ? QString::fromStdString(*entry_.error) : QString());
 }

@@ -5,6 +5,8 @@
 
 #include "app/editor/TagEntry.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 class QLineEdit;
@@ -14,6 +16,7 @@ namespace orrindel {
 
 class DangerLabel;
 class FlowLayout;
+class TagSuggestionKeys;
 
 namespace kit {
 class Chip;
@@ -23,7 +26,9 @@ class FieldBox;
 // The editor of a secret's tags: removable chips, a borderless field where a tag is typed (Return
 // or a comma adds it), the matching tags in use as buttons, and the tag rule's hint. The tags, the
 // typed text and the message belong to the caller: it hands them in with setEntry and hears every
-// change the user makes through `edited`.
+// change the user makes through `edited`. The suggestions follow the field in the Tab order and
+// take the keys of a completer (TagSuggestionKeys); Escape closes them until the typed text
+// changes.
 class TagField : public QWidget {
     Q_OBJECT
   public:
@@ -37,6 +42,8 @@ class TagField : public QWidget {
     kit::FieldBox* box() const { return box_; }
     std::vector<kit::Chip*> chips() const;
     std::vector<QPushButton*> suggestionButtons() const;
+    // Whether the suggestions show (there are some, and Escape did not close them).
+    bool suggestionsOpen() const;
     DangerLabel* errorLabel() const { return error_; }
 
   signals:
@@ -46,6 +53,8 @@ class TagField : public QWidget {
     void change(TagEntry entry);
     void refresh();
     void orderRemoveButtons();
+    void orderSuggestions();
+    void closeSuggestions();
 
     TagEntry entry_;
     std::vector<std::string> suggestions_;
@@ -53,6 +62,8 @@ class TagField : public QWidget {
     std::vector<std::string> shownTags_;
     std::vector<std::string> shownSuggestions_;
     bool builtOnce_ = false;
+    // The typed text for which Escape closed the suggestions.
+    std::optional<std::string> closedFor_;
 
     QWidget* chipRow_;
     FlowLayout* chipFlow_;
@@ -61,6 +72,7 @@ class TagField : public QWidget {
     QWidget* suggestionRow_;
     FlowLayout* suggestionFlow_;
     DangerLabel* error_;
+    TagSuggestionKeys* keys_;
 };
 
 } // namespace orrindel

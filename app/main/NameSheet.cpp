@@ -4,6 +4,7 @@
 #include "app/common/StatusLabel.h"
 
 #include "kit/CorvoButtonStyle.h"
+#include "kit/LineEdit.h"
 #include "kit/TextTone.h"
 
 #include <QFormLayout>
@@ -17,7 +18,7 @@ namespace orrindel {
 
 NameSheet::NameSheet(const QString& title, const QString& action, const QString& text,
                      Submit onSubmit, QWidget* parent)
-    : QDialog(parent), onSubmit_(std::move(onSubmit)), field_(new QLineEdit(text)),
+    : QDialog(parent), onSubmit_(std::move(onSubmit)), field_(new kit::LineEdit(text)),
       failure_(new StatusLabel(QString(), QStringLiteral("xmark.octagon.fill"))),
       cancel_(kit::CorvoButtonStyle::make(QStringLiteral("Cancel"),
                                           kit::CorvoButtonStyle::Role::secondary)),

@@ -19,6 +19,7 @@
 #include "kit/ElidedLabel.h"
 #include "kit/EmptyState.h"
 #include "kit/ListAccessible.h"
+#include "kit/PlainToolButton.h"
 #include "kit/TextTone.h"
 
 #include <QApplication>
@@ -358,11 +359,10 @@ QWidget* RecentlyDeletedView::secretsGroup(const TrashRow& row) {
     auto* layout = new QVBoxLayout(group);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    auto* toggle = new QToolButton;
+    auto* toggle = new kit::PlainToolButton;
     toggle->setText(QStringLiteral("Secrets"));
     toggle->setCheckable(true);
     toggle->setChecked(false);
-    toggle->setAutoRaise(true);
     toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toggle->setArrowType(Qt::RightArrow);
     kit::setTextStyle(toggle, kit::TextStyle::subheadline);

@@ -25,6 +25,7 @@
 #include "kit/ListAccessible.h"
 #include "kit/MenuButtonAccessible.h"
 #include "kit/PlainButton.h"
+#include "kit/PlainToolButton.h"
 #include "kit/Symbol.h"
 #include "kit/TextTone.h"
 
@@ -47,7 +48,7 @@ namespace orrindel {
 SecretList::SecretList(AppModel& model, QWidget* parent)
     : QWidget(parent), model_(model), rows_(new SecretListModel(model, this)),
       title_(new kit::ElidedLabel(QString(), Qt::ElideRight, this)), subtitle_(new QLabel(this)),
-      sort_(new QToolButton(this)), addSecret_(new kit::PlainButton(QString(), this)),
+      sort_(new kit::PlainToolButton(this)), addSecret_(new kit::PlainButton(QString(), this)),
       header_(new ListHeader(model, this)), headerDivider_(new kit::Divider(this)),
       stack_(new QStackedWidget(this)), list_(new QListView(this)) {
     kit::installListAccessibility();
@@ -68,7 +69,6 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
     sort_->setText(QStringLiteral("Sort By"));
     sort_->setAccessibleName(QStringLiteral("Sort By"));
     sort_->setPopupMode(QToolButton::InstantPopup);
-    sort_->setAutoRaise(true);
     kit::hoverFollowsPointer(sort_);
     sort_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     sort_->menu()->setAccessibleName(QStringLiteral("Sort By"));

@@ -26,15 +26,17 @@ QString itemCount(std::size_t rows) {
 
 QString unreadableItems(std::size_t movable, std::size_t unreachable) {
     QStringList sentences;
-    if (movable > 0) {
-        const QString what =
-            movable == 1 ? QStringLiteral("1 keyring item can't be read as a secret")
-                         : QStringLiteral("%1 keyring items can't be read as secrets").arg(movable);
-        sentences << what + QStringLiteral(": another program stored them without a valid "
-                                           "project or name, or under a name another item already "
-                                           "has. Move them here to keep a copy of each and remove "
-                                           "them from the project.");
-    }
+    if (movable == 1)
+        sentences << QStringLiteral(
+            "1 keyring item can't be read as a secret: another program stored it without a valid "
+            "project or name, or under a name another item already has. Move it here to keep a "
+            "copy of it and remove it from the project.");
+    else if (movable > 1)
+        sentences << QStringLiteral("%1 keyring items can't be read as secrets: another program "
+                                    "stored them without a valid project or name, or under a name "
+                                    "another item already has. Move them here to keep a copy of "
+                                    "each and remove them from the project.")
+                         .arg(movable);
     if (unreachable == 1)
         sentences << QStringLiteral(
             "1 keyring item can't be read at all: another program stored characters in its "

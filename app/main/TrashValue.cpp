@@ -8,6 +8,7 @@
 #include "core/store/SecretMetadata.h"
 #include "kit/CopyButton.h"
 #include "kit/HoverTip.h"
+#include "kit/PlainToolButton.h"
 #include "kit/SemanticColor.h"
 #include "kit/Symbol.h"
 
@@ -60,8 +61,7 @@ TrashValue::TrashValue(AppModel& model, TrashEntry entry, QWidget* parent)
         },
         mono);
     revealedView_->setVisible(false);
-    reveal_ = new QToolButton;
-    reveal_->setAutoRaise(true);
+    reveal_ = new kit::PlainToolButton;
     reveal_->setIconSize(QSize(16, 16));
     connect(reveal_, &QToolButton::clicked, this, &TrashValue::toggleReveal);
     copy_ = new kit::CopyButton(

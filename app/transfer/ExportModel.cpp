@@ -9,6 +9,7 @@
 #include "app/model/ShownText.h"
 #include "app/transfer/ExportTexts.h"
 #include "app/transfer/ProjectExport.h"
+#include "app/transfer/TransferTexts.h"
 #include "core/files/FileEdit.h"
 #include "core/files/GitIgnoreCheck.h"
 #include "core/tool/HandOffRequest.h"
@@ -294,10 +295,10 @@ void ExportModel::finishApproval(const QUuid& id, bool granted,
     }
     setPendingExport(std::nullopt);
     exportGitCheck_.reset();
-    setExportSummary(AppAlert::make("Exported " + ExportTexts::keyCount(rendering.plan()),
-                                    displayPathInHome(destination.fileURL(), services_.home) +
-                                        " holds them in plain text. Delete it when you no "
-                                        "longer need it."));
+    setExportSummary(AppAlert::make(
+        "Exported " + ExportTexts::keyCount(rendering.plan()),
+        TransferTexts::exportedFileHolds(displayPathInHome(destination.fileURL(), services_.home),
+                                         rendering.plan().keys.size())));
     answer(true);
 }
 

@@ -7,6 +7,7 @@
 #include "app/transfer/ChosenFile.h"
 #include "app/transfer/ImportHost.h"
 #include "app/transfer/ImportModel.h"
+#include "app/transfer/TransferTexts.h"
 #include "core/files/EnvFile.h"
 #include "core/files/EnvImporter.h"
 
@@ -110,9 +111,7 @@ std::vector<ImportSession::Section> ImportSession::previewSections() const {
                           (line.label.empty() ? "" : " " + line.label) + ": " + line.reason);
     add(counted("Skipped", skipped.size()), std::nullopt, skipped, false);
     add(counted("Check after import", result_->needsReview.size()),
-        "These were imported exactly as written, but a shell would have expanded or unescaped "
-        "them.",
-        result_->needsReview);
+        TransferTexts::checkAfterImportNote(result_->needsReview.size()), result_->needsReview);
     if (!result_->duplicates.empty())
         add("Defined more than once, last value used", std::nullopt,
             {joined(result_->duplicates, ", ")});
@@ -252,8 +251,8 @@ void ImportSession::finishImport(const ImportOutcome& outcome,
             model_.host().setAlert(AppAlert::make(
                 "Imported " + count + (outcome.imported == 1 ? " secret" : " secrets") + " into " +
                     project,
-                displayPath(*sourceFile_) +
-                    " still holds them in plain text. Delete it when your commands use kelto."));
+                TransferTexts::importedFileStillHolds(displayPath(*sourceFile_),
+                                                      static_cast<std::size_t>(outcome.imported))));
         }
         return;
     }

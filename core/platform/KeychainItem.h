@@ -27,8 +27,12 @@ struct KeychainItem {
     // The keyring holds the item but its attributes, or its value when that was asked for,
     // couldn't be read: another program stored text that the bus refuses to carry (a Unicode
     // noncharacter, for instance, also in the content type it gave the value). Only `path` is
-    // known, and the service and account as far as the query named them.
+    // known, and the service and account as far as the query named them, unless
+    // `valueUnreadable`.
     bool unreadable = false;
+    // Of an unreadable item, only the value couldn't be read: its service, account and generic
+    // attribute are known.
+    bool valueUnreadable = false;
 };
 
 // Which items a call concerns: all of the store's items, those of one service, those with one

@@ -5,10 +5,12 @@
 
 namespace orrindel {
 
-// The outcome of one keyring call. Only "not found" and "duplicate" carry meaning for the
-// store; every failure has a text that says what went wrong and what to do.
+// The outcome of one keyring call. Only "not found", "duplicate" and "unreadable item" carry
+// meaning for the store; every failure has a text that says what went wrong and what to do.
 struct KeychainStatus {
-    enum class Code { success, itemNotFound, duplicateItem, failure };
+    // unreadableItem: a change would have to rewrite an item whose attributes can't be read, so
+    // nothing was changed; the keyring itself answered.
+    enum class Code { success, itemNotFound, duplicateItem, unreadableItem, failure };
 
     Code code = Code::success;
     std::string text;

@@ -46,9 +46,10 @@ KeychainStatus unexpectedReply(const char* what) {
 }
 
 KeychainStatus unreadableItem() {
-    return KeychainStatus::failure(
-        "another program stored an item here whose attributes this program can't read (they hold "
-        "characters that D-Bus doesn't carry), so it can't be changed; nothing was changed");
+    return {KeychainStatus::Code::unreadableItem,
+            "another program stored an item here whose attributes this program can't read (they "
+            "hold characters that D-Bus doesn't carry), so it can't be changed; nothing was "
+            "changed"};
 }
 
 KeychainStatus timedOut() {

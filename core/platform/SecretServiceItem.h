@@ -17,8 +17,10 @@ struct SecretServiceItem {
     std::optional<double> created;
     std::optional<double> modified;
     // The keyring's answer about the item couldn't be read (see KeychainItem::unreadable): only
-    // `path` is known.
+    // `path` is known, unless `valueUnreadable`.
     bool unreadable = false;
+    // Of an unreadable item, only the value couldn't be read: its attributes are known.
+    bool valueUnreadable = false;
 };
 
 } // namespace orrindel

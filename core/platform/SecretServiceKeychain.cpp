@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
-#include <set>
 
 namespace orrindel {
 
@@ -19,22 +18,16 @@ namespace {
 
 namespace Variants = SecretServiceVariants;
 
-// One GetSecrets call for the items [first, end) of `paths`.
-DBusCall valuesCall(const std::vector<std::string>& paths, const std::string& session,
-                    std::size_t first, std::size_t end) {
-    return {secretServicePath,
-            serviceInterface,
-            "GetSecrets",
-            [&paths, &session, first, end](sd_bus_message* m) {
-                int r = sd_bus_message_open_container(m, 'a', "o");
-                for (std::size_t i = first; r >= 0 && i < end; ++i)
-                    r = sd_bus_message_append(m, "o", paths[i].c_str());
-                if (r >= 0)
-                    r = sd_bus_message_close_container(m);
-                return r < 0 ? r : sd_bus_message_append(m, "o", session.c_str());
+// One GetSecrets call for the value of one item. Values are never asked for together: the keyring
+// answers with one message, and the bus cuts off a keyring whose message holds more than it
+// carries (64 MiB in one array), so that every program fails to reach it until it starts again. A
+// value alone is no more than the bus carried when it was stored.
+DBusCall valueCall(const std::string& path, const std::string& session) {
+    return {secretServicePath, serviceInterface, "GetSecrets",
+            [&path, &session](sd_bus_message* m) {
+                return sd_bus_message_append(m, "aoo", 1, path.c_str(), session.c_str());
             },
-            "a{o(oayays)}",
-            end - first};
+            "a{o(oayays)}"};
 }
 
 // The items that have a service, as the keychain gives them; one whose attributes couldn't be read
@@ -44,6 +37,16 @@ std::vector<KeychainItem> keychainItems(std::vector<SecretServiceItem> found,
     std::vector<KeychainItem> items;
     items.reserve(found.size());
     for (auto& item : found) {
+        if (item.valueUnreadable) {
+            auto known = identity(item);
+            if (!known)
+                continue;
+            known->path = std::move(item.path);
+            known->unreadable = true;
+            known->valueUnreadable = true;
+            items.push_back(std::move(*known));
+            continue;
+        }
         if (item.unreadable) {
             KeychainItem unread{query.service.value_or(""), query.account.value_or("")};
             unread.path = std::move(item.path);
@@ -110,32 +113,18 @@ KeychainStatus readEachProperty(SecretServiceConnection& connection,
     return KeychainStatus::success();
 }
 
-// Asks again, one item at a time, for the values of the `refused` parts of `paths` whose answers
-// couldn't be read together: one item whose answer holds text the bus refuses (another program can
-// give a value such a content type) fails its whole part. Its value alone is left unread, in
-// `unread`; items deleted meanwhile are left out.
-KeychainStatus readEachValue(SecretServiceConnection& connection,
-                             const std::vector<std::string>& paths,
-                             const std::vector<std::pair<std::size_t, std::size_t>>& refused,
-                             std::map<std::string, KeychainBytes>& values,
-                             std::set<std::string>& unread) {
-    std::vector<std::size_t> asked;
-    std::vector<DBusCall> calls;
-    for (const auto& [first, end] : refused)
-        for (std::size_t i = first; i < end; ++i) {
-            asked.push_back(i);
-            calls.push_back(valuesCall(paths, connection.session(), i, i + 1));
-        }
-    auto replies = connection.callAll(std::move(calls));
-    for (std::size_t k = 0; k < asked.size(); ++k) {
-        if (replies[k].objectMissing)
-            continue;
-        if (!replies[k].status.ok())
-            return replies[k].status;
-        if (!Variants::readSecrets(replies[k].value.get(), values))
-            unread.insert(paths[asked[k]]);
+// Gives the item the value in the answer to its valueCall. An answer that holds text the bus
+// refuses (another program can give a value such a content type) leaves the value unread: the
+// item is known by its attributes, and only its value is missing.
+void readValue(const DBusReply& reply, SecretServiceItem& item) {
+    std::map<std::string, KeychainBytes> values;
+    if (!Variants::readSecrets(reply.value.get(), values)) {
+        item.unreadable = true;
+        item.valueUnreadable = true;
+        return;
     }
-    return KeychainStatus::success();
+    if (auto it = values.find(item.path); it != values.end())
+        item.value = std::move(it->second);
 }
 
 } // namespace
@@ -246,10 +235,10 @@ SecretServiceKeychain::readItems(SecretServiceConnection& connection,
     if (paths.empty())
         return {KeychainStatus::success(), {}};
 
-    // Every item's properties and all values in one batch: the time does not grow by a round
-    // trip per item. The keyring looks the item up again for each property, so the attributes
-    // alone cost it a fifth of all properties. The values come in parts, so that no one call keeps
-    // the keyring from its other clients.
+    // Every item's properties and values in one batch: the time does not grow by a round trip per
+    // item. The keyring looks the item up again for each property, so the attributes alone cost it
+    // a fifth of all properties. Each value is a call of its own (see valueCall), and only a few
+    // calls are with the keyring at once, so that no client keeps it from the others.
     std::vector<DBusCall> calls;
     for (const auto& path : paths)
         calls.push_back(read.details
@@ -259,25 +248,20 @@ SecretServiceKeychain::readItems(SecretServiceConnection& connection,
                                        },
                                        "a{sv}"}
                             : propertyCall(path, itemInterface, "Attributes"));
-    // The parts of the values, each as [first, end) of `paths`.
-    std::vector<std::pair<std::size_t, std::size_t>> parts;
     if (read.values) {
         if (auto opened = connection.ensureSession(); !opened.ok())
             return {opened};
-        std::size_t part = std::max<std::size_t>(1, connection.itemsInFlight() / 2);
-        for (std::size_t first = 0; first < paths.size(); first += part) {
-            parts.emplace_back(first, std::min(paths.size(), first + part));
-            calls.push_back(
-                valuesCall(paths, connection.session(), parts.back().first, parts.back().second));
-        }
+        for (const auto& path : paths)
+            calls.push_back(valueCall(path, connection.session()));
     }
     auto replies = connection.callAll(std::move(calls));
-    if (auto status = unlockAndReread(connection, paths, parts, replies); !status.ok())
-        return {status};
+    if (read.values)
+        if (auto status = unlockAndReread(connection, paths, replies); !status.ok())
+            return {status};
     // An item that another program deleted since the search is no longer there to be read.
-    for (std::size_t i = 0; i < replies.size(); ++i)
-        if (!replies[i].status.ok() && !(i < paths.size() && replies[i].objectMissing))
-            return {replies[i].status};
+    for (const auto& reply : replies)
+        if (!reply.status.ok() && !reply.objectMissing)
+            return {reply.status};
 
     std::vector<SecretServiceItem> found;
     // Items whose properties couldn't be read together, by their place in `found`.
@@ -304,23 +288,13 @@ SecretServiceKeychain::readItems(SecretServiceConnection& connection,
         if (auto status = readEachProperty(connection, found, unread); !status.ok())
             return {status};
     if (read.values) {
-        std::map<std::string, KeychainBytes> values;
-        std::vector<std::pair<std::size_t, std::size_t>> refused;
-        for (std::size_t p = 0; p < parts.size(); ++p)
-            if (!Variants::readSecrets(replies[paths.size() + p].value.get(), values))
-                refused.push_back(parts[p]);
-        std::set<std::string> unreadValues;
-        if (!refused.empty())
-            if (auto status = readEachValue(connection, paths, refused, values, unreadValues);
-                !status.ok())
-                return {status};
+        std::map<std::string, const DBusReply*> valueReplies;
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            valueReplies[paths[i]] = &replies[paths.size() + i];
         for (auto& item : found) {
-            if (auto it = values.find(item.path); it != values.end())
-                item.value = std::move(it->second);
-            else if (unreadValues.contains(item.path)) {
-                item = SecretServiceItem{item.path};
-                item.unreadable = true;
-            }
+            auto reply = valueReplies.find(item.path);
+            if (!item.unreadable && reply != valueReplies.end() && reply->second->status.ok())
+                readValue(*reply->second, item);
         }
     }
     if (read.dates && !read.details)
@@ -329,29 +303,27 @@ SecretServiceKeychain::readItems(SecretServiceConnection& connection,
     return {KeychainStatus::success(), std::move(found)};
 }
 
-KeychainStatus SecretServiceKeychain::unlockAndReread(
-    SecretServiceConnection& connection, const std::vector<std::string>& paths,
-    const std::vector<std::pair<std::size_t, std::size_t>>& parts,
-    std::vector<DBusReply>& replies) {
+KeychainStatus SecretServiceKeychain::unlockAndReread(SecretServiceConnection& connection,
+                                                      const std::vector<std::string>& paths,
+                                                      std::vector<DBusReply>& replies) {
     std::vector<std::size_t> locked;
     std::vector<std::string> lockedPaths;
-    for (std::size_t p = 0; p < parts.size(); ++p) {
-        if (!replies[paths.size() + p].locked)
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (!replies[paths.size() + i].locked)
             continue;
-        locked.push_back(p);
-        for (std::size_t i = parts[p].first; i < parts[p].second; ++i)
-            lockedPaths.push_back(paths[i]);
+        locked.push_back(i);
+        lockedPaths.push_back(paths[i]);
     }
     if (locked.empty())
         return KeychainStatus::success();
     if (auto unlocked = unlockItems(connection, lockedPaths, prompts_); !unlocked.ok())
         return unlocked;
     std::vector<DBusCall> calls;
-    for (std::size_t p : locked)
-        calls.push_back(valuesCall(paths, connection.session(), parts[p].first, parts[p].second));
+    for (std::size_t i : locked)
+        calls.push_back(valueCall(paths[i], connection.session()));
     auto again = connection.callAll(std::move(calls));
-    for (std::size_t i = 0; i < locked.size(); ++i)
-        replies[paths.size() + locked[i]] = std::move(again[i]);
+    for (std::size_t k = 0; k < locked.size(); ++k)
+        replies[paths.size() + locked[k]] = std::move(again[k]);
     return KeychainStatus::success();
 }
 

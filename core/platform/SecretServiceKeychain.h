@@ -68,12 +68,11 @@ class SecretServiceKeychain : public Keychain {
                              const std::function<KeychainDates(const KeychainItem&)>& wanted);
     KeychainResult<std::vector<SecretServiceItem>> find(const KeychainQuery& query,
                                                         KeychainRead read);
-    // Where the keyring answered a request for the values of a part of `paths` (in `replies`
-    // after one reply per path) that the items are locked for this program, asks to unlock them,
-    // which may raise a prompt, and asks for those values again.
+    // Where the keyring answered a request for the value of one of `paths` (in `replies` after one
+    // reply per path) that the item is locked for this program, asks to unlock those items, which
+    // may raise a prompt, and asks for their values again.
     KeychainStatus unlockAndReread(SecretServiceConnection& connection,
                                    const std::vector<std::string>& paths,
-                                   const std::vector<std::pair<std::size_t, std::size_t>>& parts,
                                    std::vector<DBusReply>& replies);
 
     KeychainScope scope_;

@@ -424,7 +424,9 @@ KeychainStore::secretsOf(const std::vector<std::string>& projects) {
         const auto& project = projects[i];
         auto& items = found.value[i];
         for (auto& item : takeUnreadable(items))
-            leftOut.push_back(unreadableOf(item, UnreadableItem::Reason::attributesUnreadable));
+            leftOut.push_back(unreadableOf(
+                item, item.valueUnreadable ? UnreadableItem::Reason::valueUnreadable
+                                           : UnreadableItem::Reason::attributesUnreadable));
         if (!holdsNamedItem(items) && project != shared)
             throw StoreError::projectNotFound(project);
         std::vector<Secret> result;
@@ -551,6 +553,8 @@ void KeychainStore::renameProject(const std::string& project, const std::string&
         keychain_->update({service(project), std::nullopt}, {.service = service(newName)});
     if (status.code == Code::duplicateItem)
         throw StoreError::projectExists(newName);
+    if (status.code == Code::unreadableItem)
+        throw StoreError::projectHoldsUnreadableItem(project);
     check(status);
 }
 

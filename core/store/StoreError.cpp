@@ -27,6 +27,12 @@ std::string messageFor(StoreError::Case c, const std::string& t) {
                "so yours weren't saved. Try again.";
     case C::sharedIsProtected:
         return "The shared project can't be renamed or deleted.";
+    case C::projectHoldsUnreadableItem:
+        return t +
+               " holds a keyring item that can't be read, so it can't be renamed. Nothing was "
+               "changed. Another program stored characters in that item's details that the "
+               "keyring can't pass on; remove the item with the program that stored it, then try "
+               "again.";
     }
     return {};
 }

@@ -18,6 +18,9 @@ class StoreError : public std::exception {
         unreadableMetadata,
         projectSettingsChanged,
         sharedIsProtected,
+        // The project holds an item whose attributes can't be read, which a rename would have
+        // to rewrite without knowing them.
+        projectHoldsUnreadableItem,
     };
 
     static StoreError projectExists(std::string name) {
@@ -43,9 +46,13 @@ class StoreError : public std::exception {
         return {Case::projectSettingsChanged, std::move(name)};
     }
     static StoreError sharedIsProtected() { return {Case::sharedIsProtected, {}}; }
+    static StoreError projectHoldsUnreadableItem(std::string project) {
+        return {Case::projectHoldsUnreadableItem, std::move(project)};
+    }
 
     Case kind() const { return case_; }
-    // The name concerned, or the detail of `unavailable`; empty for `sharedIsProtected`.
+    // The name concerned (the project for `projectHoldsUnreadableItem`), or the detail of
+    // `unavailable`; empty for `sharedIsProtected`.
     const std::string& text() const { return text_; }
     const std::string& message() const { return message_; }
     const char* what() const noexcept override { return message_.c_str(); }

@@ -21,6 +21,10 @@ struct UnreadableItem {
         // refuses to carry. Only `id` is known, and the service when a read of one service found
         // it; no copy of it can be kept.
         attributesUnreadable,
+        // A read of values found the item under its project and name, but its value can't be
+        // read: the keyring answers for it with text the bus refuses (another program gave the
+        // value such a content type). No copy of it can be kept. No listing of items tells of it.
+        valueUnreadable,
     };
 
     // The store's own name for exactly this item.
@@ -33,7 +37,8 @@ struct UnreadableItem {
 
 // Whether a copy of the item can be kept in Recently Deleted, so that it can be moved there.
 inline bool canBeMovedToRecentlyDeleted(const UnreadableItem& item) {
-    return item.reason != UnreadableItem::Reason::attributesUnreadable;
+    return item.reason != UnreadableItem::Reason::attributesUnreadable &&
+           item.reason != UnreadableItem::Reason::valueUnreadable;
 }
 
 } // namespace orrindel

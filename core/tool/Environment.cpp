@@ -1,5 +1,7 @@
 #include "core/tool/Environment.h"
 
+#include "core/platform/Utf8.h"
+
 #include <string_view>
 #include <unistd.h>
 
@@ -22,12 +24,20 @@ std::size_t entrySizeLimit() {
     return 32 * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
+std::size_t entrySize(const std::string& name, const std::string& value) {
+    return name.size() + 1 + value.size() + 1 + sizeof(char*);
+}
+
 std::optional<Uncarried> uncarried(const std::string& name, const std::string& value) {
     if (value.find('\0') != std::string::npos)
         return Uncarried::nulByte;
     if (name.size() + value.size() + 2 > entrySizeLimit())
         return Uncarried::tooLarge;
     return std::nullopt;
+}
+
+std::string environmentText(const Bytes& value) {
+    return lossyUtf8(std::string_view(reinterpret_cast<const char*>(value.data()), value.size()));
 }
 
 } // namespace orrindel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/Bytes.h"
+
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -25,7 +27,14 @@ enum class Uncarried {
 // The most bytes the kernel takes for one entry, its NUL included: 32 pages.
 std::size_t entrySizeLimit();
 
+// The bytes an entry takes of what the kernel counts: "name=value", its NUL and its pointer.
+std::size_t entrySize(const std::string& name, const std::string& value);
+
 // Why the environment can't carry `value` as `name`, or nothing when it can.
 std::optional<Uncarried> uncarried(const std::string& name, const std::string& value);
+
+// The text a secret's value reaches a command as: its bytes as UTF-8, every invalid sequence
+// replaced by U+FFFD, which takes three bytes. What the environment can carry is decided on it.
+std::string environmentText(const Bytes& value);
 
 } // namespace orrindel

@@ -49,10 +49,13 @@ Kelto::Kelto(SecretStore& store, Environment environment, FileMaterializer mater
                          "; using the one the keyring created first. Orrindel lists the others "
                          "as unreadable."));
         });
-    // An item another program stored with attributes the bus refuses is left out of the run.
+    // An item another program stored with attributes or a value the bus refuses is left out of
+    // the run.
     store.setUnreadableNotice(
-        [err = this->err, prefix = store.service("")](const std::vector<UnreadableItem>& items) {
-            err(unplacedNotice(items, prefix));
+        [err = this->err, prefix = store.service(""),
+         leftOut = unreadableLeftOut](const std::vector<UnreadableItem>& items) {
+            leftOut->insert(leftOut->end(), items.begin(), items.end());
+            err(unplacedNotice(items, prefix) + unreadValuesNotice(items, prefix));
         });
 }
 

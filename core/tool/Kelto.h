@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,10 @@ struct Kelto {
     std::function<HandOffAnswer(const ExportRequest&)> openExport;
     Trash trash;
     std::filesystem::path currentDirectory;
+    // The items that reads of projects' secrets left out, as the store told of them (see
+    // SecretStore::setUnreadableNotice), since a run last cleared them.
+    std::shared_ptr<std::vector<UnreadableItem>> unreadableLeftOut =
+        std::make_shared<std::vector<UnreadableItem>>();
     // Whether SIGPIPE was ignored when the process started. The command starts with that
     // disposition, although the keyring libraries ignore SIGPIPE in the whole process meanwhile.
     // Absent: the command starts with the disposition in force when it is started.

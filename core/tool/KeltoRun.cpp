@@ -1,10 +1,11 @@
-#include "core/platform/Utf8.h"
+#include "core/store/Project.h"
 #include "core/store/Resolver.h"
 #include "core/tool/CapturePlan.h"
 #include "core/tool/CaptureRun.h"
 #include "core/tool/CommandLookup.h"
 #include "core/tool/Kelto.h"
 #include "core/tool/LeftOutNames.h"
+#include "core/tool/SecretsTooLarge.h"
 #include "core/tool/SignalCapture.h"
 #include "core/tool/Spawn.h"
 
@@ -20,26 +21,62 @@ std::string processDirectoryPath() {
     return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
 }
 
-std::string valueText(const Bytes& value) {
-    return lossyUtf8(std::string_view(reinterpret_cast<const char*>(value.data()), value.size()));
+const ResolvedVariable* variableNamed(const std::vector<ResolvedVariable>& variables,
+                                      std::string_view name) {
+    for (const auto& variable : variables) {
+        if (variable.name == name)
+            return &variable;
+    }
+    return nullptr;
 }
 
 // A value the environment can't carry would stop the whole run; it alone is left out, as names
-// that aren't variable names are. A file secret reaches the command as a path.
+// that aren't variable names are, and its name goes into `leftOutNames`. A file secret reaches
+// the command as a path.
 std::vector<ResolvedVariable> withCarriedValues(std::vector<ResolvedVariable> variables,
+                                                std::vector<std::string>& leftOutNames,
                                                 const std::function<void(std::string_view)>& err) {
-    std::vector<std::pair<std::string, Uncarried>> leftOut;
+    std::vector<UncarriedValue> leftOut;
     std::erase_if(variables, [&](const ResolvedVariable& variable) {
         if (variable.metadata.kind == SecretKind::file)
             return false;
-        auto why = uncarried(variable.name, valueText(variable.value));
-        if (why)
-            leftOut.emplace_back(variable.name, *why);
-        return why.has_value();
+        const std::string text = environmentText(variable.value);
+        auto why = uncarried(variable.name, text);
+        if (!why)
+            return false;
+        leftOut.push_back({variable.name, *why, text.size(), text != toString(variable.value)});
+        leftOutNames.push_back(variable.name);
+        return true;
     });
     if (!leftOut.empty())
         err(uncarriedNotice(leftOut));
     return variables;
+}
+
+// The names of the run's secrets whose values couldn't be read (the store told of them, and they
+// are not among `variables`). The project's own secret stands before the one of that name in
+// "shared", which is left out with it, rather than reach the command in its place.
+std::vector<std::string> unreadNames(const std::vector<UnreadableItem>& leftOut,
+                                     const std::string& projectService,
+                                     const std::string& sharedService,
+                                     std::vector<ResolvedVariable>& variables) {
+    std::vector<std::string> names;
+    for (const auto& item : leftOut) {
+        if (item.reason != UnreadableItem::Reason::valueUnreadable)
+            continue;
+        const auto& service = item.attributes.service;
+        const auto& account = item.attributes.account;
+        if (service != projectService && service != sharedService)
+            continue;
+        if (service == projectService && projectService != sharedService)
+            std::erase_if(variables, [&](const ResolvedVariable& variable) {
+                return variable.name == account &&
+                       variable.source == ResolvedVariable::Source::shared;
+            });
+        if (!variableNamed(variables, account))
+            names.push_back(account);
+    }
+    return names;
 }
 
 void checkRequired(const std::string& project, const std::vector<std::string>& require,
@@ -61,33 +98,22 @@ void checkRequired(const std::string& project, const std::vector<std::string>& r
                      3);
 }
 
-const ResolvedVariable* variableNamed(const std::vector<ResolvedVariable>& variables,
-                                      std::string_view name) {
-    for (const auto& variable : variables) {
-        if (variable.name == name)
-            return &variable;
-    }
-    return nullptr;
-}
-
 Environment childEnvironment(Environment environment,
                              const std::vector<ResolvedVariable>& variables,
                              const MaterializedRun& run) {
     for (const auto& variable : variables) {
         auto path = run.paths.find(variable.name);
         environment[variable.name] =
-            path != run.paths.end() ? path->second : valueText(variable.value);
+            path != run.paths.end() ? path->second : environmentText(variable.value);
     }
     return environment;
 }
 
 // Without a plan the command's output reaches the tool's own descriptors unchanged; with one
 // the capture runs it and removes the run folder as soon as no output can arrive any more.
-int launch(const Kelto& kelto, const std::vector<ResolvedVariable>& variables,
-           const std::string& path, const std::vector<std::string>& command, SignalCapture& signals,
-           std::optional<CapturePlan> plan) {
-    MaterializedRun run = kelto.materializer.materialize(variables, getpid());
-    Environment environment = childEnvironment(kelto.environment, variables, run);
+int start(const Kelto& kelto, const MaterializedRun& run, const Environment& environment,
+          const std::string& path, const std::vector<std::string>& command, SignalCapture& signals,
+          std::optional<CapturePlan> plan) {
     bool defaultPipeSignal = kelto.pipeIgnoredAtStart.has_value() && !*kelto.pipeIgnoredAtStart;
     if (plan) {
         if (kelto.pipeIgnoredAtStart)
@@ -104,6 +130,28 @@ int launch(const Kelto& kelto, const std::vector<ResolvedVariable>& variables,
     }
     run.remove();
     return status;
+}
+
+// Makes the run folder and starts the command in the environment `inherited` and the secrets
+// make. When the kernel refuses them as too large together and the secrets are what made them
+// so, says that instead.
+int launch(const Kelto& kelto, const std::string& project, const Environment& inherited,
+           const std::vector<ResolvedVariable>& variables, const std::string& path,
+           const std::vector<std::string>& command, SignalCapture& signals,
+           std::optional<CapturePlan> plan) {
+    MaterializedRun run = kelto.materializer.materialize(variables, getpid());
+    Environment environment = childEnvironment(inherited, variables, run);
+    try {
+        return start(kelto, run, environment, path, command, signals, std::move(plan));
+    } catch (const TooLargeToStart&) {
+        Environment secrets;
+        for (const auto& variable : variables)
+            secrets[variable.name] = environment[variable.name];
+        auto why = secretsTooLarge(project, secrets, inherited, path, command);
+        if (!why)
+            throw;
+        throw KeltoError("can't start " + command.front() + ": " + *why, 126);
+    }
 }
 
 // While it is set, a wait for the keyring ends as soon as a watched signal arrives.
@@ -132,27 +180,36 @@ int Kelto::runCommand(const invocation::Run& run) {
 
 int Kelto::runBody(const invocation::Run& run, SignalCapture& signals) {
     materializer.sweepStaleRuns(processIsAlive);
-    // A signal ends the run before the command starts, also while the keyring is slow to answer.
     std::vector<ResolvedVariable> variables;
+    unreadableLeftOut->clear();
+    // A signal ends the run before the command starts, also while the keyring is slow to answer.
     try {
         StoreInterruption interruption(store, signals.signalDescriptor());
-        variables =
-            withCarriedValues(withValidNames(Resolver(store).resolve(run.project), err), err);
+        variables = withValidNames(Resolver(store).resolve(run.project), err);
     } catch (const StoreError&) {
         if (auto signal = signals.pendingSignal())
             return 128 + signal->number;
         throw;
     }
+    // A name of the project's left out of the run is no variable of the command's: the
+    // environment kelto was started with gives it no other value either.
+    std::vector<std::string> leftOutNames =
+        unreadNames(*unreadableLeftOut, store.service(run.project),
+                    store.service(std::string(Project::shared)), variables);
+    variables = withCarriedValues(std::move(variables), leftOutNames, err);
     checkRequired(run.project, run.require, variables);
+    Environment inherited = environment;
+    for (const auto& name : leftOutNames)
+        inherited.erase(name);
 
     const ResolvedVariable* pathVariable = variableNamed(variables, "PATH");
     if (pathVariable && pathVariable->metadata.kind == SecretKind::file)
         throw KeltoError("PATH can't be a file secret", 1);
     std::string searchPath;
     if (pathVariable) {
-        searchPath = valueText(pathVariable->value);
-    } else if (auto inherited = environment.find("PATH"); inherited != environment.end()) {
-        searchPath = inherited->second;
+        searchPath = environmentText(pathVariable->value);
+    } else if (auto found = inherited.find("PATH"); found != inherited.end()) {
+        searchPath = found->second;
     }
 
     const std::string& word = run.command.front();
@@ -163,8 +220,8 @@ int Kelto::runBody(const invocation::Run& run, SignalCapture& signals) {
         throw KeltoError("command not found: " + word, 127);
     auto plan = makeCapturePlan(variables, run.noMask, environment,
                                 {0, outputFDs.stdoutFD, outputFDs.stderrFD});
-    return launch(*this, variables, std::get<lookup::Found>(found).path, run.command, signals,
-                  std::move(plan));
+    return launch(*this, run.project, inherited, variables, std::get<lookup::Found>(found).path,
+                  run.command, signals, std::move(plan));
 }
 
 } // namespace orrindel

@@ -11,7 +11,20 @@ namespace {
 
 constexpr std::size_t namesShown = 3;
 
-// The first few of the names as shown, then how many more.
+// "150,000": a count of bytes as the tool's sentences give it.
+std::string groupedDigits(std::size_t number) {
+    std::string digits = std::to_string(number);
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits;
+}
+
+std::string projectOf(const std::string& service, const std::string& servicePrefix) {
+    return service.starts_with(servicePrefix) ? service.substr(servicePrefix.size()) : service;
+}
+
+} // namespace
+
 std::string shortList(const std::vector<std::string>& shownNames) {
     std::string list;
     const std::size_t shown = std::min(shownNames.size(), namesShown);
@@ -24,8 +37,6 @@ std::string shortList(const std::vector<std::string>& shownNames) {
         list += " and " + std::to_string(shownNames.size() - shown) + " more";
     return list;
 }
-
-} // namespace
 
 std::vector<ResolvedVariable> withValidNames(std::vector<ResolvedVariable> variables,
                                              const std::function<void(std::string_view)>& err) {
@@ -57,16 +68,23 @@ std::string leftOutNotice(const std::vector<std::string>& names) {
            "); Orrindel shows them.\n";
 }
 
-std::string uncarriedNotice(const std::vector<std::pair<std::string, Uncarried>>& leftOut) {
+std::string uncarriedNotice(const std::vector<UncarriedValue>& leftOut) {
     if (leftOut.empty())
         return {};
     const std::string limit = std::to_string(entrySizeLimit() / 1024);
     std::vector<std::string> shown;
-    for (const auto& [name, why] : leftOut)
-        shown.push_back(displayName(name) + (why == Uncarried::nulByte
-                                                 ? " holds a NUL byte"
-                                                 : " is larger than the " + limit +
-                                                       " KiB the kernel takes for one variable"));
+    for (const auto& value : leftOut) {
+        std::string name = displayName(value.name);
+        if (value.why == Uncarried::nulByte) {
+            shown.push_back(name + " holds a NUL byte");
+            continue;
+        }
+        // The size of the text the command would get: for a value that isn't UTF-8, more than
+        // Orrindel shows for it, which "as text" tells.
+        shown.push_back(name + " is " + groupedDigits(value.textSize) + " bytes" +
+                        (value.notUtf8 ? " as text" : "") + ", with its name more than the " +
+                        limit + " KiB the kernel takes for one variable");
+    }
     const std::string list = shortList(shown);
     if (leftOut.size() == 1)
         return "kelto: left out 1 secret whose value an environment variable can't carry (" + list +
@@ -80,11 +98,11 @@ std::string unplacedNotice(const std::vector<UnreadableItem>& items,
                            const std::string& servicePrefix) {
     std::vector<std::string> shown;
     for (const auto& item : items) {
-        if (item.reason == UnreadableItem::Reason::duplicate)
+        if (item.reason == UnreadableItem::Reason::duplicate ||
+            item.reason == UnreadableItem::Reason::valueUnreadable)
             continue;
         const auto& service = item.attributes.service;
-        std::string project =
-            service.starts_with(servicePrefix) ? service.substr(servicePrefix.size()) : service;
+        std::string project = projectOf(service, servicePrefix);
         const auto& account = item.attributes.account;
         // Of an item whose attributes can't be read, the project is known only when a read of
         // its service found it.
@@ -109,6 +127,23 @@ std::string unplacedNotice(const std::vector<UnreadableItem>& items,
     return "kelto: left out " + std::to_string(shown.size()) +
            " keyring items that no project and name lead to (" + shortList(shown) +
            "); Orrindel lists them as unreadable.\n";
+}
+
+std::string unreadValuesNotice(const std::vector<UnreadableItem>& items,
+                               const std::string& servicePrefix) {
+    std::vector<std::string> shown;
+    for (const auto& item : items)
+        if (item.reason == UnreadableItem::Reason::valueUnreadable)
+            shown.push_back(escapedText(projectOf(item.attributes.service, servicePrefix)) + "/" +
+                            escapedText(item.attributes.account));
+    if (shown.empty())
+        return {};
+    if (shown.size() == 1)
+        return "kelto: left out 1 secret whose value couldn't be read (" + shortList(shown) +
+               "); another program stored it in a form the keyring can't hand over.\n";
+    return "kelto: left out " + std::to_string(shown.size()) +
+           " secrets whose values couldn't be read (" + shortList(shown) +
+           "); another program stored them in a form the keyring can't hand over.\n";
 }
 
 } // namespace orrindel

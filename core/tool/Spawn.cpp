@@ -107,14 +107,15 @@ pid_t spawnCommand(const std::string& path, const std::vector<std::string>& argu
     settings.group = foreground ? SpawnSettings::Group::inherit : SpawnSettings::Group::newGroup;
     settings.fileActions = fileActions;
     auto spawned = spawnProcess(path, arguments, environment, settings);
-    if (spawned.error != 0) {
-        std::optional<std::string> reason;
-        if (spawned.error == E2BIG)
-            reason = oversizedVariables(environment);
-        throw KeltoError("can't start " + arguments.front() + ": " +
-                             reason.value_or(std::strerror(spawned.error)),
-                         126);
+    if (spawned.error == E2BIG) {
+        if (auto reason = oversizedVariables(environment))
+            throw KeltoError("can't start " + arguments.front() + ": " + *reason, 126);
+        throw TooLargeToStart("can't start " + arguments.front() + ": " + std::strerror(E2BIG),
+                              126);
     }
+    if (spawned.error != 0)
+        throw KeltoError("can't start " + arguments.front() + ": " + std::strerror(spawned.error),
+                         126);
     return spawned.pid;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/tool/Environment.h"
+#include "core/tool/KeltoError.h"
 #include "core/tool/RunSignals.h"
 
 #include <spawn.h>
@@ -12,12 +13,19 @@ namespace orrindel {
 
 class SignalCapture;
 
+// The kernel refused to start the command (E2BIG) because its arguments and its environment are
+// too large together, while no one variable is too large on its own: "can't start …" (126).
+class TooLargeToStart : public KeltoError {
+  public:
+    using KeltoError::KeltoError;
+};
+
 // The tool is in the terminal's foreground process group and the terminal sends signals (ISIG).
 bool runsInForeground();
 
 // posix_spawn with an empty signal mask and default dispositions for the terminal signals; a
 // child that is not in the foreground leads a new process group. Throws KeltoError "can't start
-// …" (126).
+// …" (126), TooLargeToStart when that is why.
 pid_t spawnCommand(const std::string& path, const std::vector<std::string>& arguments,
                    const Environment& environment, bool foreground,
                    const posix_spawn_file_actions_t* fileActions, bool defaultPipeSignal);

@@ -336,6 +336,16 @@ const gallery::Registrar scenes{{
              host.model->reload();
          });
      }},
+    {"recently-deleted", "one-unreadable-keyring-item",
+     [](SceneContext&) {
+         return recentlyDeleted([](Host& host) {
+             deletedRows(host);
+             auto& store = *host.store;
+             store.addRawItem({store.service("web"), "__project__", std::nullopt, {}, {}});
+             store.addRawItem({store.service("web"), "", std::nullopt, toBytes("blank"), {}});
+             host.model->reload();
+         });
+     }},
     {"recently-deleted", "out-of-date",
      [](SceneContext&) {
          auto w = recentlyDeleted(deletedRows);

@@ -1,4 +1,5 @@
-// The secret editor: the detail pane hidden, revealed, editing and for a file secret, and the New
+// The secret editor: the detail pane hidden, revealed, editing and for a file secret, with the
+// keyboard on Reveal, Copy, the Project picker and the check box (their focus rings), and the New
 // Secret sheet empty and with each of its messages.
 
 #include "app/application/AppModel.h"
@@ -12,13 +13,18 @@
 #include "app/selection/SelectionModel.h"
 #include "app/shell/IniSettingsStore.h"
 #include "core/store/InMemoryStore.h"
+#include "kit/CopyButton.h"
 #include "tests/app/support/FakeServices.h"
 #include "tests/gallery/Gallery.h"
 #include "tests/gallery/ModelWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -165,6 +171,22 @@ const gallery::Registrar scenes{{
              type(d.tagField()->inputField(), "d");
          });
      }},
+    // The suggestions open, the keyboard moved into them with Down twice: "dev" has the focus.
+    {"secret-detail", "editing-tag-suggestion-chosen",
+     [](SceneContext&) {
+         return detailScene([](auto&, SecretDetail& d) {
+             d.beginEditing();
+             QLineEdit* field = d.tagField()->inputField();
+             field->setFocus();
+             type(field, "d");
+             for (int press = 0; press < 2; ++press) {
+                 QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                 // The window's focus, whether or not the scene's window is active.
+                 QWidget* focused = field->window()->focusWidget();
+                 QApplication::sendEvent(focused ? focused : field, &down);
+             }
+         });
+     }},
     // Tags another program stored, suggested as their chips show them.
     {"secret-detail", "editing-foreign-tag-suggestions",
      [](SceneContext&) {
@@ -220,6 +242,37 @@ const gallery::Registrar scenes{{
      [](SceneContext&) {
          return detailScene([](auto&, SecretDetail& d) { d.beginEditing(); },
                             "my-app/SERVICE_ACCOUNT_PATH");
+     }},
+    // The keyboard on Reveal, on Copy, on the Project picker and on Hide in Agent Output: each
+    // shows the focus ring.
+    {"secret-detail", "reveal-focused",
+     [](SceneContext&) {
+         return detailScene([](EditorScene& scene, SecretDetail& d) {
+             gallery::focusOnceShown(&scene,
+                                     [button = d.revealButton()]() -> QWidget* { return button; });
+         });
+     }},
+    {"secret-detail", "copy-focused",
+     [](SceneContext&) {
+         return detailScene([](EditorScene& scene, SecretDetail& d) {
+             gallery::focusOnceShown(&scene,
+                                     [button = d.copyButton()]() -> QWidget* { return button; });
+         });
+     }},
+    {"secret-detail", "editing-project-focused",
+     [](SceneContext&) {
+         return detailScene([](EditorScene& scene, SecretDetail& d) {
+             d.beginEditing();
+             gallery::focusOnceShown(&scene,
+                                     [picker = d.projectPicker()]() -> QWidget* { return picker; });
+         });
+     }},
+    {"secret-detail", "editing-hide-focused",
+     [](SceneContext&) {
+         return detailScene([](EditorScene& scene, SecretDetail& d) {
+             d.beginEditing();
+             gallery::focusOnceShown(&scene, [box = d.hideSwitch()]() -> QWidget* { return box; });
+         });
      }},
     {"new-secret", "empty", [](SceneContext&) { return sheetScene([](auto&, auto&) {}); }},
     // The keyboard in the note: its box shows the focus.

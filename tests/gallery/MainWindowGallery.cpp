@@ -2,7 +2,8 @@
 // chosen below them), the tag bar after switching between projects, a selected row with more tags
 // than fit, a selected secret whose name another program filled with control characters,
 // searching, with two secrets selected, with the keyboard in the secret list (also after a delete
-// and after its undo) and in Recently Deleted, Recently Deleted after a secret another program
+// and after its undo), in Recently Deleted and on Sort By and the search field (their focus rings),
+// Recently Deleted after a secret another program
 // named against the rules came back from it, while changes are paused, with a thousand
 // secrets scrolled down, and the undo banner over a long list's rows.
 
@@ -32,6 +33,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -233,6 +235,29 @@ const gallery::Registrar scenes{{
          gallery::focusOnceShown(
              w.get(),
              [button = window.secretList()->addSecretButton()]() -> QWidget* { return button; });
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
+    // The keyboard on Sort By, beside Add Secret, and in the search field: each shows the focus
+    // ring.
+    {"main-window", "sort-by-focused",
+     [](SceneContext&) {
+         auto w = std::make_unique<ModelWindow>();
+         addThreeProjects(*w);
+         auto& window = w->open();
+         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
+         gallery::focusOnceShown(
+             w.get(),
+             [button = window.secretList()->sortButton()]() -> QWidget* { return button; });
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
+    {"main-window", "search-focused",
+     [](SceneContext&) {
+         auto w = std::make_unique<ModelWindow>();
+         addThreeProjects(*w);
+         auto& window = w->open();
+         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
+         gallery::focusOnceShown(w.get(),
+                                 [field = window.searchField()]() -> QWidget* { return field; });
          return std::unique_ptr<QWidget>(std::move(w));
      }},
     // The keyboard on the tag strip: the chosen chip shows the focus ring.

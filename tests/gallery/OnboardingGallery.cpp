@@ -1,7 +1,7 @@
 // The guided setup: every page of the setup window for a first and an additional computer (and a
 // project name refused under its field, short and long, and emptied to show its prompt; the wait
-// page with the keyboard back from a restore); the Get Started checklist; the bar of a
-// computer waiting for its secrets, with its confirmation.
+// page with the keyboard back from a restore), and its question before changes pause; the Get
+// Started checklist; the bar of a computer waiting for its secrets, with its confirmation.
 
 #include "app/application/AppModel.h"
 #include "app/main/MainWindow.h"
@@ -9,6 +9,7 @@
 #include "app/onboarding/views/ArrivalButtons.h"
 #include "app/onboarding/views/GetStartedSection.h"
 #include "app/onboarding/views/OnboardingView.h"
+#include "app/onboarding/views/PauseChangesConfirmation.h"
 #include "app/onboarding/views/SyncWaitBar.h"
 #include "app/onboarding/views/WaitPage.h"
 #include "app/shell/IniSettingsStore.h"
@@ -17,6 +18,7 @@
 #include "tests/app/support/QuietServices.h"
 #include "tests/gallery/Gallery.h"
 
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -238,6 +240,15 @@ const gallery::Registrar scenes{{
      }},
     {"setup-page", "additional-backups-waiting", page(additional, Page::backups)},
     {"setup-page", "additional-done-waiting", page(additional, Page::done)},
+    // Setup asked for again, "I Use It on Another Computer" pressed: drawn on its own, as it shows
+    // over the window.
+    {"setup-alert", "pause-changes",
+     [](SceneContext&) {
+         QMessageBox* box = pauseChangesConfirmation(nullptr, [] {});
+         box->setWindowModality(Qt::NonModal);
+         box->setAttribute(Qt::WA_DeleteOnClose, false);
+         return std::unique_ptr<QWidget>(box);
+     }},
     {"setup-page", "additional-backups-after-wait",
      page(additional, Page::backups, arrived,
           [](SetupHost& host) { host.model->onboardingArea().setAwaitingSync(false); })},

@@ -19,8 +19,10 @@
 #include "app/shell/views/SettingsTabBar.h"
 #include "app/shell/views/SettingsView.h"
 #include "app/shell/views/SetupWindow.h"
+#include "app/transfer/TransferTexts.h"
 #include "core/backup/BackupCrypto.h"
 #include "core/store/InMemoryStore.h"
+#include "core/store/StoreError.h"
 #include "kit/AccentPicker.h"
 #include "kit/CorvoTheme.h"
 #include "tests/app/support/QuietServices.h"
@@ -290,8 +292,15 @@ const gallery::Registrar scenes{{
      [](SceneContext&) {
          return standalone(WindowPresentations::alertFor(
              QStringLiteral("Exported 1 key"),
-             QStringLiteral("~/code/web/.env holds them in plain text. Delete it when you no "
-                            "longer need it."),
+             QString::fromStdString(TransferTexts::exportedFileHolds("~/code/web/.env", 1)),
+             nullptr));
+     }},
+    // A project that holds an item another program stored with attributes the bus can't carry.
+    {"window-alert", "rename-refused-unreadable-item",
+     [](SceneContext&) {
+         return standalone(WindowPresentations::alertFor(
+             QStringLiteral("Something went wrong"),
+             QString::fromStdString(StoreError::projectHoldsUnreadableItem("web").message()),
              nullptr));
      }},
     {"window-alert", "message-only",

@@ -1,6 +1,7 @@
 """Every copy is announced to a screen reader with "Copied": a name with Ctrl+C on its row and
-with Secrets > Copy Name, two names at once, and a value after the owner's password. Each copy
-is on the desktop's clipboard, and the copied value leaves it a minute later."""
+with Secrets > Copy Name, two names at once, and a value after the owner's password; each notice
+is withdrawn again. Each copy is on the desktop's clipboard, and the copied value leaves it a
+minute later."""
 
 import journey as j
 import steps
@@ -20,7 +21,8 @@ def set_up(s, shared):
 
 
 def expect_announced_copy(shared, copy, clipboard, what):
-    """Runs `copy`; the clipboard then holds `clipboard`, and "Copied" is announced."""
+    """Runs `copy`; the clipboard then holds `clipboard`, and "Copied" is announced, then
+    withdrawn: a notice left showing would be read again wherever a screen reader meets it."""
     heard = shared["heard"]
     heard.last()
     count = len(heard.heard)
@@ -29,6 +31,7 @@ def expect_announced_copy(shared, copy, clipboard, what):
         lambda: j.clipboard_text() == clipboard, f"{what} to put {clipboard!r} on the clipboard"
     )
     j.expect_equal(heard.next_after(count), "Copied", f"what {what} announced")
+    heard.expect_withdrawn(count)
 
 
 def ctrl_c_on_a_row(s, shared):

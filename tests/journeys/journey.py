@@ -41,6 +41,7 @@ from tree import (  # noqa: E402,F401
     is_focused,
     text_of,
     character_count,
+    combo_box_value,
     walk,
     matches,
     find_all,
@@ -156,14 +157,36 @@ class FocusWatch(_BusWatch):
 
 class AnnouncementWatch(_BusWatch):
     """What the application announces, as a screen reader hears it on this desktop: a
-    notification (or an alert) that appears, whose name is what is spoken."""
+    notification (or an alert) that appears, whose name is what is spoken; and when each is
+    withdrawn again (it stops showing)."""
 
     def __init__(self):
         super().__init__("object:state-changed:showing", "an announcement")
+        # The node of each announcement in `heard`, and each withdrawal as (how many had been
+        # heard, node).
+        self.sources = []
+        self.withdrawals = []
 
     def _on_event(self, event):
-        if event.detail1 == 1 and role_of(event.source) in ("notification", "alert"):
+        if role_of(event.source) not in ("notification", "alert"):
+            return
+        if event.detail1 == 1:
             self.heard.append(name_of(event.source))
+            self.sources.append(event.source)
+        else:
+            self.withdrawals.append((len(self.heard), event.source))
+
+    def expect_withdrawn(self, index, timeout=DEADLINE):
+        """Waits until the announcement heard at `index` is withdrawn: the bus says it stopped
+        showing, and asked now, it reports no showing state; fails when it is left showing."""
+        source = self.sources[index]
+
+        def withdrawn():
+            _read_bus_events()
+            told = any(after > index and node == source for after, node in self.withdrawals)
+            return told and not is_showing(source)
+
+        wait_for(withdrawn, f"the announcement {self.heard[index]!r} to be withdrawn", timeout)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -621,17 +644,38 @@ class Session:
         own = [v["name"] for v in listed if v.get("source") != "shared" or project == "shared"]
         return sorted(own)
 
-    def keep_for_failure(self, title):
-        """Copies each application's output and core dump to a folder beside the build, which
-        stays after the journey; returns that folder, or None when there was nothing to keep."""
-        kept = os.path.join(
-            self.build_dir, "journey-failures", f"{title}-{time.strftime('%Y%m%d-%H%M%S')}"
-        )
+    def failures_folder(self):
+        return os.path.join(self.build_dir, "journey-failures")
+
+    def forget_failures(self, title):
+        """Removes what earlier runs of this journey kept: a core dump is large, and only the
+        last run's is of use. Other journeys' folders stay."""
+        folder = self.failures_folder()
+        try:
+            names = os.listdir(folder)
+        except FileNotFoundError:
+            return
+        earlier = re.compile(rf"{re.escape(title)}-\d{{8}}-\d{{6}}")
+        for name in names:
+            if earlier.fullmatch(name):
+                shutil.rmtree(os.path.join(folder, name), ignore_errors=True)
+
+    def keep_for_failure(self, title, backtraces=None):
+        """Copies each application's output and core dump, and writes the backtrace read from
+        that core (`backtraces`, by the application's index), to a folder beside the build, which
+        stays until this journey runs again; returns that folder, or None when there was nothing
+        to keep."""
+        kept = os.path.join(self.failures_folder(), f"{title}-{time.strftime('%Y%m%d-%H%M%S')}")
         for number, app in enumerate(self.apps):
             for path, name in ((app.log_path, "output.log"), (app.core(), "core")):
                 if path is not None and os.path.isfile(path):
                     os.makedirs(kept, exist_ok=True)
                     shutil.copy(path, os.path.join(kept, f"orrindel-{number}-{name}"))
+            trace = (backtraces or {}).get(number)
+            if trace is not None:
+                os.makedirs(kept, exist_ok=True)
+                with open(os.path.join(kept, f"orrindel-{number}-backtrace.txt"), "w") as f:
+                    f.write(trace)
         return kept if os.path.isdir(kept) else None
 
     def close(self):
@@ -678,6 +722,8 @@ def run_steps(title, steps, session_factory=Session):
     dict the steps share). Prints each step as it passes; on a failure prints what the
     application's windows showed and exits non-zero."""
     session = session_factory()
+    journey_name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+    session.forget_failures(journey_name)
     shared = {}
     started = time.monotonic()
     step_name = None
@@ -690,7 +736,8 @@ def run_steps(title, steps, session_factory=Session):
         print(f"FAIL {step_name}: {error}", flush=True)
         if not isinstance(error, JourneyFailure):
             traceback.print_exc()
-        for app in session.apps:
+        backtraces = {}
+        for number, app in enumerate(session.apps):
             print(f"---- the application (process {app.pid}) {app.ending()} ----")
             if app.running() and app.root is not None:
                 print("---- what the application showed ----")
@@ -700,14 +747,15 @@ def run_steps(title, steps, session_factory=Session):
             print(app.log())
             trace = app.backtrace()
             if trace is not None:
+                backtraces[number] = trace
                 print("---- its threads as the core dump has them ----")
                 print(trace)
         note = _core_handler_note()
         if note is not None:
             print(f"---- {note} ----")
-        kept = session.keep_for_failure(os.path.splitext(os.path.basename(sys.argv[0]))[0])
+        kept = session.keep_for_failure(journey_name, backtraces)
         if kept is not None:
-            print(f"---- the application's output and core dump are kept in {kept} ----")
+            print(f"---- the application's output, core dump and backtrace are kept in {kept} ----")
         session.close()
         sys.exit(1)
     session.close()

@@ -5,40 +5,18 @@ no restart and without the user coming back to its window, and shows setup for t
 keyring; the alert about the keyring is gone with the problem. Started again while the database
 is locked, the same: unlocked, it shows what the keyring holds."""
 
-import os
-import subprocess
-
 import journey as j
+import keepassxc_control as keepassxc
 import steps
 
-DATABASE = os.path.join(os.environ.get("XDG_RUNTIME_DIR", ""), "keepassxc", "orrindel-test.kdbx")
-PASSWORD = "orrindel-test"
 PROJECT = "web"
 
 
-def keepassxc(method, signature="", *arguments):
-    """Calls KeePassXC's own D-Bus interface, as its window's menu would."""
-    subprocess.run(
-        ["busctl", "--user", "--auto-start=no", "--timeout=30", "call",
-         "org.keepassxc.KeePassXC.MainWindow", "/keepassxc", "org.keepassxc.KeePassXC.MainWindow",
-         method, *([signature] if signature else []), *arguments],
-        check=True, capture_output=True,
-    )
-
-
-def default_collection():
-    done = subprocess.run(
-        ["busctl", "--user", "--auto-start=no", "--timeout=10", "call", "org.freedesktop.secrets",
-         "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "ReadAlias", "s",
-         "default"],
-        capture_output=True, text=True,
-    )
-    return done.stdout.split()[1].strip('"') if done.returncode == 0 else None
-
-
 def close_database(s, shared):
-    keepassxc("closeAllDatabases")
-    j.wait_for(lambda: default_collection() == "/", "KeePassXC to offer no default collection")
+    keepassxc.call("closeAllDatabases")
+    j.wait_for(
+        lambda: keepassxc.default_collection() == "/", "KeePassXC to offer no default collection"
+    )
 
 
 def start(s, shared):
@@ -50,8 +28,8 @@ def start(s, shared):
 
 
 def unlock(s, shared):
-    keepassxc("openDatabase", "ss", DATABASE, PASSWORD)
-    j.wait_for(lambda: default_collection() not in (None, "/"),
+    keepassxc.call("openDatabase", "ss", keepassxc.DATABASE, keepassxc.PASSWORD)
+    j.wait_for(lambda: keepassxc.default_collection() not in (None, "/"),
                "KeePassXC to offer the database again")
 
 
@@ -78,14 +56,14 @@ def create_project(s, shared):
 def restart_locked(s, shared):
     """Quits, locks the database (its collection stays, locked), and starts again."""
     shared["app"].kill()
-    keepassxc("lockAllDatabases")
+    keepassxc.call("lockAllDatabases")
     app = s.start_app()
     shared["app"] = app
     app.shows("The keyring isn't available")
 
 
 def unlock_again(s, shared):
-    keepassxc("openDatabase", "ss", DATABASE, PASSWORD)
+    keepassxc.call("openDatabase", "ss", keepassxc.DATABASE, keepassxc.PASSWORD)
     app = shared["app"]
     steps.main_window_has_keys(app)
     app.find(name=PROJECT, within=app.find(name="Sidebar"))

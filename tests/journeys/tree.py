@@ -141,3 +141,45 @@ def dump(node, depth=0, max_depth=40, out=None):
             if depth == 0 or is_showing(child):
                 dump(child, depth + 1, max_depth, lines)
     return "\n".join(lines) if out is None else None
+
+
+def _selected_children(node):
+    """The children a node's Selection names; for a menu without one, its nodes marked selected."""
+    selection = node.get_selection_iface() if node is not None else None
+    found = []
+    if selection is not None:
+        try:
+            count = Atspi.Selection.get_n_selected_children(selection)
+            found = [Atspi.Selection.get_selected_child(selection, i) for i in range(count)]
+        except gi.repository.GLib.Error:
+            found = []
+    if not found and role_of(node) == "menu":
+        found = [n for n in walk(node) if n != node and has_state(n, Atspi.StateType.SELECTED)]
+    return [n for n in found if n is not None]
+
+
+def combo_box_value(node):
+    """A combo box's value as Orca reads it (its getComboBoxValue): with no children, the box's
+    text; else the text of an editable text child; else the one selected child of the box, or of
+    the box's first child (a child menu's item marked selected), by its name; else the box's
+    text. Empty when none of them says anything."""
+
+    def own_text():
+        text = node.get_text_iface()
+        if text is None:
+            return ""
+        try:
+            return Atspi.Text.get_text(text, 0, Atspi.Text.get_character_count(text))
+        except gi.repository.GLib.Error:
+            return ""
+
+    inner = children(node)
+    if not inner:
+        return own_text()
+    editable = [c for c in inner if has_state(c, Atspi.StateType.EDITABLE) and c.get_text_iface()]
+    if len(editable) == 1:
+        return text_of(editable[0])
+    selected = _selected_children(node) or _selected_children(inner[0])
+    if len(selected) == 1:
+        return name_of(selected[0]) or text_of(selected[0])
+    return own_text()

@@ -229,6 +229,26 @@ TEST_F(PresentationsTest, ARequestShowsOnAWindowThatIsShownButNeverExposed) {
     EXPECT_TRUE(mainShows->alertBox()->isVisible());
 }
 
+// A window the window manager never frames, nor ever exposes: one that bypasses the window
+// manager, whose map notice is lost. Its request shows once it has shown for a while, not never.
+TEST_F(PresentationsTest, ARequestShowsOnAWindowThatIsNeverFramedNorExposed) {
+    // The main window shows no alert of its own meanwhile.
+    main.hide();
+    QWidget unframed(nullptr, Qt::Window | Qt::X11BypassWindowManagerHint);
+    unframed.resize(500, 400);
+    unframed.winId();
+    auto* shows = new WindowPresentations(*model, false, &unframed);
+    const MapNoticeLost lost(unframed);
+    model->setAlert(AppAlert::make("Later", "Shown when the window opens."));
+    unframed.show();
+    ASSERT_TRUE(settles([&] { return shows->alertBox() != nullptr; }))
+        << "the request still waits for the window";
+    EXPECT_FALSE(unframed.windowHandle()->isExposed()) << "the window was exposed after all";
+    EXPECT_TRUE(unframed.windowHandle()->frameMargins().isNull())
+        << "the window manager framed the window after all";
+    EXPECT_TRUE(shows->alertBox()->isVisible());
+}
+
 TEST_F(PresentationsTest, ASheetFollowsItsRequestAndCoversTheDetailWhileItIsUp) {
     auto* shows = new WindowPresentations(
         *model, false, &main,

@@ -1,15 +1,21 @@
 #pragma once
 
 // What the keyboard focus changes in a widget's picture, judged against the kit's focus ring:
-// every pixel it changes is the ring's colour laid over what was there (wholly, or in part where
-// the ring's edge is smoothed), and the ring shows wholly on each of the widget's four sides.
+// every pixel it changes, but in the corners, is the ring's colour laid over what was there
+// (wholly, or in part where the ring's edge is smoothed), and the ring shows wholly on each of the
+// widget's four sides.
+// And judged as a user sees it: how far the pixels it changes stand out from what was there.
+
+#include "kit/ColorMath.h"
 
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -35,6 +41,9 @@ struct RingPixels {
         return out.str();
     }
 };
+
+// The corners of a picture, where rounded shapes are smoothed.
+inline constexpr int kCorner = 8;
 
 inline RingPixels ringPixels(const QImage& without, const QImage& with, const QColor& ring) {
     RingPixels found;
@@ -71,7 +80,13 @@ inline RingPixels ringPixels(const QImage& without, const QImage& with, const QC
             for (int c = 0; c < 3; ++c)
                 off = std::max(off, std::abs(to[c] - (from[c] + t * (over[c] - from[c]))));
             if (length < 1e-6 || off > 6.0 / 255 || t < -0.05 || t > 1.05) {
-                ++found.foreign;
+                // Where the smoothed corners of two shapes meet (a border and the ring that takes
+                // its place, a chip drawn over its ring), a pixel mixes more than the ring and what
+                // was there.
+                const bool corner =
+                    (x < kCorner || x >= w - kCorner) && (y < kCorner || y >= h - kCorner);
+                if (!corner)
+                    ++found.foreign;
                 continue;
             }
             // A ring pixel that barely differs from what was there is not seen.
@@ -86,6 +101,86 @@ inline RingPixels ringPixels(const QImage& without, const QImage& with, const QC
             if (middleColumn && y < h / 3)
                 ++found.sides[2];
             if (middleColumn && y >= 2 * h / 3)
+                ++found.sides[3];
+        }
+    return found;
+}
+
+// The pixels the focus changes whose colour contrasts at least 3:1 with the colour the same pixel
+// has without the focus, where the mark lies just outside or just inside the control's edge (or a
+// row's): WCAG 2's contrast ratio of relative luminances, the least a mark that is not text needs
+// against what is around it. Counted on each of the four sides of what the focus changes (the
+// control, or the row a list rings), as RingPixels counts the ring.
+struct FocusContrast {
+    static constexpr double kLeast = 3.0;
+    std::array<int, 4> sides{};
+    int changed = 0;
+    int contrasting = 0;
+    // The highest ratio of any changed pixel, and where it lies.
+    double highest = 1;
+    QPoint highestAt;
+
+    // A mark all the way round that a user can make out.
+    bool shown() const {
+        return std::all_of(sides.begin(), sides.end(), [](int n) { return n >= 2; });
+    }
+    std::string describe() const {
+        std::ostringstream out;
+        out.precision(3);
+        out << changed << " pixels changed, " << contrasting << " of them by at least " << kLeast
+            << ":1 (on the left " << sides[0] << ", right " << sides[1] << ", top " << sides[2]
+            << ", bottom " << sides[3] << "); the most by " << highest << ":1 at (" << highestAt.x()
+            << ", " << highestAt.y() << ")";
+        return out.str();
+    }
+};
+
+inline double contrastOf(const QColor& a, const QColor& b) {
+    return kit::ColorMath::contrastRatio(a.rgb() & 0xFFFFFF, b.rgb() & 0xFFFFFF);
+}
+
+// `counted` leaves out pixels (picture coordinates) that are not the control's to judge.
+inline FocusContrast focusContrast(const QImage& without, const QImage& with,
+                                   const std::function<bool(QPoint)>& counted = {}) {
+    FocusContrast found;
+    const QImage a = without.convertToFormat(QImage::Format_RGB32);
+    const QImage b = with.convertToFormat(QImage::Format_RGB32);
+    if (a.size() != b.size())
+        return found;
+    const auto judged = [&](int x, int y) {
+        return a.pixel(x, y) != b.pixel(x, y) && (!counted || counted(QPoint(x, y)));
+    };
+    QRect changed;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (judged(x, y))
+                changed |= QRect(x, y, 1, 1);
+    const int w = changed.width();
+    const int h = changed.height();
+    for (int y = changed.top(); y <= changed.bottom(); ++y)
+        for (int x = changed.left(); x <= changed.right(); ++x) {
+            if (!judged(x, y))
+                continue;
+            ++found.changed;
+            const double ratio = contrastOf(a.pixelColor(x, y), b.pixelColor(x, y));
+            if (ratio > found.highest) {
+                found.highest = ratio;
+                found.highestAt = QPoint(x, y);
+            }
+            if (ratio < FocusContrast::kLeast)
+                continue;
+            ++found.contrasting;
+            const int across = x - changed.left();
+            const int down = y - changed.top();
+            const bool middleRow = down >= h / 3 && down < 2 * h / 3;
+            const bool middleColumn = across >= w / 3 && across < 2 * w / 3;
+            if (middleRow && across < w / 3)
+                ++found.sides[0];
+            if (middleRow && across >= 2 * w / 3)
+                ++found.sides[1];
+            if (middleColumn && down < h / 3)
+                ++found.sides[2];
+            if (middleColumn && down >= 2 * h / 3)
                 ++found.sides[3];
         }
     return found;

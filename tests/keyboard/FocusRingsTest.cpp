@@ -4,11 +4,19 @@
 #include "app/model/DisplayPath.h"
 #include "app/shell/views/SettingsTabBar.h"
 #include "kit/AccentPicker.h"
+#include "kit/CheckBox.h"
 #include "kit/Chip.h"
+#include "kit/CopyButton.h"
 #include "kit/CorvoButtonStyle.h"
+#include "kit/ElidedComboBox.h"
+#include "kit/Environment.h"
+#include "kit/FieldBox.h"
 #include "kit/FocusRing.h"
 #include "kit/GlassButton.h"
+#include "kit/LineEdit.h"
+#include "kit/PlainToolButton.h"
 #include "kit/SidebarFooter.h"
+#include "kit/Symbol.h"
 #include "tests/app/filechanges/FileChangesFixture.h"
 #include "tests/keyboard/FocusRingPixels.h"
 #include "tests/keyboard/Keys.h"
@@ -21,7 +29,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -94,11 +104,13 @@ struct FocusCase {
     const char* what;
     // Makes the window and returns the control; the field goes first in it, where there is one.
     std::function<QWidget*(QWidget& window, QLineEdit* field)> make;
-    bool dark;
+    bool dark = false;
+    // The accent the window is drawn in.
+    kit::Accent accent = kit::Accent::system();
 };
 
 void PrintTo(const FocusCase& c, std::ostream* out) {
-    *out << c.what << (c.dark ? " (dark)" : " (light)");
+    *out << c.what << ", " << c.accent.id.toStdString() << (c.dark ? " (dark)" : " (light)");
 }
 
 QWidget* inRow(QWidget& window, QLineEdit* field, QWidget* control) {
@@ -106,6 +118,11 @@ QWidget* inRow(QWidget& window, QLineEdit* field, QWidget* control) {
     layout->addWidget(field);
     layout->addWidget(control);
     return control;
+}
+
+QLineEdit* readOnly(QLineEdit* field) {
+    field->setReadOnly(true);
+    return field;
 }
 
 // A control of a choice, as the chosen one.
@@ -150,20 +167,60 @@ const FocusCase focusCases[] = {
          inRow(w, f, chip);
          return chip->removeButton();
      }},
+    {"chosen chip's remove button",
+     [](QWidget& w, QLineEdit* f) {
+         auto* chip = new kit::Chip("prod", true, [] {});
+         inRow(w, f, chip);
+         return chip->removeButton();
+     }},
+    {"filled glass button",
+     [](QWidget& w, QLineEdit* f) { return inRow(w, f, new kit::GlassButton("Undo", true)); }},
+    // Reveal, Copy and Sort By.
+    {"icon button",
+     [](QWidget& w, QLineEdit* f) {
+         auto* button = new kit::PlainToolButton;
+         button->setIcon(QIcon(kit::symbolPixmap("eye", 16, Qt::black, 1)));
+         return inRow(w, f, button);
+     }},
+    {"copy button",
+     [](QWidget& w, QLineEdit* f) {
+         return inRow(w, f,
+                      new kit::CopyButton(
+                          "Copy", [](kit::CopyButton::Done) {},
+                          [](double, std::function<void()>) { return std::shared_ptr<void>(); }));
+     }},
+    {"check box",
+     [](QWidget& w, QLineEdit* f) {
+         return inRow(w, f, new kit::CheckBox("Hide in agent output"));
+     }},
+    // Empty and read-only, so that no caret blinks and no text is selected as Tab reaches it.
+    {"framed field",
+     [](QWidget& w, QLineEdit* f) { return inRow(w, f, readOnly(new kit::LineEdit)); }},
+    {"boxed field",
+     [](QWidget& w, QLineEdit* f) { return inRow(w, f, kit::fieldBox(readOnly(new QLineEdit))); }},
+    {"picker",
+     [](QWidget& w, QLineEdit* f) {
+         auto* picker = new kit::ElidedComboBox;
+         picker->addItems({"web", "shared"});
+         return inRow(w, f, picker);
+     }},
 };
 
-std::vector<FocusCase> inBothAppearances(const FocusCase* cases, std::size_t count) {
+// Every case in light and dark appearance, in each accent the accent picker offers.
+std::vector<FocusCase> inEveryLook(const FocusCase* cases, std::size_t count) {
     std::vector<FocusCase> all;
     for (bool dark : {false, true})
-        for (std::size_t i = 0; i < count; ++i) {
-            all.push_back(cases[i]);
-            all.back().dark = dark;
-        }
+        for (const kit::Accent& accent : kit::Accent::presets())
+            for (std::size_t i = 0; i < count; ++i) {
+                all.push_back(cases[i]);
+                all.back().dark = dark;
+                all.back().accent = accent;
+            }
     return all;
 }
 
 std::string caseName(const FocusCase& c) {
-    return testName(c.what) + (c.dark ? "Dark" : "Light");
+    return testName(c.what) + testName(c.accent.name.toStdString()) + (c.dark ? "Dark" : "Light");
 }
 
 // The picture of `control` without and with the keyboard focus, which Tab gives it.
@@ -177,12 +234,26 @@ QImage pictureOf(QWidget* control) {
     return control->grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-// Every focusable control shows its focus with the kit's ring, as the kit's buttons do: the
-// ring's colour over what was there, all the way round.
+// The colour most of the pixels that changed from `without` to `with` took: a ring's colour.
+QColor mostTaken(const QImage& without, const QImage& with) {
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y))
+                ++counts[with.pixel(x, y)];
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](auto& a, auto& b) { return a.second < b.second; });
+    return most == counts.end() ? QColor() : QColor::fromRgb(most->first);
+}
+
+// Every focusable control shows its focus with the kit's ring, as the kit's buttons do: one
+// colour over what was there, all the way round, contrasting at least 3:1 with what it covers,
+// in light and dark and in every accent.
 class FocusRingLooks : public ::testing::TestWithParam<FocusCase> {
   protected:
     void SetUp() override {
         window.setPalette(GetParam().dark ? darkPalette() : lightPalette());
+        kit::setAccent(&window, GetParam().accent);
         field = new QLineEdit;
         field->setAccessibleName("Before");
         control = GetParam().make(window, field);
@@ -203,12 +274,14 @@ TEST_P(FocusRingLooks, TabShowsTheKitsRingAroundTheControl) {
     ASSERT_TRUE(eventually([&] { return control->hasFocus(); })) << "Tab does not reach it";
     const QImage with = pictureOf(control);
     ASSERT_EQ(without.size(), with.size());
-    const RingPixels ring = ringPixels(without, with, kit::FocusRing::color(control));
+    const RingPixels ring = ringPixels(without, with, mostTaken(without, with));
     EXPECT_TRUE(ring.shown()) << ring.describe();
+    const FocusContrast contrast = focusContrast(without, with);
+    EXPECT_TRUE(contrast.shown()) << contrast.describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, FocusRingLooks,
-                         ::testing::ValuesIn(inBothAppearances(focusCases, std::size(focusCases))),
+                         ::testing::ValuesIn(inEveryLook(focusCases, std::size(focusCases))),
                          [](const auto& info) { return caseName(info.param); });
 
 // The diff of a file change is a Tab stop of its own; reached, it shows the same ring.
@@ -230,6 +303,8 @@ TEST_P(DiffFocusRing, TabReachingTheDiffShowsTheKitsRing) {
     const QImage with = pictureOf(diff);
     const RingPixels ring = ringPixels(without, with, kit::FocusRing::color(diff));
     EXPECT_TRUE(ring.shown()) << ring.describe();
+    const FocusContrast contrast = focusContrast(without, with);
+    EXPECT_TRUE(contrast.shown()) << contrast.describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, DiffFocusRing, ::testing::Bool(),

@@ -1,5 +1,7 @@
-// Every window and sheet walked with Tab, as a keyboard user goes through it: each control the
-// keyboard stops on looks different while it holds the focus than once Tab has moved on.
+// Every window and sheet walked with Tab, as a keyboard user goes through it, in light and dark
+// appearance, and some of them in every accent the picker offers: each control the keyboard stops
+// on shows its focus with a mark all the way round it (or round the row it is on) that contrasts
+// at least 3:1 with what the same pixels show once Tab has moved on.
 
 #include "app/backups/views/BackupSettingsView.h"
 #include "app/deleting/DeletionModel.h"
@@ -15,9 +17,14 @@
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
 #include "app/transfer/views/ExportKeyCard.h"
+#include "kit/Accent.h"
+#include "kit/AccentStore.h"
+#include "kit/CorvoTheme.h"
 #include "kit/FieldBox.h"
+#include "tests/keyboard/FocusRingPixels.h"
 #include "tests/keyboard/Keys.h"
 #include "tests/keyboard/WindowsOnDisplay.h"
+#include "tests/kit/Palettes.h"
 
 #include <QAccessible>
 #include <QImage>
@@ -83,40 +90,54 @@ QImage pixels(QWidget* window, const QRect& area) {
         .convertToFormat(QImage::Format_ARGB32);
 }
 
-// The pixels that differ between the two pictures of `area`, leaving out what lies in `skipped`
-// (the control that took the focus next, which shows its own), and for a text field all but
-// its edge.
-int changedPixels(const QImage& with, const QImage& without, const QRect& area,
-                  const QRect& skipped, bool edgeOnly) {
-    if (with.size() != without.size())
-        return with.width() * with.height();
+// Which pixels of the two pictures of `area` are the stop's to judge: not those in `skipped` (the
+// control that took the focus next, which shows its own), and for a text field only its edge.
+std::function<bool(QPoint)> judged(const QRect& area, const QRect& skipped, bool edgeOnly) {
     const QPoint origin = area.topLeft() - QPoint(kAround, kAround);
-    int changed = 0;
-    for (int y = 0; y < with.height(); ++y)
-        for (int x = 0; x < with.width(); ++x) {
-            const QPoint at = origin + QPoint(x, y);
-            if (skipped.contains(at))
-                continue;
-            const bool edge = std::abs(at.x() - area.left()) <= kAround ||
-                              std::abs(at.x() - area.right()) <= kAround ||
-                              std::abs(at.y() - area.top()) <= kAround ||
-                              std::abs(at.y() - area.bottom()) <= kAround;
-            if (edgeOnly && !edge)
-                continue;
-            if (with.pixel(x, y) != without.pixel(x, y))
-                ++changed;
-        }
-    return changed;
+    return [=](QPoint pixel) {
+        const QPoint at = origin + pixel;
+        if (skipped.contains(at))
+            return false;
+        const bool edge = std::abs(at.x() - area.left()) <= kAround ||
+                          std::abs(at.x() - area.right()) <= kAround ||
+                          std::abs(at.y() - area.top()) <= kAround ||
+                          std::abs(at.y() - area.bottom()) <= kAround;
+        return edge || !edgeOnly;
+    };
 }
 
-class FocusWalk : public WindowsOnDisplay, public ::testing::WithParamInterface<Walked> {
+// The appearance and the accent the windows are drawn in.
+struct Look {
+    bool dark;
+    // A preset's id, as the accent picker stores it.
+    std::string accent;
+};
+
+void PrintTo(const Look& look, std::ostream* out) {
+    *out << look.accent << (look.dark ? " (dark)" : " (light)");
+}
+
+std::string lookName(const Look& look) {
+    return testName(look.accent) + (look.dark ? "Dark" : "Light");
+}
+
+class FocusWalk : public WindowsOnDisplay,
+                  public ::testing::WithParamInterface<std::tuple<Walked, Look>> {
   public:
-    FocusWalk() {
+    FocusWalk()
+        : accentStore_(settings->settings()), theme_(accentStore_, kit::Accent::starlight()) {
+        const Look look = std::get<1>(GetParam());
+        if (look.dark)
+            QApplication::setPalette(darkPalette());
+        accentStore_.setStoredID(QString::fromStdString(look.accent));
+        // Themed as the application themes every window it makes.
+        dress = [this](QWidget* window) { theme_.apply(window); };
         // Get Started shows its open steps in the main window.
         model->onboardingArea().setOnboardingState(OnboardingState::skipped);
         addSecret("web", "REDIS_URL", {"prod"});
         model->reload();
     }
+    ~FocusWalk() override { QApplication::setPalette(lightPalette()); }
 
     QWidget* mainWindow() {
         openMain();
@@ -175,6 +196,10 @@ class FocusWalk : public WindowsOnDisplay, public ::testing::WithParamInterface<
         EXPECT_TRUE(becomesActive(shown));
         return shown;
     }
+
+  private:
+    kit::AccentStore accentStore_;
+    kit::CorvoTheme theme_;
 };
 
 const Walked walked[] = {
@@ -278,7 +303,7 @@ const Walked walked[] = {
 // From the control the window gives the keyboard as it opens, Tab goes round every stop; each
 // changes its pixels as it takes the focus, the first one included.
 TEST_P(FocusWalk, EveryStopShowsThatItHasTheFocus) {
-    QWidget* window = GetParam().open(*this);
+    QWidget* window = std::get<0>(GetParam()).open(*this);
     ASSERT_TRUE(window);
     ASSERT_TRUE(becomesActive(window));
     settle();
@@ -301,26 +326,58 @@ TEST_P(FocusWalk, EveryStopShowsThatItHasTheFocus) {
         pressKey(Qt::Key_Tab);
         QApplication::processEvents();
         QWidget* next = QApplication::focusWidget();
-        // The one stop there is.
-        if (next == stop)
-            break;
+        // The one stop there is: it is judged against its look with the focus gone.
+        const bool only = next == stop;
+        if (only) {
+            stop->clearFocus();
+            EXPECT_TRUE(eventually([&] { return !stop->hasFocus(); }));
+        }
         // What the next stop shows of its own focus is not this one's.
-        const QRect skipped = next && next->window() == window ? areaIn(next, window) : QRect();
+        const QRect skipped =
+            !only && next && next->window() == window ? areaIn(next, window) : QRect();
         if (!stop)
             continue;
         const QImage without = pixels(window, area);
-        if (changedPixels(with, without, area, skipped, isTextField(stop)) == 0)
-            unseen.push_back(describe(stop));
+        const FocusContrast mark =
+            focusContrast(without, with, judged(area, skipped, isTextField(stop)));
+        if (!mark.shown())
+            unseen.push_back(describe(stop) + ": " + mark.describe());
+        if (only)
+            break;
     }
     EXPECT_FALSE(seen.empty()) << "Tab reaches no control";
     std::string names;
     for (const std::string& name : unseen)
         names += "\n  " + name;
-    EXPECT_TRUE(unseen.empty()) << "no pixel changes as these take the focus:" << names;
+    EXPECT_TRUE(unseen.empty()) << "these show their focus too faintly or not all the way round:"
+                                << names;
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, FocusWalk, ::testing::ValuesIn(walked),
-                         [](const auto& info) { return testName(info.param.what); });
+std::string walkName(const ::testing::TestParamInfo<std::tuple<Walked, Look>>& info) {
+    return testName(std::get<0>(info.param).what) + lookName(std::get<1>(info.param));
+}
+
+// Every window and sheet in the application's own accent.
+INSTANTIATE_TEST_SUITE_P(Windows, FocusWalk,
+                         ::testing::Combine(::testing::ValuesIn(walked),
+                                            ::testing::Values(Look{false, "starlight"},
+                                                              Look{true, "starlight"})),
+                         walkName);
+
+// The windows that hold every kind of stop (buttons plain, bordered and filled, icon buttons,
+// fields, a picker, a check box, lists, chips, tabs, swatches), in every accent.
+std::vector<Look> everyAccent() {
+    std::vector<Look> looks;
+    for (bool dark : {false, true})
+        for (const kit::Accent& accent : kit::Accent::presets())
+            looks.push_back(Look{dark, accent.id.toStdString()});
+    return looks;
+}
+
+INSTANTIATE_TEST_SUITE_P(Accents, FocusWalk,
+                         ::testing::Combine(::testing::Values(walked[0], walked[1], walked[9]),
+                                            ::testing::ValuesIn(everyAccent())),
+                         walkName);
 
 } // namespace
 } // namespace orrindel::testing

@@ -1,9 +1,14 @@
 // A click on a window under a sheet or alert that waits for its answer gives the keyboard back to
 // the sheet or alert, as this desktop's modal dialogs do: its keys, Escape among them, act there.
+// Another window of the application, made active, keeps the keyboard: the alert waits over its
+// own window only.
 
 #include "app/deleting/DeletionModel.h"
+#include "app/filechanges/FileChangesModel.h"
+#include "app/shell/SettingsTab.h"
 #include "app/shell/views/SceneWindow.h"
 #include "tests/keyboard/Keys.h"
+#include "tests/keyboard/WindowPlacement.h"
 #include "tests/keyboard/WindowsOnDisplay.h"
 
 #include <QDialog>
@@ -96,6 +101,88 @@ INSTANTIATE_TEST_SUITE_P(Views, ClickUnderModal,
                                                        f.model->sheets().setShowingNewProject(true);
                                                    }}),
                          [](const auto& info) { return testName(info.param.what); });
+
+// The window of the first key the application receives from here on.
+class KeyReceiver : public QObject {
+  public:
+    KeyReceiver() { qApp->installEventFilter(this); }
+    QWidget* window() const { return window_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && !window_)
+            if (auto* widget = qobject_cast<QWidget*>(watched))
+                window_ = widget->window();
+        return false;
+    }
+
+  private:
+    QPointer<QWidget> window_;
+};
+
+// An alert waiting over one window, and the other window the user goes to.
+struct OtherWindow {
+    const char* what;
+    // Puts up the alert; returns the window it waits over.
+    std::function<QWidget*(WindowsOnDisplay&, QWidget* settings)> alertOver;
+    // The window made active while the alert waits.
+    std::function<QWidget*(WindowsOnDisplay&, QWidget* settings)> activated;
+};
+
+void PrintTo(const OtherWindow& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class ModalOverAnotherWindow : public WindowsOnDisplay,
+                               public ::testing::WithParamInterface<OtherWindow> {};
+
+TEST_P(ModalOverAnotherWindow, TheActivatedWindowKeepsTheKeyboard) {
+    settings->setText(settingsTabKey, rawValue(SettingsTab::fileChanges));
+    openMain();
+    QWidget* shownSettings = windows->open("settings");
+    ASSERT_TRUE(becomesActive(shownSettings));
+    QWidget* under = GetParam().alertOver(*this, shownSettings);
+    QWidget* alert = waitForOpened({main, shownSettings});
+    ASSERT_TRUE(alert);
+    ASSERT_TRUE(becomesActive(alert));
+    ASSERT_EQ(alert->parentWidget()->window(), under);
+
+    QWidget* other = GetParam().activated(*this, shownSettings);
+    ASSERT_TRUE(becomesActive(other));
+    // A move through the window manager, once done, follows whatever the application asked of it
+    // before: an alert taking the keyboard back would have it by now.
+    const QPoint at = other->frameGeometry().topLeft();
+    ASSERT_TRUE(frameMovedTo(other, at + QPoint(10, 10)));
+    EXPECT_EQ(QApplication::activeWindow(), other)
+        << "in front: "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString()
+                                         : std::string("none of ours"));
+    // A key goes there.
+    const KeyReceiver receiver;
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("shift")}));
+    ASSERT_TRUE(eventually([&] { return receiver.window() != nullptr; })) << "no key arrived";
+    EXPECT_EQ(receiver.window(), other)
+        << "the key went to " << receiver.window()->windowTitle().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ModalOverAnotherWindow,
+    ::testing::Values(
+        OtherWindow{"Settings while an alert waits over the main window",
+                    [](WindowsOnDisplay& f, QWidget*) {
+                        f.model->deletionArea().setPendingDelete(
+                            std::vector<SecretSummary>{f.summary("web/API_KEY")});
+                        return f.main;
+                    },
+                    [](WindowsOnDisplay& f, QWidget*) { return f.windows->open("settings"); }},
+        OtherWindow{"the main window while an alert waits over Settings",
+                    [](WindowsOnDisplay& f, QWidget* settings) {
+                        f.model->fileChangesArea().setSettingsAlert(
+                            AppAlert::make("Undo", "~/.bashrc: updated"));
+                        return settings;
+                    },
+                    [](WindowsOnDisplay& f, QWidget*) { return f.windows->open("main"); }}),
+    [](const auto& info) { return testName(info.param.what); });
 
 // A panel over a sheet over the window: a click on the window, or on the sheet, gives the keyboard
 // to the panel in front.

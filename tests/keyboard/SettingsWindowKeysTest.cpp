@@ -11,11 +11,18 @@
 #include "tests/keyboard/WindowPlacement.h"
 #include "tests/keyboard/XDisplay.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAccessible>
 #include <QImage>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
+
+#include <xcb/xcb.h>
+
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -248,6 +255,119 @@ INSTANTIATE_TEST_SUITE_P(Settings, SettingsWindowShrinking,
                          ::testing::Values(ShorterTab{"General", SettingsTab::general},
                                            ShorterTab{"File Changes", SettingsTab::fileChanges}),
                          [](const auto& info) { return testName(info.param.what); });
+
+// A window manager that answers late: it answers each size the window asks for, one at a time,
+// only once the window has asked for all of them (a tab on its way to another may ask for more
+// than one), and the application takes each answer and does the work it brings before the next
+// comes. The answers are the window manager's reports of the window's size and place.
+class LateAnswers : public QObject, public QAbstractNativeEventFilter {
+  public:
+    explicit LateAnswers(QWidget* window) : window_(window) {
+        window->installEventFilter(this);
+        qApp->installNativeEventFilter(this);
+    }
+    ~LateAnswers() override { qApp->removeNativeEventFilter(this); }
+    LateAnswers(const LateAnswers&) = delete;
+    LateAnswers& operator=(const LateAnswers&) = delete;
+
+    // The sizes asked for since the last call.
+    std::vector<QSize> takeAsked() { return std::exchange(asked_, {}); }
+    // Answers each of `asked`; false when the application never took one.
+    bool answer(const std::vector<QSize>& asked) {
+        for (const QSize& size : asked) {
+            const int taken = taken_;
+            reportOnDisplay(*window_, QRect(window_->geometry().topLeft(), size));
+            if (!eventually([&] { return taken_ > taken; }))
+                return false;
+            bool posted = false;
+            QTimer::singleShot(0, [&posted] { posted = true; });
+            if (!eventually([&] { return posted; }))
+                return false;
+        }
+        return true;
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        // A report sent by another client than the X server itself: the window manager's.
+        if (event->response_type == (XCB_CONFIGURE_NOTIFY | 0x80) &&
+            reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window ==
+                static_cast<xcb_window_t>(window_->winId()))
+            ++taken_;
+        return false;
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The application's own resizes, each of which it asks the window manager for.
+        if (watched == window_ && event->type() == QEvent::Resize && !event->spontaneous())
+            asked_.push_back(static_cast<QResizeEvent*>(event)->size());
+        return false;
+    }
+
+  private:
+    QWidget* window_;
+    std::vector<QSize> asked_;
+    int taken_ = 0;
+};
+
+// Settings at 1280 by 800 with backups on, grown to Backups from low on the screen: it moves up
+// as far as Backups needs (its bottom at the bottom of the room); then going from tab to tab, each
+// changing its height, leaves it where it stands, every time, also when the window manager's
+// answers come late. On the way from one tab shown before to another it never asks to be taller
+// than both.
+TEST_F(SettingsWindowKeys, TabChangesLeaveTheWindowWhereItStands) {
+    ScreenPanel panel(ScreenPanel::Edge::bottom, screenHeight() - 800);
+    ASSERT_TRUE(panel.reserved()) << "no room of 1280 by 800";
+    turnOn();
+    settings->setText(settingsTabKey, rawValue(SettingsTab::general));
+    SceneWindow* shown = open();
+    ASSERT_TRUE(eventually([&] { return framed(shown); })) << "the window has no frame";
+    const QRect room = panel.room();
+    ASSERT_TRUE(place({room.left() + 120, room.top() + 400}));
+    LateAnswers late(shown);
+    const MoveRecorder recorder(shown);
+    // Each change, its answers late; then settled: the display has the frame Qt has, at the height
+    // the tab asks for.
+    const auto change = [&](SettingsTab tab) {
+        const int before = shown->height();
+        const bool shownBefore = view().content(tab) != nullptr;
+        QTest::mouseClick(view().tabBar()->button(tab), Qt::LeftButton);
+        const std::vector<QSize> asked = late.takeAsked();
+        for (const QSize& size : asked)
+            EXPECT_TRUE(!shownBefore || size.height() <= std::max(before, shown->height()))
+                << "on the way to " << title(tab).toStdString() << " it asked for " << size.height()
+                << " pixels, between " << before << " and " << shown->height();
+        ASSERT_TRUE(late.answer(asked)) << "the application took no answer";
+        ASSERT_TRUE(eventually([&] {
+            const auto frame = frameOnDisplay(*shown);
+            return frame && *frame == shown->frameGeometry() &&
+                   shown->size() == shown->minimumSize();
+        })) << "it never settled on "
+            << title(tab).toStdString();
+    };
+
+    change(SettingsTab::backups);
+    const auto grown = frameOnDisplay(*shown);
+    ASSERT_TRUE(grown);
+    ASSERT_EQ(grown->bottom(), room.bottom()) << "it moved through" << recorder.moves();
+    const QPoint at = grown->topLeft();
+    for (int round = 0; round < 5; ++round)
+        for (SettingsTab tab : {SettingsTab::general, SettingsTab::backups,
+                                SettingsTab::fileChanges, SettingsTab::backups}) {
+            change(tab);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            const auto frame = frameOnDisplay(*shown);
+            ASSERT_TRUE(frame);
+            ASSERT_EQ(frame->top(), at.y())
+                << "round " << round + 1 << ", " << title(tab).toStdString() << ": it moved through"
+                << recorder.moves();
+            ASSERT_EQ(frame->left(), at.x()) << "it moved through" << recorder.moves();
+        }
+}
 
 // What a screen reader calls the control.
 std::string nameOf(const QWidget* control) {

@@ -55,10 +55,11 @@ class WindowsOnDisplay : public BackupModelFixture {
             auto window = makeMainWindow(services);
             if (placesMain)
                 window->move(40, 40);
-            return window;
+            return dressed(std::move(window));
         });
-        windows->declare("settings", [services] { return makeSettingsWindow(services); });
-        windows->declare("setup", [services] { return makeSetupWindow(services); });
+        windows->declare("settings",
+                         [this, services] { return dressed(makeSettingsWindow(services)); });
+        windows->declare("setup", [this, services] { return dressed(makeSetupWindow(services)); });
     }
     ~WindowsOnDisplay() override {
         // The windows take their sheets and prompts with them; whatever opened on its own goes
@@ -118,6 +119,12 @@ class WindowsOnDisplay : public BackupModelFixture {
     }
 
   private:
+    std::unique_ptr<QWidget> dressed(std::unique_ptr<SceneWindow> window) const {
+        if (dress)
+            dress(window.get());
+        return window;
+    }
+
     std::shared_ptr<PasswordAuthenticator> authenticator_;
     std::shared_ptr<DialogPanels> filePanels_ = std::make_shared<DialogPanels>();
     std::unique_ptr<kit::AccentStore> accents_;
@@ -126,6 +133,8 @@ class WindowsOnDisplay : public BackupModelFixture {
   public:
     // False: the window manager places the main window, as it does when the application starts.
     bool placesMain = true;
+    // What the application does to every window as it makes it (its theme); nothing when empty.
+    std::function<void(QWidget*)> dress;
     DialogPanels panels;
     std::unique_ptr<WindowManager> windows = std::make_unique<WindowManager>();
     QWidget* main = nullptr;

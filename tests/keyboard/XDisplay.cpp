@@ -58,6 +58,27 @@ void moveOnDisplay(const QWidget& window, QPoint to) {
     xcb_flush(c);
 }
 
+void reportOnDisplay(const QWidget& window, const QRect& geometry) {
+    const XConnection x;
+    if (!x.get())
+        return;
+    xcb_connection_t* c = x.get();
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    xcb_configure_notify_event_t report{};
+    report.response_type = XCB_CONFIGURE_NOTIFY;
+    report.event = id;
+    report.window = id;
+    report.above_sibling = XCB_NONE;
+    report.x = static_cast<int16_t>(geometry.x());
+    report.y = static_cast<int16_t>(geometry.y());
+    report.width = static_cast<uint16_t>(geometry.width());
+    report.height = static_cast<uint16_t>(geometry.height());
+    xcb_send_event(c, 0, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&report));
+    // Sent before the connection goes.
+    reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 std::optional<QRect> frameOnDisplay(const QWidget& window) {
     const XConnection x;
     if (!x.get() || !window.testAttribute(Qt::WA_WState_Created))

@@ -34,6 +34,11 @@ class XConnection {
 // Moves the window on the display behind the application's back, as the window manager may.
 void moveOnDisplay(const QWidget& window, QPoint to);
 
+// Sends the window a report of its size and place (`geometry`, the window's own area on the
+// screen), as a window manager answers a request to configure it: the answer arrives whenever the
+// test sends it, late as a busy window manager's may.
+void reportOnDisplay(const QWidget& window, const QRect& geometry);
+
 // Where the window's frame stands on the display, as the window manager has framed it and the X
 // server has it now (not as Qt remembers it); none before the window manager has framed it.
 std::optional<QRect> frameOnDisplay(const QWidget& window);

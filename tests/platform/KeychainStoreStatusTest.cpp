@@ -121,6 +121,32 @@ TEST_F(KeychainStoreStatus, AnItemWithoutItsValueCannotBeRead) {
     EXPECT_TRUE(store->secrets("web").empty());
 }
 
+// The keyring found the item under its project and name but couldn't hand over its value: a read
+// of the project's secrets leaves it out and tells of it by its project and name, as it tells of
+// one whose attributes couldn't be read by what it knows.
+TEST_F(KeychainStoreStatus, AnItemWhoseValueCantBeReadIsToldOfByItsName) {
+    keychain->items.push_back({"orrindel.web", "__project__", "l", Bytes{}, {}});
+    keychain->items.push_back({"orrindel.web", "TOKEN", "l", toBytes("t"), {}});
+    KeychainItem valueUnread{"orrindel.web", "ODD", "l", std::nullopt, {}};
+    valueUnread.path = "/odd";
+    valueUnread.unreadable = valueUnread.valueUnreadable = true;
+    KeychainItem attributesUnread{"orrindel.web", "", std::nullopt, std::nullopt, {}};
+    attributesUnread.path = "/unknown";
+    attributesUnread.unreadable = true;
+    keychain->items.push_back(valueUnread);
+    keychain->items.push_back(attributesUnread);
+    std::vector<UnreadableItem> told;
+    store->setUnreadableNotice([&](const std::vector<UnreadableItem>& items) { told = items; });
+    auto secrets = store->secrets("web");
+    ASSERT_EQ(secrets.size(), 1u);
+    EXPECT_EQ(secrets[0].name, "TOKEN");
+    EXPECT_EQ(told,
+              (std::vector<UnreadableItem>{
+                  {"/odd", {"orrindel.web", "ODD"}, UnreadableItem::Reason::valueUnreadable},
+                  {"/unknown", {"orrindel.web", ""}, UnreadableItem::Reason::attributesUnreadable},
+              }));
+}
+
 TEST_F(KeychainStoreStatus, AnAddRacedByAnotherWriterIsReported) {
     // The update finds nothing, then another writer adds the item before this add.
     keychain->addAnswers.push_back(KeychainStatus::duplicateItem());

@@ -76,8 +76,8 @@ TEST_F(ItemsWithUnreadableText, EveryReadLeavesTheItemOutAndReadsTheRest) {
     EXPECT_EQ(told[0].id, unread.id);
 }
 
-// Moving the project would rewrite the item's attributes without knowing them: it is refused and
-// nothing moves.
+// Moving the project would rewrite the item's attributes without knowing them: it is refused, for
+// that item and not as a keyring that isn't available, and nothing moves.
 TEST_F(ItemsWithUnreadableText, AChangeThatWouldRewriteItIsRefusedWhole) {
     writeForeign("B", "theirs", "Another program's item");
     auto attributes = testsupport::foreignAttributes(
@@ -89,11 +89,7 @@ TEST_F(ItemsWithUnreadableText, AChangeThatWouldRewriteItIsRefusedWhole) {
         store->renameProject("web", "site");
         ADD_FAILURE() << "renamed";
     } catch (const StoreError& error) {
-        EXPECT_EQ(error.kind(), StoreError::Case::unavailable);
-        EXPECT_EQ(error.text(),
-                  "another program stored an item here whose attributes this program can't read "
-                  "(they hold characters that D-Bus doesn't carry), so it can't be changed; "
-                  "nothing was changed");
+        EXPECT_EQ(error, StoreError::projectHoldsUnreadableItem("web"));
     }
     EXPECT_EQ(testsupport::snapshot(*store), before);
 }

@@ -42,9 +42,9 @@ class KeltoKeyringValues : public KeyringTool {
 };
 
 // An item whose value comes with a content type that holds a noncharacter: the keyring that keeps
-// it answers a request for that value with text the bus refuses, and with it every value asked
-// for in the same request. Listings, runs and examples read the rest and name the item as left
-// out; the notice says where it is.
+// it answers a request for that value with text the bus refuses. KeePassXC also gives the content
+// type among the item's attributes, so that not even its name can be read. Listings, runs and
+// examples read the rest and name the item as left out; the notice says where it is.
 TEST_F(KeltoKeyringValues, AValueTheBusRefusesIsLeftOutAndTheRestRead) {
     for (const std::string project : {"web", "shared"}) {
         SCOPED_TRACE(project);
@@ -93,20 +93,37 @@ TEST_F(KeltoKeyringValues, AValueTheBusRefusesIsLeftOutAndTheRestRead) {
 
 // A text value holding a NUL byte, or larger than the kernel takes for one variable, is left out
 // of the run with why, wherever it is stored; the rest runs, also a --require of the others. A
-// --require that names it fails as for a missing secret. A file secret passes as its path.
+// --require that names it fails as for a missing secret. A file secret passes as its path. The
+// size that counts is that of the text the command gets, where each byte that isn't UTF-8 becomes
+// U+FFFD, three bytes: the notice gives it. The ODD that kelto was started with doesn't reach the
+// command in place of the one left out.
 TEST_F(KeltoKeyringValues, AValueTheEnvironmentCantCarryIsLeftOutOfTheRun) {
-    const std::string limit = std::to_string(32 * sysconf(_SC_PAGESIZE) / 1024);
+    environment["ODD"] = "from-parent";
+    const std::size_t pages = 32 * sysconf(_SC_PAGESIZE);
+    const std::string limit = ", with its name more than the " + std::to_string(pages / 1024) +
+                              " KiB the kernel takes for one variable";
+    // As many bytes that aren't UTF-8 as fit as text with "ODD=" and the NUL.
+    const std::size_t notUtf8Fits = (pages - 5) / 3;
+    auto grouped = [](std::size_t n) {
+        std::string digits = std::to_string(n);
+        for (std::size_t at = digits.size(); at > 3; at -= 3)
+            digits.insert(at - 3, ",");
+        return digits;
+    };
     const struct Case {
         const char* what;
         std::string value;
         std::string why;
     } cases[] = {
         {"a NUL byte", std::string("before\0after", 12), "ODD holds a NUL byte"},
-        {"200 kB", std::string(200'000, 'x'),
-         "ODD is larger than the " + limit + " KiB the kernel takes for one variable"},
+        {"200 kB", std::string(200'000, 'x'), "ODD is 200,000 bytes" + limit},
         // "ODD=" and the NUL take the rest of the 32 pages.
-        {"one byte too many", std::string(32 * sysconf(_SC_PAGESIZE) - 4, 'y'),
-         "ODD is larger than the " + limit + " KiB the kernel takes for one variable"},
+        {"one byte too many", std::string(pages - 4, 'y'),
+         "ODD is " + grouped(pages - 4) + " bytes" + limit},
+        {"50,000 bytes that aren't UTF-8", std::string(50'000, '\xff'),
+         "ODD is 150,000 bytes as text" + limit},
+        {"one byte that isn't UTF-8 too many", std::string(notUtf8Fits + 1, '\xff'),
+         "ODD is " + grouped(3 * (notUtf8Fits + 1)) + " bytes as text" + limit},
     };
     for (const std::string project : {"web", "shared"}) {
         for (const auto& c : cases) {
@@ -131,10 +148,16 @@ TEST_F(KeltoKeyringValues, AValueTheEnvironmentCantCarryIsLeftOutOfTheRun) {
             store.deleteSecret(project, "ODD");
         }
     }
-    // The largest value that fits runs as given; so does a file secret of any size.
-    const std::string fits(32 * sysconf(_SC_PAGESIZE) - 5, 'z');
+    // The largest value that fits runs as given, also as text; so does a file secret of any size.
+    const std::string fits(pages - 5, 'z');
     store.saveSecret(textSecret("web", "ODD", fits));
     EXPECT_EQ(runWeb(), "GOOD_1=good-one|GOOD_2=good-two|ODD=" + fits);
+    EXPECT_EQ(err, "");
+    store.saveSecret(textSecret("web", "ODD", std::string(notUtf8Fits, '\xff')));
+    std::string replaced;
+    for (std::size_t i = 0; i < notUtf8Fits; ++i)
+        replaced += "\xEF\xBF\xBD";
+    EXPECT_EQ(runWeb(), "GOOD_1=good-one|GOOD_2=good-two|ODD=" + replaced);
     EXPECT_EQ(err, "");
     store.saveSecret(fileSecret("shared", "ODD", std::string(200'000, '\0'), "odd.bin"));
     store.deleteSecret("web", "ODD");

@@ -33,7 +33,7 @@ class KeyringTool : public ::testing::Test {
         out.clear();
         err.clear();
         Kelto tool(
-            store, {{"PATH", "/usr/bin:/bin"}}, FileMaterializer((folder.path / "runs").string()),
+            store, environment, FileMaterializer((folder.path / "runs").string()),
             [this](std::string_view text) { out += text; },
             [this](std::string_view text) { err += text; });
         tool.currentDirectory = folder.path;
@@ -41,6 +41,8 @@ class KeyringTool : public ::testing::Test {
     }
 
     orrindel::testing::TestKeychainStore store;
+    // The environment the tool is started with.
+    Environment environment{{"PATH", "/usr/bin:/bin"}};
     TemporaryFolder folder;
     std::string out;
     std::string err;

@@ -262,6 +262,67 @@ TEST(RunPath, ACommandThatFailsToStartLeavesNoRunFolder) {
     }
 }
 
+// A secret whose value the keyring can't hand over is named as left out. The variable of its name
+// that kelto was started with doesn't reach the command in its place, nor does the one of
+// "shared" when the project's own can't be read; the project's own readable one stands before one
+// of "shared" that can't be read. A name that isn't a variable name is no variable of the
+// command's, so the one kelto was started with passes as it is.
+TEST(RunPath, ASecretWhoseValueCantBeReadLeavesItsNameUnset) {
+    ToolHarness h;
+    h.store.addSecret(textSecret("shared", "ODD", "shared-odd"));
+    h.store.unreadValues = {{"web", "ODD"}, {"shared", "LOST"}, {"shared", "TOKEN"}};
+    h.store.foreign = {textSecret("web", "lower", "x")};
+    for (const char* name : {"ODD", "LOST", "TOKEN", "lower"})
+        h.environment[name] = "from-parent";
+    fs::path out = h.folder.path / "values";
+    EXPECT_EQ(h.run({"web", "sh", "-c",
+                     "printf '%s|%s|%s|%s' \"${ODD-unset}\" \"${LOST-unset}\" \"$TOKEN\" "
+                     "\"$(printenv lower)\" > '" +
+                         out.string() + "'"}),
+              0)
+        << h.err;
+    EXPECT_EQ(readWhole(out), "unset|unset|token-value-123|from-parent");
+    EXPECT_EQ(h.err, "kelto: left out 1 secret whose value couldn't be read (web/ODD); another "
+                     "program stored it in a form the keyring can't hand over.\n"
+                     "kelto: left out 2 secrets whose values couldn't be read (shared/LOST and "
+                     "shared/TOKEN); another program stored them in a form the keyring can't hand "
+                     "over.\n"
+                     "kelto: left out 1 secret whose name isn't a valid variable name (lower); "
+                     "Orrindel shows it.\n");
+
+    EXPECT_EQ(h.run({"web", "--require", "TOKEN,ODD", "true"}), 3);
+    EXPECT_TRUE(h.err.ends_with("kelto: web is missing ODD. Add it in Orrindel.\n")) << h.err;
+}
+
+// Values that each fit but together pass what the kernel takes for a command's arguments and
+// environment (6 MiB at most, whatever the stack limit): the run is refused with the largest
+// named, whether its output is masked or not, and the run folder goes with it. Arguments that the
+// kernel may refuse on their own are no fault of the secrets: that refusal is told as it is.
+TEST(RunPath, SecretsTooLargeTogetherAreRefusedWithTheLargestNamed) {
+    ToolHarness h;
+    for (int i = 0; i < 70; ++i)
+        h.store.addSecret(
+            textSecret("web", "BIG_" + std::to_string(10 + i), std::string(100'000 + i, 'x')));
+    const std::string refused =
+        "kelto: can't start true: the secrets of web are too large together for the environment "
+        "(the largest: BIG_79, BIG_78, BIG_77 and 69 more; make the largest file secrets in "
+        "Orrindel)\n";
+    for (const char* mask : {"0", "1"}) {
+        h.environment["ORRINDEL_MASK"] = mask;
+        EXPECT_EQ(h.run({"web", "true"}), 126) << "masked " << mask;
+        // A masked run first says which values are too large to mask fully.
+        EXPECT_TRUE(h.err.ends_with(refused)) << h.err;
+        EXPECT_TRUE(entries(h.runRoot()).empty());
+    }
+
+    ToolHarness small;
+    std::vector<std::string> arguments = {"web", "true"};
+    for (int i = 0; i < 70; ++i)
+        arguments.push_back(std::string(100'000, 'a'));
+    EXPECT_EQ(small.run(arguments), 126);
+    EXPECT_EQ(small.err, "kelto: can't start true: Argument list too long\n");
+}
+
 // A NUL byte would cut the value short where the command reads it. A secret's value with one is
 // left out of the run; one in the environment kelto was started with refuses the run instead,
 // naming the variables, and the file secret's run folder goes with it.

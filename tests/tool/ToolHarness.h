@@ -45,9 +45,17 @@ inline Secret fileSecret(std::string project, std::string name, std::string valu
 }
 
 // An in-memory store whose projects also hold items that no store would save, as a keyring
-// does when another program made them.
+// does when another program made them: secrets of any name, and items whose values can't be read,
+// which a read of their project leaves out and tells of as the keychain store does.
 struct StoreWithForeignItems : InMemoryStore {
     std::vector<Secret> foreign;
+    // Project and name of each.
+    std::vector<std::pair<std::string, std::string>> unreadValues;
+    UnreadableNotice unreadableNotice;
+
+    void setUnreadableNotice(UnreadableNotice notice) override {
+        unreadableNotice = std::move(notice);
+    }
 
     std::vector<Secret> secrets(const std::string& project) override {
         auto found = InMemoryStore::secrets(project);
@@ -55,6 +63,14 @@ struct StoreWithForeignItems : InMemoryStore {
             if (secret.project == project)
                 found.push_back(secret);
         }
+        std::vector<UnreadableItem> unread;
+        for (const auto& [itsProject, name] : unreadValues)
+            if (itsProject == project)
+                unread.push_back({"/unread/" + project + "/" + name,
+                                  {service(project), name},
+                                  UnreadableItem::Reason::valueUnreadable});
+        if (!unread.empty() && unreadableNotice)
+            unreadableNotice(unread);
         return found;
     }
 };

@@ -3,6 +3,7 @@
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/backups/BackupRestoreSession.h"
+#include "app/backups/RestoreTexts.h"
 #include "app/backups/views/RestoreChecklist.h"
 #include "app/backups/views/RestoreSheetMaker.h"
 #include "app/common/BusyIndicator.h"
@@ -17,6 +18,7 @@
 #include "app/sheets/SheetsModel.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"
+#include "kit/LineEdit.h"
 #include "kit/SemanticColor.h"
 #include "kit/StartingFocus.h"
 #include "kit/TextTone.h"
@@ -106,7 +108,8 @@ BackupRestoreSheet::BackupRestoreSheet(AppModel& model, BackupController& backup
     : QDialog(parent), model_(model), backups_(backups), session_(new BackupRestoreSession(this)),
       file_(new kit::ElidedLabel(QString())),
       choose_(CorvoButtonStyle::make(QStringLiteral("Choose"), CorvoButtonStyle::Role::secondary)),
-      password_(new QLineEdit), comparison_(new RestoreChecklist(QStringLiteral("Backup items"))),
+      password_(new kit::LineEdit),
+      comparison_(new RestoreChecklist(QStringLiteral("Backup items"))),
       outcome_(makeList(1, 200, QStringLiteral("Restore outcome"))),
       error_(new StatusLabel(QString(), QStringLiteral("xmark.octagon.fill"))),
       spinner_(new BusyIndicator),
@@ -424,10 +427,7 @@ void BackupRestoreSheet::fillOutcome() {
     }
     if (!o.skipped.empty()) {
         QTreeWidgetItem* skipped = section(QStringLiteral("Skipped"), o.skipped.size());
-        addNote(skipped,
-                QStringLiteral("These exist here now, added on another computer or since you "
-                               "opened this backup."),
-                outcome_);
+        addNote(skipped, restoreSkippedNote(o.skipped.size()), outcome_);
         addLines(skipped, o.skipped);
     }
     if (!o.failed.empty())

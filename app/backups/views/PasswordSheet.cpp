@@ -10,6 +10,7 @@
 #include "app/deleting/DeletionModel.h"
 #include "app/sheets/SheetsModel.h"
 #include "kit/CorvoButtonStyle.h"
+#include "kit/LineEdit.h"
 #include "kit/TextTone.h"
 
 #include <QFormLayout>
@@ -97,7 +98,7 @@ QString PasswordSheet::busyText() const {
 }
 
 QLineEdit* PasswordSheet::addPasswordField(const QString& label) {
-    auto* field = new QLineEdit;
+    auto* field = new kit::LineEdit;
     field->setEchoMode(QLineEdit::Password);
     field->setAccessibleName(label);
     form_->addRow(label, field);

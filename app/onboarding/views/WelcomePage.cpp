@@ -2,13 +2,13 @@
 
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/PageText.h"
+#include "app/onboarding/views/PauseChangesConfirmation.h"
 #include "kit/Environment.h"
 #include "kit/SymbolView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace orrindel {
@@ -72,17 +72,8 @@ void WelcomePage::chooseAnotherComputer() {
     }
     if (confirmation_)
         return;
-    auto* box = new QMessageBox(this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(QStringLiteral("This pauses changes on this computer until your secrets arrive."));
-    QPushButton* pause = box->addButton(QStringLiteral("Pause Changes"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    box->setEscapeButton(cancel);
-    box->setDefaultButton(pause);
-    connect(pause, &QPushButton::clicked, this,
-            [this] { setup().chooseSetupKind(SetupKind::additionalComputer); });
+    auto* box = pauseChangesConfirmation(
+        this, [this] { setup().chooseSetupKind(SetupKind::additionalComputer); });
     confirmation_ = box;
     box->open();
 }

@@ -5,9 +5,11 @@
 #include "app/shell/FontConfigWarmUp.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/SingleInstance.h"
+#include "app/shell/views/AtspiGuardInstaller.h"
 #include "app/shell/views/OrrindelApp.h"
 #include "app/shell/views/PaintWarmUp.h"
 #include "app/shell/views/PromptWindow.h"
+#include "app/shell/views/X11ClipboardRelease.h"
 #include "core/platform/AppHandOff.h"
 #include "core/platform/PrivateFolder.h"
 #include "core/store/KeychainStore.h"
@@ -74,6 +76,7 @@ int runApplicationProcess(int argc, char** argv, const std::function<void(Orrind
     kit::installPlainWidgetAccessibility();
     kit::installMenuButtonAccessibility();
     kit::installScrollAreaAccessibility();
+    AtspiGuardInstaller atspiGuard;
     promptWindow->follow();
     std::jthread warmUp = startPaintWarmUp();
     OrrindelApp app(OrrindelApp::Setup{
@@ -82,7 +85,7 @@ int runApplicationProcess(int argc, char** argv, const std::function<void(Orrind
         .store = store,
         .backupKeyItem = [backupKey] { return backupKey.get(); },
     });
-    QuitSignals quitSignals(endApplication);
+    QuitSignals quitSignals(endApplication, {.lastWords = x11ClipboardRelease()});
     app.start();
     if (started)
         started(app);

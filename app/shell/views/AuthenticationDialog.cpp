@@ -4,6 +4,7 @@
 
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"
+#include "kit/LineEdit.h"
 #include "kit/StatusColor.h"
 #include "kit/Symbol.h"
 #include "kit/Tokens.h"
@@ -55,7 +56,7 @@ AuthenticationDialog::AuthenticationDialog(const std::string& reason, const std:
     auto* userName = new QLabel(QString::fromStdString(user), this);
     userName->setObjectName(QStringLiteral("user"));
     auto* passwordLabel = new QLabel(QStringLiteral("Password:"), this);
-    password_ = new QLineEdit(this);
+    password_ = new kit::LineEdit(this);
     password_->setEchoMode(QLineEdit::Password);
     password_->setAccessibleName(QStringLiteral("Password"));
     passwordLabel->setBuddy(password_);

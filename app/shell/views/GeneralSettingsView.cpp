@@ -9,6 +9,7 @@
 #include "app/shell/SetupAgain.h"
 #include "app/shell/UpdateController.h"
 #include "kit/AccentPicker.h"
+#include "kit/CheckBox.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/CorvoRow.h"
 
@@ -37,7 +38,7 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, SettingsStore& setting
 
     if (updates.hasUpdater()) {
         updatesSection_ = form->addSection(QStringLiteral("Updates"));
-        automaticChecks_ = new QCheckBox;
+        automaticChecks_ = new kit::CheckBox;
         automaticChecks_->setAccessibleName(QStringLiteral("Check for updates automatically"));
         automaticChecks_->setChecked(updates.automaticallyChecks());
         // The box shows what the updater reports; a click or a screen reader's toggle asks the

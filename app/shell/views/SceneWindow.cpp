@@ -127,6 +127,11 @@ void SceneWindow::moveEvent(QMoveEvent* event) {
 }
 
 void SceneWindow::keepOnScreen() {
+    // Only at the size it asks for: the window manager's report of a size asked for a moment
+    // earlier, on the way to this one, may arrive after it, and the window would move for a size
+    // it no longer has.
+    if (fitsContent_ && size() != minimumSize())
+        return;
     // Left alone where it fits: a window that was never placed is the window manager's to place.
     if (const QPoint place = keptOnScreen(*this); place != pos()) {
         lookAgainAfterMove_ = true;

@@ -42,15 +42,16 @@ void SettingsTabButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const kit::Accent accent = kit::accentOf(this);
+    QColor wash = Qt::transparent;
     if (isChecked()) {
-        QColor wash = accent.fill().resolve(this);
+        wash = accent.fill().resolve(this);
         wash.setAlphaF(0.15);
         painter.setPen(Qt::NoPen);
         painter.setBrush(wash);
         painter.drawRoundedRect(QRectF(rect()), 7, 7);
     }
     if (hasFocus())
-        kit::FocusRing::paintInside(painter, QRectF(rect()), 7, this);
+        kit::FocusRing::paintInside(painter, QRectF(rect()), 7, this, {wash});
     QColor ink =
         isChecked() ? accent.text().resolve(this) : kit::SemanticColor::secondary(palette());
     QRect symbolBox(0, kPadY, width(), kSymbolHeight);

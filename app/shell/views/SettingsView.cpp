@@ -68,8 +68,12 @@ void SettingsView::display(SettingsTab tab) {
         layout()->addWidget(shown);
         styleButtonsAsSecondary(shown);
     }
+    // The other tabs go before this one shows: beside them for a moment (a tab may size itself as
+    // it shows), it would make the window as tall as both together.
     for (auto& [each, widget] : contents_)
-        widget->setVisible(each == tab);
+        if (each != tab)
+            widget->setVisible(false);
+    shown->setVisible(true);
     sizeContent();
     window()->setWindowTitle(titleFor(tab));
 }

@@ -6,6 +6,7 @@
 #include "kit/ElidedComboBox.h"
 #include "kit/ElidedLabel.h"
 #include "kit/ListAccessible.h"
+#include "kit/ListView.h"
 #include "kit/RowsFitListDelegate.h"
 #include "kit/StatusColor.h"
 #include "kit/Symbol.h"
@@ -32,7 +33,7 @@ ImportSheet::ImportSheet(ImportModel& model, std::string project,
       rows_(new ImportPreviewModel(this)), previewBox_(new QWidget),
       picker_(new kit::ElidedComboBox), from_(new QLabel), createsRow_(new QWidget),
       creates_(new kit::ElidedLabel(QString(), Qt::ElideRight)), createsIcon_(new QLabel),
-      list_(new QListView), empty_(new QLabel), failure_(new QLabel),
+      list_(new kit::ListView), empty_(new QLabel), failure_(new QLabel),
       choose_(
           CorvoButtonStyle::make(QStringLiteral("Choose File"), CorvoButtonStyle::Role::secondary)),
       paste_(CorvoButtonStyle::make(QStringLiteral("Paste"), CorvoButtonStyle::Role::secondary)),

@@ -78,27 +78,41 @@ TEST(TrashTextsTest, RelativeDatesAndCounts) {
     EXPECT_EQ(TrashTexts::itemCount(2), "2 items");
 }
 
-// The bar's text counts the items that can move apart from those that can't be read at all.
+// The bar's text counts the items that can move apart from those that can't be read at all, and
+// what it says of them agrees with their number.
 TEST(TrashTextsTest, UnreadableItemsSayWhichCanMove) {
+    const QString oneMovable = QStringLiteral(
+        "1 keyring item can't be read as a secret: another program stored it without a valid "
+        "project or name, or under a name another item already has. Move it here to keep a copy "
+        "of it and remove it from the project.");
+    const QString twoMovable = QStringLiteral(
+        "2 keyring items can't be read as secrets: another program stored them without a valid "
+        "project or name, or under a name another item already has. Move them here to keep a copy "
+        "of each and remove them from the project.");
+    const QString oneUnreachable = QStringLiteral(
+        "1 keyring item can't be read at all: another program stored characters in its details "
+        "that the keyring can't pass on. Orrindel leaves it where it is; remove it with the "
+        "program that stored it.");
+    const QString twoUnreachable = QStringLiteral(
+        "2 keyring items can't be read at all: another program stored characters in their details "
+        "that the keyring can't pass on. Orrindel leaves them where they are; remove them with the "
+        "program that stored them.");
     const struct Case {
         std::size_t movable, unreachable;
-        const char* starts;
-        const char* holds;
+        QString text;
     } cases[] = {
-        {1, 0, "1 keyring item can't be read as a secret:", "Move them here"},
-        {2, 0, "2 keyring items can't be read as secrets:", "Move them here"},
-        {0, 1, "1 keyring item can't be read at all:", "Orrindel leaves it where it is"},
-        {0, 3, "3 keyring items can't be read at all:", "Orrindel leaves them where they are"},
-        {2, 1, "2 keyring items can't be read as secrets:",
-         "project. 1 keyring item can't be read at all:"},
+        {1, 0, oneMovable},
+        {2, 0, twoMovable},
+        {0, 1, oneUnreachable},
+        {0, 2, twoUnreachable},
+        {2, 1, twoMovable + QLatin1Char(' ') + oneUnreachable},
+        {1, 2, oneMovable + QLatin1Char(' ') + twoUnreachable},
+        {0, 0, QString()},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.movable) + " and " + std::to_string(c.unreachable));
-        const QString text = TrashTexts::unreadableItems(c.movable, c.unreachable);
-        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.starts))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QString::fromUtf8(c.holds))) << text.toStdString();
-        EXPECT_EQ(text.contains(QStringLiteral("at all")), c.unreachable > 0);
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(TrashTexts::unreadableItems(c.movable, c.unreachable).toStdString(),
+                  c.text.toStdString())
+            << c.movable << " and " << c.unreachable;
 }
 
 TEST_F(RecentlyDeletedViewTest, KeyringItemsNoNameLeadsToMoveHereWithTheirButton) {

@@ -3,7 +3,9 @@
 // no project. On the session's real keyring.
 
 #include "app/deleting/DeletionModel.h"
+#include "app/editing/EditingModel.h"
 #include "app/loading/LibraryModel.h"
+#include "app/selection/SelectionModel.h"
 #include "core/store/SafeStore.h"
 #include "tests/app/support/KeyringModelFixture.h"
 #include "tests/support/ForeignItem.h"
@@ -191,6 +193,50 @@ TEST_F(AppModelUnreadableItems, AnItemWithoutAnAccountIsUnreadableToo) {
     EXPECT_THAT(model.library().unreadableItems(), IsEmpty());
     EXPECT_THAT(keptValues(), ElementsAre("nameless"));
     EXPECT_THAT(keyring->unreadableItems(), IsEmpty());
+}
+
+// Renaming a project would rewrite every item of it, one whose attributes can't be read too,
+// without knowing them: the rename is refused with what stops it, on a keyring that is available,
+// and nothing changes.
+TEST_F(AppModelUnreadableItems, RenamingAProjectThatHoldsAnItemThatCantBeReadSaysWhatStopsIt) {
+    const struct Case {
+        const char* where;
+        std::map<std::string, std::string> changed;
+    } cases[] = {
+        {"account", {{"account", "TOKEN\uFFFE"}}},
+        {"generic", {{"generic", "{\"kind\":\"text\",\"note\":\"\uFDD0\"}"}}},
+        {"another attribute", {{"origin", "\U0010FFFF"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        auto attributes =
+            testsupport::foreignAttributes(keyring->scope().accessGroup, keyring->service("web"),
+                                           "TOKEN", {{"written-by", "another program"}});
+        for (const auto& [name, text] : c.changed)
+            attributes[name] = text;
+        ASSERT_EQ(testsupport::storeForeignItem(attributes, "theirs"), 0);
+        auto& model = keyringModel();
+        model.selection().setSelectedProject("web");
+        ASSERT_FALSE(model.alert()) << model.alert()->message;
+
+        model.editingArea().renameProject("web", "site");
+
+        ASSERT_TRUE(model.alert());
+        EXPECT_EQ(model.alert()->message,
+                  "web holds a keyring item that can't be read, so it can't be renamed. Nothing "
+                  "was changed. Another program stored characters in that item's details that the "
+                  "keyring can't pass on; remove the item with the program that stored it, then "
+                  "try again.");
+        EXPECT_THAT(model.library().projects(), ElementsAre("shared", "web"));
+        EXPECT_EQ(model.selection().selectedProject(), "web");
+        EXPECT_THAT(loadedIDs(), ElementsAre("web/API_KEY"));
+        EXPECT_EQ(toString(keyring->secret("web", "API_KEY")->value), "mine");
+        EXPECT_EQ(keyring->unreadableItems().size(), 1u);
+
+        ASSERT_EQ(testsupport::clearForeignItems({{"written-by", "another program"},
+                                                  {"accessGroup", keyring->scope().accessGroup}}),
+                  0);
+    }
 }
 
 } // namespace

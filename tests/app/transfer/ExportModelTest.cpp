@@ -160,6 +160,43 @@ TEST_F(ExportFlows, ExportsTheProjectsOwnKeysAfterAFreshAuthentication) {
     ASSERT_EQ(authenticator->reasons.size(), 1u) << "a second export asks again";
 }
 
+// The summary says "it" of one exported key and "them" of more.
+TEST_F(ExportFlows, TheSummaryAgreesWithTheNumberOfKeys) {
+    const struct Case {
+        std::string project;
+        std::vector<std::string> names;
+        std::string title, message;
+    } cases[] = {
+        {"solo",
+         {"ONLY"},
+         "Exported 1 key",
+         "~/code/solo/.env holds it in plain text. Delete it when you no longer need it."},
+        {"pair",
+         {"FIRST", "SECOND"},
+         "Exported 2 keys",
+         "~/code/pair/.env holds them in plain text. Delete it when you no longer need it."},
+    };
+    for (const auto& c : cases)
+        for (const auto& name : c.names)
+            addSecret(c.project, name);
+    auto& m = exportingModel();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.project);
+        const fs::path file = home() / "code" / c.project / ".env";
+        fs::create_directories(file.parent_path());
+        m.exportArea().startExport(c.project, file);
+        ASSERT_TRUE(waitFor([&] {
+            return m.exportArea().pendingExport() && !m.exportArea().pendingExport()->gitChecking;
+        }));
+        ASSERT_EQ(approve(m), true);
+        ASSERT_TRUE(m.exportArea().exportSummary());
+        EXPECT_EQ(m.exportArea().exportSummary()->title, c.title);
+        EXPECT_EQ(m.exportArea().exportSummary()->message, c.message);
+        m.exportArea().presentExportSummary();
+        m.setAlert(std::nullopt);
+    }
+}
+
 TEST_F(ExportFlows, ARefusedAuthenticationChangesNothing) {
     auto& m = exportingModel();
     const ExportSession session = openExport(m, envFile());

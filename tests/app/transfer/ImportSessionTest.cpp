@@ -80,6 +80,43 @@ TEST_F(ImportSessionTest, OneSecretIsSaidInTheSingular) {
     EXPECT_EQ(model->alert()->title, "Imported 1 secret into p");
 }
 
+// What the preview and the alert say of the imported secrets agrees with their number.
+TEST_F(ImportSessionTest, TheNoteAndTheAlertAgreeWithTheCount) {
+    const struct Case {
+        std::string text;
+        std::string header, note, title, holds;
+    } cases[] = {
+        {"ONE=$HOME\n", "Check after import (1)",
+         "This was imported exactly as written, but a shell would have expanded or unescaped it.",
+         "Imported 1 secret into p", " still holds it in plain text."},
+        {"ONE=$HOME\nTWO=$PATH\n", "Check after import (2)",
+         "These were imported exactly as written, but a shell would have expanded or unescaped "
+         "them.",
+         "Imported 2 secrets into p", " still holds them in plain text."},
+    };
+    addProject("p");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        auto file = writeFile("p.env", c.text);
+        loadedModel();
+        auto s = session("p", file);
+        s->appear();
+        const auto sections = s->previewSections();
+        const auto check = std::find_if(sections.begin(), sections.end(), [](const auto& section) {
+            return section.header.starts_with("Check after import");
+        });
+        ASSERT_NE(check, sections.end());
+        EXPECT_EQ(check->header, c.header);
+        EXPECT_EQ(check->note, c.note);
+        s->runImport();
+        ASSERT_TRUE(model->alert());
+        EXPECT_EQ(model->alert()->title, c.title);
+        EXPECT_EQ(model->alert()->message,
+                  file.string() + c.holds + " Delete it when your commands use kelto.");
+        model->setAlert(std::nullopt);
+    }
+}
+
 TEST_F(ImportSessionTest, ALinkedFileThatCantBeReadKeepsThePreviewAndSaysWhy) {
     loadedModel();
     auto good = writeFile(".env", "A=1\n");

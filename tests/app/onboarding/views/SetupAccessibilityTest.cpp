@@ -1,6 +1,7 @@
 // The setup window as a screen reader meets it: each page names its controls,
 // reads its labels as shown, and offers nothing hidden; a project name set through the
-// accessibility interface is the one created.
+// accessibility interface is the one created; its question before changes pause reads as the
+// window's alerts do.
 
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/SecretsPage.h"
@@ -9,7 +10,9 @@
 #include "tests/app/support/AccessibilityGaps.h"
 
 #include <QAccessibleEditableTextInterface>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 
 namespace orrindel::testing {
 namespace {
@@ -73,6 +76,47 @@ TEST_F(SetupAccessibilityTest, AProjectNameSetThroughTheAccessibilityInterfaceIs
     clickPrimary();
     EXPECT_TRUE(projectExists("my-app"));
     EXPECT_FALSE(projectExists("my-project"));
+}
+
+// Setup asked for again: choosing another computer first asks whether to pause changes. The
+// question has the information icon, named, as every other alert of the window, and starts with
+// what it shows, no unnamed part.
+TEST_F(SetupAccessibilityTest, ThePauseChangesQuestionShowsTheNamedInformationIcon) {
+    settings->setText(QStringLiteral("onboardingState"), QStringLiteral("finished"));
+    loadedModel();
+    model->onboardingArea().restartOnboarding();
+    ASSERT_TRUE(model->onboardingArea().onboardingAskedAgain());
+    openWindow();
+    auto* welcome = pageAs<WelcomePage>();
+    ASSERT_NE(welcome, nullptr);
+    QTest::mouseClick(page().footer()->secondaryButton(), Qt::LeftButton);
+    settle();
+    QMessageBox* box = welcome->anotherComputerConfirmation();
+    ASSERT_TRUE(box && box->isVisible()) << "no question before changes pause";
+    EXPECT_EQ(box->text(), "This pauses changes on this computer until your secrets arrive.");
+    EXPECT_EQ(box->defaultButton()->text(), "Pause Changes");
+
+    EXPECT_EQ(box->icon(), QMessageBox::Information);
+    int icons = 0;
+    for (QLabel* label : box->findChildren<QLabel*>())
+        if (label->isVisible() && !label->pixmap().isNull()) {
+            ++icons;
+            EXPECT_EQ(accessibleName(label), QStringLiteral("Information"));
+        }
+    EXPECT_EQ(icons, 1);
+    for (const std::string& gap : accessibilityGaps(box))
+        ADD_FAILURE() << gap;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+    ASSERT_TRUE(accessible);
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        QAccessibleInterface* child = accessible->child(i);
+        ASSERT_TRUE(child);
+        if (child->state().invisible)
+            continue;
+        EXPECT_FALSE(child->text(QAccessible::Name).isEmpty())
+            << "the question starts with an unnamed part of role " << child->role();
+        break;
+    }
 }
 
 } // namespace

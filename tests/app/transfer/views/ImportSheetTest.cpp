@@ -118,7 +118,7 @@ TEST_F(ImportSheetTest, TheFromLineShowsALinksPathEscaped) {
         QTest::qWaitFor([&] { return window().findChild<ImportSheet*>() == nullptr; }, 30000));
     ASSERT_TRUE(model->alert());
     EXPECT_EQ(model->alert()->message,
-              shown + " still holds them in plain text. Delete it when your commands use kelto.");
+              shown + " still holds it in plain text. Delete it when your commands use kelto.");
 }
 
 // A link to a file that isn't there says so on the sheet's failure line, with the path escaped

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/shell/views/AtspiRequest.h"
+
+namespace orrindel {
+
+// Decides how the application answers a request to `node`, the node its path names (`isRoot`:
+// the application's own path). Any client may ask anything, and Qt 6.4's bridge answers many
+// requests without looking at what it was given: it reads arguments that never came, uses a
+// table cell that isn't there, walks every offset of a range it was handed, and its word and
+// sentence queries never return at the end of a text. So a request reaches the bridge only when
+// nothing it reads is out of place:
+// - it names an interface the node offers (as the node's GetInterfaces lists them), and a
+//   method or property of it that the bridge implements, with the arguments that takes;
+// - every index lies within what the node has now: children, table rows, columns and cells
+//   (and the cell is there), text offsets (the text's length included).
+// Answered here instead: ranges of text (GetText, GetRangeExtents), clamped to the text; the
+// characters, words and sentences at, before and after an offset (textRequests); a direct
+// SetCurrentValue; a copy or cut of a secret value's text (concealedCopies). Where the bus or Qt
+// has an answer for "none", an index past the end gets it: no child, -1 for the row of no cell, "no
+// cell" for its extents, no text and -1, -1 for a text item. Any other request it can't take is
+// refused with the bus's error for it (an unknown object, interface, method or property, or invalid
+// arguments). `busName` is this application's name on the bus, which a reference to no object
+// carries.
+AtspiVerdict judgeAtspiRequest(QAccessibleInterface& node, bool isRoot, const AtspiRequest& request,
+                               const QString& busName);
+
+} // namespace orrindel

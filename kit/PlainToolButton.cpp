@@ -1,0 +1,28 @@
+#include "kit/PlainToolButton.h"
+
+#include "kit/FocusRing.h"
+#include "kit/Tokens.h"
+
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+
+namespace orrindel::kit {
+
+PlainToolButton::PlainToolButton(QWidget* parent) : QToolButton(parent) {
+    setAutoRaise(true);
+}
+
+void PlainToolButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.state &= ~QStyle::State_HasFocus;
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    if (!hasFocus())
+        return;
+    const qreal margin = FocusRing::kWidth;
+    FocusRing::paintAround(painter, QRectF(rect()).adjusted(margin, margin, -margin, -margin),
+                           Radius::small, this);
+}
+
+} // namespace orrindel::kit

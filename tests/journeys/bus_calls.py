@@ -1,0 +1,499 @@
+"""Requests to an application's accessible objects straight over the accessibility bus, with any
+arguments: those a screen reader sends, and those no screen reader would. Every method of every
+AT-SPI interface, called with arguments at and past each end of what the object has."""
+
+import itertools
+import math
+
+import gi
+
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+
+import journey as j  # noqa: E402
+
+LARGEST = 2**31 - 1
+NULL_PATH = "/org/a11y/atspi/null"
+
+ACCESSIBLE = "org.a11y.atspi.Accessible"
+APPLICATION = "org.a11y.atspi.Application"
+COMPONENT = "org.a11y.atspi.Component"
+ACTION = "org.a11y.atspi.Action"
+TEXT = "org.a11y.atspi.Text"
+EDITABLE_TEXT = "org.a11y.atspi.EditableText"
+VALUE = "org.a11y.atspi.Value"
+SELECTION = "org.a11y.atspi.Selection"
+TABLE = "org.a11y.atspi.Table"
+TABLE_CELL = "org.a11y.atspi.TableCell"
+IMAGE = "org.a11y.atspi.Image"
+DOCUMENT = "org.a11y.atspi.Document"
+PROPERTIES = "org.freedesktop.DBus.Properties"
+
+# Each method's arguments, by what they count: an index among the node's children ("child"),
+# actions, selected children, table rows, columns and cells; a text offset; a text boundary
+# type; a coordinate type; a point or a size on the screen; a scroll type; a text, a flag, a
+# number. The values tried for each are at and past both ends of what the node has now.
+METHODS = {
+    ACCESSIBLE: {
+        "GetChildAtIndex": ["child"],
+        "GetChildren": [],
+        "GetIndexInParent": [],
+        "GetRelationSet": [],
+        "GetRole": [],
+        "GetRoleName": [],
+        "GetLocalizedRoleName": [],
+        "GetState": [],
+        "GetAttributes": [],
+        "GetApplication": [],
+        "GetInterfaces": [],
+    },
+    APPLICATION: {"GetLocale": ["lctype"], "GetApplicationBusAddress": []},
+    COMPONENT: {
+        "Contains": ["x", "y", "coords"],
+        "GetAccessibleAtPoint": ["x", "y", "coords"],
+        "GetExtents": ["coords"],
+        "GetPosition": ["coords"],
+        "GetSize": [],
+        "GetLayer": [],
+        "GetMDIZOrder": [],
+        "GrabFocus": [],
+        "GetAlpha": [],
+        "SetExtents": ["x", "y", "size", "size", "coords"],
+        "SetPosition": ["x", "y", "coords"],
+        "SetSize": ["size", "size"],
+        "ScrollTo": ["scroll"],
+        "ScrollToPoint": ["coords", "x", "y"],
+    },
+    ACTION: {
+        "GetDescription": ["action"],
+        "GetName": ["action"],
+        "GetLocalizedName": ["action"],
+        "GetKeyBinding": ["action"],
+        "GetActions": [],
+        "DoAction": ["action"],
+    },
+    TEXT: {
+        "GetStringAtOffset": ["offset", "granularity"],
+        "GetText": ["offset", "offset"],
+        "SetCaretOffset": ["offset"],
+        "GetTextBeforeOffset": ["offset", "boundary"],
+        "GetTextAtOffset": ["offset", "boundary"],
+        "GetTextAfterOffset": ["offset", "boundary"],
+        "GetCharacterAtOffset": ["offset"],
+        "GetAttributeValue": ["offset", "text"],
+        "GetAttributes": ["offset"],
+        "GetDefaultAttributes": [],
+        "GetCharacterExtents": ["offset", "coords"],
+        "GetOffsetAtPoint": ["x", "y", "coords"],
+        "GetNSelections": [],
+        "GetSelection": ["selection"],
+        "AddSelection": ["offset", "offset"],
+        "RemoveSelection": ["selection"],
+        "SetSelection": ["selection", "offset", "offset"],
+        "GetRangeExtents": ["offset", "offset", "coords"],
+        "GetBoundedRanges": ["x", "y", "size", "size", "coords", "clip", "clip"],
+        "GetAttributeRun": ["offset", "flag"],
+        "GetDefaultAttributeSet": [],
+        "ScrollSubstringTo": ["offset", "offset", "scroll"],
+        "ScrollSubstringToPoint": ["offset", "offset", "coords", "x", "y"],
+    },
+    EDITABLE_TEXT: {
+        "SetTextContents": ["text"],
+        "InsertText": ["offset", "text", "length"],
+        "CopyText": ["offset", "offset"],
+        "CutText": ["offset", "offset"],
+        "DeleteText": ["offset", "offset"],
+        "PasteText": ["offset"],
+    },
+    # Qt's introspection lists a method where AT-SPI has only the property.
+    VALUE: {"SetCurrentValue": ["number"]},
+    SELECTION: {
+        "GetSelectedChild": ["selected"],
+        "SelectChild": ["child"],
+        "DeselectSelectedChild": ["selected"],
+        "IsChildSelected": ["child"],
+        "SelectAll": [],
+        "ClearSelection": [],
+        "DeselectChild": ["child"],
+    },
+    TABLE: {
+        "GetAccessibleAt": ["row", "column"],
+        "GetIndexAt": ["row", "column"],
+        "GetRowAtIndex": ["cell"],
+        "GetColumnAtIndex": ["cell"],
+        "GetRowDescription": ["row"],
+        "GetColumnDescription": ["column"],
+        "GetRowExtentAt": ["row", "column"],
+        "GetColumnExtentAt": ["row", "column"],
+        "GetRowHeader": ["row"],
+        "GetColumnHeader": ["column"],
+        "GetSelectedRows": [],
+        "GetSelectedColumns": [],
+        "IsRowSelected": ["row"],
+        "IsColumnSelected": ["column"],
+        "IsSelected": ["row", "column"],
+        "AddRowSelection": ["row"],
+        "AddColumnSelection": ["column"],
+        "RemoveRowSelection": ["row"],
+        "RemoveColumnSelection": ["column"],
+        "GetRowColumnExtentsAtIndex": ["cell"],
+    },
+    TABLE_CELL: {"GetRowHeaderCells": [], "GetColumnHeaderCells": [], "GetRowColumnSpan": []},
+    IMAGE: {"GetImageExtents": ["coords"], "GetImagePosition": ["coords"], "GetImageSize": []},
+    DOCUMENT: {
+        "GetLocale": [],
+        "GetAttributeValue": ["text"],
+        "GetAttributes": [],
+        "GetTextSelections": [],
+    },
+}
+
+PROPERTIES_OF = {
+    ACCESSIBLE: ["Name", "Description", "Parent", "ChildCount", "Locale", "AccessibleId"],
+    APPLICATION: ["ToolkitName", "Version", "AtspiVersion", "Id"],
+    ACTION: ["NActions"],
+    TEXT: ["CharacterCount", "CaretOffset"],
+    VALUE: ["MinimumValue", "MaximumValue", "MinimumIncrement", "CurrentValue", "Text"],
+    SELECTION: ["NSelectedChildren"],
+    TABLE: ["NRows", "NColumns", "Caption", "Summary", "NSelectedRows", "NSelectedColumns"],
+    TABLE_CELL: ["ColumnSpan", "Position", "RowSpan", "Table"],
+    IMAGE: ["ImageDescription", "ImageLocale"],
+    DOCUMENT: ["CurrentPageNumber", "PageCount"],
+}
+
+# Methods that change what the application shows or holds. Outside a scratch node they are
+# called only with some argument out of range, so the walk goes on over the same windows.
+CHANGING = {
+    (COMPONENT, "GrabFocus"),
+    (COMPONENT, "ScrollTo"),
+    (COMPONENT, "ScrollToPoint"),
+    (ACTION, "DoAction"),
+    (TEXT, "SetCaretOffset"),
+    (TEXT, "AddSelection"),
+    (TEXT, "RemoveSelection"),
+    (TEXT, "SetSelection"),
+    (TEXT, "ScrollSubstringTo"),
+    (TEXT, "ScrollSubstringToPoint"),
+    (EDITABLE_TEXT, "SetTextContents"),
+    (EDITABLE_TEXT, "InsertText"),
+    (EDITABLE_TEXT, "CopyText"),
+    (EDITABLE_TEXT, "CutText"),
+    (EDITABLE_TEXT, "DeleteText"),
+    (EDITABLE_TEXT, "PasteText"),
+    (VALUE, "SetCurrentValue"),
+    (SELECTION, "SelectChild"),
+    (SELECTION, "DeselectSelectedChild"),
+    (SELECTION, "SelectAll"),
+    (SELECTION, "ClearSelection"),
+    (SELECTION, "DeselectChild"),
+    (TABLE, "AddRowSelection"),
+    (TABLE, "AddColumnSelection"),
+    (TABLE, "RemoveRowSelection"),
+    (TABLE, "RemoveColumnSelection"),
+}
+
+SIGNATURE = {
+    "child": "i", "action": "i", "selected": "i", "row": "i", "column": "i", "cell": "i",
+    "offset": "i", "selection": "i", "length": "i", "x": "i", "y": "i", "size": "i",
+    "boundary": "u", "granularity": "u", "coords": "u", "clip": "u", "scroll": "u",
+    "lctype": "u", "text": "s", "flag": "b", "number": "d",
+}
+
+# Beyond this many combinations of a method's values, each value is tried once, the others at
+# their first value, plus all at their last.
+MOST_COMBINATIONS = 60
+
+
+class NoAnswer(j.JourneyFailure):
+    """The application did not answer a request in time, or went away."""
+
+
+def ends(count):
+    """Index values at and past both ends of `count` things, each marked whether it is one of
+    them: -1, 0, the count, one more, and the largest."""
+    return [(-1, False), (0, count > 0), (count, False), (count + 1, False), (LARGEST, False)]
+
+
+def offsets(length):
+    """Text offsets: -1 (the end, where the bus says so), 0, the length (the caret after
+    typing), one past it, the largest."""
+    return [(-1, False), (0, True), (length, True), (length + 1, False), (LARGEST, False)]
+
+
+class Counts:
+    """What a node has now, as the arguments' ends are measured from."""
+
+    def __init__(self, children=0, actions=0, length=0, rows=0, columns=0, selected=0,
+                 selected_row=None, centre=(0, 0)):
+        self.children = children
+        self.actions = actions
+        self.length = length
+        self.rows = rows
+        self.columns = columns
+        self.selected = selected
+        # A row already selected: selecting it again changes nothing.
+        self.selected_row = selected_row
+        # The middle of the node on the screen: a point that lies on it and on all around it.
+        self.centre = centre
+
+
+def values_for(kind, counts):
+    """The values tried for an argument of `kind`, each with whether it lies within the node."""
+    if kind == "child":
+        return ends(counts.children)
+    if kind == "action":
+        return ends(counts.actions)
+    if kind == "selected":
+        return ends(counts.selected)
+    if kind == "row":
+        found = ends(counts.rows)
+        if counts.selected_row is not None:
+            found.append((counts.selected_row, True))
+        return found
+    if kind == "column":
+        return ends(counts.columns)
+    if kind == "cell":
+        return ends(counts.rows * counts.columns)
+    if kind in ("offset",):
+        return offsets(counts.length)
+    if kind == "selection":
+        return [(-1, False), (0, True), (1, False), (LARGEST, False)]
+    if kind == "length":
+        # The text inserted is one character.
+        return [(-1, False), (0, True), (1, True), (2, False), (LARGEST, False)]
+    if kind in ("x", "y"):
+        middle = counts.centre[0 if kind == "x" else 1]
+        return [(-1, True), (0, True), (middle, True), (LARGEST, True)]
+    if kind == "size":
+        return [(-1, False), (0, True), (LARGEST, False)]
+    if kind in ("boundary", "granularity"):
+        return [(number, number <= 6) for number in range(8)]
+    if kind == "coords":
+        return [(0, True), (1, True), (2, True), (7, False)]
+    if kind == "clip":
+        return [(0, True), (3, True), (9, False)]
+    if kind == "scroll":
+        return [(0, True), (6, True), (7, False)]
+    if kind == "lctype":
+        return [(0, True), (5, True), (0xFFFFFFFF, False)]
+    if kind == "text":
+        return [("x", True)]
+    if kind == "flag":
+        return [(True, True), (False, True)]
+    if kind == "number":
+        return [(-1.0, True), (0.0, True), (math.nan, False), (1e300, False)]
+    raise ValueError(kind)
+
+
+def combinations(lists, most=MOST_COMBINATIONS):
+    """The argument lists to try: every combination, or, when there would be more than `most`,
+    each value once."""
+    if not lists:
+        return [()]
+    total = 1
+    for values in lists:
+        total *= len(values)
+    if total <= most:
+        return list(itertools.product(*lists))
+    found = [tuple(values[-1] for values in lists)]
+    for position, values in enumerate(lists):
+        for value in values:
+            found.append(
+                tuple(value if i == position else other[0] for i, other in enumerate(lists))
+            )
+    return found
+
+
+class Bus:
+    """One application's accessible objects, called over a connection of this process's own to
+    the accessibility bus, each call with a deadline."""
+
+    def __init__(self, bus_name, timeout):
+        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        address = session.call_sync(
+            "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+            GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, -1, None,
+        ).unpack()[0]
+        self.connection = Gio.DBusConnection.new_for_address_sync(
+            address,
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None,
+            None,
+        )
+        self.bus_name = bus_name
+        self.timeout_ms = int(timeout * 1000)
+        self.calls = 0
+
+    def call(self, path, interface, member, signature="", arguments=()):
+        """Sends one request and returns ("ok", values) or ("error", the error's name). Raises
+        NoAnswer when no answer came within the deadline or the application left the bus."""
+        parameters = GLib.Variant(f"({signature})", tuple(arguments)) if signature else None
+        self.calls += 1
+        asked = f"{interface}.{member}({', '.join(repr(a) for a in arguments)}) on {path}"
+        try:
+            result = self.connection.call_sync(
+                self.bus_name, path, interface, member, parameters, None,
+                Gio.DBusCallFlags.NO_AUTO_START, self.timeout_ms, None,
+            )
+        except GLib.Error as error:
+            remote = Gio.DBusError.get_remote_error(error)
+            if error.matches(Gio.io_error_quark(), Gio.IOErrorEnum.TIMED_OUT):
+                raise NoAnswer(f"no answer within {self.timeout_ms / 1000:.0f} s to {asked}")
+            if remote in (
+                "org.freedesktop.DBus.Error.NoReply",
+                "org.freedesktop.DBus.Error.ServiceUnknown",
+                "org.freedesktop.DBus.Error.Disconnected",
+            ) or error.matches(Gio.io_error_quark(), Gio.IOErrorEnum.CLOSED):
+                reason = remote or error.message
+                raise NoAnswer(f"the application left the bus ({reason}) at {asked}")
+            return ("error", remote or error.message)
+        return ("ok", result.unpack() if result is not None else ())
+
+    def value(self, path, interface, member, signature="", arguments=(), default=None):
+        outcome, values = self.call(path, interface, member, signature, arguments)
+        return values[0] if outcome == "ok" and values else default
+
+    def property(self, path, interface, name, default=None):
+        found = self.value(path, PROPERTIES, "Get", "ss", (interface, name), default)
+        return default if found is None else found
+
+
+# Lists whose rows are alike: the walk takes the first and the last row as their stand-ins.
+LISTS = ("list", "table", "tree", "tree table", "list box")
+
+
+class Walk:
+    """Calls every method of every interface on each node of a window, once per node however
+    often the window is walked, and counts what it did."""
+
+    def __init__(self, bus, still_running):
+        self.bus = bus
+        # Raises when the application has ended; called when a request found no answer.
+        self.still_running = still_running
+        self.walked = set()
+        self.tried_elsewhere = set()
+        self.nodes = 0
+
+    def call(self, path, interface, member, signature="", arguments=()):
+        try:
+            return self.bus.call(path, interface, member, signature, arguments)
+        except NoAnswer:
+            self.still_running()
+            raise
+
+    def children(self, path):
+        outcome, values = self.call(path, ACCESSIBLE, "GetChildren")
+        if outcome != "ok":
+            return []
+        return [child for _, child in values[0] if child != NULL_PATH]
+
+    def nodes_under(self, top, max_depth=40):
+        """The paths of `top` and every node below it, depth first; of a list's rows only the
+        first and the last."""
+        found = []
+
+        def visit(path, depth):
+            found.append(path)
+            if depth >= max_depth:
+                return
+            below = self.children(path)
+            outcome, role = self.call(path, ACCESSIBLE, "GetRoleName")
+            if outcome == "ok" and role[0] in LISTS and len(below) > 2:
+                below = [below[0], below[-1]]
+            for child in below:
+                visit(child, depth + 1)
+
+        visit(top, 0)
+        return found
+
+    def counts(self, path, interfaces):
+        get = self.bus.property
+        counts = Counts(children=get(path, ACCESSIBLE, "ChildCount", 0))
+        if COMPONENT in interfaces:
+            box = self.bus.value(path, COMPONENT, "GetExtents", "u", (0,), default=(0, 0, 0, 0))
+            counts.centre = (box[0] + box[2] // 2, box[1] + box[3] // 2)
+        if ACTION in interfaces:
+            counts.actions = get(path, ACTION, "NActions", 0)
+        if TEXT in interfaces:
+            counts.length = get(path, TEXT, "CharacterCount", 0)
+        if SELECTION in interfaces:
+            counts.selected = get(path, SELECTION, "NSelectedChildren", 0)
+        if TABLE in interfaces:
+            counts.rows = get(path, TABLE, "NRows", 0)
+            counts.columns = get(path, TABLE, "NColumns", 0)
+            selected = self.bus.value(path, TABLE, "GetSelectedRows", default=[])
+            counts.selected_row = selected[0] if selected else None
+        return counts
+
+    def everything(self, path, scratch=False, focus=True):
+        """Calls every method of every interface on the node at `path`. A `scratch` node takes
+        the changing methods with arguments in range too; `focus` lets the node take the focus."""
+        if path in self.walked:
+            return
+        self.walked.add(path)
+        self.nodes += 1
+        outcome, values = self.call(path, ACCESSIBLE, "GetInterfaces")
+        interfaces = set(values[0]) if outcome == "ok" else {ACCESSIBLE}
+        outcome, role = self.call(path, ACCESSIBLE, "GetRoleName")
+        role = role[0] if outcome == "ok" else "?"
+        counts = self.counts(path, interfaces)
+        for interface, methods in METHODS.items():
+            offered = interface == ACCESSIBLE or interface in interfaces
+            if not offered:
+                # Once for each kind of node: the request is answered, with an error.
+                if (role, interface) in self.tried_elsewhere:
+                    continue
+                self.tried_elsewhere.add((role, interface))
+            # Where the ends lie depends on the node for these; for the others (points, sizes,
+            # coordinate types) every combination on one node of each role is enough, and each
+            # value once on the rest.
+            every = interface in (ACCESSIBLE, TEXT, EDITABLE_TEXT, TABLE, SELECTION, ACTION)
+            if not every and (role, interface, "every") not in self.tried_elsewhere:
+                self.tried_elsewhere.add((role, interface, "every"))
+                every = True
+            for member, kinds in methods.items():
+                self.method(
+                    path, interface, member, kinds, counts, offered, every, scratch, focus
+                )
+                if (role, interface, member) not in self.tried_elsewhere:
+                    self.tried_elsewhere.add((role, interface, member))
+                    self.wrong_arguments(path, interface, member, kinds)
+            self.properties(path, interface)
+        self.odd_properties(path)
+
+    def method(self, path, interface, member, kinds, counts, offered, every, scratch, focus):
+        signature = "".join(SIGNATURE[kind] for kind in kinds)
+        lists = [values_for(kind, counts) for kind in kinds]
+        if not offered:
+            tried = [tuple(values[0] for values in lists)]
+        else:
+            tried = combinations(lists, MOST_COMBINATIONS if every else 1)
+        changing = (interface, member) in CHANGING
+        for combination in tried:
+            in_range = all(inside for _, inside in combination)
+            if changing and in_range and not scratch:
+                if not (member == "GrabFocus" and focus):
+                    continue
+            self.call(path, interface, member, signature, [value for value, _ in combination])
+
+    def wrong_arguments(self, path, interface, member, kinds):
+        """Too few arguments, and arguments of the wrong type."""
+        if kinds:
+            self.call(path, interface, member)
+        if [SIGNATURE[kind] for kind in kinds] == ["s"]:
+            self.call(path, interface, member, "i", [0])
+        else:
+            self.call(path, interface, member, "s", ["x"])
+
+    def properties(self, path, interface):
+        for name in PROPERTIES_OF.get(interface, []) + ["NoSuchProperty"]:
+            self.call(path, PROPERTIES, "Get", "ss", (interface, name))
+        self.call(path, PROPERTIES, "GetAll", "s", (interface,))
+
+    def odd_properties(self, path):
+        # Writes to what can only be read, and a property's name read as a method would be.
+        self.call(path, PROPERTIES, "Set", "ssv", (ACCESSIBLE, "Name", GLib.Variant("s", "x")))
+        self.call(path, PROPERTIES, "Get", "ss", (TABLE, "RowExtentAt"))
+        self.call(path, PROPERTIES, "Get", "ss", (TABLE, "RowColumnExtentsAtIndex"))
+        self.call(path, PROPERTIES, "Get", "s", (ACCESSIBLE,))
