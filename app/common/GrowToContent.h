@@ -13,4 +13,17 @@ void growToContent(QWidget* window);
 // texts take the lines they take there, not those of a narrower window.
 void fitToContent(QWidget* window);
 
+// The height the window's content needs at the window's width, its layout worked out again;
+// 0 for a widget that isn't a window with a layout.
+int contentHeight(QWidget* window);
+
+// The height the window may take on its screen, leaving room for the frame the window manager
+// puts around it (before it has framed the window, as much as a title bar takes).
+int roomOnScreen(const QWidget* window);
+
+// Moves a framed window whose frame reaches out of its screen's room back into it, no further than
+// that needs. A window placed before the window manager had said what its frame is stands with its
+// title bar above the screen once it is as tall as the room.
+void keepFrameOnScreen(QWidget* window);
+
 } // namespace orrindel

@@ -1,6 +1,7 @@
 #include "app/model/ShownText.h"
 
 #include "app/model/Refusal.h"
+#include "core/platform/Utf8.h"
 #include "core/store/ErrorMessage.h"
 #include "core/tool/EscapedText.h"
 
@@ -12,6 +13,16 @@ std::string shownText(const std::string& text) {
 
 QString shownQText(const std::string& text) {
     return QString::fromStdString(escapedText(text));
+}
+
+std::string shownAsWritten(const std::string& text) {
+    std::string shown;
+    for (std::size_t k = 0; k < text.size();) {
+        const std::string character = text.substr(k, utf8ScalarAt(text, k).length);
+        k += character.size();
+        shown += character == "\\" ? character : escapedText(character);
+    }
+    return shown;
 }
 
 std::string shownErrorMessage(const std::exception& error) {

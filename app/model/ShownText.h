@@ -14,6 +14,11 @@ namespace orrindel {
 // it is put together.
 std::string shownText(const std::string& text);
 QString shownQText(const std::string& text);
+// Text whose backslashes already mean something where it is used (a .gitignore rule): each
+// character shownText would escape is escaped as it escapes it, but a backslash stays one, so that
+// the text shows as it is written. Where the text escapes its own backslashes, as a rule does, an
+// escape can't be mistaken for what it holds.
+std::string shownAsWritten(const std::string& text);
 
 // An error's sentence as the application shows it. A refusal's is the application's own, its
 // names already shown; any other error's is escaped whole, as the tool prints it: the store's and

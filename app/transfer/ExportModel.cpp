@@ -188,9 +188,11 @@ void ExportModel::addGitignoreRule() {
         return;
     }
     const std::string rule = *session.gitignoreRule;
+    // File Changes lists the change by this title, showing the rule as the sheet did.
+    const std::string shown = ExportTexts::shownRule(rule);
     try {
         const FileEditPlan plan =
-            FileEdit::plan(*session.repoRoot / ".gitignore", "Added " + rule + " to .gitignore",
+            FileEdit::plan(*session.repoRoot / ".gitignore", "Added " + shown + " to .gitignore",
                            std::nullopt, [&rule](const std::optional<Bytes>& current) {
                                Bytes bytes = current.value_or(Bytes{});
                                if (!bytes.empty() && bytes.back() != '\n')
@@ -208,18 +210,17 @@ void ExportModel::addGitignoreRule() {
     }
     services_.host.reloadFileHistory();
     session.problem.reset();
-    session.notice =
-        "Added " + shownText(rule) + " to .gitignore. Undo it in Settings > File Changes.";
+    session.notice = "Added " + shown + " to .gitignore. Undo it in Settings > File Changes.";
     session.gitChecking = true;
     const QUuid id = session.id;
     setPendingExport(std::move(session));
-    startExportGitCheck([this, id, rule] {
+    startExportGitCheck([this, id, shown] {
         if (!pendingExport_ || pendingExport_->id != id ||
             pendingExport_->git == GitStatus::ignored)
             return;
         ExportSession later = *pendingExport_;
-        later.notice = "Added " + shownText(rule) +
-                       " to .gitignore, but another rule still includes this file.";
+        later.notice =
+            "Added " + shown + " to .gitignore, but another rule still includes this file.";
         setPendingExport(std::move(later));
     });
 }

@@ -1,5 +1,6 @@
 #include "app/transfer/ExportTexts.h"
 
+#include "app/model/ShownText.h"
 #include "core/files/EnvWriter.h"
 #include "core/tool/ShellQuoting.h"
 
@@ -22,7 +23,12 @@ std::string keyCount(const ExportPlan& plan) {
 }
 
 std::string untrackCommand(const std::string& folder, const std::string& path) {
-    return "git -C " + visiblyQuoted(folder) + " rm --cached -- " + visiblyQuoted(path);
+    return "git -C " + visiblyQuoted(folder) + " --literal-pathspecs rm --cached -- " +
+           visiblyQuoted(path);
+}
+
+std::string shownRule(const std::string& rule) {
+    return shownAsWritten(rule);
 }
 
 } // namespace orrindel::ExportTexts

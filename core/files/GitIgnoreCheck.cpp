@@ -95,11 +95,10 @@ std::optional<std::string> relativePath(const fs::path& file, const fs::path& ro
 }
 
 std::optional<std::string> ignoreLine(const fs::path& file, const fs::path& root) {
-    auto name = file.filename().string();
-    if (name.find_first_of("\n\r") != std::string::npos)
-        return std::nullopt;
     auto rel = relativePath(file, root);
-    if (!rel)
+    // A rule is one line: a line break in the name or in a folder on the way would write the
+    // pieces as rules of their own.
+    if (!rel || rel->find_first_of("\n\r") != std::string::npos)
         return std::nullopt;
     std::string line = "/";
     for (char c : *rel) {

@@ -192,6 +192,9 @@ TEST(GitIgnoreCheck, IgnoreLines) {
         {root / "ends ", "/ends\\ "},
         {root / "two\nlines.env", std::nullopt},
         {root / "cr\r.env", std::nullopt},
+        // The rule would be two lines: "/a" ignores another folder.
+        {root / "a\nb" / ".env", std::nullopt},
+        {root / "cr\r" / ".env", std::nullopt},
         {root, std::nullopt},
         {root.parent_path() / "outside.env", std::nullopt},
     };

@@ -17,6 +17,7 @@
 #include "app/transfer/views/ExportSheet.h"
 #include "app/transfer/views/ImportSheet.h"
 #include "core/store/InMemoryStore.h"
+#include "kit/SelectableText.h"
 #include "tests/app/support/QuietServices.h"
 #include "tests/gallery/Gallery.h"
 
@@ -145,6 +146,44 @@ std::unique_ptr<QWidget> exportOfElevenKeys(bool atTheEnd) {
     return scene;
 }
 
+// The Export sheet as a window of its own, as the application shows it: on the gallery's screen,
+// 800 pixels high as one of 1280 by 800 is, it fits itself to the room there. The scene that
+// holds its model stays hidden and goes with the sheet.
+std::unique_ptr<QWidget>
+exportWindow(const std::function<void(TransferScene&, ExportSession&)>& set) {
+    auto* scene = new TransferScene;
+    ExportSession session = scene->session();
+    set(*scene, session);
+    scene->model().exportArea().setPendingExport(std::move(session));
+    auto sheet = std::make_unique<ExportSheet>(scene->model().exportArea());
+    QObject::connect(sheet.get(), &QObject::destroyed, [scene] { delete scene; });
+    return sheet;
+}
+
+// git tracks the .env that the export of eleven keys would replace, in a repository `folders`
+// folders of the longest name deep: the command shows whole while the screen has room for it, and
+// scrolls in the room left once it hasn't.
+std::unique_ptr<QWidget> trackedUnderALongPath(int folders) {
+    return exportWindow([folders](TransferScene& scene, ExportSession& s) {
+        scene.addToMyApp({"AWS_ACCESS_KEY_ID", "AWS_SECRET_ACCESS_KEY", "GITHUB_TOKEN", "REDIS_URL",
+                          "SENTRY_DSN", "SLACK_WEBHOOK_URL", "TWILIO_AUTH_TOKEN",
+                          "WEBHOOK_SECRET"});
+        s.plan = ProjectExport::planOf(scene.model().store(), "my-app", EnvExportKind::values,
+                                       scene.model().now()());
+        answered(s, GitStatus::tracked);
+        std::filesystem::path root = scene.home / "code";
+        for (int i = 0; i < folders; ++i) {
+            std::string name = "customer-" + std::to_string(i + 1) + "-";
+            while (name.size() < 255)
+                name += "monorepo-";
+            root /= name.substr(0, 255);
+        }
+        s.repoRoot = root;
+        s.destination.folder = root / "apps" / "web";
+        s.destination.existing = FileID{1, 2};
+    });
+}
+
 std::unique_ptr<QWidget> importScene(const std::function<void(ImportSheet&)>& set) {
     auto scene = std::make_unique<TransferScene>();
     ImportSheet* sheet = scene->showImport();
@@ -230,6 +269,21 @@ const gallery::Registrar scenes{{
              s.repoRoot = scene.home / "code" / "it's a\\b\nc\u202Ed";
              s.destination.folder = *s.repoRoot;
          });
+     }},
+    {"export-sheet", "tracked-long-path-at-1280x800",
+     [](SceneContext&) { return trackedUnderALongPath(3); }},
+    {"export-sheet", "tracked-longest-path-at-1280x800",
+     [](SceneContext&) { return trackedUnderALongPath(14); }},
+    // Tab has reached the command: its box shows the focus.
+    {"export-sheet", "tracked-command-focused",
+     [](SceneContext&) {
+         auto sheet = exportWindow([](TransferScene& scene, ExportSession& s) {
+             answered(s, GitStatus::tracked);
+             s.repoRoot = scene.home / "code" / "my-app";
+         });
+         auto* shown = static_cast<ExportSheet*>(sheet.get());
+         gallery::focusOnceShown(shown, [shown] { return shown->untrackCommand(); });
+         return sheet;
      }},
     {"export-sheet", "git-unknown",
      [](SceneContext&) {

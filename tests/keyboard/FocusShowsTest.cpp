@@ -30,6 +30,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -252,6 +253,23 @@ const Walked walked[] = {
          f.model->reload();
          return f.sheet(
              [&] { EXPECT_TRUE(f.model->exportArea().startExport("web", f.home() / ".env")); });
+     }},
+    // The command that stops git tracking the file is a stop of its own.
+    {"Export of a file git tracks",
+     [](FocusWalk& f) -> QWidget* {
+         const std::filesystem::path folder = f.home() / "code" / "web";
+         std::filesystem::create_directories(folder);
+         std::ofstream(folder / ".env") << "OLD=1\n";
+         const QString at = QString::fromStdString(folder.string());
+         EXPECT_EQ(QProcess::execute("git", {"-C", at, "init", "-q"}), 0);
+         EXPECT_EQ(QProcess::execute("git", {"-C", at, "add", ".env"}), 0);
+         QWidget* shown = f.sheet(
+             [&] { EXPECT_TRUE(f.model->exportArea().startExport("web", folder / ".env")); });
+         EXPECT_TRUE(eventually([&] {
+             const auto& open = f.model->exportArea().pendingExport();
+             return open && !open->gitChecking && open->git == GitStatus::tracked;
+         }));
+         return shown;
      }},
     {"Settings on General", [](FocusWalk& f) { return f.settingsOn(SettingsTab::general); }},
     {"Settings on File Changes",

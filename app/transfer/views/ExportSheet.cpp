@@ -2,6 +2,7 @@
 
 #include "app/common/BusyIndicator.h"
 #include "app/common/GrowToContent.h"
+#include "app/common/OnScreen.h"
 #include "app/common/SheetTitle.h"
 #include "app/common/StatusLabel.h"
 #include "app/model/DisplayPath.h"
@@ -12,7 +13,9 @@
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"
 #include "kit/ElidedText.h"
+#include "kit/FieldBox.h"
 #include "kit/HoverTip.h"
+#include "kit/SelectableText.h"
 #include "kit/StartingFocus.h"
 #include "kit/StatusColor.h"
 #include "kit/Symbol.h"
@@ -26,6 +29,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orrindel {
 
 namespace {
@@ -33,6 +38,8 @@ namespace {
 using kit::CorvoButtonStyle;
 
 const QString kWarningSymbol = QStringLiteral("exclamationmark.triangle.fill");
+// Where the screen leaves no more room, the command shows this many lines and scrolls.
+constexpr int kLeastCommandLines = 3;
 
 QFont monospaced(const QFont& base) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -85,9 +92,10 @@ ExportSheet::ExportSheet(ExportModel& model, QWidget* parent)
       leftOut_(secondaryNames(kit::TextStyle::subheadline)), existing_(wrapping()),
       notIgnored_(nullptr), notIgnoredText_(new StatusLabel(QString(), kWarningSymbol)),
       addRule_(CorvoButtonStyle::make(QString(), CorvoButtonStyle::Role::secondary)),
-      tracked_(nullptr), trackedIcon_(new QLabel), trackedText_(wrapping()), untrack_(new QLabel),
-      unknown_(secondary()), checking_(new QWidget), busy_(new BusyIndicator),
-      checkingText_(secondary()), notice_(secondary()), problem_(wrapping()),
+      tracked_(nullptr), trackedIcon_(new QLabel), trackedText_(wrapping()),
+      untrack_(new kit::SelectableText), unknown_(secondary()), checking_(new QWidget),
+      busy_(new BusyIndicator), checkingText_(secondary()), notice_(secondary()),
+      problem_(wrapping()),
       cancel_(CorvoButtonStyle::make(QStringLiteral("Cancel"), CorvoButtonStyle::Role::secondary)),
       primary_(CorvoButtonStyle::make(QStringLiteral("Export"), CorvoButtonStyle::Role::primary)) {
     setWindowTitle(QStringLiteral("Export project to .env"));
@@ -126,12 +134,10 @@ ExportSheet::ExportSheet(ExportModel& model, QWidget* parent)
     tracked->setSpacing(4);
     trackedText_->setText(QStringLiteral(
         "git already tracks this file. Adding it to .gitignore won't stop that: run"));
-    untrack_->setTextFormat(Qt::PlainText);
-    untrack_->setWordWrap(true);
-    untrack_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     untrack_->setFont(monospaced(font()));
+    untrack_->setAccessibleName(QStringLiteral("Command that stops git tracking the file"));
     tracked->addWidget(trackedText_);
-    tracked->addWidget(untrack_);
+    tracked->addWidget(kit::editorFieldBox(untrack_));
     tracked_ = iconRow(trackedIcon_, tracked);
     unknown_->setText(QStringLiteral("Couldn't check git for this folder."));
     auto* checking = new QHBoxLayout(checking_);
@@ -249,7 +255,32 @@ void ExportSheet::refresh() {
         if (!lastApproving_ && isVisible() && primary_->isEnabled())
             primary_->setFocus(Qt::OtherFocusReason);
     }
+    fitToScreen();
+}
+
+void ExportSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Framed now, it knows how much of the screen the frame takes.
+    whenOnScreen(this, [sheet = QPointer<ExportSheet>(this)] {
+        if (sheet)
+            sheet->fitToScreen();
+    });
+}
+
+void ExportSheet::fitToScreen() {
+    if (!isWindow())
+        return;
+    untrack_->setMaximumHeight(QWIDGETSIZE_MAX);
+    const int room = roomOnScreen(this);
+    if (untrack_->isVisibleTo(this) && contentHeight(this) > room) {
+        // What the rest takes beside the fewest lines, and the whole lines the room left holds.
+        untrack_->setMaximumHeight(untrack_->heightOfLines(kLeastCommandLines));
+        const int left = std::max(0, room - contentHeight(this));
+        untrack_->setMaximumHeight(untrack_->heightOfLines(
+            kLeastCommandLines + left / untrack_->fontMetrics().lineSpacing()));
+    }
     fitToContent(this);
+    keepFrameOnScreen(this);
 }
 
 void ExportSheet::showGit(const ExportSession& session) {
@@ -261,7 +292,10 @@ void ExportSheet::showGit(const ExportSession& session) {
     notIgnoredText_->setText(QStringLiteral("This ") + name +
                              QStringLiteral(" isn't in .gitignore, so git would commit it."));
     addRule_->setVisible(session.gitignoreRule.has_value());
-    addRule_->setText(QStringLiteral("Add ") + shownQText(session.gitignoreRule.value_or("")) +
+    // The rule as it is written; an ampersand in it stays one rather than a mnemonic.
+    const QString rule = text(ExportTexts::shownRule(session.gitignoreRule.value_or("")));
+    addRule_->setText(QStringLiteral("Add ") +
+                      QString(rule).replace(QChar('&'), QStringLiteral("&&")) +
                       QStringLiteral(" to .gitignore"));
     addRule_->setEnabled(!session.gitChecking);
 
@@ -287,6 +321,8 @@ QString ExportSheet::visibleText() const {
         else
             lines << label->text();
     }
+    if (untrack_->isVisibleTo(this))
+        lines << untrack_->text();
     for (QPushButton* button : findChildren<QPushButton*>())
         if (button->isVisibleTo(this))
             lines << button->text();

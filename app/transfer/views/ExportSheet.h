@@ -18,7 +18,8 @@ struct ExportSession;
 
 namespace kit {
 class ElidedLabel;
-}
+class SelectableText;
+} // namespace kit
 
 // The sheet "Export project to .env": where the file goes, the keys it will hold and those it
 // leaves out, what git would do with it, and Cancel / Export (Replace over an existing file).
@@ -32,12 +33,18 @@ class ExportSheet : public QDialog {
     QPushButton* primaryButton() const { return primary_; }
     QPushButton* addRuleButton() const { return addRule_; }
     ExportKeyCard* keyCard() const { return keys_; }
-    QLabel* untrackCommand() const { return untrack_; }
+    kit::SelectableText* untrackCommand() const { return untrack_; }
     // Every text the sheet shows now, top to bottom, one per line.
     QString visibleText() const;
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     void refresh();
+    // As tall as all it shows, within the screen: a command too long for the room left scrolls
+    // in its box.
+    void fitToScreen();
     void showGit(const ExportSession& session);
 
     ExportModel& model_;
@@ -53,7 +60,7 @@ class ExportSheet : public QDialog {
     QWidget* tracked_;
     QLabel* trackedIcon_;
     QLabel* trackedText_;
-    QLabel* untrack_;
+    kit::SelectableText* untrack_;
     QLabel* unknown_;
     QWidget* checking_;
     BusyIndicator* busy_;

@@ -348,10 +348,10 @@ TEST_F(ExportFlows, TheUntrackCommandSurvivesAQuoteInThePath) {
     session.destination.name = ".env";
     auto& m = exportingModel();
     EXPECT_EQ(m.exportArea().gitRmCachedHint(session),
-              "git -C '/tmp/it'\\''s here' rm --cached -- '.env'");
+              "git -C '/tmp/it'\\''s here' --literal-pathspecs rm --cached -- '.env'");
     session.repoRoot = "/tmp";
     EXPECT_EQ(m.exportArea().gitRmCachedHint(session),
-              "git -C '/tmp' rm --cached -- 'it'\\''s here/.env'");
+              "git -C '/tmp' --literal-pathspecs rm --cached -- 'it'\\''s here/.env'");
 }
 
 TEST_F(ExportFlows, TheLinkIsCheckedInOrder) {

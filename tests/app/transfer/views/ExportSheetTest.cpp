@@ -6,6 +6,8 @@
 #include "app/transfer/views/ExportSheet.h"
 
 #include "app/common/WindowPresentations.h"
+#include "app/filechanges/FileChangesModel.h"
+#include "app/filechanges/views/FileChangesListModel.h"
 #include "app/sheets/SheetsModel.h"
 #include "app/shell/views/AuthenticationDialog.h"
 #include "app/shell/views/PasswordAuthenticator.h"
@@ -16,6 +18,7 @@
 #include "core/files/GitRunner.h"
 #include "core/tool/EscapedText.h"
 #include "kit/ElidedLabel.h"
+#include "kit/SelectableText.h"
 #include "tests/app/support/AccessibilityGaps.h"
 #include "tests/app/transfer/views/ExportSheetFixture.h"
 
@@ -33,7 +36,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace orrindel {
@@ -313,6 +318,175 @@ TEST_F(ExportSheetTest, TheUntrackCommandRunsAsShownWhateverThePathHolds) {
         ASSERT_TRUE(listed && listed->status == 0) << shell;
         EXPECT_EQ(listed->output, "") << shell << " left .env tracked";
         EXPECT_TRUE(fs::exists(repository / ".env")) << shell;
+    }
+}
+
+// The names git's whole tree holds, one per line.
+std::set<std::string> trackedIn(const fs::path& repository) {
+    const auto listed = GitProcess::run({"ls-files", "-z"}, repository, std::nullopt, {}, 60.0);
+    EXPECT_TRUE(listed && listed->status == 0);
+    std::set<std::string> names;
+    std::stringstream lines(listed ? listed->output : std::string());
+    for (std::string name; std::getline(lines, name, '\0');)
+        names.insert(name);
+    return names;
+}
+
+// Folders and file names that git would read as a pattern or as pathspec magic at the start of a
+// path. Each case is a repository of its own in which the exported file and its neighbours are
+// tracked.
+struct UntrackCase {
+    const char* what;
+    // Within the repository; empty: the repository's own folder.
+    std::string folder;
+    std::string name;
+    // Tracked beside the exported file, the names a pattern or magic would reach.
+    std::vector<std::string> neighbours;
+};
+
+// The command, run as a user pastes it into a shell (sh and bash), stops git tracking the
+// exported file and no other, and keeps the file on disk.
+TEST_F(ExportSheetTest, TheUntrackCommandUntracksTheExportedFileAndNoOther) {
+    const UntrackCase cases[] = {
+        {"magic that ignores case", ":(icase)A", ".env", {"A/.env", "a/.env"}},
+        {"magic that excludes", ":!x", ".env", {"x/.env", "y/.env"}},
+        {"magic as the file's name", "", ":!.env", {".env", "other"}},
+        {"a star", "*", ".env", {"a/.env", "b/.env"}},
+        {"a star in the file's name", "", "*.env", {"a.env", ".env"}},
+        {"brackets", "[ab]", ".env", {"a/.env", "b/.env"}},
+        {"a space", "my app", ".env", {"my/.env", "app/.env"}},
+        {"a quote", "it's", ".env", {"its/.env", "it/.env"}},
+        {"a leading dash", "-rf", ".env", {"rf/.env"}},
+    };
+    showWindow();
+    int number = 0;
+    for (const UntrackCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path repository = home() / "code" / ("untrack-" + std::to_string(++number));
+        const fs::path folder = c.folder.empty() ? repository : repository / c.folder;
+        const std::string exported = c.folder.empty() ? c.name : c.folder + "/" + c.name;
+        fs::create_directories(folder);
+        std::ofstream(folder / c.name) << "OLD=1\n";
+        for (const std::string& neighbour : c.neighbours) {
+            fs::create_directories((repository / neighbour).parent_path());
+            std::ofstream(repository / neighbour) << "OTHER=1\n";
+        }
+        const auto git = [&](const std::vector<std::string>& arguments) {
+            const auto ran = GitProcess::run(arguments, repository, std::nullopt, {}, 60.0);
+            return ran && ran->status == 0;
+        };
+        ASSERT_TRUE(git({"init", "-q"}));
+
+        ASSERT_TRUE(git({"add", "-A"}));
+        ASSERT_TRUE(model->exportArea().startExport("my-app", folder / c.name));
+        ASSERT_TRUE(
+            waitFor([&] { return sheet() && !model->exportArea().pendingExport()->gitChecking; }));
+        ASSERT_EQ(model->exportArea().pendingExport()->git, GitStatus::tracked);
+        const QString command = sheet()->untrackCommand()->text();
+        model->exportArea().cancelExport();
+        ASSERT_TRUE(waitFor([&] { return sheet() == nullptr; }));
+
+        std::set<std::string> staying(c.neighbours.begin(), c.neighbours.end());
+        for (const char* shell : {"/bin/sh", "bash"}) {
+            ASSERT_TRUE(git({"add", "-A"}));
+            ASSERT_EQ(trackedIn(repository).count(exported), 1u);
+            QProcess run;
+            run.setWorkingDirectory(QString::fromStdString(home().string()));
+            run.start(shell, {"-c", command});
+            ASSERT_TRUE(run.waitForFinished(60'000)) << shell;
+            EXPECT_EQ(run.exitCode(), 0) << shell << " ran " << command.toStdString() << ": "
+                                         << run.readAllStandardError().toStdString();
+            EXPECT_EQ(trackedIn(repository), staying) << shell << " ran " << command.toStdString();
+            EXPECT_TRUE(fs::exists(folder / c.name)) << shell;
+        }
+    }
+}
+
+// Removes the folder when it goes, whatever bytes its names hold (a temporary folder can't remove
+// a name that isn't UTF-8).
+struct RemovedAfterwards {
+    fs::path folder;
+    ~RemovedAfterwards() {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+};
+
+// A folder's name as the .gitignore rule holds it.
+struct RuleCase {
+    const char* what;
+    std::string folder;
+    // The rule as the sheet shows it; none when no rule can be written.
+    std::optional<std::string> shown;
+    // The line written to .gitignore.
+    std::string written;
+};
+
+// The button, its name for a screen reader, the notice after adding and the File History show the
+// rule as the line the button writes: its own backslashes as they are, and only what can't be
+// shown escaped.
+TEST_F(ExportSheetTest, TheRuleShowsAsTheLineItWrites) {
+    const RuleCase cases[] = {
+        {"glob characters", "a*b[c]", "/a\\*b\\[c\\]/.env", "/a\\*b\\[c\\]/.env"},
+        {"a bang and a question mark", "!why?", "/\\!why\\?/.env", "/\\!why\\?/.env"},
+        {"a backslash", "back\\slash", "/back\\\\slash/.env", "/back\\\\slash/.env"},
+        {"a backslash before x", "a\\x41", "/a\\\\x41/.env", "/a\\\\x41/.env"},
+        {"a space", "my app", "/my app/.env", "/my app/.env"},
+        {"an ampersand", "R&D", "/R&D/.env", "/R&D/.env"},
+        {"a control character", "bell\x07", "/bell\\x07/.env", "/bell\x07/.env"},
+        {"a tab", "a\tb", "/a\\tb/.env", "/a\tb/.env"},
+        {"a hidden character", "x\u202Ey", "/x\\u202ey/.env", "/x\u202Ey/.env"},
+        {"bytes that aren't UTF-8", "\xff\xfe", "/\\xff\\xfe/.env", "/\xff\xfe/.env"},
+        {"a line feed", "a\nb", std::nullopt, ""},
+    };
+    showWindow();
+    int number = 0;
+    for (const RuleCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path repository = home() / "code" / ("rule-" + std::to_string(++number));
+        const RemovedAfterwards removed{repository};
+        fs::create_directories(repository / c.folder);
+        const auto created = GitProcess::run({"init", "-q"}, repository, std::nullopt, {}, 60.0);
+        ASSERT_TRUE(created && created->status == 0);
+        ASSERT_TRUE(model->exportArea().startExport("my-app", repository / c.folder / ".env"));
+        ASSERT_TRUE(
+            waitFor([&] { return sheet() && !model->exportArea().pendingExport()->gitChecking; }));
+        ASSERT_EQ(model->exportArea().pendingExport()->git, GitStatus::notIgnored);
+        QPushButton* add = sheet()->addRuleButton();
+        if (!c.shown) {
+            EXPECT_FALSE(add->isVisibleTo(sheet())) << add->text().toStdString();
+            model->exportArea().addGitignoreRule();
+            EXPECT_FALSE(fs::exists(repository / ".gitignore"));
+        } else {
+            const QString shown = QString::fromStdString(*c.shown);
+            const QString title = QStringLiteral("Add %1 to .gitignore").arg(shown);
+            // An ampersand shows as one, not as a mnemonic.
+            EXPECT_EQ(add->text().toStdString(),
+                      QString(title).replace(QChar('&'), QStringLiteral("&&")).toStdString());
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(add);
+            ASSERT_TRUE(accessible);
+            EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), title.toStdString());
+            EXPECT_FALSE(hiddenCharacterIn(title)) << title.toStdString();
+
+            QTest::mouseClick(add, Qt::LeftButton);
+            EXPECT_EQ(readFile(repository / ".gitignore"), c.written + "\n");
+            ASSERT_TRUE(waitFor([&] { return !model->exportArea().pendingExport()->gitChecking; }));
+            EXPECT_EQ(model->exportArea().pendingExport()->git, GitStatus::ignored);
+            EXPECT_TRUE(labelTexts(sheet()).contains(
+                QStringLiteral("Added %1 to .gitignore. Undo it in Settings > File Changes.")
+                    .arg(shown)))
+                << labelTexts(sheet()).join("|").toStdString();
+            const auto& history = model->fileChangesArea().fileHistory();
+            const auto entry = std::find_if(history.begin(), history.end(), [&](const auto& e) {
+                return e.path == (repository / ".gitignore").string();
+            });
+            ASSERT_NE(entry, history.end());
+            EXPECT_TRUE(FileChangesListModel::subtitle(*entry, model->now()())
+                            .startsWith(QStringLiteral("Added %1 to .gitignore, ").arg(shown)))
+                << FileChangesListModel::subtitle(*entry, model->now()()).toStdString();
+        }
+        model->exportArea().cancelExport();
+        ASSERT_TRUE(waitFor([&] { return sheet() == nullptr; }));
     }
 }
 
