@@ -2,7 +2,8 @@
 Secrets list as the search field filters it, as a new secret is added and as one is deleted from
 the editor; the Sidebar as a new project is created; Recently Deleted as its Restore button
 restores the current entry. Inside a list that has the keyboard, each row the arrows reach is
-still announced. The bus's focus events are what a screen reader hears; keys are real key
+still announced; in File Changes, whose buttons take the focus, a click on a change announces its
+button, never the row. The bus's focus events are what a screen reader hears; keys are real key
 events."""
 
 import subprocess
@@ -52,7 +53,8 @@ def heard_while(watch, act, settled, what, sentinel=None):
     j.keys(keys)
     j.wait_for(lambda: heard_last in (watch.last(), *watch.heard[count:]), f"{heard_last} heard")
     end = watch.heard.index(heard_last, count)
-    heard = [(*said, listed) for said, listed in zip(watch.heard[count:end], watch.lists[count:end])]
+    said = zip(watch.heard[count:end], watch.lists[count:end])
+    heard = [(role, name, listed) for (role, name), listed in said]
     if sentinel is None:
         leave_menu_bar(watch)
     return heard
@@ -155,12 +157,11 @@ def a_new_project(s, shared):
 
     def create():
         j.keys("ctrl+shift+n")
-        sheet = app.find("dialog", "New Project")
+        app.find("dialog", "New Project")
         app.wait_focused("text", "Name")
         j.type_text(NEW_PROJECT)
         j.keys("Return")
         app.gone("dialog", "New Project")
-        del sheet
 
     heard = heard_while(
         watch,
@@ -221,13 +222,12 @@ def restore_from_recently_deleted(s, shared):
     app, watch = shared["app"], shared["watch"]
     steps.select(app, steps.row(app, "TOKEN"))
     steps.choose_from_menu("alt+s", ["Delete\u2026"])
-    question = app.find(contains="Delete TOKEN?")
+    app.find(contains="Delete TOKEN?")
     j.keys("Tab")
     app.wait_focused("push button", "Delete")
     j.keys("Return")
     app.gone(contains="Delete TOKEN?")
     j.wait_for(lambda: "TOKEN" not in s.names(PROJECT), "kelto to list the secrets without TOKEN")
-    del question
     steps.select_project(app, "Recently Deleted")
     listed = app.find("list", "Recently Deleted")
     entries = j.wait_for(lambda: len(j.children(listed)) == 2 and j.children(listed),
