@@ -4,10 +4,12 @@
 
 namespace orrindel::kit {
 
-// A list view that tells a screen reader its current row has the focus only when that row holds
-// it as the kit describes lists (ListAccessible): while the list has the keyboard focus and the
-// row can take it. QListView tells of every new current row as focused: a section's header that
-// can't take the focus, as a list opens with the focus, or a row of a list that doesn't have it.
+// A list view that tells a screen reader of a new current row only where the list's description
+// says the focus is (its focus child: in the kit's lists, ListAccessible, the current row while
+// the list has the keyboard focus and the row can take it). QListView tells of every new current
+// row as focused: a section's header that can't take the focus, as a list opens with the focus,
+// and a row of a list that doesn't have the keyboard, as a search filters it or a secret or
+// project is chosen elsewhere.
 class ListView : public QListView {
     Q_OBJECT
   public:

@@ -19,6 +19,7 @@
 #include "kit/ElidedLabel.h"
 #include "kit/EmptyState.h"
 #include "kit/ListAccessible.h"
+#include "kit/ListView.h"
 #include "kit/PlainToolButton.h"
 #include "kit/TextTone.h"
 
@@ -63,7 +64,7 @@ RecentlyDeletedView::RecentlyDeletedView(AppModel& model, QWidget* parent)
       unreadableBar_(new QWidget), unreadableText_(new QLabel),
       moveUnreadable_(
           kit::CorvoButtonStyle::make(QStringLiteral("Move to Recently Deleted"), Role::tertiary)),
-      list_(new QListView), details_(new QWidget), detailsLayout_(new QVBoxLayout(details_)) {
+      list_(new kit::ListView), details_(new QWidget), detailsLayout_(new QVBoxLayout(details_)) {
     kit::installListAccessibility();
     setMinimumWidth(280);
     kit::setTextStyle(title_, kit::TextStyle::title, QFont::Bold);

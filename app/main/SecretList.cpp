@@ -23,6 +23,7 @@
 #include "kit/HoverFollowsPointer.h"
 #include "kit/HoverTip.h"
 #include "kit/ListAccessible.h"
+#include "kit/ListView.h"
 #include "kit/MenuButtonAccessible.h"
 #include "kit/PlainButton.h"
 #include "kit/PlainToolButton.h"
@@ -50,7 +51,7 @@ SecretList::SecretList(AppModel& model, QWidget* parent)
       title_(new kit::ElidedLabel(QString(), Qt::ElideRight, this)), subtitle_(new QLabel(this)),
       sort_(new kit::PlainToolButton(this)), addSecret_(new kit::PlainButton(QString(), this)),
       header_(new ListHeader(model, this)), headerDivider_(new kit::Divider(this)),
-      stack_(new QStackedWidget(this)), list_(new QListView(this)) {
+      stack_(new QStackedWidget(this)), list_(new kit::ListView(this)) {
     kit::installListAccessibility();
     kit::installMenuButtonAccessibility();
     // A row offers to copy its secret's name, as its copy button does.

@@ -11,7 +11,7 @@ bool choosable(const QModelIndex& index) {
 } // namespace
 
 QModelIndex SidebarListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
-    const QModelIndex target = QListView::moveCursor(action, modifiers);
+    const QModelIndex target = kit::ListView::moveCursor(action, modifiers);
     if (!target.isValid() || choosable(target))
         return target;
     // A heading: on to the next row that can be chosen, the way the key went (Home goes down

@@ -42,6 +42,7 @@ from tree import (  # noqa: E402,F401
     text_of,
     character_count,
     combo_box_value,
+    selected_children,
     walk,
     matches,
     find_all,
@@ -153,6 +154,24 @@ class FocusWatch(_BusWatch):
     def _on_event(self, event):
         if event.detail1 == 1:
             self.heard.append((role_of(event.source), name_of(event.source)))
+
+
+class SelectionWatch(_BusWatch):
+    """The nodes whose selection changes, as the accessibility bus tells a screen reader (a combo
+    box's choice made with its menu closed is heard so). It listens for value changes as well, as
+    a screen reader does: only then does Qt's bridge tell of a combo box's selection."""
+
+    def __init__(self):
+        super().__init__("object:selection-changed", "a selection to change")
+        self._listener.register("object:value-changed")
+
+    def _on_event(self, event):
+        if event.type.startswith("object:selection-changed"):
+            self.heard.append((role_of(event.source), name_of(event.source)))
+
+    def close(self):
+        self._listener.deregister("object:value-changed")
+        super().close()
 
 
 class AnnouncementWatch(_BusWatch):

@@ -1,8 +1,9 @@
 """What Orca, this desktop's screen reader, says as a keyboard user goes through the places where
 Qt alone says too little: the editor's Project picker and the Import sheet's "Into project" picker
-say their project, and a tag suggestion reached with Down is spoken by its name, then the tag
-field again once Return took it. Orca runs beside the application with its debug log, where each
-thing it would speak is a "SPEECH OUTPUT" line (no speech server runs here)."""
+say their project, the Import picker also the one Down chooses with its menu closed, and a tag
+suggestion reached with Down is spoken by its name, then the tag field again once Return took it.
+Orca runs beside the application with its debug log, where each thing it would speak is a
+"SPEECH OUTPUT" line (no speech server runs here)."""
 
 import atexit
 import re
@@ -147,6 +148,16 @@ def the_import_sheet(s, shared):
     j.keys("shift+Tab")
     orca.wait_said(mark, f"Into project combo box. {PROJECT}.", "Orca to say the Import picker")
     sheet = app.find("dialog", "Import .env")
+    # Down on the closed picker chooses the next project (Up the one before, from the last): Orca
+    # says it.
+    picker = app.find("combo box", "Into project", within=sheet)
+    items = [j.name_of(item) for item in j.children(j.children(picker)[0])]
+    at = items.index(PROJECT)
+    key, chosen = ("Down", items[at + 1]) if at + 1 < len(items) else ("Up", items[at - 1])
+    mark = orca.mark()
+    j.keys(key)
+    j.wait_for(lambda: j.combo_box_value(picker) == chosen, f"the picker to say {chosen!r}")
+    orca.wait_said(mark, chosen, f"Orca to say {chosen!r}, the project {key} chose")
     app.press("Cancel", within=sheet)
     app.gone("dialog", "Import .env")
 
@@ -171,8 +182,8 @@ def a_tag_suggestion(s, shared):
 STEPS = [
     ("first start, two projects, a tag in use, Orca running", set_up),
     ("Tab to the Project picker: Orca says its project", the_project_picker),
-    ("the Import sheet opens on its preview; Shift+Tab: Orca says its picker's project",
-     the_import_sheet),
+    ("the Import sheet opens on its preview; Shift+Tab: Orca says its picker's project, and the "
+     "next one after Down", the_import_sheet),
     ("Down to a tag suggestion, Return: Orca says the suggestion, then the field",
      a_tag_suggestion),
 ]

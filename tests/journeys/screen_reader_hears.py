@@ -1,9 +1,10 @@
 """What a screen reader hears where Qt says too little or too much on its own: the Project pickers
 say the chosen project as this desktop's screen reader reads a combo box's value, also after
-another project is chosen with the keys; the tag suggestions are reached with Down and walked,
-taken and closed with the keys, each heard as it takes the focus; and the Import sheet opens with
-only its preview announced as focused. Keys are real key events; the bus's focus events are what
-a screen reader hears."""
+another project is chosen with the keys, and the Import picker changed with its menu closed tells
+of its new selected item; the tag suggestions are reached with Down and walked, taken and closed
+with the keys, each heard as it takes the focus; and the Import sheet opens with only its preview
+announced as focused. Keys are real key events; the bus's focus events are what a screen reader
+hears."""
 
 import journey as j
 import steps
@@ -160,11 +161,22 @@ def import_picker_says_the_project(s, shared):
     menu = j.children(picker)[0]
     items = [j.name_of(item) for item in j.children(menu)]
     j.expect(before in items, f"{before!r} is not among the picker's items {items}")
-    # Down chooses the next project at once (Up the one before, from the last).
+    selected = [j.name_of(item) for item in j.selected_children(picker)]
+    j.expect_equal(selected, [before], "the Into project picker's selected item")
+    # Down chooses the next project at once (Up the one before, from the last), and the bus tells
+    # of the picker's new selection, its one selected item.
     at = items.index(before)
     key, expected = ("Down", items[at + 1]) if at + 1 < len(items) else ("Up", items[at - 1])
-    j.keys(key)
-    j.wait_for(lambda: j.combo_box_value(picker) == expected, f"the picker to say {expected!r}")
+    watch = j.SelectionWatch()
+    try:
+        j.keys(key)
+        j.wait_for(lambda: j.combo_box_value(picker) == expected, f"the picker to say {expected!r}")
+        told = ("combo box", "Into project")
+        j.wait_for(lambda: told in (watch.last(), *watch.heard), "the picker's selection-changed")
+    finally:
+        watch.close()
+    selected = [j.name_of(item) for item in j.selected_children(picker)]
+    j.expect_equal(selected, [expected], f"the picker's selected item after {key}")
     app.press("Cancel", within=sheet)
     app.gone("dialog", "Import .env")
 

@@ -143,7 +143,7 @@ def dump(node, depth=0, max_depth=40, out=None):
     return "\n".join(lines) if out is None else None
 
 
-def _selected_children(node):
+def selected_children(node):
     """The children a node's Selection names; for a menu without one, its nodes marked selected."""
     selection = node.get_selection_iface() if node is not None else None
     found = []
@@ -179,7 +179,7 @@ def combo_box_value(node):
     editable = [c for c in inner if has_state(c, Atspi.StateType.EDITABLE) and c.get_text_iface()]
     if len(editable) == 1:
         return text_of(editable[0])
-    selected = _selected_children(node) or _selected_children(inner[0])
+    selected = selected_children(node) or selected_children(inner[0])
     if len(selected) == 1:
         return name_of(selected[0]) or text_of(selected[0])
     return own_text()

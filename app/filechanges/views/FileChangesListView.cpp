@@ -12,7 +12,7 @@
 namespace orrindel {
 
 FileChangesListView::FileChangesListView(std::function<bool()> undoEnabled, QWidget* parent)
-    : QListView(parent), undoEnabled_(std::move(undoEnabled)) {
+    : kit::ListView(parent), undoEnabled_(std::move(undoEnabled)) {
     installFileChangesAccessibility();
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -182,7 +182,7 @@ void FileChangesListView::keyPressEvent(QKeyEvent* event) {
         break;
     }
     default:
-        QListView::keyPressEvent(event);
+        kit::ListView::keyPressEvent(event);
         return;
     }
     event->accept();

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "kit/ListView.h"
+
 #include <QAccessible>
-#include <QListView>
 
 #include <functional>
 #include <map>
@@ -16,7 +17,7 @@ namespace orrindel {
 // list after the last, Up and Down go to the row above or below, Left and Right to the row's
 // other button, Return and Space press the one in focus, and the delegate draws its focus ring.
 // A screen reader finds each row as an item holding its two buttons (FileChangesAccessible).
-class FileChangesListView : public QListView {
+class FileChangesListView : public kit::ListView {
     Q_OBJECT
   public:
     enum class Button { undo, show };

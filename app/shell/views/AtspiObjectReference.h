@@ -5,6 +5,8 @@
 #include <QMetaType>
 #include <QString>
 
+class QAccessibleInterface;
+
 namespace orrindel {
 
 // A reference to an accessible object as the accessibility bus carries it: the bus name of the
@@ -15,6 +17,8 @@ struct AtspiObjectReference {
 
     // The reference to no object, as an answer from the application on `service`.
     static AtspiObjectReference none(const QString& service);
+    // The reference to `node`, as Qt's bridge names it, from the application on `service`.
+    static AtspiObjectReference to(QAccessibleInterface& node, const QString& service);
 
     bool operator==(const AtspiObjectReference&) const = default;
 };

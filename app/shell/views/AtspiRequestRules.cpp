@@ -1,11 +1,13 @@
 #include "app/shell/views/AtspiRequestRules.h"
 
+#include "app/shell/views/AtspiComboBoxSelection.h"
 #include "app/shell/views/AtspiConcealedCopies.h"
 #include "app/shell/views/AtspiObjectReference.h"
 #include "app/shell/views/AtspiTextRequests.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QDBusVariant>
 
 namespace orrindel {
 
@@ -22,6 +24,7 @@ constexpr auto kText = "org.a11y.atspi.Text"_L1;
 constexpr auto kEditableText = "org.a11y.atspi.EditableText"_L1;
 constexpr auto kValue = "org.a11y.atspi.Value"_L1;
 constexpr auto kTable = "org.a11y.atspi.Table"_L1;
+constexpr auto kSelection = "org.a11y.atspi.Selection"_L1;
 constexpr auto kProperties = "org.freedesktop.DBus.Properties"_L1;
 constexpr auto kIntrospectable = "org.freedesktop.DBus.Introspectable"_L1;
 
@@ -39,7 +42,8 @@ AtspiVerdict passOn(const AtspiCall&) {
     return atspi::PassOn{};
 }
 
-// The node offers the interface as Qt's bridge lists its interfaces (GetInterfaces).
+// The node offers the interface as Qt's bridge lists its interfaces (GetInterfaces), and a combo
+// box its selection, answered here.
 bool offers(QAccessibleInterface& node, bool isRoot, QStringView interface) {
     if (interface == kAccessible)
         return true;
@@ -63,18 +67,33 @@ bool offers(QAccessibleInterface& node, bool isRoot, QStringView interface) {
         return node.valueInterface();
     if (interface == kTable)
         return node.tableInterface();
+    if (interface == kSelection)
+        return comboBoxSelection::serves(node);
     return false;
 }
 
 bool isAtspiInterface(QStringView interface) {
-    for (QLatin1StringView known :
-         {kAccessible, kApplication, kComponent, kAction, kText, kEditableText, kValue, kTable})
+    for (QLatin1StringView known : {kAccessible, kApplication, kComponent, kAction, kText,
+                                    kEditableText, kValue, kTable, kSelection})
         if (interface == known)
             return true;
     return false;
 }
 
 // ----- Accessible
+
+// The interfaces in the order Qt's bridge lists them; answered here only where that list lacks
+// one answered here.
+AtspiVerdict interfaces(const AtspiCall& call) {
+    if (!comboBoxSelection::serves(call.node))
+        return atspi::PassOn{};
+    QStringList offered;
+    for (QLatin1StringView known : {kAccessible, kComponent, kApplication, kAction, kText,
+                                    kEditableText, kValue, kTable, kSelection})
+        if (const QString name = known; offers(call.node, call.isRoot, name))
+            offered << name;
+    return atspi::Answer{{offered}};
+}
 
 AtspiVerdict childAtIndex(const AtspiCall& call) {
     // A negative index Qt answers with no child itself.
@@ -214,6 +233,7 @@ constexpr Property properties[] = {
     {kTable, "Summary"_L1, false},
     {kTable, "NSelectedRows"_L1, false},
     {kTable, "NSelectedColumns"_L1, false},
+    {kSelection, "NSelectedChildren"_L1, false},
 };
 
 const Property* propertyNamed(QStringView interface, QStringView name) {
@@ -236,6 +256,9 @@ AtspiVerdict property(const AtspiCall& call, bool writing) {
     if (writing && !found->writable)
         return refusal("PropertyReadOnly"_L1,
                        QStringLiteral("%1.%2 can only be read.").arg(interface, name));
+    if (interface == kSelection)
+        return atspi::Answer{
+            {QVariant::fromValue(QDBusVariant(comboBoxSelection::selectedCount(call.node)))}};
     return atspi::PassOn{};
 }
 
@@ -265,7 +288,7 @@ constexpr Method methods[] = {
     {kAccessible, "GetState"_L1, ""_L1, passOn},
     {kAccessible, "GetAttributes"_L1, ""_L1, passOn},
     {kAccessible, "GetApplication"_L1, ""_L1, passOn},
-    {kAccessible, "GetInterfaces"_L1, ""_L1, passOn},
+    {kAccessible, "GetInterfaces"_L1, ""_L1, interfaces},
     {kApplication, "GetLocale"_L1, "u"_L1, passOn},
     {kComponent, "Contains"_L1, "iiu"_L1, passOn},
     {kComponent, "GetAccessibleAtPoint"_L1, "iiu"_L1, passOn},
@@ -333,6 +356,14 @@ constexpr Method methods[] = {
     {kTable, "RemoveRowSelection"_L1, "i"_L1, row},
     {kTable, "RemoveColumnSelection"_L1, "i"_L1, column},
     {kTable, "GetRowColumnExtentsAtIndex"_L1, "i"_L1, rowColumnExtentsAtIndex},
+    // Qt's bridge serves no Selection; a combo box's is answered here.
+    {kSelection, "GetSelectedChild"_L1, "i"_L1, comboBoxSelection::selectedChild},
+    {kSelection, "IsChildSelected"_L1, "i"_L1, comboBoxSelection::isChildSelected},
+    {kSelection, "SelectChild"_L1, "i"_L1, comboBoxSelection::unchanged},
+    {kSelection, "DeselectChild"_L1, "i"_L1, comboBoxSelection::unchanged},
+    {kSelection, "DeselectSelectedChild"_L1, "i"_L1, comboBoxSelection::unchanged},
+    {kSelection, "SelectAll"_L1, ""_L1, comboBoxSelection::unchanged},
+    {kSelection, "ClearSelection"_L1, ""_L1, comboBoxSelection::unchanged},
     {kProperties, "Get"_L1, "ss"_L1, getProperty},
     {kProperties, "Set"_L1, "ssv"_L1, setProperty},
     {kProperties, "GetAll"_L1, "s"_L1, allProperties},

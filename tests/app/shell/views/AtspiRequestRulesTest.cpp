@@ -4,6 +4,7 @@
 #include "app/shell/views/AtspiRequestRules.h"
 #include "app/editor/ConcealedTextEdit.h"
 #include "app/shell/views/AtspiObjectReference.h"
+#include "kit/ElidedComboBox.h"
 #include "kit/ListAccessible.h"
 
 #include <QAccessible>
@@ -490,13 +491,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "UnknownMethod"},
         RuleCase{"an interface Qt doesn't offer",
                  Node::List,
+                 "org.a11y.atspi.Hypertext",
+                 "GetLink",
+                 "i",
+                 {0},
+                 Expect::Refusal,
+                 {},
+                 "UnknownMethod"},
+        RuleCase{"a selection of a node other than a combo box",
+                 Node::List,
                  "org.a11y.atspi.Selection",
                  "GetSelectedChild",
                  "i",
                  {0},
                  Expect::Refusal,
                  {},
-                 "UnknownMethod"},
+                 "UnknownInterface"},
         RuleCase{"the node's introspection",
                  Node::List,
                  "org.freedesktop.DBus.Introspectable",
@@ -878,6 +888,90 @@ TEST_F(AtspiRules, ACopyOrCutOfASecretValueIsConcealed) {
     EXPECT_EQ(judgeValue("CutText", {0, 2}), AtspiVerdict(atspi::Answer{{false}}));
     EXPECT_EQ(value->toPlainText(), u"cr3t\nline"_s) << "a revealed value can't be cut";
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"before"_s);
+}
+
+// A combo box's selection, which Qt's bridge doesn't serve, is answered here: its one selected
+// child is the chosen item of its menu, as a screen reader reads a combo box changed with its menu
+// closed; nothing is chosen through it.
+TEST_F(AtspiRules, AComboBoxsSelectionIsItsChosenItem) {
+    auto* box = new kit::ElidedComboBox;
+    box->addItems({u"shared"_s, u"billing"_s, u"webshop"_s});
+    box->setCurrentIndex(1);
+    window.layout()->addWidget(box);
+    QAccessibleInterface* asked = QAccessible::queryAccessibleInterface(box);
+    ASSERT_NE(asked, nullptr);
+    const auto judgeBox = [&](const char* interface, const char* member, const char* signature,
+                              const QVariantList& arguments) {
+        return judgeAtspiRequest(*asked, false,
+                                 AtspiRequest{QString::fromLatin1(interface),
+                                              QString::fromLatin1(member),
+                                              QString::fromLatin1(signature), arguments},
+                                 busName);
+    };
+    const auto answer = [](const QVariant& value) { return AtspiVerdict(atspi::Answer{{value}}); };
+    const auto reference = [&](QAccessibleInterface* node) {
+        return QVariant::fromValue(node ? AtspiObjectReference::to(*node, busName)
+                                        : AtspiObjectReference::none(busName));
+    };
+    constexpr auto kSelection = "org.a11y.atspi.Selection";
+    QAccessibleInterface* billing = asked->child(0)->child(1);
+    ASSERT_NE(billing, nullptr);
+    ASSERT_EQ(billing->text(QAccessible::Name), u"billing"_s);
+
+    EXPECT_EQ(judgeBox(kAccessible, "GetInterfaces", "", {}),
+              answer(QStringList{u"org.a11y.atspi.Accessible"_s, u"org.a11y.atspi.Component"_s,
+                                 u"org.a11y.atspi.Action"_s, u"org.a11y.atspi.Text"_s,
+                                 u"org.a11y.atspi.Selection"_s}));
+    struct Case {
+        const char* member;
+        const char* signature;
+        QVariantList arguments;
+        QVariant answer;
+    };
+    const Case cases[] = {
+        {"GetSelectedChild", "i", {0}, reference(billing)},
+        {"GetSelectedChild", "i", {1}, reference(nullptr)},
+        {"GetSelectedChild", "i", {-1}, reference(nullptr)},
+        {"IsChildSelected", "i", {1}, true},
+        {"IsChildSelected", "i", {0}, false},
+        {"IsChildSelected", "i", {-1}, false},
+        {"IsChildSelected", "i", {3}, false},
+        {"SelectChild", "i", {2}, false},
+        {"DeselectSelectedChild", "i", {0}, false},
+        {"ClearSelection", "", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.member << "(" << c.arguments.value(0).toInt() << ")");
+        EXPECT_EQ(judgeBox(kSelection, c.member, c.signature, c.arguments), answer(c.answer));
+    }
+    EXPECT_EQ(box->currentIndex(), 1) << "a choice was made through the Selection interface";
+    EXPECT_EQ(judgeBox(kProperties, "Get", "ss",
+                       {QString::fromLatin1(kSelection), u"NSelectedChildren"_s}),
+              answer(QVariant::fromValue(QDBusVariant(1))));
+
+    // Down on the closed box: the new choice is its selected child.
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_EQ(box->currentIndex(), 2);
+    EXPECT_EQ(judgeBox(kSelection, "GetSelectedChild", "i", {0}),
+              answer(reference(asked->child(0)->child(2))));
+
+    // With nothing chosen, nothing is selected.
+    box->setCurrentIndex(-1);
+    EXPECT_EQ(judgeBox(kProperties, "Get", "ss",
+                       {QString::fromLatin1(kSelection), u"NSelectedChildren"_s}),
+              answer(QVariant::fromValue(QDBusVariant(0))));
+    EXPECT_EQ(judgeBox(kSelection, "GetSelectedChild", "i", {0}), answer(reference(nullptr)));
+
+    // Other nodes offer no selection, and list their interfaces as Qt's bridge does.
+    EXPECT_TRUE(std::holds_alternative<atspi::PassOn>(
+        judge(Node::Field, kAccessible, "GetInterfaces", "", {})));
+    const AtspiVerdict fieldSelection =
+        judge(Node::Field, kSelection, "GetSelectedChild", "i", {0});
+    const auto* refusal = std::get_if<atspi::Refusal>(&fieldSelection);
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(refusal->name, u"org.freedesktop.DBus.Error.UnknownInterface"_s);
 }
 
 } // namespace
