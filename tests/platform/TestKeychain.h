@@ -36,24 +36,30 @@ inline KeychainScope uniqueScope() {
 
 // Shows the keyring's prompts, as the application does: KeePassXC finishes every new item and
 // every deletion with one.
-inline std::unique_ptr<SecretServiceKeychain> keychainFor(const KeychainScope& scope) {
+inline std::unique_ptr<SecretServiceKeychain> keychainFor(const KeychainScope& scope,
+                                                          DBusWait wait = {}) {
     return std::make_unique<SecretServiceKeychain>(
-        scope, runtimeFolder(processEnvironment()) / "keyring.lock", DBusWait{},
+        scope, runtimeFolder(processEnvironment()) / "keyring.lock", wait,
         KeychainPrompts{.allowed = true});
 }
 
 // A keychain store on a scope of its own, which removes all its items when it ends.
 class TestKeychainStore : public KeychainStore {
   public:
+    // `wait`: how long each keyring call may take, for a test whose calls carry far more than
+    // usual.
     explicit TestKeychainStore(KeychainScope scope = uniqueScope(),
-                               std::string prefix = "orrindel-test.")
-        : KeychainStore(keychainFor(scope), std::move(prefix), false), scope_(std::move(scope)) {}
-    ~TestKeychainStore() override { keychainFor(scope_)->remove({}); }
+                               std::string prefix = "orrindel-test.", DBusWait wait = {})
+        : KeychainStore(keychainFor(scope, wait), std::move(prefix), false),
+          scope_(std::move(scope)), wait_(wait) {}
+    ~TestKeychainStore() override { keychainFor(scope_, wait_)->remove({}); }
 
     const KeychainScope& scope() const { return scope_; }
+    const DBusWait& wait() const { return wait_; }
 
   private:
     KeychainScope scope_;
+    DBusWait wait_;
 };
 
 } // namespace orrindel::testing

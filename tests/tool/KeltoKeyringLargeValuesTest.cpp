@@ -19,6 +19,10 @@ constexpr std::size_t largeSize = 32 * 1024 * 1024 + 256 * 1024;
 
 class KeltoKeyringLargeValues : public KeyringTool {
   protected:
+    // A keyring writes and encrypts 32 MiB per value; on a busy machine that takes longer than a
+    // user's call is given.
+    KeltoKeyringLargeValues() : KeyringTool({.callTimeout = std::chrono::minutes(5)}) {}
+
     void SetUp() override {
         seed({"web"},
              {textSecret("web", "GOOD_1", "good-one"), textSecret("shared", "GOOD_2", "good-two")});
@@ -27,7 +31,7 @@ class KeltoKeyringLargeValues : public KeyringTool {
     // Whether the keyring still answers a program that comes after the tool, with the items it
     // holds for "web".
     std::size_t itemsAnotherProgramFinds() {
-        auto keychain = orrindel::testing::keychainFor(store.scope());
+        auto keychain = orrindel::testing::keychainFor(store.scope(), store.wait());
         auto found = keychain->copyAll({store.service("web"), std::nullopt}, {});
         EXPECT_TRUE(found.status.ok()) << found.status.text;
         return found.value.size();

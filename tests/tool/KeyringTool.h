@@ -16,6 +16,11 @@ namespace orrindel::test {
 
 class KeyringTool : public ::testing::Test {
   protected:
+    // `wait`: how long each keyring call may take, where a fixture's calls carry far more than
+    // usual.
+    explicit KeyringTool(DBusWait wait = {})
+        : store(orrindel::testing::uniqueScope(), "orrindel-test.", wait) {}
+
     // Makes the projects and saves the secrets; a keyring that can't be seeded fails the test
     // inside the test session and skips it elsewhere.
     void seed(const std::vector<std::string>& projects, const std::vector<Secret>& secrets) {
