@@ -45,6 +45,12 @@ namespace fs = std::filesystem;
 // What the window the sheet opens over is.
 enum class Over { main, setup, room };
 
+// How long the window manager stays too busy to answer: while the application opens the window,
+// or for some seconds more, longer than the application waits for a window to be framed before it
+// goes by what it has.
+enum class Busy { briefly, forSeconds };
+constexpr int kSeconds = 4000;
+
 // A sheet or window, what it shows to be as tall as it gets, and how it comes: `prepare` runs with
 // the window manager at work, `open` while it is stopped, and returns the window once it shows all
 // it will.
@@ -177,7 +183,7 @@ const Arriving arriving[] = {
 };
 
 class SheetFramedLate : public WindowsOnDisplay,
-                        public ::testing::WithParamInterface<std::tuple<Arriving, int>> {
+                        public ::testing::WithParamInterface<std::tuple<Arriving, Busy, int>> {
   protected:
     // The window the sheet opens over at its smallest, at the top of the room, framed: a sheet
     // taller than it reaches the top of the room.
@@ -241,6 +247,8 @@ TEST_P(SheetFramedLate, TheWholeFrameComesWithinTheRoom) {
         shown = c.open(*this, over);
         ASSERT_TRUE(shown);
         ASSERT_FALSE(shown->windowHandle()->isExposed()) << "it came on screen unframed";
+        if (std::get<1>(GetParam()) == Busy::forSeconds)
+            QTest::qWait(kSeconds);
     }
     ASSERT_TRUE(settled(shown)) << "it never settled on the display";
 
@@ -261,10 +269,14 @@ TEST_P(SheetFramedLate, TheWholeFrameComesWithinTheRoom) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, SheetFramedLate,
-                         ::testing::Combine(::testing::ValuesIn(arriving), ::testing::Range(1, 9)),
+                         ::testing::Combine(::testing::ValuesIn(arriving),
+                                            ::testing::Values(Busy::briefly, Busy::forSeconds),
+                                            ::testing::Range(1, 5)),
                          [](const auto& info) {
-                             return testName(std::get<0>(info.param).what) + "_" +
-                                    std::to_string(std::get<1>(info.param));
+                             return testName(std::get<0>(info.param).what) +
+                                    (std::get<1>(info.param) == Busy::briefly ? "_briefly_"
+                                                                              : "_forSeconds_") +
+                                    std::to_string(std::get<2>(info.param));
                          });
 
 } // namespace
