@@ -1,10 +1,10 @@
 #include "app/common/GrowToContent.h"
 
+#include "app/common/WindowFrame.h"
+
 #include <QLayout>
 #include <QScreen>
-#include <QStyle>
 #include <QWidget>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -46,29 +46,8 @@ int roomOnScreen(const QWidget* window) {
     const QScreen* screen = window->screen();
     if (!screen)
         return QWIDGETSIZE_MAX;
-    const QWindow* handle = window->windowHandle();
-    const QMargins margins = handle ? handle->frameMargins() : QMargins();
-    const int frame = std::max(margins.top() + margins.bottom(),
-                               window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
-    return screen->availableGeometry().height() - frame;
-}
-
-void keepFrameOnScreen(QWidget* window) {
-    const QWindow* handle = window->windowHandle();
-    const QScreen* screen = window->screen();
-    if (!window->isWindow() || !window->isVisible() || !handle || !screen)
-        return;
-    // As the window manager has it: what Qt read of the frame may be from before there was one.
-    const QMargins margins = handle->frameMargins();
-    if (margins.isNull())
-        return;
-    const QRect frame = window->geometry().marginsAdded(margins);
-    const QRect room = screen->availableGeometry();
-    QPoint by;
-    by.setX(std::max(room.left() - frame.left(), std::min(0, room.right() - frame.right())));
-    by.setY(std::max(room.top() - frame.top(), std::min(0, room.bottom() - frame.bottom())));
-    if (!by.isNull())
-        window->move(window->pos() + by);
+    const QMargins frame = frameMargins(*window);
+    return screen->availableGeometry().height() - frame.top() - frame.bottom();
 }
 
 void growToContent(QWidget* window) {

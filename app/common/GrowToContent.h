@@ -18,12 +18,7 @@ void fitToContent(QWidget* window);
 int contentHeight(QWidget* window);
 
 // The height the window may take on its screen, leaving room for the frame the window manager
-// puts around it (before it has framed the window, as much as a title bar takes).
+// puts around it (see frameMargins).
 int roomOnScreen(const QWidget* window);
-
-// Moves a framed window whose frame reaches out of its screen's room back into it, no further than
-// that needs. A window placed before the window manager had said what its frame is stands with its
-// title bar above the screen once it is as tall as the room.
-void keepFrameOnScreen(QWidget* window);
 
 } // namespace orrindel

@@ -11,6 +11,7 @@
 #include "tests/app/transfer/views/ExportSheetFixture.h"
 #include "tests/keyboard/Keys.h"
 #include "tests/keyboard/ScreenPanel.h"
+#include "tests/keyboard/TrackedEnv.h"
 #include "tests/keyboard/WindowsOnDisplay.h"
 #include "tests/keyboard/XDisplay.h"
 
@@ -18,7 +19,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -27,28 +27,10 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <fstream>
-
 namespace orrindel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool git(const fs::path& folder, const QStringList& arguments) {
-    return QProcess::execute(
-               QStringLiteral("git"),
-               QStringList{QStringLiteral("-C"), QString::fromStdString(folder.string())} +
-                   arguments) == 0;
-}
-
-// A repository at `folder` that tracks the .env in it.
-void trackEnvIn(const fs::path& folder) {
-    fs::create_directories(folder);
-    std::ofstream(folder / ".env") << "OLD=1\n";
-    ASSERT_TRUE(git(folder, {QStringLiteral("init"), QStringLiteral("-q")}));
-    ASSERT_TRUE(git(folder, {QStringLiteral("add"), QStringLiteral(".env")}));
-}
 
 std::string describe(const QWidget* widget) {
     QString text;
@@ -124,13 +106,7 @@ class TrackedWarningLayout : public WindowsOnDisplay,
   protected:
     // The repository's folder: under code/ in the home, through the case's long folders.
     fs::path repository() const {
-        fs::path folder = home() / "code";
-        int count = GetParam().longFolders;
-        if (count < 0)
-            count = static_cast<int>((PATH_MAX - 1 - folder.string().size() - 16) / (NAME_MAX + 1));
-        for (int i = 0; i < count; ++i)
-            folder /= std::string(NAME_MAX - 1, 'w') + char('a' + i % 26);
-        return folder;
+        return throughLongFolders(home() / "code", GetParam().longFolders);
     }
 };
 

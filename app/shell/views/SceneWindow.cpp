@@ -1,6 +1,7 @@
 #include "app/shell/views/SceneWindow.h"
 
 #include "app/common/OnScreen.h"
+#include "app/common/WindowFrame.h"
 #include "app/shell/views/CentredOver.h"
 #include "app/shell/views/KeyboardBackAfterDialogs.h"
 #include "app/shell/views/KeyboardToModalDialogs.h"
@@ -12,6 +13,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <utility>
 
 namespace orrindel {
 
@@ -55,6 +58,8 @@ bool SceneWindow::eventFilter(QObject* watched, QEvent* event) {
             placeAppearing(dialog);
         else if (!event->spontaneous())
             keepCentre(watched, static_cast<QResizeEvent*>(event)->oldSize());
+        else
+            keepOnScreenAnswered(watched);
         break;
     case QEvent::Move:
     case QEvent::Expose:
@@ -97,12 +102,29 @@ void SceneWindow::keepCentre(QObject* watched, const QSize& before) {
         dialog->move(place);
 }
 
+void SceneWindow::keepOnScreenAnswered(QObject* watched) {
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    if (!dialog || !dialog->isVisible() || !dialog->parentWidget() ||
+        dialog->parentWidget()->window() != this || !isOnScreen(*dialog))
+        return;
+    answered_.removeAll(dialog);
+    answered_.append(dialog);
+    keepAnsweredOnScreenLater_.request();
+}
+
+void SceneWindow::keepAnsweredOnScreen() {
+    for (const QPointer<QWidget>& dialog : std::exchange(answered_, {}))
+        if (dialog && dialog->isVisible() && isOnScreen(*dialog))
+            if (const QPoint place = keptOnScreen(*dialog); dialog->pos() != place)
+                dialog->move(place);
+}
+
 void SceneWindow::showEvent(QShowEvent* event) {
     if (centred_ && !placed_) {
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame = frameGeometry();
+            QRect frame = frameOf(*this);
             frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
+            move(positionFor(*this, frame));
         }
     }
     placed_ = true;

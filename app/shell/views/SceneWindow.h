@@ -60,6 +60,10 @@ class SceneWindow : public QWidget {
     void placeAppearing(QWidget* dialog);
     // Keeps the centre of a dialog on screen over this window that the application resized.
     void keepCentre(QObject* watched, const QSize& before);
+    // A dialog on screen over this window that the window manager resized: its answer to a size
+    // the application asked for while it was busy, which may come after the dialog was placed.
+    void keepOnScreenAnswered(QObject* watched);
+    void keepAnsweredOnScreen();
 
     QWidget* content_;
     bool centred_;
@@ -73,6 +77,10 @@ class SceneWindow : public QWidget {
     bool lookAgainAfterMove_ = false;
     // The dialogs shown over this window that are not on screen, framed, yet.
     QList<QPointer<QWidget>> appearing_;
+    // Dialogs the window manager resized: kept on the screen at the size its answers end at, not
+    // at each size they pass through.
+    QList<QPointer<QWidget>> answered_;
+    kit::LaterOnce keepAnsweredOnScreenLater_{this, [this] { keepAnsweredOnScreen(); }};
 };
 
 } // namespace orrindel

@@ -280,7 +280,6 @@ void ExportSheet::fitToScreen() {
             kLeastCommandLines + left / untrack_->fontMetrics().lineSpacing()));
     }
     fitToContent(this);
-    keepFrameOnScreen(this);
 }
 
 void ExportSheet::showGit(const ExportSession& session) {
