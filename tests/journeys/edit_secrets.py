@@ -10,23 +10,12 @@ OTHER = "beta"
 
 
 def set_up(s, shared):
-    app = steps.first_start(s)
-    steps.create_project(app, OTHER)
-    steps.create_project(app, HOME)
-    steps.select_project(app, HOME)
-    steps.add_text_secret(app, HOME, "TOKEN", "v1")
-    shared["app"] = app
-
-
-def edit(app, name):
-    steps.select(app, steps.row(app, name))
-    app.press("Edit")
-    return app.find("push button", "Done")
+    shared["app"] = steps.start_with_projects(s, [OTHER, HOME], [("TOKEN", "v1")])
 
 
 def replace_value(s, shared):
     app = shared["app"]
-    edit(app, "TOKEN")
+    steps.edit(app, "TOKEN")
     app.press("Replace")
     app.fill("New value", "v2 replaced")
     app.press("Done")
@@ -35,7 +24,7 @@ def replace_value(s, shared):
 
 def rename(s, shared):
     app = shared["app"]
-    edit(app, "TOKEN")
+    steps.edit(app, "TOKEN")
     app.fill("Name", "RENAMED_TOKEN", role="text")
     app.press("Done")
     j.wait_for(lambda: s.names(HOME) == ["RENAMED_TOKEN"], "kelto to list the new name")
@@ -44,7 +33,7 @@ def rename(s, shared):
 
 
 def delete(app, name):
-    edit(app, name)
+    steps.edit(app, name)
     app.press("Delete")
     question = app.find(contains=f"Delete {name}?")
     box = j.wait_for(
