@@ -65,18 +65,24 @@ void addTaggedProjects(ModelWindow& w) {
     w.add("cli", "NPM_TOKEN", {"ci", "local", "nightly"});
 }
 
+// The three projects in the window, with my-app chosen.
+std::unique_ptr<ModelWindow> myAppChosen() {
+    auto w = std::make_unique<ModelWindow>();
+    addThreeProjects(*w);
+    w->open();
+    w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
+    return w;
+}
+
 // The keyboard in my-app's list after its middle secret was deleted, and the deletion undone when
 // `undone`.
 std::unique_ptr<QWidget> keyboardAfterDeleting(bool undone) {
-    auto w = std::make_unique<ModelWindow>();
-    addThreeProjects(*w);
-    auto& window = w->open();
-    w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
+    auto w = myAppChosen();
     w->model().selection().setSelectedSecretIDs({"my-app/OPENAI_API_KEY"});
     w->model().deletionArea().deleteSecret(w->model().selection().selectedSummaries()[0]);
     if (undone)
         w->model().deletionArea().undoLastDeletion();
-    kit::startingFocus(window.secretList()->list());
+    kit::startingFocus(w->window().secretList()->list());
     return w;
 }
 
@@ -84,13 +90,11 @@ std::unique_ptr<QWidget> keyboardAfterDeleting(bool undone) {
 // on what `control` finds in the window once it shows.
 std::unique_ptr<QWidget> myAppFocusedOn(std::function<QWidget*(MainWindow&)> control,
                                         std::optional<std::string> tag = std::nullopt) {
-    auto w = std::make_unique<ModelWindow>();
-    addThreeProjects(*w);
-    auto& window = w->open();
-    w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
+    auto w = myAppChosen();
     if (tag)
         w->model().selection().setTagFilter(std::move(tag));
-    gallery::focusOnceShown(w.get(), [&window, control]() { return control(window); });
+    gallery::focusOnceShown(w.get(),
+                            [&window = w->window(), control]() { return control(window); });
     return w;
 }
 
@@ -102,13 +106,7 @@ const gallery::Registrar scenes{{
          return std::unique_ptr<QWidget>(std::move(w));
      }},
     {"main-window", "projects-and-tags",
-     [](SceneContext&) {
-         auto w = std::make_unique<ModelWindow>();
-         addThreeProjects(*w);
-         w->open();
-         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
-         return std::unique_ptr<QWidget>(std::move(w));
-     }},
+     [](SceneContext&) { return std::unique_ptr<QWidget>(myAppChosen()); }},
     {"main-window", "recently-deleted-below-tags",
      [](SceneContext&) {
          auto w = std::make_unique<ModelWindow>();
@@ -189,10 +187,7 @@ const gallery::Registrar scenes{{
      }},
     {"main-window", "two-selected",
      [](SceneContext&) {
-         auto w = std::make_unique<ModelWindow>();
-         addThreeProjects(*w);
-         w->open();
-         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
+         auto w = myAppChosen();
          w->model().selection().setSelectedSecretIDs({"my-app/DATABASE_URL", "my-app/STRIPE_KEY"});
          return std::unique_ptr<QWidget>(std::move(w));
      }},
@@ -200,12 +195,9 @@ const gallery::Registrar scenes{{
     // selecting (Ctrl+Down), each shown.
     {"main-window", "list-focused-current-row",
      [](SceneContext&) {
-         auto w = std::make_unique<ModelWindow>();
-         addThreeProjects(*w);
-         auto& window = w->open();
-         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
+         auto w = myAppChosen();
          w->model().selection().setSelectedSecretIDs({"my-app/DATABASE_URL"});
-         auto* list = window.secretList()->list();
+         auto* list = w->window().secretList()->list();
          list->selectionModel()->setCurrentIndex(list->model()->index(2, 0),
                                                  QItemSelectionModel::NoUpdate);
          kit::startingFocus(list);
