@@ -90,10 +90,7 @@ def recently_deleted(s, shared):
     app.fill("New value", "sk-live-rotated")
     app.press("Done")
     j.wait_for(lambda: s.value(PROJECT, NAME) == "sk-live-rotated", "the new value")
-    app.press("Edit")
-    app.press("Delete")
-    question = app.find(contains=f"Delete {NAME}?")
-    app.press("Delete", within=a11y.window_of(app, question))
+    steps.delete_from_editor(app, NAME)
     j.wait_for(lambda: NAME not in (s.names(PROJECT) or []), f"{NAME} to go")
 
     sidebar = app.find("list", "Sidebar", within=window)

@@ -32,20 +32,9 @@ def rename(s, shared):
     steps.row(app, "RENAMED_TOKEN")
 
 
-def delete(app, name):
-    steps.edit(app, name)
-    app.press("Delete")
-    question = app.find(contains=f"Delete {name}?")
-    box = j.wait_for(
-        lambda: next((w for w in app.windows() if j.find_all(w, name=j.name_of(question))), None),
-        "the window asking",
-    )
-    app.press("Delete", within=box)
-
-
 def delete_and_undo(s, shared):
     app = shared["app"]
-    delete(app, "RENAMED_TOKEN")
+    steps.delete_from_editor(app, "RENAMED_TOKEN")
     j.wait_for(lambda: s.names(HOME) == [], "kelto to list nothing after the delete")
     banner = app.find(name="Undo deletion")
     app.press("Undo", within=banner)
@@ -55,7 +44,7 @@ def delete_and_undo(s, shared):
 
 def delete_and_restore(s, shared):
     app = shared["app"]
-    delete(app, "RENAMED_TOKEN")
+    steps.delete_from_editor(app, "RENAMED_TOKEN")
     j.wait_for(lambda: s.names(HOME) == [], "kelto to list nothing after the delete")
     steps.select_project(app, "Recently Deleted")
     entry = app.find("list item", contains="RENAMED_TOKEN")

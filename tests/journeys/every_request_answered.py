@@ -170,11 +170,7 @@ def settings_tabs(s, shared):
 def recently_deleted(s, shared):
     app = shared["app"]
     window = steps.main_window_of(app)
-    steps.select(app, steps.row(app, OTHER))
-    app.press("Edit")
-    app.press("Delete")
-    question = app.find(contains=f"Delete {OTHER}?")
-    app.press("Delete", within=a11y.window_of(app, question))
+    steps.delete_from_editor(app, OTHER)
     j.wait_for(lambda: OTHER not in (s.names(PROJECT) or []), f"{OTHER} to go")
     sidebar = app.find("list", "Sidebar", within=window)
     steps.select(app, app.find("list item", "Recently Deleted", within=sidebar))

@@ -120,6 +120,18 @@ def tag_secret(app, name, tag):
     app.gone("push button", "Done")
 
 
+def delete_from_editor(app, name):
+    """Deletes the secret `name` from its editor, confirmed in the window that asks."""
+    edit(app, name)
+    app.press("Delete")
+    question = app.find(contains=f"Delete {name}?")
+    box = j.wait_for(
+        lambda: next((w for w in app.windows() if j.find_all(w, name=j.name_of(question))), None),
+        "the window asking",
+    )
+    app.press("Delete", within=box)
+
+
 def open_new_secret(app):
     """The list's add button: "New Secret" in an empty project, "Add Secret" above a list."""
     button = j.wait_for(
