@@ -44,14 +44,8 @@ QColor labelOnFill(Tint tint, const QWidget* button) {
     return Qt::white;
 }
 
-// The button's shape, inside the margin its focus ring takes.
-QRectF buttonShape(const QAbstractButton* button) {
-    const qreal margin = FocusRing::kWidth;
-    return QRectF(button->rect()).adjusted(margin, margin, -margin, -margin);
-}
-
 void paintFocusRing(QPainter& painter, const QAbstractButton* button) {
-    FocusRing::paintAround(painter, buttonShape(button), kProminentRadius, button);
+    FocusRing::paintAround(painter, FocusRing::shapeInsideMargin(button), kProminentRadius, button);
 }
 
 void paintProminent(QAbstractButton* button, const QStyleOptionButton& option, const QColor& fill,
@@ -60,7 +54,7 @@ void paintProminent(QAbstractButton* button, const QStyleOptionButton& option, c
     painter.setRenderHint(QPainter::Antialiasing);
     if (!button->isEnabled())
         painter.setOpacity(0.4);
-    RoundedShape::fill(painter, buttonShape(button), kProminentRadius,
+    RoundedShape::fill(painter, FocusRing::shapeInsideMargin(button), kProminentRadius,
                        button->isDown() ? fill.darker(115) : fill);
     if (button->hasFocus())
         paintFocusRing(painter, button);

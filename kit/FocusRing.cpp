@@ -69,6 +69,10 @@ QColor colorOver(const QWidget* widget, std::initializer_list<QColor> under) {
     return contrasting(widget, fills, darker);
 }
 
+QRectF shapeInsideMargin(const QWidget* widget) {
+    return QRectF(widget->rect()).adjusted(kWidth, kWidth, -kWidth, -kWidth);
+}
+
 void paintAround(QPainter& painter, const QRectF& shape, qreal radius, const QWidget* widget) {
     const qreal half = kWidth / 2;
     painter.save();

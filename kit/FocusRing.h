@@ -27,6 +27,10 @@ QColor color(const QWidget* widget);
 // black or white, whichever they leave more room for.
 QColor colorOver(const QWidget* widget, std::initializer_list<QColor> under);
 
+// The shape of a control drawn over all of `widget` but the kWidth pixels it keeps free around it
+// for the ring.
+QRectF shapeInsideMargin(const QWidget* widget);
+
 // Around `shape`, a rounded rectangle of `radius` (a circle when the radius is half its side):
 // the ring's inner edge touches the shape, so the control keeps kWidth pixels free around it.
 void paintAround(QPainter& painter, const QRectF& shape, qreal radius, const QWidget* widget);

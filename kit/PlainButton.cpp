@@ -20,11 +20,8 @@ void PlainButton::paintEvent(QPaintEvent*) {
     // The style's own mark of the focus would stand beside the ring.
     option.state &= ~QStyle::State_HasFocus;
     painter.drawControl(QStyle::CE_PushButton, option);
-    if (!hasFocus())
-        return;
-    const qreal margin = FocusRing::kWidth;
-    FocusRing::paintAround(painter, QRectF(rect()).adjusted(margin, margin, -margin, -margin),
-                           Radius::small, this);
+    if (hasFocus())
+        FocusRing::paintAround(painter, FocusRing::shapeInsideMargin(this), Radius::small, this);
 }
 
 } // namespace orrindel::kit

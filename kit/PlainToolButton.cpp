@@ -18,11 +18,8 @@ void PlainToolButton::paintEvent(QPaintEvent*) {
     initStyleOption(&option);
     option.state &= ~QStyle::State_HasFocus;
     painter.drawComplexControl(QStyle::CC_ToolButton, option);
-    if (!hasFocus())
-        return;
-    const qreal margin = FocusRing::kWidth;
-    FocusRing::paintAround(painter, QRectF(rect()).adjusted(margin, margin, -margin, -margin),
-                           Radius::small, this);
+    if (hasFocus())
+        FocusRing::paintAround(painter, FocusRing::shapeInsideMargin(this), Radius::small, this);
 }
 
 } // namespace orrindel::kit

@@ -196,6 +196,18 @@ void deletedRows(Host& host) {
     model.deletionArea().setUndoBannerHiddenID(model.deletionArea().lastDeletion()->id);
 }
 
+// The deleted rows, and the project web with an item another program stored without a name;
+// with `upperCaseService` also a project's own item under a service no project may have.
+void deletedRowsAndUnreadableItems(Host& host, bool upperCaseService) {
+    deletedRows(host);
+    auto& store = *host.store;
+    store.addRawItem({store.service("web"), "__project__", std::nullopt, {}, {}});
+    store.addRawItem({store.service("web"), "", std::nullopt, toBytes("blank"), {}});
+    if (upperCaseService)
+        store.addRawItem({store.service("UPPER"), "__project__", std::nullopt, {}, {}});
+    host.model->reload();
+}
+
 // A project's items, its own item first as the store needs it.
 std::vector<RawItem> projectItems(Host& host, const std::string& project) {
     auto items = host.store->rawItems(host.store->service(project));
@@ -327,24 +339,11 @@ const gallery::Registrar scenes{{
      }},
     {"recently-deleted", "unreadable-keyring-items",
      [](SceneContext&) {
-         return recentlyDeleted([](Host& host) {
-             deletedRows(host);
-             auto& store = *host.store;
-             store.addRawItem({store.service("web"), "__project__", std::nullopt, {}, {}});
-             store.addRawItem({store.service("web"), "", std::nullopt, toBytes("blank"), {}});
-             store.addRawItem({store.service("UPPER"), "__project__", std::nullopt, {}, {}});
-             host.model->reload();
-         });
+         return recentlyDeleted([](Host& host) { deletedRowsAndUnreadableItems(host, true); });
      }},
     {"recently-deleted", "one-unreadable-keyring-item",
      [](SceneContext&) {
-         return recentlyDeleted([](Host& host) {
-             deletedRows(host);
-             auto& store = *host.store;
-             store.addRawItem({store.service("web"), "__project__", std::nullopt, {}, {}});
-             store.addRawItem({store.service("web"), "", std::nullopt, toBytes("blank"), {}});
-             host.model->reload();
-         });
+         return recentlyDeleted([](Host& host) { deletedRowsAndUnreadableItems(host, false); });
      }},
     {"recently-deleted", "out-of-date",
      [](SceneContext&) {

@@ -36,6 +36,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <optional>
+#include <string>
+
 namespace {
 
 using namespace orrindel;
@@ -61,18 +65,36 @@ void addTaggedProjects(ModelWindow& w) {
     w.add("cli", "NPM_TOKEN", {"ci", "local", "nightly"});
 }
 
+// The three projects in the window, with my-app chosen.
+std::unique_ptr<ModelWindow> myAppChosen() {
+    auto w = std::make_unique<ModelWindow>();
+    addThreeProjects(*w);
+    w->open();
+    w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
+    return w;
+}
+
 // The keyboard in my-app's list after its middle secret was deleted, and the deletion undone when
 // `undone`.
 std::unique_ptr<QWidget> keyboardAfterDeleting(bool undone) {
-    auto w = std::make_unique<ModelWindow>();
-    addThreeProjects(*w);
-    auto& window = w->open();
-    w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
+    auto w = myAppChosen();
     w->model().selection().setSelectedSecretIDs({"my-app/OPENAI_API_KEY"});
     w->model().deletionArea().deleteSecret(w->model().selection().selectedSummaries()[0]);
     if (undone)
         w->model().deletionArea().undoLastDeletion();
-    kit::startingFocus(window.secretList()->list());
+    kit::startingFocus(w->window().secretList()->list());
+    return w;
+}
+
+// my-app chosen among the three projects, filtered by `tag` when one is given, with the keyboard
+// on what `control` finds in the window once it shows.
+std::unique_ptr<QWidget> myAppFocusedOn(std::function<QWidget*(MainWindow&)> control,
+                                        std::optional<std::string> tag = std::nullopt) {
+    auto w = myAppChosen();
+    if (tag)
+        w->model().selection().setTagFilter(std::move(tag));
+    gallery::focusOnceShown(w.get(),
+                            [&window = w->window(), control]() { return control(window); });
     return w;
 }
 
@@ -84,13 +106,7 @@ const gallery::Registrar scenes{{
          return std::unique_ptr<QWidget>(std::move(w));
      }},
     {"main-window", "projects-and-tags",
-     [](SceneContext&) {
-         auto w = std::make_unique<ModelWindow>();
-         addThreeProjects(*w);
-         w->open();
-         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
-         return std::unique_ptr<QWidget>(std::move(w));
-     }},
+     [](SceneContext&) { return std::unique_ptr<QWidget>(myAppChosen()); }},
     {"main-window", "recently-deleted-below-tags",
      [](SceneContext&) {
          auto w = std::make_unique<ModelWindow>();
@@ -171,10 +187,7 @@ const gallery::Registrar scenes{{
      }},
     {"main-window", "two-selected",
      [](SceneContext&) {
-         auto w = std::make_unique<ModelWindow>();
-         addThreeProjects(*w);
-         w->open();
-         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
+         auto w = myAppChosen();
          w->model().selection().setSelectedSecretIDs({"my-app/DATABASE_URL", "my-app/STRIPE_KEY"});
          return std::unique_ptr<QWidget>(std::move(w));
      }},
@@ -182,12 +195,9 @@ const gallery::Registrar scenes{{
     // selecting (Ctrl+Down), each shown.
     {"main-window", "list-focused-current-row",
      [](SceneContext&) {
-         auto w = std::make_unique<ModelWindow>();
-         addThreeProjects(*w);
-         auto& window = w->open();
-         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
+         auto w = myAppChosen();
          w->model().selection().setSelectedSecretIDs({"my-app/DATABASE_URL"});
-         auto* list = window.secretList()->list();
+         auto* list = w->window().secretList()->list();
          list->selectionModel()->setCurrentIndex(list->model()->index(2, 0),
                                                  QItemSelectionModel::NoUpdate);
          kit::startingFocus(list);
@@ -218,64 +228,36 @@ const gallery::Registrar scenes{{
     // shows the focus ring.
     {"main-window", "sidebar-project-focused",
      [](SceneContext&) {
-         auto w = std::make_unique<ModelWindow>();
-         addThreeProjects(*w);
-         auto& window = w->open();
-         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
-         gallery::focusOnceShown(w.get(),
-                                 [list = window.sidebar()->list()]() -> QWidget* { return list; });
-         return std::unique_ptr<QWidget>(std::move(w));
+         return myAppFocusedOn(
+             [](MainWindow& window) -> QWidget* { return window.sidebar()->list(); });
      }},
     {"main-window", "add-secret-focused",
      [](SceneContext&) {
-         auto w = std::make_unique<ModelWindow>();
-         addThreeProjects(*w);
-         auto& window = w->open();
-         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
-         gallery::focusOnceShown(
-             w.get(),
-             [button = window.secretList()->addSecretButton()]() -> QWidget* { return button; });
-         return std::unique_ptr<QWidget>(std::move(w));
+         return myAppFocusedOn(
+             [](MainWindow& window) -> QWidget* { return window.secretList()->addSecretButton(); });
      }},
     // The keyboard on Sort By, beside Add Secret, and in the search field: each shows the focus
     // ring.
     {"main-window", "sort-by-focused",
      [](SceneContext&) {
-         auto w = std::make_unique<ModelWindow>();
-         addThreeProjects(*w);
-         auto& window = w->open();
-         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
-         gallery::focusOnceShown(
-             w.get(),
-             [button = window.secretList()->sortButton()]() -> QWidget* { return button; });
-         return std::unique_ptr<QWidget>(std::move(w));
+         return myAppFocusedOn(
+             [](MainWindow& window) -> QWidget* { return window.secretList()->sortButton(); });
      }},
     {"main-window", "search-focused",
      [](SceneContext&) {
-         auto w = std::make_unique<ModelWindow>();
-         addThreeProjects(*w);
-         auto& window = w->open();
-         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
-         gallery::focusOnceShown(w.get(),
-                                 [field = window.searchField()]() -> QWidget* { return field; });
-         return std::unique_ptr<QWidget>(std::move(w));
+         return myAppFocusedOn([](MainWindow& window) -> QWidget* { return window.searchField(); });
      }},
     // The keyboard on the tag strip: the chosen chip shows the focus ring.
     {"main-window", "tag-chip-focused",
      [](SceneContext&) {
-         auto w = std::make_unique<ModelWindow>();
-         addThreeProjects(*w);
-         auto& window = w->open();
-         w->model().selection().setSidebarSelection(SidebarItem::project("my-app"));
-         w->model().selection().setTagFilter("prod");
-         ListHeader* header = window.secretList()->header();
-         gallery::focusOnceShown(w.get(), [header]() -> QWidget* {
-             for (TagChipButton* chip : header->chips())
-                 if (chip->isChecked())
-                     return chip;
-             return nullptr;
-         });
-         return std::unique_ptr<QWidget>(std::move(w));
+         return myAppFocusedOn(
+             [](MainWindow& window) -> QWidget* {
+                 for (TagChipButton* chip : window.secretList()->header()->chips())
+                     if (chip->isChecked())
+                         return chip;
+                 return nullptr;
+             },
+             "prod");
      }},
     // A secret that another program named KEY-03 was deleted with another and then restored: it
     // left Recently Deleted, where the other stays, and nothing failed.

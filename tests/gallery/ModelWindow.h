@@ -72,6 +72,8 @@ class ModelWindow : public QWidget {
             {project, name, std::vector<std::uint8_t>(value.begin(), value.end()), metadata});
     }
     AppModel& model() { return *model_; }
+    // The window open() made.
+    MainWindow& window() { return *window_; }
     MainWindow& open() {
         model_->reload();
         window_ = new MainWindow(*model_);

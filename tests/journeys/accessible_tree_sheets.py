@@ -27,9 +27,7 @@ def a_project_and_a_secret(s, shared):
 def the_import_preview(s, shared):
     app = shared["app"]
     source = s.write("import/.env", IMPORTED)
-    done = s.kelto("import", PROJECT, source)
-    j.expect(done.returncode == 0, f"kelto import ended with {done.returncode}: {done.stderr}")
-    sheet = app.find("dialog", "Import .env")
+    sheet = steps.sheet_from_kelto(s, app, "Import .env", "import", PROJECT, source)
     app.find(contains="Will add (2)", within=sheet)
     # The focus is reported where it is: on the preview, not on its header row.
     def on_the_preview():
@@ -60,9 +58,7 @@ def the_export_and_its_password_prompt(s, shared):
     app = shared["app"]
     target = s.path("export", ".env")
     j.os.makedirs(j.os.path.dirname(target))
-    done = s.kelto("export", PROJECT, target)
-    j.expect(done.returncode == 0, f"kelto export ended with {done.returncode}: {done.stderr}")
-    sheet = app.find("dialog", "Export project to .env")
+    sheet = steps.sheet_from_kelto(s, app, "Export project to .env", "export", PROJECT, target)
     a11y.expect_no_gaps(app, "the export", a11y.window_of(app, sheet))
     a11y.expect_no_child_past_the_end(app, a11y.window_of(app, sheet), "the export")
     app.press("Export", within=sheet)
@@ -94,10 +90,7 @@ def recently_deleted(s, shared):
     app.fill("New value", "sk-live-rotated")
     app.press("Done")
     j.wait_for(lambda: s.value(PROJECT, NAME) == "sk-live-rotated", "the new value")
-    app.press("Edit")
-    app.press("Delete")
-    question = app.find(contains=f"Delete {NAME}?")
-    app.press("Delete", within=a11y.window_of(app, question))
+    steps.delete_from_editor(app, NAME)
     j.wait_for(lambda: NAME not in (s.names(PROJECT) or []), f"{NAME} to go")
 
     sidebar = app.find("list", "Sidebar", within=window)
@@ -163,28 +156,13 @@ def a_file_review_sheet(s, shared):
 
 def every_settings_tab(s, shared):
     app = shared["app"]
-    app.focus(app.find("text", "Search All Projects"))
-    j.keys("ctrl+comma")
-    tabs = ("General", "File Changes", "Backups")
-
-    def settings():
-        for window in app.windows():
-            if all(j.find_all(window, "radio button", tab) for tab in tabs):
-                return window
-        return None
-
-    window = j.wait_for(settings, "the Settings window")
+    window = steps.open_settings(app)
     j.expect_equal(j.role_of(window), "frame", "the Settings window's role")
-    for tab in tabs:
-        button = app.find("radio button", tab, within=window)
-        if not j.has_state(button, j.Atspi.StateType.CHECKED):
-            app.act(button)
-        j.wait_for(lambda: j.has_state(button, j.Atspi.StateType.CHECKED), f"{tab} chosen")
-        j.wait_for(lambda: j.name_of(window) == f"Settings \u2014 {tab}", f"the {tab} tab's title")
+    for tab in steps.SETTINGS_TABS:
+        steps.show_settings_tab(app, window, tab)
         a11y.expect_no_gaps(app, f"Settings, {tab}", window)
         a11y.expect_no_child_past_the_end(app, window, f"Settings, {tab}")
-    j.keys("Escape")
-    j.wait_for(lambda: not j.is_showing(window), "the Settings window to close")
+    steps.close_settings(window)
     # Nothing of the closed window is offered as showing.
     a11y.expect_no_gaps(app, "the main window after Settings closed", steps.main_window_of(app))
 

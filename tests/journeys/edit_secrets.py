@@ -10,23 +10,12 @@ OTHER = "beta"
 
 
 def set_up(s, shared):
-    app = steps.first_start(s)
-    steps.create_project(app, OTHER)
-    steps.create_project(app, HOME)
-    steps.select_project(app, HOME)
-    steps.add_text_secret(app, HOME, "TOKEN", "v1")
-    shared["app"] = app
-
-
-def edit(app, name):
-    steps.select(app, steps.row(app, name))
-    app.press("Edit")
-    return app.find("push button", "Done")
+    shared["app"] = steps.start_with_projects(s, [OTHER, HOME], [("TOKEN", "v1")])
 
 
 def replace_value(s, shared):
     app = shared["app"]
-    edit(app, "TOKEN")
+    steps.edit(app, "TOKEN")
     app.press("Replace")
     app.fill("New value", "v2 replaced")
     app.press("Done")
@@ -35,7 +24,7 @@ def replace_value(s, shared):
 
 def rename(s, shared):
     app = shared["app"]
-    edit(app, "TOKEN")
+    steps.edit(app, "TOKEN")
     app.fill("Name", "RENAMED_TOKEN", role="text")
     app.press("Done")
     j.wait_for(lambda: s.names(HOME) == ["RENAMED_TOKEN"], "kelto to list the new name")
@@ -43,20 +32,9 @@ def rename(s, shared):
     steps.row(app, "RENAMED_TOKEN")
 
 
-def delete(app, name):
-    edit(app, name)
-    app.press("Delete")
-    question = app.find(contains=f"Delete {name}?")
-    box = j.wait_for(
-        lambda: next((w for w in app.windows() if j.find_all(w, name=j.name_of(question))), None),
-        "the window asking",
-    )
-    app.press("Delete", within=box)
-
-
 def delete_and_undo(s, shared):
     app = shared["app"]
-    delete(app, "RENAMED_TOKEN")
+    steps.delete_from_editor(app, "RENAMED_TOKEN")
     j.wait_for(lambda: s.names(HOME) == [], "kelto to list nothing after the delete")
     banner = app.find(name="Undo deletion")
     app.press("Undo", within=banner)
@@ -66,7 +44,7 @@ def delete_and_undo(s, shared):
 
 def delete_and_restore(s, shared):
     app = shared["app"]
-    delete(app, "RENAMED_TOKEN")
+    steps.delete_from_editor(app, "RENAMED_TOKEN")
     j.wait_for(lambda: s.names(HOME) == [], "kelto to list nothing after the delete")
     steps.select_project(app, "Recently Deleted")
     entry = app.find("list item", contains="RENAMED_TOKEN")

@@ -130,68 +130,47 @@ def the_editor(s, shared):
     app.find("push button", "Edit")
 
 
+def walk_sheet(s, shared, sheet, title, state):
+    """Walks `sheet`, titled `title`, then cancels it."""
+    app = shared["app"]
+    walk_window(s, shared, a11y.window_of(app, sheet), state)
+    app.press("Cancel", within=sheet)
+    app.gone("dialog", title)
+
+
 def new_secret(s, shared):
     app = shared["app"]
-    sheet = steps.open_new_secret(app)
-    walk_window(s, shared, a11y.window_of(app, sheet), "New Secret")
-    app.press("Cancel", within=sheet)
-    app.gone("dialog", "New Secret")
+    walk_sheet(s, shared, steps.open_new_secret(app), "New Secret", "New Secret")
 
 
 def import_sheet(s, shared):
     app = shared["app"]
     source = s.write("import/.env", "DB_URL=postgres://db/shop\nQUEUE_URL=amqp://other\n")
-    done = s.kelto("import", PROJECT, source)
-    j.expect(done.returncode == 0, f"kelto import ended with {done.returncode}: {done.stderr}")
-    sheet = app.find("dialog", "Import .env")
-    walk_window(s, shared, a11y.window_of(app, sheet), "Import")
-    app.press("Cancel", within=sheet)
-    app.gone("dialog", "Import .env")
+    sheet = steps.sheet_from_kelto(s, app, "Import .env", "import", PROJECT, source)
+    walk_sheet(s, shared, sheet, "Import .env", "Import")
 
 
 def export_sheet(s, shared):
     app = shared["app"]
     target = s.path("export", ".env")
     j.os.makedirs(j.os.path.dirname(target), exist_ok=True)
-    done = s.kelto("export", PROJECT, target)
-    j.expect(done.returncode == 0, f"kelto export ended with {done.returncode}: {done.stderr}")
-    sheet = app.find("dialog", "Export project to .env")
-    walk_window(s, shared, a11y.window_of(app, sheet), "Export")
-    app.press("Cancel", within=sheet)
-    app.gone("dialog", "Export project to .env")
+    sheet = steps.sheet_from_kelto(s, app, "Export project to .env", "export", PROJECT, target)
+    walk_sheet(s, shared, sheet, "Export project to .env", "Export")
 
 
 def settings_tabs(s, shared):
     app = shared["app"]
-    app.focus(app.find("text", "Search All Projects"))
-    j.keys("ctrl+comma")
-    tabs = ("General", "File Changes", "Backups")
-
-    def settings():
-        for window in app.windows():
-            if all(j.find_all(window, "radio button", tab) for tab in tabs):
-                return window
-        return None
-
-    window = j.wait_for(settings, "the Settings window")
-    for tab in tabs:
-        button = app.find("radio button", tab, within=window)
-        if not j.has_state(button, j.Atspi.StateType.CHECKED):
-            app.act(button)
-        j.wait_for(lambda: j.name_of(window) == f"Settings \u2014 {tab}", f"the {tab} tab")
+    window = steps.open_settings(app)
+    for tab in steps.SETTINGS_TABS:
+        steps.show_settings_tab(app, window, tab)
         walk_window(s, shared, window, f"Settings, {tab}")
-    j.keys("Escape")
-    j.wait_for(lambda: not j.is_showing(window), "the Settings window to close")
+    steps.close_settings(window)
 
 
 def recently_deleted(s, shared):
     app = shared["app"]
     window = steps.main_window_of(app)
-    steps.select(app, steps.row(app, OTHER))
-    app.press("Edit")
-    app.press("Delete")
-    question = app.find(contains=f"Delete {OTHER}?")
-    app.press("Delete", within=a11y.window_of(app, question))
+    steps.delete_from_editor(app, OTHER)
     j.wait_for(lambda: OTHER not in (s.names(PROJECT) or []), f"{OTHER} to go")
     sidebar = app.find("list", "Sidebar", within=window)
     steps.select(app, app.find("list item", "Recently Deleted", within=sidebar))

@@ -109,12 +109,9 @@ def selected_row(app, list_name):
 
 
 def set_up(s, shared):
-    app = steps.first_start(s)
-    steps.create_project(app, OTHER)
-    steps.create_project(app, PROJECT)
-    steps.select_project(app, PROJECT)
-    for name in SECRETS:
-        steps.add_text_secret(app, PROJECT, name, f"{name.lower()} value")
+    app = steps.start_with_projects(
+        s, [OTHER, PROJECT], [(name, f"{name.lower()} value") for name in SECRETS]
+    )
     steps.select(app, steps.row(app, "API_KEY"))
     shared["app"] = app
     shared["watch"] = RowFocusWatch()

@@ -111,20 +111,10 @@ class Orca:
 def set_up(s, shared):
     if shutil.which("orca") is None:
         raise j.JourneyFailure("orca is not installed (scripts/install-deps.sh installs it)")
-    app = steps.first_start(s)
-    steps.create_project(app, OTHER)
-    steps.create_project(app, PROJECT)
-    steps.select_project(app, PROJECT)
-    steps.add_text_secret(app, PROJECT, "API_KEY", "ak 1")
-    steps.add_text_secret(app, PROJECT, "DB_URL", "postgres://db")
-    steps.select(app, steps.row(app, "DB_URL"))
-    app.press("Edit")
-    field = app.fill("Tags", TAG)
-    app.focus(field)
-    j.keys("Return")
-    app.find("push button", f"Remove {TAG}")
-    app.press("Done")
-    app.gone("push button", "Done")
+    app = steps.start_with_projects(
+        s, [OTHER, PROJECT], [("API_KEY", "ak 1"), ("DB_URL", "postgres://db")]
+    )
+    steps.tag_secret(app, "DB_URL", TAG)
     steps.select(app, steps.row(app, "API_KEY"))
     shared["app"] = app
     shared["orca"] = Orca(s)

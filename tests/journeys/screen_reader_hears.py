@@ -12,33 +12,15 @@ import steps
 PROJECT = "webshop"
 OTHER = "billing"
 TAG = "production"
+SECRETS = [("API_KEY", "ak 1"), ("DB_URL", "postgres://db")]
 
 
 def set_up(s, shared):
-    app = steps.first_start(s)
-    steps.create_project(app, OTHER)
-    steps.create_project(app, PROJECT)
-    steps.select_project(app, PROJECT)
-    steps.add_text_secret(app, PROJECT, "API_KEY", "ak 1")
-    steps.add_text_secret(app, PROJECT, "DB_URL", "postgres://db")
-    shared["app"] = app
-
-
-def edit(app, name):
-    steps.select(app, steps.row(app, name))
-    app.press("Edit")
-    return app.find("push button", "Done")
+    shared["app"] = steps.start_with_projects(s, [OTHER, PROJECT], SECRETS)
 
 
 def a_tag_in_use(s, shared):
-    app = shared["app"]
-    edit(app, "DB_URL")
-    field = app.fill("Tags", TAG)
-    app.focus(field)
-    j.keys("Return")
-    app.find("push button", f"Remove {TAG}")
-    app.press("Done")
-    app.gone("push button", "Done")
+    steps.tag_secret(shared["app"], "DB_URL", TAG)
 
 
 def heard_so_far(watch):
@@ -62,7 +44,7 @@ def heard_focus(watch, count, wanted, what):
 
 def tag_suggestions_by_keys(s, shared):
     app = shared["app"]
-    edit(app, "API_KEY")
+    steps.edit(app, "API_KEY")
     app.tab_to("text", "Tags")
     watch = j.FocusWatch()
     try:

@@ -36,6 +36,18 @@ def first_start(s):
     return app
 
 
+def start_with_projects(s, projects, secrets):
+    """Starts the application on an empty keyring, creates `projects` in their order and adds
+    `secrets` ((name, value) pairs) to the last of them, which is chosen: the application."""
+    app = first_start(s)
+    for project in projects:
+        create_project(app, project)
+    select_project(app, projects[-1])
+    for name, value in secrets:
+        add_text_secret(app, projects[-1], name, value)
+    return app
+
+
 def create_project(app, name):
     app.press("New Project")
     sheet = app.find("dialog", "New Project")
@@ -87,6 +99,37 @@ def select(app, item):
         except j.JourneyFailure:
             pass
     raise j.JourneyFailure(f"the arrow keys never reached {j.name_of(item)!r}")
+
+
+def edit(app, name):
+    """Selects the secret `name` and opens it for editing: the editor's Done button."""
+    select(app, row(app, name))
+    app.press("Edit")
+    return app.find("push button", "Done")
+
+
+def tag_secret(app, name, tag):
+    """Gives the secret `name` the tag `tag`, typed in its editor and taken with Return, and
+    saves."""
+    edit(app, name)
+    field = app.fill("Tags", tag)
+    app.focus(field)
+    j.keys("Return")
+    app.find("push button", f"Remove {tag}")
+    app.press("Done")
+    app.gone("push button", "Done")
+
+
+def delete_from_editor(app, name):
+    """Deletes the secret `name` from its editor, confirmed in the window that asks."""
+    edit(app, name)
+    app.press("Delete")
+    question = app.find(contains=f"Delete {name}?")
+    box = j.wait_for(
+        lambda: next((w for w in app.windows() if j.find_all(w, name=j.name_of(question))), None),
+        "the window asking",
+    )
+    app.press("Delete", within=box)
 
 
 def open_new_secret(app):
@@ -245,6 +288,50 @@ def choose_from_menu(opening, path):
                 j.keys("Return")
     finally:
         watch.close()
+
+
+def sheet_from_kelto(s, app, title, *arguments):
+    """Runs kelto with `arguments`, which hands the work to the running application: the sheet
+    `title` it opens there."""
+    done = s.kelto(*arguments)
+    j.expect(
+        done.returncode == 0, f"kelto {arguments[0]} ended with {done.returncode}: {done.stderr}"
+    )
+    return app.find("dialog", title)
+
+
+SETTINGS_TABS = ("General", "File Changes", "Backups")
+
+
+def open_settings(app):
+    """Opens Settings with its shortcut from the search field: its window, once it shows every
+    tab."""
+    app.focus(app.find("text", "Search All Projects"))
+    j.keys("ctrl+comma")
+
+    def settings():
+        for window in app.windows():
+            if all(j.find_all(window, "radio button", tab) for tab in SETTINGS_TABS):
+                return window
+        return None
+
+    return j.wait_for(settings, "the Settings window")
+
+
+def show_settings_tab(app, window, tab):
+    """Chooses `tab` in the Settings `window`, and waits until it is chosen and titles the
+    window."""
+    button = app.find("radio button", tab, within=window)
+    if not j.has_state(button, j.Atspi.StateType.CHECKED):
+        app.act(button)
+    j.wait_for(lambda: j.has_state(button, j.Atspi.StateType.CHECKED), f"{tab} chosen")
+    j.wait_for(lambda: j.name_of(window) == f"Settings \u2014 {tab}", f"the {tab} tab's title")
+
+
+def close_settings(window):
+    """Closes the Settings `window` with Escape."""
+    j.keys("Escape")
+    j.wait_for(lambda: not j.is_showing(window), "the Settings window to close")
 
 
 def password_prompt(app):

@@ -6,7 +6,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
+#include <QObject>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -93,6 +95,25 @@ inline bool hasXdotool() {
 inline bool xdotool(const QStringList& arguments) {
     return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
 }
+
+// Counts the keys the application has been given through the display, once each is released: a
+// key sent through the X server has arrived when the count goes up. Counted at its window, once a
+// key, which has it also when a key's shortcut left no widget with the focus.
+class KeysArrived : public QObject {
+  public:
+    KeysArrived() { qApp->installEventFilter(this); }
+    int count() const { return count_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyRelease && event->spontaneous() && watched->isWindowType())
+            ++count_;
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    int count_ = 0;
+};
 
 // A case's text as a test's name: its letters and digits.
 inline std::string testName(const std::string& text) {

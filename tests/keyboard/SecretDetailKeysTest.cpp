@@ -32,24 +32,6 @@
 namespace orrindel::testing {
 namespace {
 
-// Counts the keys the application has been given, once each is released: a key sent through the
-// X server has arrived when the count goes up.
-class KeysArrived : public QObject {
-  public:
-    KeysArrived() { qApp->installEventFilter(this); }
-    int count() const { return count_; }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyRelease && event->spontaneous() && watched->isWidgetType())
-            ++count_;
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    int count_ = 0;
-};
-
 class SecretDetailKeys : public EditorFixture {
   protected:
     // API_KEY in my-app, selected, its pane shown, the window active.

@@ -18,24 +18,6 @@
 namespace orrindel::testing {
 namespace {
 
-// Counts the keys the application has been given through the display, once each is released: at
-// its window, which has it also when a key's shortcut left no widget with the focus.
-class KeysArrived : public QObject {
-  public:
-    KeysArrived() { qApp->installEventFilter(this); }
-    int count() const { return count_; }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyRelease && event->spontaneous() && watched->isWindowType())
-            ++count_;
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    int count_ = 0;
-};
-
 class TagSuggestionKeys : public EditorFixture {
   protected:
     void SetUp() override {

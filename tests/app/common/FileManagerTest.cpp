@@ -10,7 +10,6 @@
 #include <QDBusContext>
 #include <QDBusError>
 #include <QDBusMessage>
-#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QTest>
@@ -57,14 +56,8 @@ class HeldFileManager : public QObject, protected QDBusContext {
 };
 
 // Waits with events running; a generous deadline for a busy machine.
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 30'000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
+bool waitFor(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, 30'000);
 }
 
 TEST(FileManagerTest, ShowItemsIsAwaitedWithoutBlockingAndAFailureOpensTheFolder) {

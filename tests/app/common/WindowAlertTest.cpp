@@ -4,14 +4,14 @@
 #include "app/common/WindowPresentations.h"
 #include "tests/app/support/AccessibilityGaps.h"
 
-#include <QAccessible>
 #include <QApplication>
-#include <QLabel>
 #include <QMessageBox>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace orrindel::testing {
 namespace {
@@ -34,25 +34,9 @@ TEST(WindowAlert, ShowsTheNamedInformationIconAndStartsWithWhatItShows) {
         for (const std::string& gap : accessibilityGaps(box.get()))
             ADD_FAILURE() << gap;
 
-        int icons = 0;
-        for (QLabel* label : box->findChildren<QLabel*>())
-            if (label->isVisible() && !label->pixmap().isNull()) {
-                ++icons;
-                EXPECT_EQ(accessibleName(label), QStringLiteral("Information"));
-            }
-        EXPECT_EQ(icons, 1);
-
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box.get());
-        ASSERT_TRUE(accessible);
-        for (int i = 0; i < accessible->childCount(); ++i) {
-            QAccessibleInterface* child = accessible->child(i);
-            ASSERT_TRUE(child);
-            if (child->state().invisible)
-                continue;
-            EXPECT_FALSE(child->text(QAccessible::Name).isEmpty())
-                << "the alert starts with an unnamed part of role " << child->role();
-            break;
-        }
+        EXPECT_EQ(shownIconNames(box.get()), std::vector<std::string>{"Information"});
+        if (const auto unnamed = unnamedStart(box.get()))
+            ADD_FAILURE() << "the alert: " << *unnamed;
     }
 }
 

@@ -20,6 +20,12 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
+// Attributes of an item another program stored that the keyring keeps and the bus refuses to carry.
+struct UnreadableAttributes {
+    const char* where;
+    std::map<std::string, std::string> changed;
+};
+
 class AppModelUnreadableItems : public testing::KeyringModelFixture {
   protected:
     void writeForeign(const std::string& project, const std::string& account,
@@ -29,6 +35,23 @@ class AppModelUnreadableItems : public testing::KeyringModelFixture {
                                                      keyring->service(project), account,
                                                      {{"written-by", mark}}),
                       value),
+                  0);
+    }
+
+    // Another program's item TOKEN in `project`, with `changed` in place of its attributes.
+    void writeForeignWith(const std::string& project,
+                          const std::map<std::string, std::string>& changed) {
+        auto attributes =
+            testsupport::foreignAttributes(keyring->scope().accessGroup, keyring->service(project),
+                                           "TOKEN", {{"written-by", "another program"}});
+        for (const auto& [name, text] : changed)
+            attributes[name] = text;
+        ASSERT_EQ(testsupport::storeForeignItem(attributes, "theirs"), 0);
+    }
+
+    void clearAnotherProgramsItems() {
+        ASSERT_EQ(testsupport::clearForeignItems({{"written-by", "another program"},
+                                                  {"accessGroup", keyring->scope().accessGroup}}),
                   0);
     }
 
@@ -126,10 +149,7 @@ TEST_F(AppModelUnreadableItems, ASecretNamedAgainstTheRuleComesBackOnUndoAndRest
 // lists that item as unreadable, and leaves it where it is, without a word of failure, when the
 // others move to Recently Deleted, as no copy of it can be kept.
 TEST_F(AppModelUnreadableItems, AnItemWhoseAttributesCantBeReadIsListedAndTheRestRead) {
-    const struct Case {
-        const char* where;
-        std::map<std::string, std::string> changed;
-    } cases[] = {
+    const UnreadableAttributes cases[] = {
         {"account", {{"account", "TOKEN\uFFFE"}}},
         {"generic", {{"generic", "{\"kind\":\"text\",\"note\":\"\uFDD0\"}"}}},
         {"service", {{"service", "orrindel-test.web\uFFFF"}}},
@@ -139,12 +159,7 @@ TEST_F(AppModelUnreadableItems, AnItemWhoseAttributesCantBeReadIsListedAndTheRes
     for (const std::string project : {"web", "shared"}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(project + ", " + c.where);
-            auto attributes = testsupport::foreignAttributes(keyring->scope().accessGroup,
-                                                             keyring->service(project), "TOKEN",
-                                                             {{"written-by", "another program"}});
-            for (const auto& [name, text] : c.changed)
-                attributes[name] = text;
-            ASSERT_EQ(testsupport::storeForeignItem(attributes, "theirs"), 0);
+            ASSERT_NO_FATAL_FAILURE(writeForeignWith(project, c.changed));
             writeForeign(project, "", "blank", "another program");
 
             auto& model = keyringModel();
@@ -163,10 +178,7 @@ TEST_F(AppModelUnreadableItems, AnItemWhoseAttributesCantBeReadIsListedAndTheRes
                       UnreadableItem::Reason::attributesUnreadable);
             EXPECT_THAT(loadedIDs(), ElementsAre("shared/SHARED_KEY", "web/API_KEY"));
 
-            ASSERT_EQ(
-                testsupport::clearForeignItems({{"written-by", "another program"},
-                                                {"accessGroup", keyring->scope().accessGroup}}),
-                0);
+            ASSERT_NO_FATAL_FAILURE(clearAnotherProgramsItems());
             SafeStore safe{keyring, [] { return Date::fromUnix(0); }};
             safe.deleteAllNow(safe.recentlyDeleted());
         }
@@ -199,22 +211,14 @@ TEST_F(AppModelUnreadableItems, AnItemWithoutAnAccountIsUnreadableToo) {
 // without knowing them: the rename is refused with what stops it, on a keyring that is available,
 // and nothing changes.
 TEST_F(AppModelUnreadableItems, RenamingAProjectThatHoldsAnItemThatCantBeReadSaysWhatStopsIt) {
-    const struct Case {
-        const char* where;
-        std::map<std::string, std::string> changed;
-    } cases[] = {
+    const UnreadableAttributes cases[] = {
         {"account", {{"account", "TOKEN\uFFFE"}}},
         {"generic", {{"generic", "{\"kind\":\"text\",\"note\":\"\uFDD0\"}"}}},
         {"another attribute", {{"origin", "\U0010FFFF"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
-        auto attributes =
-            testsupport::foreignAttributes(keyring->scope().accessGroup, keyring->service("web"),
-                                           "TOKEN", {{"written-by", "another program"}});
-        for (const auto& [name, text] : c.changed)
-            attributes[name] = text;
-        ASSERT_EQ(testsupport::storeForeignItem(attributes, "theirs"), 0);
+        ASSERT_NO_FATAL_FAILURE(writeForeignWith("web", c.changed));
         auto& model = keyringModel();
         model.selection().setSelectedProject("web");
         ASSERT_FALSE(model.alert()) << model.alert()->message;
@@ -233,9 +237,7 @@ TEST_F(AppModelUnreadableItems, RenamingAProjectThatHoldsAnItemThatCantBeReadSay
         EXPECT_EQ(toString(keyring->secret("web", "API_KEY")->value), "mine");
         EXPECT_EQ(keyring->unreadableItems().size(), 1u);
 
-        ASSERT_EQ(testsupport::clearForeignItems({{"written-by", "another program"},
-                                                  {"accessGroup", keyring->scope().accessGroup}}),
-                  0);
+        ASSERT_NO_FATAL_FAILURE(clearAnotherProgramsItems());
     }
 }
 

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,34 @@ inline std::vector<std::string> alertOrderGaps(QWidget* box) {
                 gaps.push_back("\"" + parts[j].second.toStdString() + "\" is read after \"" +
                                parts[i].second.toStdString() + "\", which shows below it");
     return gaps;
+}
+
+// The names of the icons `box` shows, as a screen reader gives them.
+inline std::vector<std::string> shownIconNames(QWidget* box) {
+    std::vector<std::string> names;
+    for (QLabel* label : box->findChildren<QLabel*>())
+        if (label->isVisible() && !label->pixmap().isNull())
+            names.push_back(accessibleName(label).toStdString());
+    return names;
+}
+
+// What a screen reader would meet first in `box` with nothing to say: its first part that shows,
+// unnamed (or a part it cannot read before it); nothing when `box` starts with a name.
+inline std::optional<std::string> unnamedStart(QWidget* box) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+    if (!accessible)
+        return "no accessible interface";
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        QAccessibleInterface* child = accessible->child(i);
+        if (!child)
+            return "no accessible part " + std::to_string(i);
+        if (child->state().invisible)
+            continue;
+        if (child->text(QAccessible::Name).isEmpty())
+            return "starts with an unnamed part of role " + std::to_string(child->role());
+        break;
+    }
+    return std::nullopt;
 }
 
 // The gaps among the widgets of `root` that are on screen now.

@@ -10,7 +10,6 @@
 #include "tests/app/support/AccessibilityGaps.h"
 
 #include <QAccessibleEditableTextInterface>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -97,26 +96,11 @@ TEST_F(SetupAccessibilityTest, ThePauseChangesQuestionShowsTheNamedInformationIc
     EXPECT_EQ(box->defaultButton()->text(), "Pause Changes");
 
     EXPECT_EQ(box->icon(), QMessageBox::Information);
-    int icons = 0;
-    for (QLabel* label : box->findChildren<QLabel*>())
-        if (label->isVisible() && !label->pixmap().isNull()) {
-            ++icons;
-            EXPECT_EQ(accessibleName(label), QStringLiteral("Information"));
-        }
-    EXPECT_EQ(icons, 1);
+    EXPECT_EQ(shownIconNames(box), std::vector<std::string>{"Information"});
     for (const std::string& gap : accessibilityGaps(box))
         ADD_FAILURE() << gap;
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
-    ASSERT_TRUE(accessible);
-    for (int i = 0; i < accessible->childCount(); ++i) {
-        QAccessibleInterface* child = accessible->child(i);
-        ASSERT_TRUE(child);
-        if (child->state().invisible)
-            continue;
-        EXPECT_FALSE(child->text(QAccessible::Name).isEmpty())
-            << "the question starts with an unnamed part of role " << child->role();
-        break;
-    }
+    if (const auto unnamed = unnamedStart(box))
+        ADD_FAILURE() << "the question: " << *unnamed;
 }
 
 } // namespace

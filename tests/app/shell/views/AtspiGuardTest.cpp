@@ -11,7 +11,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QListView>
 #include <QStringListModel>
@@ -39,14 +38,9 @@ class StandInBridge : public QDBusVirtualObject {
     }
 };
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 30'000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
+// Waits with events running; a generous deadline for a busy machine.
+bool waitFor(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, 30'000);
 }
 
 QString pathOf(QObject* object) {
