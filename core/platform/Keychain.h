@@ -53,9 +53,6 @@ class Keychain {
     // Until set back to -1, a wait for the keyring ends with a failure as soon as the
     // descriptor becomes readable (it is only watched, never read).
     virtual void setInterruption(int /*descriptor*/) {}
-    // Starts reaching the keyring without waiting for it, so that it answers while the caller
-    // does other work. A failure is told by the first call that needs the keyring.
-    virtual void prepare() {}
 };
 
 } // namespace orrindel

@@ -23,11 +23,6 @@ constexpr const char* lockedError = "org.freedesktop.Secret.Error.IsLocked";
 constexpr int aliasAttempts = 50;
 constexpr auto aliasRetryPause = std::chrono::milliseconds(10);
 
-DBusCall aliasCall() {
-    return {secretServicePath, serviceInterface, "ReadAlias",
-            [](sd_bus_message* m) { return sd_bus_message_append(m, "s", "default"); }, "o"};
-}
-
 // The session bus as D-Bus clients find it: the address in the environment, else the
 // per-user bus socket.
 std::string sessionBusAddress() {
@@ -155,116 +150,6 @@ WaitEnd runUntil(sd_bus* bus, const Batch& batch, const std::function<bool()>& r
 
 } // namespace
 
-// Calls on one connection and their answers, as many in flight at once as the wait allows. Each
-// call may wait as long as the whole batch; the batch ends at a silence of one call's limit.
-struct SecretServiceConnection::Flight {
-    Flight(std::vector<DBusCall> sent, const DBusWait& wait)
-        : calls(std::move(sent)), replies(calls.size()), batch{&replies, calls.size()},
-          slots(calls.size()), pending(calls.size()),
-          callLimitUsec(
-              static_cast<std::uint64_t>(
-                  std::chrono::duration_cast<std::chrono::microseconds>(wait.callTimeout).count()) *
-              calls.size()) {}
-    Flight(const Flight&) = delete;
-    Flight& operator=(const Flight&) = delete;
-
-    // Sends the calls that fit now, without waiting for any answer.
-    void send(sd_bus* bus, const DBusWait& wait) {
-        while (nextFits(wait))
-            sendNext(bus);
-    }
-
-    // Waits until the calls sent have left for the bus, which takes them only once it has
-    // accepted the connection; not for their answers.
-    void flush(sd_bus* bus, const DBusWait& wait) {
-        Silence silence{wait.callTimeout, batch.remaining, Clock::now() + wait.callTimeout};
-        int error = 0;
-        runUntil(
-            bus, batch,
-            [&] {
-                std::uint64_t queued = 0;
-                return batch.remaining == 0 || sd_bus_get_n_queued_write(bus, &queued) < 0 ||
-                       queued == 0;
-            },
-            silence, wait.interruption, error);
-    }
-
-    // Sends the rest as answers make room, and waits for every answer; a call unanswered when
-    // the wait ends gets its failure.
-    std::vector<DBusReply> finish(sd_bus* bus, const DBusWait& wait) {
-        Silence silence{wait.callTimeout, batch.remaining, Clock::now() + wait.callTimeout};
-        int error = 0;
-        auto end = WaitEnd::done;
-        for (;;) {
-            send(bus, wait);
-            if (batch.remaining == 0)
-                break;
-            end = runUntil(
-                bus, batch, [&] { return batch.remaining == 0 || nextFits(wait); }, silence,
-                wait.interruption, error);
-            if (end != WaitEnd::done)
-                break;
-        }
-        if (end != WaitEnd::done) {
-            KeychainStatus status = end == WaitEnd::timedOut ? SecretServiceErrors::timedOut()
-                                    : end == WaitEnd::interrupted
-                                        ? SecretServiceErrors::interrupted()
-                                        : SecretServiceErrors::fromErrno(error);
-            for (auto& reply : replies)
-                if (reply.status.ok() && !reply.value)
-                    reply.status = status;
-        }
-        // Answers still on their way are dropped with their slots.
-        pending.clear();
-        for (std::size_t i = 0; i < calls.size(); ++i)
-            replies[i] = checkSignature(std::move(replies[i]), calls[i]);
-        return std::move(replies);
-    }
-
-  private:
-    // One call always goes, however many items it covers.
-    bool nextFits(const DBusWait& wait) const {
-        return next < calls.size() &&
-               (batch.itemsInFlight == 0 ||
-                batch.itemsInFlight + calls[next].items <= wait.itemsInFlight);
-    }
-
-    void sendNext(sd_bus* bus) {
-        std::size_t i = next++;
-        auto& call = calls[i];
-        slots[i] = {&batch, i, call.items};
-        sd_bus_message* raw = nullptr;
-        int r = sd_bus_message_new_method_call(bus, &raw, secretServiceName, call.path.c_str(),
-                                               call.interface, call.method);
-        MessagePtr message(raw);
-        // Never start a keyring by D-Bus activation: a daemon started that way is locked, and
-        // unlocking it would need a prompt.
-        if (r >= 0)
-            r = sd_bus_message_set_auto_start(message.get(), 0);
-        if (r >= 0 && call.arguments)
-            r = call.arguments(message.get());
-        sd_bus_slot* slot = nullptr;
-        if (r >= 0)
-            r = sd_bus_call_async(bus, &slot, message.get(), onReply, &slots[i], callLimitUsec);
-        if (r < 0) {
-            replies[i].status = SecretServiceErrors::fromErrno(-r);
-            --batch.remaining;
-            return;
-        }
-        pending[i].reset(slot);
-        batch.itemsInFlight += call.items;
-    }
-
-    std::vector<DBusCall> calls;
-    std::vector<DBusReply> replies;
-    Batch batch;
-    // sd-bus holds their addresses: never resized.
-    std::vector<Slot> slots;
-    std::vector<SlotPtr> pending;
-    std::size_t next = 0;
-    std::uint64_t callLimitUsec;
-};
-
 bool descriptorReadable(int descriptor) {
     if (descriptor < 0)
         return false;
@@ -293,16 +178,6 @@ bool SecretServiceConnection::interrupted() const {
 
 KeychainResult<std::unique_ptr<SecretServiceConnection>>
 SecretServiceConnection::open(DBusWait wait) {
-    auto started = start(wait);
-    if (!started.status.ok())
-        return started;
-    if (auto opened = started.value->finishOpening(); !opened.ok())
-        return {opened};
-    return started;
-}
-
-KeychainResult<std::unique_ptr<SecretServiceConnection>>
-SecretServiceConnection::start(DBusWait wait) {
     std::string address = sessionBusAddress();
     if (address.empty())
         return {SecretServiceErrors::noSessionBus(
@@ -324,51 +199,31 @@ SecretServiceConnection::start(DBusWait wait) {
         return {SecretServiceErrors::noSessionBus(std::strerror(-r))};
     std::unique_ptr<SecretServiceConnection> connection(
         new SecretServiceConnection(std::move(bus), wait));
-    std::vector<DBusCall> calls;
-    calls.push_back(aliasCall());
-    connection->alias_ = std::make_unique<Flight>(std::move(calls), wait);
-    connection->alias_->send(connection->bus_.get(), wait);
-    // The handshake with the bus takes a round trip before the question can leave; the answer
-    // then comes while the caller goes on. A failure meanwhile is told by finishOpening.
-    connection->alias_->flush(connection->bus_.get(), wait);
-    return {KeychainStatus::success(), std::move(connection)};
-}
 
-bool SecretServiceConnection::isOpening() {
-    std::lock_guard lock(mutex_);
-    return alias_ != nullptr;
-}
-
-KeychainStatus SecretServiceConnection::finishOpening() {
-    DBusReply first;
-    {
-        std::lock_guard lock(mutex_);
-        if (!alias_)
-            return KeychainStatus::success();
-        first = std::move(alias_->finish(bus_.get(), wait_).front());
-        alias_.reset();
-    }
     // gnome-keyring admits a new connection as its client only a moment after its first message
     // arrives, and a session asked for before that ends the daemon, for every program at once.
     // Until then the default alias reads as "/": ask again until it names the collection, and
     // only then open the session.
     std::string collection;
     for (int attempt = 0;; ++attempt) {
-        auto alias = attempt == 0 ? std::move(first) : call(aliasCall());
+        auto alias = connection->call(
+            {secretServicePath, serviceInterface, "ReadAlias",
+             [](sd_bus_message* m) { return sd_bus_message_append(m, "s", "default"); }, "o"});
         if (!alias.status.ok())
-            return alias.status;
+            return {alias.status};
         const char* path = nullptr;
         if (sd_bus_message_read(alias.value.get(), "o", &path) < 0)
-            return SecretServiceErrors::unexpectedReply("the question for its default keyring");
+            return {SecretServiceErrors::unexpectedReply("the question for its default keyring")};
         collection = path;
         if (collection != "/" || attempt + 1 == aliasAttempts)
             break;
         std::this_thread::sleep_for(aliasRetryPause);
     }
     if (collection == "/")
-        return SecretServiceErrors::noDefaultCollection();
-    collection_ = collection;
-    return KeychainStatus::success();
+        return {SecretServiceErrors::noDefaultCollection()};
+
+    connection->collection_ = collection;
+    return {KeychainStatus::success(), std::move(connection)};
 }
 
 bool SecretServiceConnection::hasSession() {
@@ -410,10 +265,79 @@ DBusReply SecretServiceConnection::call(DBusCall call) {
 
 std::vector<DBusReply> SecretServiceConnection::callAll(std::vector<DBusCall> calls) {
     std::lock_guard lock(mutex_);
+    std::vector<DBusReply> replies(calls.size());
     if (calls.empty())
-        return {};
-    Flight flight(std::move(calls), wait_);
-    return flight.finish(bus_.get(), wait_);
+        return replies;
+    // Each call may wait as long as the whole batch; the batch ends at a silence of one call's
+    // limit.
+    auto limitUsec = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(wait_.callTimeout).count());
+    std::uint64_t callLimitUsec = limitUsec * calls.size();
+
+    Batch batch{&replies, calls.size()};
+    std::vector<Slot> slots(calls.size());
+    std::vector<SlotPtr> pending(calls.size());
+    auto send = [&](std::size_t i) {
+        auto& call = calls[i];
+        slots[i] = {&batch, i, call.items};
+        sd_bus_message* raw = nullptr;
+        int r = sd_bus_message_new_method_call(bus_.get(), &raw, secretServiceName,
+                                               call.path.c_str(), call.interface, call.method);
+        MessagePtr message(raw);
+        // Never start a keyring by D-Bus activation: a daemon started that way is locked, and
+        // unlocking it would need a prompt.
+        if (r >= 0)
+            r = sd_bus_message_set_auto_start(message.get(), 0);
+        if (r >= 0 && call.arguments)
+            r = call.arguments(message.get());
+        sd_bus_slot* slot = nullptr;
+        if (r >= 0)
+            r = sd_bus_call_async(bus_.get(), &slot, message.get(), onReply, &slots[i],
+                                  callLimitUsec);
+        if (r < 0) {
+            replies[i].status = SecretServiceErrors::fromErrno(-r);
+            --batch.remaining;
+            return;
+        }
+        pending[i].reset(slot);
+        batch.itemsInFlight += call.items;
+    };
+    std::size_t next = 0;
+    // One call always goes, however many items it covers.
+    auto nextFits = [&] {
+        return next < calls.size() &&
+               (batch.itemsInFlight == 0 ||
+                batch.itemsInFlight + calls[next].items <= wait_.itemsInFlight);
+    };
+
+    Silence silence{wait_.callTimeout, batch.remaining, Clock::now() + wait_.callTimeout};
+    int error = 0;
+    auto end = WaitEnd::done;
+    for (;;) {
+        while (nextFits())
+            send(next++);
+        if (batch.remaining == 0)
+            break;
+        end = runUntil(
+            bus_.get(), batch, [&] { return batch.remaining == 0 || nextFits(); }, silence,
+            wait_.interruption, error);
+        if (end != WaitEnd::done)
+            break;
+    }
+    if (end != WaitEnd::done) {
+        KeychainStatus status = end == WaitEnd::timedOut ? SecretServiceErrors::timedOut()
+                                : end == WaitEnd::interrupted
+                                    ? SecretServiceErrors::interrupted()
+                                    : SecretServiceErrors::fromErrno(error);
+        for (auto& reply : replies)
+            if (reply.status.ok() && !reply.value)
+                reply.status = status;
+    }
+    // Answers still on their way are dropped with their slots.
+    pending.clear();
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        replies[i] = checkSignature(std::move(replies[i]), calls[i]);
+    return replies;
 }
 
 } // namespace orrindel

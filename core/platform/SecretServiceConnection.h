@@ -60,12 +60,6 @@ struct DBusWait {
 class SecretServiceConnection {
   public:
     static KeychainResult<std::unique_ptr<SecretServiceConnection>> open(DBusWait wait = {});
-    // Connects and asks for the default collection without waiting for the answer, so that the
-    // handshake goes on while the caller does other work; `finishOpening` waits for it and does
-    // what `open` does after.
-    static KeychainResult<std::unique_ptr<SecretServiceConnection>> start(DBusWait wait = {});
-    bool isOpening();
-    KeychainStatus finishOpening();
 
     ~SecretServiceConnection();
     SecretServiceConnection(const SecretServiceConnection&) = delete;
@@ -99,8 +93,6 @@ class SecretServiceConnection {
     bool interrupted() const;
 
   private:
-    struct Flight;
-
     SecretServiceConnection(BusPtr bus, DBusWait wait);
     enum class PromptEnd { completed, dismissed, unanswered, failed };
     PromptEnd showPrompt(const std::string& prompt, const std::string& windowId,
@@ -111,8 +103,6 @@ class SecretServiceConnection {
     DBusWait wait_;
     std::string session_;
     std::string collection_;
-    // The question for the default collection while `start` left it unanswered.
-    std::unique_ptr<Flight> alias_;
 };
 
 // Whether the descriptor (-1: none) is readable now.

@@ -147,27 +147,10 @@ void SecretServiceKeychain::setInterruption(int descriptor) {
         connection_->setInterruption(descriptor);
 }
 
-void SecretServiceKeychain::prepare() {
-    std::lock_guard lock(connectionMutex_);
-    if (connection_)
-        return;
-    // A failure here is met again, and told, by the first read.
-    if (auto started = SecretServiceConnection::start(wait_); started.status.ok())
-        connection_ = std::move(started.value);
-}
-
 KeychainResult<SecretServiceKeychain::Connection> SecretServiceKeychain::connection(bool* opened) {
     std::lock_guard lock(connectionMutex_);
     if (opened)
         *opened = false;
-    if (connection_ && connection_->isOpening()) {
-        if (auto status = connection_->finishOpening(); !status.ok()) {
-            connection_.reset();
-            return {status};
-        }
-        if (opened)
-            *opened = true;
-    }
     if (connection_ && !connection_->isClosed())
         return {KeychainStatus::success(), connection_};
     connection_.reset();

@@ -36,7 +36,6 @@ class SecretServiceKeychain : public Keychain {
     copyAllOf(const std::vector<KeychainQuery>& queries, KeychainRead read) override;
     KeychainResult<bool> exists(const KeychainQuery& query) override;
     void setInterruption(int descriptor) override;
-    void prepare() override;
 
   protected:
     // Called under the locks just before each item of an update is changed: a seam for tests

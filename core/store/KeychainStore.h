@@ -53,7 +53,6 @@ class KeychainStore : public SecretStore {
     secretSummaries(const std::vector<std::string>& projects) override;
     StoreContents contents() override;
     void setInterruption(int descriptor) override { keychain_->setInterruption(descriptor); }
-    void prepare() override { keychain_->prepare(); }
     void setDuplicateNotice(DuplicateNotice notice) override {
         duplicateNotice_ = std::move(notice);
     }

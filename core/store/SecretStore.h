@@ -76,8 +76,6 @@ class SecretStore {
     // as soon as the descriptor becomes readable (it is only watched, never read). Default:
     // nothing to wait for.
     virtual void setInterruption(int /*descriptor*/) {}
-    // Starts reaching the store's backing service without waiting for it (see Keychain::prepare).
-    virtual void prepare() {}
     // Called whenever a read finds several items with one project and name (which only another
     // program can store) and so reads only the one that stands for them. Default: never called.
     using DuplicateNotice =

@@ -8,13 +8,10 @@ using namespace orrindel;
 
 extern "C" __attribute__((visibility("default"))) int
 orrindel_kelto_run_main(int argc, char** argv, unsigned closedAtStart) {
-    return withTool(
-        argc, argv, closedAtStart,
-        [](ToolContext tool) {
-            return tool.kelto.reportingErrors([&] {
-                auto invocation = KeltoParser::parse(tool.arguments);
-                return tool.kelto.runCommand(std::get<invocation::Run>(invocation));
-            });
-        },
-        true);
+    return withTool(argc, argv, closedAtStart, [](ToolContext tool) {
+        return tool.kelto.reportingErrors([&] {
+            auto invocation = KeltoParser::parse(tool.arguments);
+            return tool.kelto.runCommand(std::get<invocation::Run>(invocation));
+        });
+    });
 }

@@ -23,10 +23,8 @@ struct ToolContext {
     const std::string& temporaryFolder;
 };
 
-// `readsKeyringFirst`: the body reads the keyring before anything else that waits, so the
-// connection to it is started at once and made while the tool sets up.
 inline int withTool(int argc, char** argv, unsigned closedAtStart,
-                    const std::function<int(ToolContext)>& body, bool readsKeyringFirst = false) {
+                    const std::function<int(ToolContext)>& body) {
     try {
         // Read first, before anything in the process can change it.
         struct sigaction pipeAtStart {};
@@ -34,8 +32,6 @@ inline int withTool(int argc, char** argv, unsigned closedAtStart,
         std::vector<std::string> arguments(argv + 1, argv + argc);
         Environment environment = environmentFrom(environ);
         auto store = KeychainStore::make(environment);
-        if (readsKeyringFirst)
-            store->prepare();
         std::string temporary = runtimeFolder(environment).string();
         if (auto notice = runtimeFolderNotice(environment))
             writeAll(2, toolLine(*notice));
