@@ -51,7 +51,7 @@ struct Kelto {
     Trash trash;
     std::filesystem::path currentDirectory;
     // The items that reads of projects' secrets left out, as the store told of them (see
-    // SecretStore::setUnreadableNotice), since a run last cleared them.
+    // SecretStore::setUnreadableNotice), since a run or a listing last cleared them.
     std::shared_ptr<std::vector<UnreadableItem>> unreadableLeftOut =
         std::make_shared<std::vector<UnreadableItem>>();
     // Whether SIGPIPE was ignored when the process started. The command starts with that

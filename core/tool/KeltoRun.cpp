@@ -53,32 +53,6 @@ std::vector<ResolvedVariable> withCarriedValues(std::vector<ResolvedVariable> va
     return variables;
 }
 
-// The names of the run's secrets whose values couldn't be read (the store told of them, and they
-// are not among `variables`). The project's own secret stands before the one of that name in
-// "shared", which is left out with it, rather than reach the command in its place.
-std::vector<std::string> unreadNames(const std::vector<UnreadableItem>& leftOut,
-                                     const std::string& projectService,
-                                     const std::string& sharedService,
-                                     std::vector<ResolvedVariable>& variables) {
-    std::vector<std::string> names;
-    for (const auto& item : leftOut) {
-        if (item.reason != UnreadableItem::Reason::valueUnreadable)
-            continue;
-        const auto& service = item.attributes.service;
-        const auto& account = item.attributes.account;
-        if (service != projectService && service != sharedService)
-            continue;
-        if (service == projectService && projectService != sharedService)
-            std::erase_if(variables, [&](const ResolvedVariable& variable) {
-                return variable.name == account &&
-                       variable.source == ResolvedVariable::Source::shared;
-            });
-        if (!variableNamed(variables, account))
-            names.push_back(account);
-    }
-    return names;
-}
-
 void checkRequired(const std::string& project, const std::vector<std::string>& require,
                    const std::vector<ResolvedVariable>& variables) {
     std::vector<std::string> missing;

@@ -146,4 +146,29 @@ std::string unreadValuesNotice(const std::vector<UnreadableItem>& items,
            "); another program stored them in a form the keyring can't hand over.\n";
 }
 
+std::vector<std::string> unreadNames(const std::vector<UnreadableItem>& leftOut,
+                                     const std::string& projectService,
+                                     const std::string& sharedService,
+                                     std::vector<ResolvedVariable>& variables) {
+    std::vector<std::string> names;
+    for (const auto& item : leftOut) {
+        if (item.reason != UnreadableItem::Reason::valueUnreadable)
+            continue;
+        const auto& service = item.attributes.service;
+        const auto& account = item.attributes.account;
+        if (service != projectService && service != sharedService)
+            continue;
+        if (service == projectService && projectService != sharedService)
+            std::erase_if(variables, [&](const ResolvedVariable& variable) {
+                return variable.name == account &&
+                       variable.source == ResolvedVariable::Source::shared;
+            });
+        if (std::none_of(variables.begin(), variables.end(), [&](const ResolvedVariable& variable) {
+                return variable.name == account;
+            }))
+            names.push_back(account);
+    }
+    return names;
+}
+
 } // namespace orrindel

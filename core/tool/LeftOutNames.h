@@ -57,4 +57,13 @@ std::string unplacedNotice(const std::vector<UnreadableItem>& items,
 std::string unreadValuesNotice(const std::vector<UnreadableItem>& items,
                                const std::string& servicePrefix);
 
+// The names of a project's resolved secrets whose values couldn't be read (the store told of them
+// in `leftOut`, and they are not among `variables`). The project's own secret stands before the
+// one of that name in "shared", which leaves `variables` with it, rather than be used in its
+// place: a run leaves such a name unset, and a listing doesn't show it.
+std::vector<std::string> unreadNames(const std::vector<UnreadableItem>& leftOut,
+                                     const std::string& projectService,
+                                     const std::string& sharedService,
+                                     std::vector<ResolvedVariable>& variables);
+
 } // namespace orrindel

@@ -1,5 +1,6 @@
 #include "core/tool/Listing.h"
 
+#include "core/store/Project.h"
 #include "core/store/Resolver.h"
 #include "core/tool/DisplayName.h"
 #include "core/tool/Kelto.h"
@@ -83,7 +84,11 @@ void Kelto::listProjects(bool json) const {
 }
 
 void Kelto::listVariables(const std::string& project, bool json) const {
+    unreadableLeftOut->clear();
     auto variables = Resolver(store).resolve(project);
+    // As in a run: a shared secret doesn't stand for the project's own one that can't be read.
+    unreadNames(*unreadableLeftOut, store.service(project),
+                store.service(std::string(Project::shared)), variables);
     if (json) {
         auto rows = nlohmann::json::array();
         for (const auto& variable : variables) {

@@ -294,6 +294,49 @@ TEST(RunPath, ASecretWhoseValueCantBeReadLeavesItsNameUnset) {
     EXPECT_TRUE(h.err.ends_with("kelto: web is missing ODD. Add it in Orrindel.\n")) << h.err;
 }
 
+// The listings tell what a run does when the project's own secret can't be read: its name is
+// not shown, neither as the project's nor as the "shared" one of that name, and it is named as
+// left out, in the text and the JSON listing and in an example file alike. A "shared" secret of
+// another name is listed as ever.
+TEST(RunPath, ListingsLeaveOutTheNameARunLeavesUnset) {
+    ToolHarness h;
+    h.store.addSecret(textSecret("shared", "ODD", "shared-odd"));
+    h.store.addSecret(textSecret("shared", "API_KEY", "shared-api-key"));
+    h.store.unreadValues = {{"web", "ODD"}};
+    const std::string notice = "kelto: left out 1 secret whose value couldn't be read (web/ODD); "
+                               "another program stored it in a form the keyring can't hand over.\n";
+    fs::path example = h.folder.path / ".env.example";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string out;
+    };
+    for (const auto& [arguments, out] : std::vector<Case>{
+             {{"list", "web"}, "API_KEY  text  (shared)\nKEY      file\nTOKEN    text\n"},
+             {{"list", "web", "--json"},
+              R"({"project":"web","variables":[)"
+              R"({"kind":"text","masked":true,"name":"API_KEY","source":"shared"},)"
+              R"({"kind":"file","masked":true,"name":"KEY","source":"project"},)"
+              R"({"kind":"text","masked":true,"name":"TOKEN","source":"project"}]})"
+              "\n"},
+             {{"export", "web", example.string(), "--example"},
+              "Wrote .env.example with 2 keys for web.\n"}}) {
+        EXPECT_EQ(h.run(arguments), 0) << arguments.front() << ": " << h.err;
+        EXPECT_EQ(h.out, out) << arguments.front();
+        EXPECT_EQ(h.err, notice) << arguments.front();
+    }
+    std::string written = readWhole(example);
+    EXPECT_NE(written.find("TOKEN="), std::string::npos) << written;
+    EXPECT_EQ(written.find("ODD"), std::string::npos) << written;
+    EXPECT_EQ(written.find("API_KEY"), std::string::npos) << written;
+
+    fs::path values = h.folder.path / "values";
+    EXPECT_EQ(h.run({"web", "sh", "-c",
+                     "printf '%s|%s' \"${ODD-unset}\" \"$API_KEY\" > '" + values.string() + "'"}),
+              0);
+    EXPECT_EQ(readWhole(values), "unset|shared-api-key");
+    EXPECT_EQ(h.err, notice);
+}
+
 // Values that each fit but together pass what the kernel takes for a command's arguments and
 // environment (6 MiB at most, whatever the stack limit): the run is refused with the largest
 // named, whether its output is masked or not, and the run folder goes with it. Arguments that the
