@@ -64,7 +64,10 @@ stop() {
             kill -0 "$keepassxc_pid" 2>/dev/null || break
             sleep 0.1
         done
-        kill -KILL "$keepassxc_pid" 2>/dev/null || true
+        # Only one still there: once ended, its number may be another program's.
+        if kill -0 "$keepassxc_pid" 2>/dev/null; then
+            kill -KILL "$keepassxc_pid" 2>/dev/null || true
+        fi
     fi
     # The display script ends with KeePassXC and takes its X server along.
     wait "$display_pid" 2>/dev/null || true

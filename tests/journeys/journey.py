@@ -14,6 +14,7 @@ import json
 import os
 import re
 import resource
+import select
 import shutil
 import signal
 import stat
@@ -263,16 +264,24 @@ class App:
         # Its working folder, where the system writes its core dump if it crashes.
         self.folder = folder
         self.pid = process.pid if process is not None else pid
+        # Another program's child is held by a descriptor of the process itself, not by its
+        # number: once it ends, its number may soon be another program's, which a signal sent by
+        # number would then reach.
+        self._pidfd = None
+        if process is None:
+            try:
+                self._pidfd = os.pidfd_open(pid)
+            except OSError:
+                pass
         self.root = None
 
     def running(self):
         if self.process is not None:
             return self.process.poll() is None
-        try:
-            with open(f"/proc/{self.pid}/stat") as f:
-                return f.read().split(") ")[-1][:1] not in ("Z", "X")
-        except OSError:
+        if self._pidfd is None:
             return False
+        # The descriptor becomes readable when the process ends.
+        return not select.select([self._pidfd], [], [], 0)[0]
 
     def attach(self, timeout=DEADLINE):
         """Waits until the application shows a window on the accessibility bus."""
@@ -496,14 +505,20 @@ class App:
         return self.process.wait() if self.process is not None else None
 
     def signal(self, number):
-        os.kill(self.pid, number)
+        if self.process is not None:
+            self.process.send_signal(number)
+        elif self._pidfd is not None:
+            signal.pidfd_send_signal(self._pidfd, number)
 
     def kill(self):
         if self.running():
-            os.kill(self.pid, signal.SIGKILL)
+            self.signal(signal.SIGKILL)
             wait_for(lambda: not self.running(), "the killed application to end")
         if self.process is not None:
             self.process.wait()
+        if self._pidfd is not None:
+            os.close(self._pidfd)
+            self._pidfd = None
 
 
 class Session:

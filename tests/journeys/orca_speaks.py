@@ -6,10 +6,13 @@ Orca runs beside the application with its debug log, where each thing it would s
 "SPEECH OUTPUT" line (no speech server runs here)."""
 
 import atexit
+import fcntl
+import os
 import re
 import shutil
 import signal
 import subprocess
+import tempfile
 
 import journey as j
 import steps
@@ -41,6 +44,14 @@ class Orca:
     UTTERANCE = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\w+)?\s*\{.*\}\s*$")
 
     def __init__(self, s):
+        # Orca runs once per user: it refuses to start beside another, and --replace ends the
+        # other. Journeys of test runs side by side take turns with it.
+        self._turn = os.open(
+            os.path.join(tempfile.gettempdir(), f"orrindel-orca-{os.getuid()}.lock"),
+            os.O_RDWR | os.O_CREAT,
+            0o600,
+        )
+        j.wait_for(self._take_turn, "the other test run's Orca to end", timeout=j.DEADLINE * 5)
         self.log = s.path("orca-debug.out")
         self.output = s.path("orca-output.txt")
         with open(self.output, "w") as output:
@@ -102,10 +113,20 @@ class Orca:
         except OSError:
             return ""
 
+    def _take_turn(self):
+        try:
+            fcntl.flock(self._turn, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            return True
+        except BlockingIOError:
+            return False
+
     def close(self):
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGKILL)
             self.process.wait()
+        if self._turn is not None:
+            os.close(self._turn)
+            self._turn = None
 
 
 def set_up(s, shared):
