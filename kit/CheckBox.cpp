@@ -26,7 +26,7 @@ QSize CheckBox::minimumSizeHint() const {
 
 void CheckBox::initDrawnOption(QStyleOptionButton* option) const {
     initStyleOption(option);
-    option->rect = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    option->rect = FocusRing::shapeInsideMargin(this).toRect();
 }
 
 void CheckBox::paintEvent(QPaintEvent*) {

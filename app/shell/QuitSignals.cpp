@@ -60,10 +60,13 @@ sigset_t quitSignalSet() {
     ::_exit(128 + number);
 }
 
-void readAll(int fd) {
+// Empties the non-blocking `fd`; true when it held anything.
+bool readAll(int fd) {
     char buffer[64];
-    while (::read(fd, buffer, sizeof buffer) > 0) {
-    }
+    bool any = false;
+    while (::read(fd, buffer, sizeof buffer) > 0)
+        any = true;
+    return any;
 }
 
 // Waits until `fd` can be read, or `timeout` has passed (none: no end); true when it can.
@@ -137,10 +140,7 @@ QuitSignals::~QuitSignals() {
 }
 
 void QuitSignals::drain() {
-    char buffer[64];
-    bool any = false;
-    while (::read(readEnd_.get(), buffer, sizeof buffer) > 0)
-        any = true;
+    const bool any = readAll(readEnd_.get());
     // Every signal noted so far has reached the event loop.
     taken_.store(signalsNoted.load());
     if (any && quit_)

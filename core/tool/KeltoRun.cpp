@@ -118,10 +118,8 @@ int launch(const Kelto& kelto, const std::string& project, const Environment& in
     try {
         return start(kelto, run, environment, path, command, signals, std::move(plan));
     } catch (const TooLargeToStart&) {
-        Environment secrets;
-        for (const auto& variable : variables)
-            secrets[variable.name] = environment[variable.name];
-        auto why = secretsTooLarge(project, secrets, inherited, path, command);
+        auto why = secretsTooLarge(project, childEnvironment({}, variables, run), inherited, path,
+                                   command);
         if (!why)
             throw;
         throw KeltoError("can't start " + command.front() + ": " + *why, 126);
