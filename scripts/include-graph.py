@@ -27,7 +27,7 @@ def folder_of(path):
     return str(pathlib.PurePosixPath(path).parent)
 
 
-WIDGET_FOLDERS = ("kit", "app/main", "app/editor")
+WIDGET_FOLDERS = ("kit", "app/main", "app/editor", "app/accessibility")
 
 # The areas: each reaches the rest through the host interface in its folder, never through
 # another area's header. Their views/ sit above the application model and may.

@@ -1,11 +1,11 @@
 #include "app/shell/views/ApplicationMain.h"
 
+#include "app/accessibility/AtspiGuardInstaller.h"
 #include "app/backups/BackupController.h"
 #include "app/shell/EndApplication.h"
 #include "app/shell/FontConfigWarmUp.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/SingleInstance.h"
-#include "app/shell/views/AtspiGuardInstaller.h"
 #include "app/shell/views/OrrindelApp.h"
 #include "app/shell/views/PaintWarmUp.h"
 #include "app/shell/views/PromptWindow.h"

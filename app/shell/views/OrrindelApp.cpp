@@ -1,5 +1,6 @@
 #include "app/shell/views/OrrindelApp.h"
 
+#include "app/accessibility/AccessibleAnnouncer.h"
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
 #include "app/editing/EditingModel.h"
@@ -16,7 +17,6 @@
 #include "app/shell/TimerScheduler.h"
 #include "app/shell/UpdateController.h"
 #include "app/shell/UserShell.h"
-#include "app/shell/views/AccessibleAnnouncer.h"
 #include "app/shell/views/CloseGuard.h"
 #include "app/shell/views/DialogPanels.h"
 #include "app/shell/views/FirstPaint.h"

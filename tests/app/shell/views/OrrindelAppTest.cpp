@@ -1,4 +1,5 @@
 #include "app/shell/views/OrrindelApp.h"
+#include "app/accessibility/AccessibleAnnouncer.h"
 #include "app/application/AppModel.h"
 #include "app/backups/BackupSettings.h"
 #include "app/editing/EditingModel.h"
@@ -18,7 +19,6 @@
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
 #include "app/shell/Activation.h"
-#include "app/shell/views/AccessibleAnnouncer.h"
 #include "app/shell/views/DialogPanels.h"
 #include "app/shell/views/OrrindelCommands.h"
 #include "app/shell/views/PasswordAuthenticator.h"

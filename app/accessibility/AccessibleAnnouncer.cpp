@@ -1,4 +1,4 @@
-#include "app/shell/views/AccessibleAnnouncer.h"
+#include "app/accessibility/AccessibleAnnouncer.h"
 
 #include <QAccessibleObject>
 #include <QApplication>

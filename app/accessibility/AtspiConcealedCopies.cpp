@@ -1,7 +1,7 @@
-#include "app/shell/views/AtspiConcealedCopies.h"
+#include "app/accessibility/AtspiConcealedCopies.h"
 
+#include "app/accessibility/AtspiTextRequests.h"
 #include "app/editor/ConcealedTextEdit.h"
-#include "app/shell/views/AtspiTextRequests.h"
 
 #include <QAccessibleInterface>
 

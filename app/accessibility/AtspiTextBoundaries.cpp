@@ -1,4 +1,4 @@
-#include "app/shell/views/AtspiTextBoundaries.h"
+#include "app/accessibility/AtspiTextBoundaries.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,9 +1,9 @@
-#include "app/shell/views/AtspiRequestRules.h"
+#include "app/accessibility/AtspiRequestRules.h"
 
-#include "app/shell/views/AtspiComboBoxSelection.h"
-#include "app/shell/views/AtspiConcealedCopies.h"
-#include "app/shell/views/AtspiObjectReference.h"
-#include "app/shell/views/AtspiTextRequests.h"
+#include "app/accessibility/AtspiComboBoxSelection.h"
+#include "app/accessibility/AtspiConcealedCopies.h"
+#include "app/accessibility/AtspiObjectReference.h"
+#include "app/accessibility/AtspiTextRequests.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>

@@ -1,7 +1,7 @@
 // The characters, words and sentences a screen reader asks a text for, as the accessibility bus
 // defines them; the end of the text, where the caret stands after typing, among them.
 
-#include "app/shell/views/AtspiTextBoundaries.h"
+#include "app/accessibility/AtspiTextBoundaries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/views/AtspiRequest.h"
+#include "app/accessibility/AtspiRequest.h"
 
 namespace orrindel {
 

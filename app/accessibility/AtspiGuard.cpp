@@ -1,6 +1,6 @@
-#include "app/shell/views/AtspiGuard.h"
+#include "app/accessibility/AtspiGuard.h"
 
-#include "app/shell/views/AtspiRequestRules.h"
+#include "app/accessibility/AtspiRequestRules.h"
 
 #include <QAccessible>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/views/AtspiRequest.h"
+#include "app/accessibility/AtspiRequest.h"
 
 // The Selection interface of a combo box, which Qt 6.4's bridge serves for nothing. A screen
 // reader hears a combo box's choice made with its menu closed (Down or Up on it) by the box's

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/views/AtspiRequest.h"
+#include "app/accessibility/AtspiRequest.h"
 
 // CopyText and CutText of the accessibility bus. Qt's bridge puts the text on the clipboard in
 // the clear; a secret value's editor copies concealed instead, as its own Copy and Cut do, so a

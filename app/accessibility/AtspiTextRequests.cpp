@@ -1,6 +1,6 @@
-#include "app/shell/views/AtspiTextRequests.h"
+#include "app/accessibility/AtspiTextRequests.h"
 
-#include "app/shell/views/AtspiTextBoundaries.h"
+#include "app/accessibility/AtspiTextBoundaries.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>

@@ -1,9 +1,9 @@
 // Requests any accessibility client may send, with arguments at and past each end: which reach
 // Qt's bridge, which are answered before it, and which are refused.
 
-#include "app/shell/views/AtspiRequestRules.h"
+#include "app/accessibility/AtspiRequestRules.h"
+#include "app/accessibility/AtspiObjectReference.h"
 #include "app/editor/ConcealedTextEdit.h"
-#include "app/shell/views/AtspiObjectReference.h"
 #include "kit/ElidedComboBox.h"
 #include "kit/ListAccessible.h"
 

@@ -1,6 +1,6 @@
-#include "app/shell/views/AtspiComboBoxSelection.h"
+#include "app/accessibility/AtspiComboBoxSelection.h"
 
-#include "app/shell/views/AtspiObjectReference.h"
+#include "app/accessibility/AtspiObjectReference.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

@@ -3,8 +3,8 @@
 // place back when it ends. A bridge of the test's own stands in for Qt's, on a connection named
 // as Qt names its own, over the session bus; another connection asks as a screen reader does.
 
-#include "app/shell/views/AtspiGuardInstaller.h"
-#include "app/shell/views/AtspiObjectReference.h"
+#include "app/accessibility/AtspiGuardInstaller.h"
+#include "app/accessibility/AtspiObjectReference.h"
 #include "kit/ListAccessible.h"
 
 #include <QAccessible>

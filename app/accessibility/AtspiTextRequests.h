@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/views/AtspiRequest.h"
+#include "app/accessibility/AtspiRequest.h"
 
 // How the requests of a text's interfaces (Text, EditableText) to a node that offers them are
 // answered. An offset lies in [0, the text's length]; -1 stands for the length where the bus

@@ -1,4 +1,4 @@
-#include "app/shell/views/AtspiRequest.h"
+#include "app/accessibility/AtspiRequest.h"
 
 namespace orrindel::atspi {
 

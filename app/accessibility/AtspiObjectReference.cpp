@@ -1,4 +1,4 @@
-#include "app/shell/views/AtspiObjectReference.h"
+#include "app/accessibility/AtspiObjectReference.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>

@@ -1,6 +1,6 @@
-#include "app/shell/views/AtspiGuardInstaller.h"
+#include "app/accessibility/AtspiGuardInstaller.h"
 
-#include "app/shell/views/AtspiGuard.h"
+#include "app/accessibility/AtspiGuard.h"
 
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
