@@ -255,6 +255,25 @@ AtspiVerdict applicationId(const AtspiCall& call) {
     return atspi::PassOnAndAnswer{};
 }
 
+// A value written through Properties: a number. Qt's bridge would take anything else for 0.
+AtspiVerdict currentValue(const AtspiCall& call) {
+    if (std::optional<atspi::Refusal> refused = changeGate::refusal(call.node))
+        return *refused;
+    switch (call.request.arguments.at(2).value<QDBusVariant>().variant().metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return atspi::PassOn{};
+    default:
+        return refusal("InvalidArgs"_L1, QStringLiteral("A value is a number."));
+    }
+}
+
 AtspiVerdict property(const AtspiCall& call, bool writing) {
     const QString interface = call.stringAt(0);
     const QString name = call.stringAt(1);
@@ -271,8 +290,7 @@ AtspiVerdict property(const AtspiCall& call, bool writing) {
     if (writing && interface == kApplication)
         return applicationId(call);
     if (writing && interface == kValue)
-        if (std::optional<atspi::Refusal> refused = changeGate::refusal(call.node))
-            return *refused;
+        return currentValue(call);
     if (interface == kSelection)
         return atspi::Answer{
             {QVariant::fromValue(QDBusVariant(comboBoxSelection::selectedCount(call.node)))}};
