@@ -409,8 +409,9 @@ class Walk:
         self.walked = set()
         self.tried_elsewhere = set()
         self.nodes = 0
-        # Nodes whose text or value a client tried to change where the user couldn't.
-        self.kept = 0
+        # The nodes, by role and name, whose text or value a client tried to change where the
+        # user couldn't.
+        self.kept = []
 
     def call(self, path, interface, member, signature="", arguments=()):
         try:
@@ -483,7 +484,7 @@ class Walk:
         outcome, role = self.call(path, ACCESSIBLE, "GetRoleName")
         role = role[0] if outcome == "ok" else "?"
         counts = self.counts(path, interfaces)
-        if not scratch and not self.user_could_change(words):
+        if not scratch and not self.user_could_change(words, interfaces):
             self.changes_kept(path, interfaces, role)
         for interface, methods in METHODS.items():
             offered = interface == ACCESSIBLE or interface in interfaces
@@ -510,13 +511,14 @@ class Walk:
         self.odd_properties(path)
 
     @staticmethod
-    def user_could_change(words):
+    def user_could_change(words, interfaces):
         """Whether a user could type into the node, or change its value, as its states tell."""
         return (
             has(words, SHOWING)
             and has(words, ENABLED)
             and has(words, SENSITIVE)
             and not has(words, READ_ONLY)
+            and (EDITABLE_TEXT not in interfaces or has(words, EDITABLE))
         )
 
     def held(self, path, interfaces):
@@ -571,7 +573,8 @@ class Walk:
         j.expect_equal(
             self.held(path, interfaces), before, f"what the {role} {path} holds after the walk"
         )
-        self.kept += 1
+        outcome, name = self.call(path, PROPERTIES, "Get", "ss", (ACCESSIBLE, "Name"))
+        self.kept.append(f"{role} {name[0] if outcome == 'ok' else '?'!r}")
 
     def method(self, path, interface, member, kinds, counts, offered, every, scratch, focus):
         signature = "".join(SIGNATURE[kind] for kind in kinds)
