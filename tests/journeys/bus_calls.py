@@ -468,6 +468,11 @@ class Walk:
         outcome, values = self.call(path, ACCESSIBLE, "GetState")
         return list(values[0]) + [0, 0] if outcome == "ok" else [0, 0]
 
+    def walked_showing(self, path):
+        """Whether the node at `path` was walked while it showed."""
+        showing = STATES_OF_NOTE.index(SHOWING)
+        return any(key[0] == path and key[1][showing] for key in self.walked)
+
     def everything(self, path, scratch=False, focus=True):
         """Calls every method of every interface on the node at `path`. A `scratch` node takes
         the changing methods with arguments in range too; `focus` lets the node take the focus.
@@ -566,9 +571,11 @@ class Walk:
             other = lowest if current != lowest else highest
             for number in {other, (lowest + highest) / 2}:
                 self.refused_change(path, role, VALUE, "SetCurrentValue", "d", (number,))
-                self.refused_change(
-                    path, role, PROPERTIES, "Set", "ssv",
-                    (VALUE, "CurrentValue", GLib.Variant("d", number)),
+                outcome, values = self.set_property(path, VALUE, "CurrentValue", "d", number)
+                j.expect(
+                    outcome == "error",
+                    f"the {role} {path}, which the user couldn't change, took the value {number} "
+                    f"through Properties: {values!r}",
                 )
         j.expect_equal(
             self.held(path, interfaces), before, f"what the {role} {path} holds after the walk"
@@ -610,15 +617,15 @@ class Walk:
         for name in names + ["NoSuchProperty"]:
             own = PROPERTY_TYPE.get(name, "s")
             other = "(so)" if own in ("i", "d") else "i"
-            self.call(
-                path, PROPERTIES, "Set", "ssv", (interface, name, GLib.Variant(other, SAMPLE[other]))
-            )
+            self.set_property(path, interface, name, other, SAMPLE[other])
             if (interface, name) in WRITABLE and offered:
                 self.writable_property(path, interface, name, counts, scratch)
             else:
-                self.call(
-                    path, PROPERTIES, "Set", "ssv", (interface, name, GLib.Variant(own, SAMPLE[own]))
-                )
+                self.set_property(path, interface, name, own, SAMPLE[own])
+
+    def set_property(self, path, interface, name, kind, value):
+        written = GLib.Variant(kind, value)
+        return self.call(path, PROPERTIES, "Set", "ssv", (interface, name, written))
 
     def writable_property(self, path, interface, name, counts, scratch):
         """Writes a property a client may write: the application's Id as it was, a value only out
@@ -626,14 +633,12 @@ class Walk:
         if (interface, name) == (APPLICATION, "Id"):
             outcome, values = self.call(path, PROPERTIES, "Get", "ss", (interface, name))
             if outcome == "ok":
-                self.call(
-                    path, PROPERTIES, "Set", "ssv", (interface, name, GLib.Variant("i", values[0]))
-                )
+                self.set_property(path, interface, name, "i", values[0])
             return
         for number, inside in values_for("number", counts):
             if inside and not scratch:
                 continue
-            self.call(path, PROPERTIES, "Set", "ssv", (interface, name, GLib.Variant("d", number)))
+            self.set_property(path, interface, name, "d", number)
 
     def odd_properties(self, path):
         # Properties of an interface that isn't AT-SPI's, a write without its value, and a

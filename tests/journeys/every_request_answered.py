@@ -52,8 +52,9 @@ def walk_of(s, shared):
 
 
 def walk_window(s, shared, window, state, scratch=(), focus=True):
-    """Calls everything on every node of `window` not walked before; `scratch` names the paths
-    that may take changing calls with arguments in range."""
+    """Calls everything on every node of `window` not walked before in the state it shows in;
+    `scratch` names the paths that may take changing calls with arguments in range. Every text
+    that shows is walked showing."""
     walk = walk_of(s, shared)
     started = time.monotonic()
     calls = walk.bus.calls
@@ -63,6 +64,8 @@ def walk_window(s, shared, window, state, scratch=(), focus=True):
     for path in [p for p in paths if p not in scratch] + [p for p in paths if p in scratch]:
         walk.everything(path, scratch=path in scratch, focus=focus)
     j.expect(shared["app"].running(), f"{state}: the application ended ({shared['app'].ending()})")
+    for text in j.find_all(window, "text"):
+        j.expect(walk.walked_showing(text.path), f"{state}: {j.name_of(text)!r} wasn't walked")
     print(
         f"     {state}: {walk.nodes - nodes} nodes, {walk.bus.calls - calls} calls, "
         f"{time.monotonic() - started:.1f} s",
@@ -89,9 +92,7 @@ def the_application_id(s, shared):
     j.expect_equal(outcome, "ok", "the application's Id read")
     for number in (4242, given[0]):
         j.expect_equal(
-            walk.call(
-                root, bus.PROPERTIES, "Set", "ssv", (bus.APPLICATION, "Id", bus.GLib.Variant("i", number))
-            ),
+            walk.set_property(root, bus.APPLICATION, "Id", "i", number),
             ("ok", ()),
             f"the answer to setting the application's Id to {number}",
         )
