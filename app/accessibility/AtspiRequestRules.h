@@ -18,9 +18,9 @@ namespace orrindel {
 // it now, by typing or with the control (changeGate); elsewhere it is refused. The registry's
 // Set of the application's Id goes to the bridge, which keeps it but never answers, and is
 // answered here.
-// Answered here instead: ranges of text (GetText, GetRangeExtents), clamped to the text; the
-// characters, words and sentences at, before and after an offset (textRequests); a direct
-// SetCurrentValue; a copy or cut of a secret value's text (concealedCopies); a combo box's
+// Answered here instead: ranges of text (GetText, GetRangeExtents: what of it shows), clamped to
+// the text; the characters, words and sentences at, before and after an offset (textRequests); a
+// direct SetCurrentValue; a copy or cut of a secret value's text (concealedCopies); a combo box's
 // Selection, which Qt's bridge lacks (comboBoxSelection), and the box's interfaces, with it
 // listed. Where the bus or Qt has an answer for "none", an index past the end gets it: no child,
 // -1 for the row of no cell, "no cell" for its extents, no text and -1, -1 for a text item. Any
