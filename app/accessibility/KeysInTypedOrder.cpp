@@ -50,11 +50,11 @@ bool KeysInTypedOrder::eventFilter(QObject* watched, QEvent* event) {
         event->accept();
         return true;
     }
-    // As an Alt press is delivered, the menu bar takes it for the start of Alt pressed alone,
-    // which moves the keyboard into the menu bar once Alt is let go, unless another key comes
-    // between: it has not seen the keys typed after Alt that are still on their way, and would
-    // see them come from the display before the bridge delivers them, Alt's release among them.
-    // The menu bar reads it as it reaches the window.
+    // Qt's menu bar, watching the window, takes an Alt press delivered there for the start of
+    // Alt pressed alone, which moves the keyboard into the menu bar once Alt comes up with no key
+    // between. But it sees Alt's release as it comes from the display, before the keys typed
+    // after Alt that are still on their way: with such keys, Alt is not pressed alone, and the
+    // menu bar does not hear of it.
     const bool window = watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow();
     return window && !event->spontaneous() && isAlt(key) && !onTheirWay_.empty();
 }
