@@ -17,6 +17,8 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
+import journey as j  # noqa: E402
+
 EVENTS = (
     "focus:",
     "window:activate",
@@ -48,7 +50,7 @@ class ScreenReader:
         line = self.process.stdout.readline().strip()
         if line != "ready":
             self.close()
-            raise RuntimeError(f"the stand-in screen reader did not start (it said {line!r})")
+            raise j.JourneyFailure(f"the stand-in screen reader did not start (it said {line!r})")
 
     def close(self):
         if self.process.poll() is None:
