@@ -51,9 +51,21 @@ def a_screen_reader_listens(s, shared):
     for name, value in SECRETS:
         steps.add_text_secret(app, PROJECT, name, value)
     steps.select(app, steps.row(app, SECRETS[0][0]))
-    shared["screen reader"] = ScreenReader(app)
     shared["watch"] = j.FocusWatch()
+    reader = shared["screen reader"] = ScreenReader(app)
     j.expect(registered_events(), "no client listens on the accessibility bus")
+
+    # The application offers keys to a screen reader once it has heard that one listens: Shift,
+    # which does nothing in the list, until one is offered.
+    def offered():
+        before = reader.keys_offered()
+        j.keys("shift")
+        try:
+            return j.wait_for(lambda: reader.keys_offered() > before, "a key offered", timeout=5)
+        except j.JourneyFailure:
+            return False
+
+    j.wait_for(offered, "the application to offer keys to the screen reader")
 
 
 def popup_item(heard):

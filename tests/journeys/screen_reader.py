@@ -5,10 +5,13 @@ reader that has work to do, it looks at the application (its windows' states, ov
 it lets a key go on, so the keys wait for the application's own answers.
 
 Run as a program: `screen_reader.py PID` listens beside the application of that process, prints
-"ready" once it is registered and runs until it is ended. A journey starts it with `ScreenReader`.
+"ready" once it is registered, then "key" for each key event offered to it, and runs until it is
+ended. A journey starts it with `ScreenReader`.
 """
 
 import atexit
+import os
+import select
 import subprocess
 import sys
 
@@ -41,16 +44,32 @@ class ScreenReader:
 
     def __init__(self, app):
         self.process = subprocess.Popen(
-            ["/usr/bin/python3", __file__, str(app.pid)],
-            stdout=subprocess.PIPE,
-            text=True,
+            ["/usr/bin/python3", __file__, str(app.pid)], stdout=subprocess.PIPE
         )
         # Ended with the journey, however it ends.
         atexit.register(self.close)
-        line = self.process.stdout.readline().strip()
-        if line != "ready":
-            self.close()
-            raise j.JourneyFailure(f"the stand-in screen reader did not start (it said {line!r})")
+        self._said = b""
+        j.wait_for(self._ready, "the stand-in screen reader to listen")
+
+    def _read(self):
+        out = self.process.stdout.fileno()
+        while select.select([out], [], [], 0)[0]:
+            chunk = os.read(out, 4096)
+            if not chunk:
+                break
+            self._said += chunk
+        if self.process.poll() is not None:
+            raise j.JourneyFailure(
+                f"the stand-in screen reader ended with {self.process.returncode}: {self._said!r}"
+            )
+        return self._said.split(b"\n")[:-1]
+
+    def _ready(self):
+        return b"ready" in self._read()
+
+    def keys_offered(self):
+        """How many key events the application has offered it so far."""
+        return self._read().count(b"key")
 
     def close(self):
         if self.process.poll() is None:
@@ -83,6 +102,7 @@ def _listen(pid):
             pass
 
     def on_key(event, *_):
+        print("key", flush=True)
         try:
             for index in range(app.get_child_count()):
                 window = app.get_child_at_index(index)
