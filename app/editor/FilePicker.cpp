@@ -1,5 +1,6 @@
 #include "app/editor/FilePicker.h"
 
+#include "app/common/DialogPopups.h"
 #include "app/common/FileDialogFolder.h"
 
 #include <QFileDialog>
@@ -14,6 +15,7 @@ FilePicker systemFilePicker() {
         auto* dialog = new QFileDialog(parent, QString(), folder->start());
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
+        closePopupsWithDialog(*dialog);
         QObject::connect(dialog, &QFileDialog::finished, dialog,
                          [dialog, folder, done = std::move(done)](int result) {
                              const auto files = dialog->selectedFiles();

@@ -1,5 +1,6 @@
 #include "app/shell/views/DialogPanels.h"
 
+#include "app/common/DialogPopups.h"
 #include "app/shell/views/WindowInFront.h"
 
 #include <QFileDialog>
@@ -11,6 +12,7 @@ void DialogPanels::run(const PanelRequest& request, Done done) {
     QWidget* window = windowInFront();
     auto* dialog = new QFileDialog(window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    closePopupsWithDialog(*dialog);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
     dialog->setDirectory(folder_->start(request.startFolder));
