@@ -15,7 +15,8 @@ namespace orrindel {
 // - every index lies within what the node has now: children, table rows, columns and cells
 //   (and the cell is there), text offsets (the text's length included).
 // Answered here instead: ranges of text (GetText, GetRangeExtents), clamped to the text; the
-// characters, words and sentences at, before and after an offset (textRequests); a direct
+// characters, words and sentences at, before and after an offset (textRequests); the run of
+// attributes that holds an offset (textAttributeRuns); a direct
 // SetCurrentValue; a copy or cut of a secret value's text (concealedCopies); a combo box's
 // Selection, which Qt's bridge lacks (comboBoxSelection), and the box's interfaces, with it
 // listed. Where the bus or Qt has an answer for "none", an index past the end gets it: no child,

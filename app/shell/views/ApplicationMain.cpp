@@ -18,6 +18,7 @@
 #include "kit/ListAccessible.h"
 #include "kit/MenuButtonAccessible.h"
 #include "kit/PlainWidgetAccessible.h"
+#include "kit/ScreenReaderEvents.h"
 #include "kit/ScrollAreaAccessible.h"
 
 #include <QApplication>
@@ -76,6 +77,7 @@ int runApplicationProcess(int argc, char** argv, const std::function<void(Orrind
     kit::installPlainWidgetAccessibility();
     kit::installMenuButtonAccessibility();
     kit::installScrollAreaAccessibility();
+    kit::installScreenReaderEvents();
     AtspiGuardInstaller atspiGuard;
     promptWindow->follow();
     std::jthread warmUp = startPaintWarmUp();
