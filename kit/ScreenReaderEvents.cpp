@@ -66,10 +66,8 @@ bool beforeTheFocus(const QAccessibleEvent* event) {
 }
 
 void handle(QAccessibleEvent* event) {
-    if (choiceUnheard(event) || beforeTheFocus(event))
+    if (!screenReaderHears(*event))
         return;
-    if (event->type() == QAccessible::Focus && handling().focus)
-        handling().focus->arriving = nullptr;
     if (handling().before) {
         handling().before(event);
         return;
@@ -77,12 +75,20 @@ void handle(QAccessibleEvent* event) {
     // Qt hands an event to its bridge only while no handler is installed. (A table's change of
     // rows is told to the table's description again on the way; the kit's and Qt's lists take it
     // twice as once.)
-    QAccessible::installUpdateHandler(nullptr);
+    const QAccessible::UpdateHandler installed = QAccessible::installUpdateHandler(nullptr);
     QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(handle);
+    QAccessible::installUpdateHandler(installed);
 }
 
 } // namespace
+
+bool screenReaderHears(const QAccessibleEvent& event) {
+    if (choiceUnheard(&event) || beforeTheFocus(&event))
+        return false;
+    if (event.type() == QAccessible::Focus && handling().focus)
+        handling().focus->arriving = nullptr;
+    return true;
+}
 
 void installScreenReaderEvents() {
     if (!handling().focus && qApp) {

@@ -1,5 +1,7 @@
 #pragma once
 
+class QAccessibleEvent;
+
 namespace orrindel::kit {
 
 // Which of Qt's accessibility events reach a screen reader. All do, as Qt sends them, except:
@@ -14,5 +16,9 @@ namespace orrindel::kit {
 //
 // Install once the application exists; installing again changes nothing.
 void installScreenReaderEvents();
+
+// Whether a screen reader is told of `event`, by the rules above (the focus told ends the arrival
+// of the widget taking it). The installed handler asks it of every event.
+bool screenReaderHears(const QAccessibleEvent& event);
 
 } // namespace orrindel::kit
