@@ -130,8 +130,8 @@ class Orca:
 
     def expect_said(self, mark, expected, what):
         """Waits until what Orca says after `mark` is `expected`, utterance by utterance, without
-        the echo of keys and typing; fails as soon as it says anything else, before, among or after them.
-        Returns the place after the last one, where what follows is said."""
+        the echo of keys and typing; fails as soon as it says anything else, before, among or
+        after them. Returns the place after the last one, where what follows is said."""
         found = {}
 
         def heard():
