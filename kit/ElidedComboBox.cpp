@@ -7,6 +7,7 @@
 #include "kit/Tokens.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -35,6 +36,7 @@ void ElidedComboBox::setHelp(const QString& help) {
 
 void ElidedComboBox::showPopup() {
     highlightWithAccent();
+    view()->installEventFilter(this);
     QComboBox::showPopup();
     // Qt widens the menu to its longest item, up to the whole screen.
     QWidget* popup = view()->window();
@@ -46,6 +48,17 @@ void ElidedComboBox::showPopup() {
     if (geometry.left() < area.left())
         geometry.moveLeft(area.left());
     popup->setGeometry(geometry);
+}
+
+bool ElidedComboBox::eventFilter(QObject* watched, QEvent* event) {
+    // Qt's menu lets Escape go on to the window's shortcuts, which take it before the menu sees
+    // the key.
+    if (watched == view() && event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return true;
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 void ElidedComboBox::highlightWithAccent() {

@@ -8,7 +8,8 @@ namespace orrindel::kit {
 // to fit, whole in the tooltip and for a screen reader (the box's value; its accessible name is
 // its name). Its menu keeps within the box's window, where the style shortens long items (a
 // screen reader hears them whole), and marks the item under the keyboard or pointer in the
-// accent, as the window's lists do.
+// accent, as the window's lists do. While the menu shows, Escape is the menu's: it closes only the
+// menu, before a shortcut of the window (such as one that leaves editing) sees the key.
 class ElidedComboBox : public QComboBox {
     Q_OBJECT
   public:
@@ -23,6 +24,7 @@ class ElidedComboBox : public QComboBox {
     void showPopup() override;
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

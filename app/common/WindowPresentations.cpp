@@ -10,6 +10,7 @@
 #include "app/sheets/SheetsModel.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
+#include "kit/AlertButtons.h"
 #include "kit/AlertIcon.h"
 #include "kit/AlertReadingOrder.h"
 
@@ -77,6 +78,7 @@ QMessageBox* WindowPresentations::alertFor(const QString& title, const QString& 
     }
     keepReadableWidth(box);
     kit::readInScreenOrder(box);
+    kit::giveButtonsRoles(box);
     QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box->setDefaultButton(ok);
     box->setEscapeButton(ok);

@@ -11,6 +11,7 @@
 #include "app/moving/MovingModel.h"
 #include "app/selection/SelectionModel.h"
 #include "core/store/TagRule.h"
+#include "kit/AlertButtons.h"
 #include "kit/AlertIcon.h"
 #include "kit/AlertReadingOrder.h"
 
@@ -120,6 +121,7 @@ void SecretDetail::showConfirmation(bool orphan) {
     box->setEscapeButton(keep);
     keepNamesShort(box);
     kit::readInScreenOrder(box);
+    kit::giveButtonsRoles(box);
     (orphan ? confirmDiscardOrphan_ : confirmCancel_) = true;
     connect(box, &QMessageBox::finished, this, [this, box, discard, orphan] {
         const bool discarded = box->clickedButton() == discard;

@@ -18,6 +18,7 @@
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
 #include "app/transfer/ImportModel.h"
+#include "kit/AlertButtons.h"
 #include "kit/AlertIcon.h"
 #include "kit/AlertReadingOrder.h"
 #include "kit/CorvoButtonStyle.h"
@@ -209,6 +210,7 @@ void ProjectSidebar::confirmDelete(const std::string& project) {
     box->setEscapeButton(cancel);
     keepNamesShort(box);
     kit::readInScreenOrder(box);
+    kit::giveButtonsRoles(box);
     connect(remove, &QPushButton::clicked, this, [this, project] {
         if (deleteProject_)
             deleteProject_(project);

@@ -12,6 +12,7 @@
 #include "app/main/TrashValue.h"
 #include "app/model/ShownText.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "kit/AlertButtons.h"
 #include "kit/AlertIcon.h"
 #include "kit/AlertReadingOrder.h"
 #include "kit/CorvoButtonStyle.h"
@@ -457,6 +458,7 @@ QMessageBox* RecentlyDeletedView::confirmationBox(const AppModel& model, const Q
         QString::fromStdString(model.deletionArea().deletePermanentlyMessage()));
     keepReadableWidth(box);
     kit::readInScreenOrder(box);
+    kit::giveButtonsRoles(box);
     QPushButton* confirm = box->addButton(action, QMessageBox::DestructiveRole);
     kit::CorvoButtonStyle::apply(confirm, Role::destructive);
     QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);

@@ -5,6 +5,7 @@
 #include "app/model/ShownText.h"
 #include "app/moving/MovingModel.h"
 #include "app/selection/SelectionModel.h"
+#include "kit/AlertButtons.h"
 #include "kit/AlertIcon.h"
 #include "kit/AlertReadingOrder.h"
 #include "kit/CorvoButtonStyle.h"
@@ -34,6 +35,7 @@ QMessageBox* confirmation(const QString& title, const QString& message, QWidget*
     box->setInformativeText(message);
     keepReadableWidth(box);
     kit::readInScreenOrder(box);
+    kit::giveButtonsRoles(box);
     return box;
 }
 

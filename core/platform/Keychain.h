@@ -4,6 +4,7 @@
 #include "core/platform/KeychainStatus.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace orrindel {
@@ -37,6 +38,22 @@ class Keychain {
             if (!items.status.ok())
                 return {items.status};
             lists.push_back(std::move(items.value));
+        }
+        return {KeychainStatus::success(), std::move(lists)};
+    }
+    // The keyring's names (`path`) of the items each query matches, in the order of the queries,
+    // without reading them: an item whose attributes can't be read is found too, by the service
+    // and account it was stored with. Default: copyAllOf without values.
+    virtual KeychainResult<std::vector<std::vector<std::string>>>
+    pathsOf(const std::vector<KeychainQuery>& queries) {
+        auto found = copyAllOf(queries, {});
+        if (!found.status.ok())
+            return {found.status};
+        std::vector<std::vector<std::string>> lists;
+        for (const auto& items : found.value) {
+            auto& paths = lists.emplace_back();
+            for (const auto& item : items)
+                paths.push_back(item.path);
         }
         return {KeychainStatus::success(), std::move(lists)};
     }

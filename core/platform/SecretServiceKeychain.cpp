@@ -439,6 +439,27 @@ SecretServiceKeychain::copyAllOf(const std::vector<KeychainQuery>& queries, Keyc
     return {KeychainStatus::success(), std::move(lists)};
 }
 
+KeychainResult<std::vector<std::vector<std::string>>>
+SecretServiceKeychain::pathsOf(const std::vector<KeychainQuery>& queries) {
+    std::vector<KeychainQuery> asked;
+    for (const auto& query : queries)
+        if (canMatch(query))
+            asked.push_back(query);
+    std::vector<std::vector<std::string>> found;
+    if (!asked.empty()) {
+        auto lists = withConnection<std::vector<std::vector<std::string>>>(
+            [&](SecretServiceConnection& connection) { return findPathsOf(connection, asked); });
+        if (!lists.status.ok())
+            return {lists.status};
+        found = std::move(lists.value);
+    }
+    std::vector<std::vector<std::string>> lists;
+    std::size_t next = 0;
+    for (const auto& query : queries)
+        lists.push_back(canMatch(query) ? std::move(found[next++]) : std::vector<std::string>{});
+    return {KeychainStatus::success(), std::move(lists)};
+}
+
 KeychainResult<bool> SecretServiceKeychain::exists(const KeychainQuery& query) {
     if (!canMatch(query))
         return {KeychainStatus::success(), false};

@@ -34,6 +34,9 @@ class SecretServiceKeychain : public Keychain {
     // One search for each query, all asked together, then one read of all the items found.
     KeychainResult<std::vector<std::vector<KeychainItem>>>
     copyAllOf(const std::vector<KeychainQuery>& queries, KeychainRead read) override;
+    // One search for each query, all asked together.
+    KeychainResult<std::vector<std::vector<std::string>>>
+    pathsOf(const std::vector<KeychainQuery>& queries) override;
     KeychainResult<bool> exists(const KeychainQuery& query) override;
     void setInterruption(int descriptor) override;
 

@@ -75,6 +75,9 @@ class KeychainStore : public SecretStore {
     void deleteRawItem(const std::string& service, const std::string& account) override;
     // One search of every item's attributes.
     std::vector<UnreadableItem> unreadableItems() override;
+    // One search for each project and name, all asked together.
+    std::vector<std::vector<std::string>>
+    itemIds(const std::vector<std::pair<std::string, std::string>>& projectNames) override;
     std::optional<RawItem> unreadableItem(const UnreadableItem& item) override;
     void deleteUnreadableItem(const UnreadableItem& item) override;
 

@@ -2,8 +2,8 @@
 #include "core/store/KeychainStore.h"
 
 #include "core/store/KeychainItems.h"
-#include "core/store/StringOrder.h"
 #include "core/store/StoreError.h"
+#include "core/store/StringOrder.h"
 
 namespace orrindel {
 
@@ -78,6 +78,17 @@ void KeychainStore::deleteRawItem(const std::string& service, const std::string&
 
 std::vector<UnreadableItem> KeychainStore::unreadableItems() {
     return walk({}).unreadable;
+}
+
+std::vector<std::vector<std::string>>
+KeychainStore::itemIds(const std::vector<std::pair<std::string, std::string>>& projectNames) {
+    std::vector<KeychainQuery> queries;
+    queries.reserve(projectNames.size());
+    for (const auto& [project, name] : projectNames)
+        queries.push_back({service(project), name});
+    auto found = keychain_->pathsOf(queries);
+    check(found.status);
+    return std::move(found.value);
 }
 
 std::optional<RawItem> KeychainStore::unreadableItem(const UnreadableItem& item) {

@@ -60,6 +60,11 @@ std::vector<UnreadableItem> SecretStore::unreadableItems() {
     return {};
 }
 
+std::vector<std::vector<std::string>>
+SecretStore::itemIds(const std::vector<std::pair<std::string, std::string>>& projectNames) {
+    return std::vector<std::vector<std::string>>(projectNames.size());
+}
+
 std::optional<RawItem> SecretStore::unreadableItem(const UnreadableItem&) {
     return std::nullopt;
 }

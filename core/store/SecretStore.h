@@ -93,6 +93,12 @@ class SecretStore {
     // that stands for them, and items whose attributes can't be read. Ascending by service, then
     // account; those whose attributes can't be read last. Default: none.
     virtual std::vector<UnreadableItem> unreadableItems();
+    // The store's own names (UnreadableItem::id) of the items that each project and name lead to,
+    // in that order, as a search by them finds them: also an item whose attributes can't be read,
+    // which no read can name. All asked together. Default: none, for a store whose items can all
+    // be read.
+    virtual std::vector<std::vector<std::string>>
+    itemIds(const std::vector<std::pair<std::string, std::string>>& projectNames);
     // Exactly that item with its value, or nothing when it is gone.
     virtual std::optional<RawItem> unreadableItem(const UnreadableItem& item);
     // Deletes exactly that item; secretNotFound(account) when it is gone.

@@ -1,7 +1,6 @@
 #include "core/tool/Kelto.h"
 
 #include "core/files/FreedesktopTrash.h"
-#include "core/tool/LeftOutNames.h"
 #include "core/tool/Report.h"
 
 #include <memory>
@@ -50,12 +49,10 @@ Kelto::Kelto(SecretStore& store, Environment environment, FileMaterializer mater
                          "as unreadable."));
         });
     // An item another program stored with attributes or a value the bus refuses is left out of
-    // the run.
+    // the run; the run tells of it once it knows what it can of the item (see runVariables).
     store.setUnreadableNotice(
-        [err = this->err, prefix = store.service(""),
-         leftOut = unreadableLeftOut](const std::vector<UnreadableItem>& items) {
+        [leftOut = unreadableLeftOut](const std::vector<UnreadableItem>& items) {
             leftOut->insert(leftOut->end(), items.begin(), items.end());
-            err(unplacedNotice(items, prefix) + unreadValuesNotice(items, prefix));
         });
 }
 

@@ -5,7 +5,7 @@
 #include "core/tool/DisplayName.h"
 #include "core/tool/HandOffTarget.h"
 #include "core/tool/Kelto.h"
-#include "core/tool/LeftOutNames.h"
+#include "core/tool/RunVariables.h"
 
 #include <cerrno>
 #include <climits>
@@ -82,7 +82,12 @@ int Kelto::exportEnv(const std::vector<std::string>& arguments, bool example, bo
 
 int Kelto::writeExample(const ExportTarget& target, bool replace) const {
     auto file = target.explicitFile ? target.file : target.file.parent_path() / ".env.example";
-    auto variables = withValidNames(Resolver(store).projectVariables(target.project), err);
+    unreadableLeftOut->clear();
+    auto own = Resolver(store).projectVariables(target.project);
+    // The names a run of the project's own secrets passes on, whatever the environment.
+    auto variables = runVariables(store, target.project, std::move(own), *unreadableLeftOut, {},
+                                  NamesShown::variableNamesOnly, err)
+                         .variables;
     auto rendered = EnvWriter::render(variables, target.project, EnvExportKind::example,
                                       Date::now(), EnvWriter::currentTimeZone());
     try {

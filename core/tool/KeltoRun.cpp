@@ -1,10 +1,9 @@
-#include "core/store/Project.h"
 #include "core/store/Resolver.h"
 #include "core/tool/CapturePlan.h"
 #include "core/tool/CaptureRun.h"
 #include "core/tool/CommandLookup.h"
 #include "core/tool/Kelto.h"
-#include "core/tool/LeftOutNames.h"
+#include "core/tool/RunVariables.h"
 #include "core/tool/SecretsTooLarge.h"
 #include "core/tool/SignalCapture.h"
 #include "core/tool/Spawn.h"
@@ -28,29 +27,6 @@ const ResolvedVariable* variableNamed(const std::vector<ResolvedVariable>& varia
             return &variable;
     }
     return nullptr;
-}
-
-// A value the environment can't carry would stop the whole run; it alone is left out, as names
-// that aren't variable names are, and its name goes into `leftOutNames`. A file secret reaches
-// the command as a path.
-std::vector<ResolvedVariable> withCarriedValues(std::vector<ResolvedVariable> variables,
-                                                std::vector<std::string>& leftOutNames,
-                                                const std::function<void(std::string_view)>& err) {
-    std::vector<UncarriedValue> leftOut;
-    std::erase_if(variables, [&](const ResolvedVariable& variable) {
-        if (variable.metadata.kind == SecretKind::file)
-            return false;
-        const std::string text = environmentText(variable.value);
-        auto why = uncarried(variable.name, text);
-        if (!why)
-            return false;
-        leftOut.push_back({variable.name, *why, text.size(), text != toString(variable.value)});
-        leftOutNames.push_back(variable.name);
-        return true;
-    });
-    if (!leftOut.empty())
-        err(uncarriedNotice(leftOut));
-    return variables;
 }
 
 void checkRequired(const std::string& project, const std::vector<std::string>& require,
@@ -152,26 +128,23 @@ int Kelto::runCommand(const invocation::Run& run) {
 
 int Kelto::runBody(const invocation::Run& run, SignalCapture& signals) {
     materializer.sweepStaleRuns(processIsAlive);
-    std::vector<ResolvedVariable> variables;
+    RunVariables given;
     unreadableLeftOut->clear();
     // A signal ends the run before the command starts, also while the keyring is slow to answer.
     try {
         StoreInterruption interruption(store, signals.signalDescriptor());
-        variables = withValidNames(Resolver(store).resolve(run.project), err);
+        auto resolved = Resolver(store).resolve(run.project);
+        given = runVariables(store, run.project, std::move(resolved), *unreadableLeftOut,
+                             environment, NamesShown::variableNamesOnly, err);
     } catch (const StoreError&) {
         if (auto signal = signals.pendingSignal())
             return 128 + signal->number;
         throw;
     }
-    // A name of the project's left out of the run is no variable of the command's: the
-    // environment kelto was started with gives it no other value either.
-    std::vector<std::string> leftOutNames =
-        unreadNames(*unreadableLeftOut, store.service(run.project),
-                    store.service(std::string(Project::shared)), variables);
-    variables = withCarriedValues(std::move(variables), leftOutNames, err);
+    const std::vector<ResolvedVariable>& variables = given.variables;
     checkRequired(run.project, run.require, variables);
     Environment inherited = environment;
-    for (const auto& name : leftOutNames)
+    for (const auto& name : given.unset)
         inherited.erase(name);
 
     const ResolvedVariable* pathVariable = variableNamed(variables, "PATH");

@@ -1,11 +1,11 @@
 #include "core/tool/Listing.h"
 
-#include "core/store/Project.h"
 #include "core/store/Resolver.h"
 #include "core/tool/DisplayName.h"
 #include "core/tool/Kelto.h"
 #include "core/tool/LeftOutNames.h"
 #include "core/tool/MaskPatterns.h"
+#include "core/tool/RunVariables.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -85,10 +85,12 @@ void Kelto::listProjects(bool json) const {
 
 void Kelto::listVariables(const std::string& project, bool json) const {
     unreadableLeftOut->clear();
-    auto variables = Resolver(store).resolve(project);
-    // As in a run: a shared secret doesn't stand for the project's own one that can't be read.
-    unreadNames(*unreadableLeftOut, store.service(project),
-                store.service(std::string(Project::shared)), variables);
+    auto resolved = Resolver(store).resolve(project);
+    // What a run gets: a name it leaves out isn't shown, neither as the project's nor as the
+    // "shared" one. Names that aren't variable names are shown, as Orrindel shows them.
+    auto variables = runVariables(store, project, std::move(resolved), *unreadableLeftOut,
+                                  environment, NamesShown::allNames, err)
+                         .variables;
     if (json) {
         auto rows = nlohmann::json::array();
         for (const auto& variable : variables) {

@@ -244,6 +244,27 @@ const gallery::Registrar scenes{{
              s.gitignoreRule = "/.env";
          });
      }},
+    // A rule too long for its button: shortened in its middle, the button still says what it
+    // does.
+    {"export-sheet", "not-ignored-long-rule",
+     [](SceneContext&) {
+         return exportScene([](TransferScene& scene, ExportSession& s) {
+             answered(s, GitStatus::notIgnored);
+             s.repoRoot = scene.home / "code";
+             s.gitignoreRule = "/customer-portal/services/billing-gateway/deploy/staging/.env";
+         });
+     }},
+    {"export-sheet", "not-ignored-longest-rule-at-1280x800",
+     [](SceneContext&) {
+         return exportWindow([](TransferScene& scene, ExportSession& s) {
+             answered(s, GitStatus::notIgnored);
+             s.repoRoot = scene.home / "code";
+             std::string rule;
+             for (int i = 0; i < 15; ++i)
+                 rule += "/customer-" + std::to_string(i + 1) + "-" + std::string(243, 'm');
+             s.gitignoreRule = rule + "/.env";
+         });
+     }},
     {"export-sheet", "rule-added",
      [](SceneContext&) {
          return exportScene([](TransferScene& scene, ExportSession& s) {

@@ -1,18 +1,23 @@
-// Every window and sheet walked with Tab, as a keyboard user goes through it, in light and dark
-// appearance, and some of them in every accent the picker offers: each control the keyboard stops
-// on shows its focus with a mark all the way round it (or round the row it is on) that contrasts
-// at least 3:1 with what the same pixels show once Tab has moved on.
+// Every window, sheet and alert walked with Tab, as a keyboard user goes through it, in light and
+// dark appearance, and some of them in every accent the picker offers: each control the keyboard
+// stops on shows its focus with a mark all the way round it (or round the row it is on) that
+// contrasts at least 3:1 with what the same pixels show once Tab has moved on.
 
 #include "app/backups/views/BackupSettingsView.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/editor/SecretDetail.h"
+#include "app/filechanges/FileChangesModel.h"
 #include "app/main/DetailColumn.h"
+#include "app/main/ProjectSidebar.h"
 #include "app/main/RecentlyDeletedView.h"
+#include "app/moving/MovingModel.h"
+#include "app/moving/PendingMove.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/OnboardingPage.h"
 #include "app/onboarding/OnboardingState.h"
 #include "app/onboarding/SetupKind.h"
 #include "app/shell/SettingsTab.h"
+#include "app/shell/views/CloseGuard.h"
 #include "app/shell/views/SettingsView.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ImportModel.h"
@@ -29,6 +34,7 @@
 #include <QAccessible>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTextEdit>
@@ -166,6 +172,24 @@ class FocusWalk : public WindowsOnDisplay,
         return shown;
     }
 
+    // The main window editing API_KEY, its name changed and not saved.
+    QWidget* mainWithUnsavedEdit() {
+        mainWithSecret();
+        pane()->editButton()->click();
+        settle();
+        pane()->nameField()->setText(QStringLiteral("API_KEY_2"));
+        settle();
+        EXPECT_TRUE(model->selection().detailHasUnsavedChanges());
+        return main;
+    }
+    // The alert that opens over `over` once `open` asked for it, active.
+    QWidget* alertOver(QWidget* over, const std::function<void()>& open) {
+        open();
+        QWidget* shown = activeBesides({main, over});
+        EXPECT_TRUE(qobject_cast<QMessageBox*>(shown)) << "no alert opened";
+        return shown;
+    }
+
     // Settings on `tab`, over the main window.
     QWidget* settingsOn(SettingsTab tab) {
         settings->setText(settingsTabKey, rawValue(tab));
@@ -300,6 +324,123 @@ const Walked walked[] = {
     {"setup's last page", [](FocusWalk& f) { return f.setupOn(OnboardingPage::done); }},
 };
 
+// Every alert the application shows, over the window it asks in. The first stop is the alert's
+// default button, which it gives the keyboard as it opens.
+const Walked alerts[] = {
+    {"the delete alert",
+     [](FocusWalk& f) {
+         f.mainWindow();
+         return f.alertOver(f.main, [&] {
+             f.model->deletionArea().setPendingDelete(
+                 std::vector<SecretSummary>{f.summary("web/DATABASE_URL")});
+         });
+     }},
+    {"the move question",
+     [](FocusWalk& f) {
+         f.addSecret("shared", "API_KEY");
+         f.model->reload();
+         f.mainWindow();
+         const SecretSummary clash = f.summary("web/API_KEY");
+         const SecretSummary other = f.summary("web/DATABASE_URL");
+         return f.alertOver(f.main, [&] {
+             f.model->movingArea().setPendingMove(
+                 PendingMove{QUuid::createUuid(), {clash, other}, {clash}, "shared"});
+         });
+     }},
+    {"the restore question",
+     [](FocusWalk& f) {
+         f.mainWindow();
+         f.model->deletionArea().deleteSecret(f.summary("web/API_KEY"));
+         // Taken again, by another value.
+         f.memory->addSecret({"web", "API_KEY", toBytes("another value"), {}});
+         f.model->reload();
+         return f.alertOver(f.main, [&] {
+             f.model->deletionArea().restoreTrashEntries(f.model->library().trashEntries());
+         });
+     }},
+    {"the editor's discard question",
+     [](FocusWalk& f) {
+         f.mainWithUnsavedEdit();
+         return f.alertOver(f.main, [&] { f.pane()->cancelEditing(); });
+     }},
+    {"the navigation's discard question",
+     [](FocusWalk& f) {
+         f.mainWithUnsavedEdit();
+         return f.alertOver(f.main, [&] {
+             f.model->selection().requestNavigation(
+                 Navigation::sidebar(SidebarItem::project("shared")));
+         });
+     }},
+    {"the close question",
+     [](FocusWalk& f) {
+         f.mainWithUnsavedEdit();
+         return f.alertOver(f.main, [&] { f.main->close(); });
+     }},
+    // As the quit asks, but opened rather than run in a loop of its own.
+    {"the quit question",
+     [](FocusWalk& f) {
+         f.mainWithUnsavedEdit();
+         return f.alertOver(f.main, [&] {
+             QMessageBox* alert =
+                 CloseGuard::discardAlert(*f.model, QStringLiteral("Discard and Quit"), f.main);
+             alert->setWindowModality(Qt::ApplicationModal);
+             alert->open();
+         });
+     }},
+    {"the window's alert",
+     [](FocusWalk& f) {
+         f.mainWindow();
+         return f.alertOver(f.main, [&] {
+             f.model->setAlert(AppAlert::make("Couldn't rename the project", "It is taken."));
+         });
+     }},
+    {"the export notice",
+     [](FocusWalk& f) {
+         f.mainWindow();
+         return f.alertOver(f.main, [&] {
+             f.model->exportArea().setExportNotice(
+                 AppAlert::make("Exported", "3 secrets written."));
+         });
+     }},
+    {"the export question",
+     [](FocusWalk& f) {
+         const std::filesystem::path example = f.home() / ".env.example";
+         std::ofstream(example) << "OLD=\n";
+         f.mainWindow();
+         return f.alertOver(f.main, [&] { f.model->exportArea().exportExample("web", example); });
+     }},
+    {"Recently Deleted's question",
+     [](FocusWalk& f) {
+         f.mainWindow();
+         f.model->deletionArea().deleteSecret(f.summary("web/API_KEY"));
+         f.model->selection().setSidebarSelection(SidebarItem::recentlyDeleted());
+         f.settle();
+         return f.alertOver(f.main, [&] { f.content().recentlyDeleted()->requestEmpty(); });
+     }},
+    {"the project delete question",
+     [](FocusWalk& f) {
+         f.mainWindow();
+         return f.alertOver(f.main, [&] { f.content().sidebar()->confirmDelete("web"); });
+     }},
+    {"Settings' alert",
+     [](FocusWalk& f) {
+         QWidget* settings = f.settingsOn(SettingsTab::fileChanges);
+         return f.alertOver(settings, [&] {
+             f.model->fileChangesArea().setSettingsAlert(
+                 AppAlert::make("Undo", "~/.bashrc: updated"));
+         });
+     }},
+    {"setup's question before pausing changes",
+     [](FocusWalk& f) {
+         QWidget* setup = f.setupOn(OnboardingPage::welcome);
+         return f.alertOver(setup, [&] {
+             for (QPushButton* button : setup->findChildren<QPushButton*>())
+                 if (button->text() == "I Use It on Another Computer" && button->isVisible())
+                     button->click();
+         });
+     }},
+};
+
 // From the control the window gives the keyboard as it opens, Tab goes round every stop; each
 // changes its pixels as it takes the focus, the first one included.
 TEST_P(FocusWalk, EveryStopShowsThatItHasTheFocus) {
@@ -364,6 +505,12 @@ INSTANTIATE_TEST_SUITE_P(Windows, FocusWalk,
                                                               Look{true, "starlight"})),
                          walkName);
 
+INSTANTIATE_TEST_SUITE_P(Alerts, FocusWalk,
+                         ::testing::Combine(::testing::ValuesIn(alerts),
+                                            ::testing::Values(Look{false, "starlight"},
+                                                              Look{true, "starlight"})),
+                         walkName);
+
 // The windows that hold every kind of stop (buttons plain, bordered and filled, icon buttons,
 // fields, a picker, a check box, lists, chips, tabs, swatches), in every accent.
 std::vector<Look> everyAccent() {
@@ -376,6 +523,13 @@ std::vector<Look> everyAccent() {
 
 INSTANTIATE_TEST_SUITE_P(Accents, FocusWalk,
                          ::testing::Combine(::testing::Values(walked[0], walked[1], walked[9]),
+                                            ::testing::ValuesIn(everyAccent())),
+                         walkName);
+
+// An alert's buttons, the destructive one and the one that keeps things as they are, in every
+// accent.
+INSTANTIATE_TEST_SUITE_P(AlertAccents, FocusWalk,
+                         ::testing::Combine(::testing::Values(alerts[0]),
                                             ::testing::ValuesIn(everyAccent())),
                          walkName);
 

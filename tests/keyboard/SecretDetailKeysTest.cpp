@@ -244,6 +244,46 @@ TEST_F(SecretDetailKeys, NoTypedKeyMovesTheSecretOnlyAProjectChosenFromTheMenuDo
     EXPECT_FALSE(memory->secret("my-app", "API_KEY").has_value());
 }
 
+// While editing, Escape in the picker's open menu closes only the menu: the edit goes on, with the
+// focus back on the picker. The keys come through the display, as a keyboard user gives them.
+TEST_F(SecretDetailKeys, EscapeInTheOpenProjectMenuClosesOnlyTheMenu) {
+    if (!hasXdotool())
+        GTEST_SKIP() << "needs xdotool";
+    addProject("web");
+    SecretDetail* detail = showApiKey();
+    ASSERT_NE(detail, nullptr);
+    QComboBox* picker = detail->projectPicker();
+    KeysArrived arrived;
+    auto key = [&](const char* name) {
+        const int before = arrived.count();
+        return xdotool({QStringLiteral("key"), QString::fromLatin1(name)}) &&
+               eventually([&] { return arrived.count() > before; });
+    };
+    QWidget* list = window().secretList()->list();
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(eventually([&] { return list->hasFocus(); }));
+    ASSERT_TRUE(key("ctrl+e"));
+    ASSERT_TRUE(eventually([&] { return detail->isEditing() && detail->nameField()->hasFocus(); }));
+    for (int press = 0; press < 20 && !picker->hasFocus(); ++press)
+        ASSERT_TRUE(key("Tab"));
+    ASSERT_TRUE(picker->hasFocus()) << "Tab never reached the project picker";
+    ASSERT_TRUE(key("alt+Down"));
+    ASSERT_TRUE(eventually([&] { return picker->view()->isVisible(); }));
+
+    ASSERT_TRUE(key("Escape"));
+    ASSERT_TRUE(eventually([&] { return !picker->view()->isVisible(); }));
+    // What the key started runs its course.
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(detail->isEditing()) << "Escape in the open menu left editing";
+    EXPECT_TRUE(eventually([&] { return picker->hasFocus(); }));
+
+    // The next Escape is the edit's own.
+    ASSERT_TRUE(key("Escape"));
+    EXPECT_TRUE(eventually([&] { return !detail->isEditing(); }));
+    EXPECT_TRUE(memory->secret("my-app", "API_KEY").has_value());
+}
+
 // The menu marks the item under the keyboard in the accent, as the window's lists do, not in the
 // menus' own colour.
 TEST_F(SecretDetailKeys, TheProjectPickersMenuMarksItsItemInTheAccent) {

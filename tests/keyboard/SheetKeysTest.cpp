@@ -14,6 +14,7 @@
 #include "app/shell/views/AuthenticationDialog.h"
 #include "app/shell/views/PasswordAuthenticator.h"
 #include "app/transfer/views/ExportKeyCard.h"
+#include "app/transfer/views/GitignoreRuleButton.h"
 #include "tests/app/backups/BackupModelFixture.h"
 #include "tests/app/editor/EditorFixture.h"
 #include "tests/app/transfer/views/ExportSheetFixture.h"

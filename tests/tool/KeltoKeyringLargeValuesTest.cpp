@@ -39,7 +39,7 @@ class KeltoKeyringLargeValues : public KeyringTool {
 };
 
 // A listing, a run and an example each read the project's values; after each, another program
-// still finds the keyring. The run leaves the large values out, as the environment can't carry
+// still finds the keyring. Each leaves the large values out, as the environment can't carry
 // them.
 TEST_F(KeltoKeyringLargeValues, ValuesTooLargeForOneAnswerAreReadAndTheKeyringStays) {
     const std::size_t count = largeCount;
@@ -52,10 +52,8 @@ TEST_F(KeltoKeyringLargeValues, ValuesTooLargeForOneAnswerAreReadAndTheKeyringSt
     ASSERT_EQ(held, count + 2); // the project's own item, GOOD_1 and the large ones
 
     EXPECT_EQ(run({"list", "web"}), 0) << err;
-    std::string listed = "GOOD_1   text\nGOOD_2   text  (shared)\n";
-    for (std::size_t i = 0; i < count; ++i)
-        listed += "LARGE_" + std::to_string(i) + "  text\n";
-    EXPECT_EQ(out, listed);
+    EXPECT_EQ(out, "GOOD_1  text\nGOOD_2  text  (shared)\n");
+    EXPECT_TRUE(err.starts_with(notice)) << err;
     EXPECT_EQ(itemsAnotherProgramFinds(), held);
 
     const auto values = folder.path / "values";
@@ -69,7 +67,8 @@ TEST_F(KeltoKeyringLargeValues, ValuesTooLargeForOneAnswerAreReadAndTheKeyringSt
     EXPECT_EQ(itemsAnotherProgramFinds(), held);
 
     EXPECT_EQ(run({"export", "web", "web.env", "--example"}), 0) << err;
-    EXPECT_EQ(out, "Wrote web.env with " + std::to_string(count + 1) + " keys for web.\n");
+    EXPECT_EQ(out, "Wrote web.env with 1 key for web.\n");
+    EXPECT_TRUE(err.starts_with(notice)) << err;
     EXPECT_EQ(itemsAnotherProgramFinds(), held);
 }
 

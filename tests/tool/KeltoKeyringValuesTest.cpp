@@ -91,6 +91,83 @@ TEST_F(KeltoKeyringValues, AValueTheBusRefusesIsLeftOutAndTheRestRead) {
     }
 }
 
+// An item whose attributes the bus refuses to carry (a noncharacter in one of them, or in its
+// value's content type where the keyring gives that among them, as KeePassXC does) has no name
+// that a read gives, but a search by project and name still finds it. The name it holds is its
+// project's: neither the value "shared" has for it nor the one kelto was started with reaches the
+// command, the listings leave it out, and the notice names it. An item the keyring reads gives
+// its value as any.
+TEST_F(KeltoKeyringValues, AnItemWhoseAttributesCantBeReadKeepsItsName) {
+    environment["ODD"] = "from-parent";
+    const struct Case {
+        const char* what;
+        bool contentType;
+        std::string project;
+        bool sharedOdd;
+    } cases[] = {
+        {"an attribute, over shared", false, "web", true},
+        {"an attribute, over the environment", false, "web", false},
+        {"an attribute of shared's, over the environment", false, "shared", false},
+        {"the content type, over shared", true, "web", true},
+        {"the content type, over the environment", true, "web", false},
+        {"the content type of shared's, over the environment", true, "shared", false},
+    };
+    int unreadable = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto attributes = testsupport::foreignAttributes(
+            store.scope().accessGroup, store.service(c.project), "ODD",
+            {{"generic", R"({"kind":"text"})"}, {"written-by", "another program"}});
+        if (c.contentType) {
+            ASSERT_EQ(testsupport::storeForeignValue(attributes, "odd-value", "text/plain\uFFFE"),
+                      "");
+        } else {
+            attributes["origin"] = "\U0001FFFE";
+            ASSERT_EQ(testsupport::storeForeignItem(attributes, "odd-value"), 0);
+        }
+        if (c.sharedOdd)
+            store.saveSecret(textSecret("shared", "ODD", "odd-shared"));
+        std::vector<UnreadableItem> told;
+        store.setUnreadableNotice([&](const std::vector<UnreadableItem>& items) {
+            told.insert(told.end(), items.begin(), items.end());
+        });
+        store.secretsOf({"web", "shared"});
+        store.setUnreadableNotice({});
+        const bool read = told.empty();
+        unreadable += read ? 0 : 1;
+        const std::string notice =
+            read ? ""
+                 : "kelto: left out 1 secret whose value couldn't be read (" + c.project +
+                       "/ODD); another program stored it in a form the keyring can't hand "
+                       "over.\n";
+
+        EXPECT_EQ(runWeb(),
+                  std::string("GOOD_1=good-one|GOOD_2=good-two|ODD=") + (read ? "odd-value" : ""));
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(err, notice);
+
+        EXPECT_EQ(run({"list", "web"}), 0) << err;
+        const std::string oddRow = !read                   ? ""
+                                   : c.project == "shared" ? "ODD     text  (shared)\n"
+                                   : c.sharedOdd           ? "ODD     text  (overrides shared)\n"
+                                                           : "ODD     text\n";
+        EXPECT_EQ(out, "GOOD_1  text\nGOOD_2  text  (shared)\n" + oddRow);
+        EXPECT_EQ(err, notice);
+
+        EXPECT_EQ(run({"list", "web", "--json"}), 0) << err;
+        EXPECT_EQ(out.find("\"ODD\"") != std::string::npos, read) << out;
+        EXPECT_EQ(err, notice);
+
+        if (c.sharedOdd)
+            store.deleteSecret("shared", "ODD");
+        ASSERT_EQ(testsupport::clearForeignItems({{"written-by", "another program"},
+                                                  {"accessGroup", store.scope().accessGroup}}),
+                  0);
+    }
+    // Every keyring keeps one of the two kinds, so that this is tested on each.
+    EXPECT_GT(unreadable, 0);
+}
+
 // A text value holding a NUL byte, or larger than the kernel takes for one variable, is left out
 // of the run with why, wherever it is stored; the rest runs, also a --require of the others. A
 // --require that names it fails as for a missing secret. A file secret passes as its path. The

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <regex>
 #include <sys/wait.h>
 
@@ -282,11 +283,9 @@ TEST(RunPath, ASecretWhoseValueCantBeReadLeavesItsNameUnset) {
               0)
         << h.err;
     EXPECT_EQ(readWhole(out), "unset|unset|token-value-123|from-parent");
-    EXPECT_EQ(h.err, "kelto: left out 1 secret whose value couldn't be read (web/ODD); another "
-                     "program stored it in a form the keyring can't hand over.\n"
-                     "kelto: left out 2 secrets whose values couldn't be read (shared/LOST and "
-                     "shared/TOKEN); another program stored them in a form the keyring can't hand "
-                     "over.\n"
+    EXPECT_EQ(h.err, "kelto: left out 3 secrets whose values couldn't be read (web/ODD, "
+                     "shared/LOST and shared/TOKEN); another program stored them in a form the "
+                     "keyring can't hand over.\n"
                      "kelto: left out 1 secret whose name isn't a valid variable name (lower); "
                      "Orrindel shows it.\n");
 
@@ -335,6 +334,140 @@ TEST(RunPath, ListingsLeaveOutTheNameARunLeavesUnset) {
               0);
     EXPECT_EQ(readWhole(values), "unset|shared-api-key");
     EXPECT_EQ(h.err, notice);
+}
+
+// The listings and the example file show what a run gets, whatever keeps a name out of the run:
+// a value that holds a NUL byte, one that is larger as text than the kernel takes for one
+// variable, one that can't be read, in the project or in "shared". Each tells of it as the run
+// does, and shows neither the name nor the "shared" value of it.
+TEST(RunPath, ListingsAndExamplesLeaveOutEveryNameARunLeavesOut) {
+    const std::size_t pages = 32 * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const struct Case {
+        const char* why;
+        std::string project;
+        // Absent: its value can't be read.
+        std::optional<std::string> value;
+    } cases[] = {
+        {"a NUL byte", "web", std::string("before\0after", 12)},
+        {"too large", "web", std::string(pages, 'x')},
+        // Each byte that isn't UTF-8 reaches the command as three.
+        {"too large as text", "web", std::string(pages / 3, '\xff')},
+        {"unreadable", "web", std::nullopt},
+        {"a NUL byte in shared", "shared", std::string("\0", 1)},
+        {"too large in shared", "shared", std::string(pages, 'y')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ToolHarness h;
+        h.store.addSecret(textSecret("shared", "API_KEY", "shared-api-key"));
+        if (c.project == "web")
+            h.store.addSecret(textSecret("shared", "OVER1", "shared-over-1"));
+        if (c.value)
+            h.store.addSecret(textSecret(c.project, "OVER1", *c.value));
+        else
+            h.store.unreadValues = {{c.project, "OVER1"}};
+        h.environment["OVER1"] = "from-parent";
+
+        fs::path values = h.folder.path / "values";
+        EXPECT_EQ(
+            h.run({"web", "sh", "-c",
+                   "printf '%s|%s' \"${OVER1-unset}\" \"$TOKEN\" > '" + values.string() + "'"}),
+            0)
+            << h.err;
+        EXPECT_EQ(readWhole(values), "unset|token-value-123");
+        const std::string notice = h.err;
+        EXPECT_TRUE(notice.starts_with("kelto: left out 1 secret whose value")) << notice;
+        EXPECT_NE(notice.find("OVER1"), std::string::npos) << notice;
+
+        EXPECT_EQ(h.run({"list", "web"}), 0);
+        EXPECT_EQ(h.out, "API_KEY  text  (shared)\nKEY      file\nTOKEN    text\n");
+        EXPECT_EQ(h.err, notice);
+
+        EXPECT_EQ(h.run({"list", "web", "--json"}), 0);
+        EXPECT_EQ(h.out, R"({"project":"web","variables":[)"
+                         R"({"kind":"text","masked":true,"name":"API_KEY","source":"shared"},)"
+                         R"({"kind":"file","masked":true,"name":"KEY","source":"project"},)"
+                         R"({"kind":"text","masked":true,"name":"TOKEN","source":"project"}]})"
+                         "\n");
+        EXPECT_EQ(h.err, notice);
+
+        // The example holds the project's own names, so only its own value counts there.
+        fs::path example = h.folder.path / ".env.example";
+        EXPECT_EQ(h.run({"export", "web", example.string(), "--example"}), 0) << h.err;
+        EXPECT_EQ(h.out, "Wrote .env.example with 2 keys for web.\n");
+        EXPECT_EQ(h.err, c.project == "web" ? notice : "");
+        EXPECT_EQ(readWhole(example).find("OVER1"), std::string::npos) << readWhole(example);
+    }
+}
+
+// An item of the project's whose attributes can't be read has no name that a read gives, but a
+// search by name finds it. The name it holds is the project's: neither the "shared" value of it
+// nor the one kelto was started with reaches the command in its place, and the listings don't
+// show it; the notice names it. So for an item of "shared" and the environment. A name no other
+// source gives is not looked for, and without such an item no search is made.
+TEST(RunPath, AnItemWhoseAttributesCantBeReadStillHoldsItsName) {
+    const std::string namedNotice = "kelto: left out 1 secret whose value couldn't be read (";
+    const std::string namedRest =
+        "); another program stored it in a form the keyring can't hand over.\n";
+    const struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> unreadAttributes;
+        bool sharedOdd;
+        // What the command gets for ODD; empty: unset.
+        std::string odd;
+        std::string notice;
+    } cases[] = {
+        {"the project's, over shared",
+         {{"web", "ODD"}},
+         true,
+         "",
+         namedNotice + "web/ODD" + namedRest},
+        {"the project's, over the environment",
+         {{"web", "ODD"}},
+         false,
+         "",
+         namedNotice + "web/ODD" + namedRest},
+        {"shared's, over the environment",
+         {{"shared", "ODD"}},
+         false,
+         "",
+         namedNotice + "shared/ODD" + namedRest},
+        {"the project's, of a name nothing else gives",
+         {{"web", "QUIET"}},
+         true,
+         "odd-shared",
+         "kelto: left out 1 keyring item that no project and name lead to (web/(unreadable)); "
+         "Orrindel lists it as unreadable.\n"},
+        {"none", {}, true, "odd-shared", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ToolHarness h;
+        h.store.unreadAttributes = c.unreadAttributes;
+        if (c.sharedOdd)
+            h.store.addSecret(textSecret("shared", "ODD", "odd-shared"));
+        h.environment["ODD"] = "from-parent";
+        h.environment["TOKEN"] = "from-parent";
+
+        fs::path values = h.folder.path / "values";
+        EXPECT_EQ(h.run({"web", "sh", "-c",
+                         "printf '%s|%s' \"${ODD-unset}\" \"$TOKEN\" > '" + values.string() + "'"}),
+                  0)
+            << h.err;
+        EXPECT_EQ(readWhole(values), (c.odd.empty() ? "unset" : c.odd) + "|token-value-123");
+        EXPECT_EQ(h.err, c.notice);
+        if (c.unreadAttributes.empty()) {
+            EXPECT_EQ(h.store.namesSearched, 0u);
+        }
+
+        for (const char* json : {"", "--json"}) {
+            EXPECT_EQ(h.run(json[0] ? std::vector<std::string>{"list", "web", json}
+                                    : std::vector<std::string>{"list", "web"}),
+                      0);
+            EXPECT_EQ(h.out.find("ODD") != std::string::npos, !c.odd.empty()) << h.out;
+            EXPECT_EQ(h.err, c.notice);
+        }
+    }
 }
 
 // Values that each fit but together pass what the kernel takes for a command's arguments and

@@ -45,13 +45,34 @@ inline Secret fileSecret(std::string project, std::string name, std::string valu
 }
 
 // An in-memory store whose projects also hold items that no store would save, as a keyring
-// does when another program made them: secrets of any name, and items whose values can't be read,
-// which a read of their project leaves out and tells of as the keychain store does.
+// does when another program made them: secrets of any name, and items whose values or attributes
+// can't be read, which a read of their project leaves out and tells of as the keychain store does.
+// Those whose attributes can't be read are found by a search by their name alone.
 struct StoreWithForeignItems : InMemoryStore {
     std::vector<Secret> foreign;
     // Project and name of each.
     std::vector<std::pair<std::string, std::string>> unreadValues;
+    std::vector<std::pair<std::string, std::string>> unreadAttributes;
     UnreadableNotice unreadableNotice;
+    // How many names itemIds was asked for, in all.
+    std::size_t namesSearched = 0;
+
+    static std::string idOf(const std::string& project, const std::string& name) {
+        return "/unattributed/" + project + "/" + name;
+    }
+
+    std::vector<std::vector<std::string>>
+    itemIds(const std::vector<std::pair<std::string, std::string>>& projectNames) override {
+        namesSearched += projectNames.size();
+        std::vector<std::vector<std::string>> ids;
+        for (const auto& asked : projectNames) {
+            auto& found = ids.emplace_back();
+            for (const auto& item : unreadAttributes)
+                if (item == asked)
+                    found.push_back(idOf(item.first, item.second));
+        }
+        return ids;
+    }
 
     void setUnreadableNotice(UnreadableNotice notice) override {
         unreadableNotice = std::move(notice);
@@ -69,6 +90,11 @@ struct StoreWithForeignItems : InMemoryStore {
                 unread.push_back({"/unread/" + project + "/" + name,
                                   {service(project), name},
                                   UnreadableItem::Reason::valueUnreadable});
+        for (const auto& [itsProject, name] : unreadAttributes)
+            if (itsProject == project)
+                unread.push_back({idOf(project, name),
+                                  {service(project), ""},
+                                  UnreadableItem::Reason::attributesUnreadable});
         if (!unread.empty() && unreadableNotice)
             unreadableNotice(unread);
         return found;

@@ -1,5 +1,6 @@
 #include "app/onboarding/views/PauseChangesConfirmation.h"
 
+#include "kit/AlertButtons.h"
 #include "kit/AlertIcon.h"
 #include "kit/AlertReadingOrder.h"
 
@@ -16,6 +17,7 @@ QMessageBox* pauseChangesConfirmation(QWidget* parent, std::function<void()> pau
     kit::setAlertIcon(box, QMessageBox::Information);
     box->setText(QStringLiteral("This pauses changes on this computer until your secrets arrive."));
     kit::readInScreenOrder(box);
+    kit::giveButtonsRoles(box);
     QPushButton* confirm = box->addButton(QStringLiteral("Pause Changes"), QMessageBox::AcceptRole);
     QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     box->setEscapeButton(cancel);

@@ -4,6 +4,7 @@
 #include "app/common/WindowPresentations.h"
 #include "app/selection/SelectionModel.h"
 #include "app/sheets/SheetsModel.h"
+#include "kit/AlertButtons.h"
 #include "kit/AlertIcon.h"
 #include "kit/AlertReadingOrder.h"
 #include "kit/CorvoButtonStyle.h"
@@ -97,6 +98,7 @@ QMessageBox* CloseGuard::discardAlert(const AppModel& model, const QString& dest
     }
     keepReadableWidth(alert);
     kit::readInScreenOrder(alert);
+    kit::giveButtonsRoles(alert);
     QPushButton* keep = alert->addButton(QStringLiteral("Keep Editing"), QMessageBox::RejectRole);
     QPushButton* discard = alert->addButton(destructiveTitle, QMessageBox::DestructiveRole);
     kit::CorvoButtonStyle::apply(discard, kit::CorvoButtonStyle::destructive(

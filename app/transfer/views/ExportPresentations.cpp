@@ -5,6 +5,7 @@
 #include "app/model/ShownText.h"
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/views/ExportSheet.h"
+#include "kit/AlertButtons.h"
 #include "kit/AlertIcon.h"
 #include "kit/AlertReadingOrder.h"
 
@@ -32,6 +33,7 @@ QMessageBox* exampleReplaceQuestion(ExportModel& model, const PendingExampleRepl
                   .arg(name));
     keepReadableWidth(box);
     kit::readInScreenOrder(box);
+    kit::giveButtonsRoles(box);
     QPushButton* confirm =
         box->addButton(replaces ? QStringLiteral("Replace") : QStringLiteral("Write New"),
                        replaces ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);

@@ -10,6 +10,7 @@
 #include "app/transfer/ExportModel.h"
 #include "app/transfer/ExportTexts.h"
 #include "app/transfer/views/ExportKeyCard.h"
+#include "app/transfer/views/GitignoreRuleButton.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"
 #include "kit/ElidedText.h"
@@ -40,6 +41,9 @@ using kit::CorvoButtonStyle;
 const QString kWarningSymbol = QStringLiteral("exclamationmark.triangle.fill");
 // Where the screen leaves no more room, the command shows this many lines and scrolls.
 constexpr int kLeastCommandLines = 3;
+constexpr int kWidth = 560;
+// Between the sheet's edge and its content, on every side.
+constexpr int kInset = 20;
 
 QFont monospaced(const QFont& base) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -91,16 +95,15 @@ ExportSheet::ExportSheet(ExportModel& model, QWidget* parent)
       advice_(secondary(kit::TextStyle::caption)), count_(new QLabel), keys_(new ExportKeyCard),
       leftOut_(secondaryNames(kit::TextStyle::subheadline)), existing_(wrapping()),
       notIgnored_(nullptr), notIgnoredText_(new StatusLabel(QString(), kWarningSymbol)),
-      addRule_(CorvoButtonStyle::make(QString(), CorvoButtonStyle::Role::secondary)),
-      tracked_(nullptr), trackedIcon_(new QLabel), trackedText_(wrapping()),
-      untrack_(new kit::SelectableText), unknown_(secondary()), checking_(new QWidget),
-      busy_(new BusyIndicator), checkingText_(secondary()), notice_(secondary()),
-      problem_(wrapping()),
+      addRule_(new GitignoreRuleButton), tracked_(nullptr), trackedIcon_(new QLabel),
+      trackedText_(wrapping()), untrack_(new kit::SelectableText), unknown_(secondary()),
+      checking_(new QWidget), busy_(new BusyIndicator), checkingText_(secondary()),
+      notice_(secondary()), problem_(wrapping()),
       cancel_(CorvoButtonStyle::make(QStringLiteral("Cancel"), CorvoButtonStyle::Role::secondary)),
       primary_(CorvoButtonStyle::make(QStringLiteral("Export"), CorvoButtonStyle::Role::primary)) {
     setWindowTitle(QStringLiteral("Export project to .env"));
     setModal(true);
-    setFixedWidth(560);
+    setFixedWidth(kWidth);
 
     auto* title = new SheetTitle(QStringLiteral("Export project to .env"));
     kit::setTone(path_, kit::Tone::secondary);
@@ -129,6 +132,8 @@ ExportSheet::ExportSheet(ExportModel& model, QWidget* parent)
     notIgnored->addLayout(ruleRow);
     addRule_->setAutoDefault(false);
     addRule_->setFont(monospaced(addRule_->font()));
+    // As wide as the sheet's content at the most: a longer rule is shortened.
+    addRule_->setMaximumWidth(kWidth - 2 * kInset);
     // ... and when git already tracks it: the command that stops tracking, ready to copy.
     auto* tracked = new QVBoxLayout;
     tracked->setSpacing(4);
@@ -155,7 +160,7 @@ ExportSheet::ExportSheet(ExportModel& model, QWidget* parent)
     buttons->addWidget(primary_);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setContentsMargins(kInset, kInset, kInset, kInset);
     layout->setSpacing(12);
     layout->addLayout(header);
     layout->addWidget(advice_);
@@ -291,11 +296,7 @@ void ExportSheet::showGit(const ExportSession& session) {
     notIgnoredText_->setText(QStringLiteral("This ") + name +
                              QStringLiteral(" isn't in .gitignore, so git would commit it."));
     addRule_->setVisible(session.gitignoreRule.has_value());
-    // The rule as it is written; an ampersand in it stays one rather than a mnemonic.
-    const QString rule = text(ExportTexts::shownRule(session.gitignoreRule.value_or("")));
-    addRule_->setText(QStringLiteral("Add ") +
-                      QString(rule).replace(QChar('&'), QStringLiteral("&&")) +
-                      QStringLiteral(" to .gitignore"));
+    addRule_->setRule(text(ExportTexts::shownRule(session.gitignoreRule.value_or(""))));
     addRule_->setEnabled(!session.gitChecking);
 
     const bool tracked = answered && session.git == GitStatus::tracked;

@@ -13,6 +13,7 @@ namespace orrindel {
 class ExportModel;
 class BusyIndicator;
 class ExportKeyCard;
+class GitignoreRuleButton;
 class StatusLabel;
 struct ExportSession;
 
@@ -31,7 +32,7 @@ class ExportSheet : public QDialog {
 
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* primaryButton() const { return primary_; }
-    QPushButton* addRuleButton() const { return addRule_; }
+    GitignoreRuleButton* addRuleButton() const { return addRule_; }
     ExportKeyCard* keyCard() const { return keys_; }
     kit::SelectableText* untrackCommand() const { return untrack_; }
     // Every text the sheet shows now, top to bottom, one per line.
@@ -56,7 +57,7 @@ class ExportSheet : public QDialog {
     QLabel* existing_;
     QWidget* notIgnored_;
     StatusLabel* notIgnoredText_;
-    QPushButton* addRule_;
+    GitignoreRuleButton* addRule_;
     QWidget* tracked_;
     QLabel* trackedIcon_;
     QLabel* trackedText_;

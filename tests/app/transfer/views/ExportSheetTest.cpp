@@ -4,6 +4,7 @@
 // (tests/keyboard/SheetKeysTest.cpp).
 
 #include "app/transfer/views/ExportSheet.h"
+#include "app/transfer/views/GitignoreRuleButton.h"
 
 #include "app/common/WindowPresentations.h"
 #include "app/filechanges/FileChangesModel.h"
