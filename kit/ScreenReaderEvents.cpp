@@ -73,8 +73,8 @@ void handle(QAccessibleEvent* event) {
         return;
     }
     // Qt hands an event to its bridge only while no handler is installed. (A table's change of
-    // rows is told to the table's description again on the way; the kit's and Qt's lists take it
-    // twice as once.)
+    // rows reaches the table's description a second time on the way, which the kit's lists, and
+    // Qt's tables with no row headers, the application's, take as once.)
     const QAccessible::UpdateHandler installed = QAccessible::installUpdateHandler(nullptr);
     QAccessible::updateAccessibility(event);
     QAccessible::installUpdateHandler(installed);
