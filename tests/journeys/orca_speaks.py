@@ -7,8 +7,8 @@ Import sheet opens on its preview alone, and its picker names the project each a
 Settings names the group of each choice of swatches. Orca runs beside the application with its
 debug log, where each thing it would speak is a "SPEECH OUTPUT" line (no speech server runs here).
 The one thing of Orca's own left out is its echo of the keys pressed and of the text typed (Orca
-names each key as it goes down, "tab ", "left control ", and may say each character as it arrives
-in the field), which tells nothing of the application."""
+names each key as it goes down, "tab ", "left control ", and may say each character typed again as
+it arrives in the field or as the caret moves on), which tells nothing of the application."""
 
 import atexit
 import re
@@ -31,6 +31,8 @@ DB_URL_ROW = ["DB_URL.", "Text, tags: production."]
 SECRETS_LIST = ["Secrets.", "API_KEY.", "List with 2 items."]
 # The main window becoming active again with the focus in the Secrets list.
 MAIN_WINDOW = ["Orrindel frame."] + SECRETS_LIST
+# What each character typed into a field brings Orca.
+TYPING_EVENTS = ("object:text-changed:insert", "object:text-caret-moved")
 
 # Starts this session's own Orca, its debug log written line by line (Orca writes it in blocks,
 # so what it says last would wait unseen until more comes). Orca runs once per user: it looks for
@@ -67,6 +69,7 @@ class Orca:
     UTTERANCE = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\w+)?\s*\[?\{.*\}\]?\s*$")
     # Each event Orca handles opens a block of its log: "vvvvv PROCESS <what> vvvvv".
     BLOCK = re.compile(r"^vvvvv (?:PROCESS|CONSUME) (.*) vvvvv$")
+    KEY_PRESSED = re.compile(r"ATSPI_KEY_PRESSED_EVENT: '(.*)' \(\d+\)")
 
     def __init__(self, s):
         self.log = s.path("orca-debug.out")
@@ -74,10 +77,13 @@ class Orca:
         # The utterances read so far: (what is said, whether it is an echo, the event Orca was
         # handling).
         self.heard = []
+        # The events Orca has handled so far, as its log names them.
+        self.handled = []
         self._read_to = 0
         self._pending = b""
         self._in_key_event = False
         self._echoing = False
+        self._typing = False
         self._handling = ""
         with open(self.output, "w") as output:
             self.process = subprocess.Popen(
@@ -109,9 +115,17 @@ class Orca:
         if block:
             handling = block.group(1)
             self._handling = handling
+            self.handled.append(handling)
             self._in_key_event = "ATSPI_KEY_" in handling
-            # Text typed into a field is echoed as it arrives there.
-            self._echoing = "object:text-changed:insert" in handling
+            pressed = self.KEY_PRESSED.search(handling)
+            if pressed:
+                # A character typed, or another key (Tab, an arrow, a modifier).
+                self._typing = len(pressed.group(1)) == 1 or pressed.group(1) == "space"
+            # Text typed into a field is echoed as it arrives there, or as the caret moves on.
+            self._echoing = self._typing and any(
+                f"object:{event}" in handling
+                for event in ("text-changed:insert", "text-caret-moved")
+            )
         elif self._in_key_event and "Presenting keyboard event" in line:
             self._echoing = True
         found = self.UTTERANCE.search(line)
@@ -122,6 +136,11 @@ class Orca:
         """The place after everything said so far."""
         self._read()
         return len(self.heard)
+
+    def handled_count(self, kind):
+        """How many events of `kind` (as "object:text-caret-moved") Orca has handled so far."""
+        self._read()
+        return sum(1 for handling in self.handled if f"OBJECT EVENT {kind}" in handling)
 
     def said_since(self, mark):
         """What was said after `mark`, in order, without the echo of keys and typing."""
@@ -189,10 +208,19 @@ def say(shared, keys, expected, what):
     shared["mark"] = orca.expect_said(shared["mark"], expected, what)
 
 
-def typed_into(field, text, holds):
-    """Types `text` into the focused `field`, and waits until the field holds `holds`."""
+def typed_into(shared, field, text, holds):
+    """Types `text` into the focused `field`, and waits until the field holds `holds` and Orca has
+    handled each character's arrival and the caret's move, so that their echo comes before the
+    next key."""
+    orca = shared["orca"]
+    before = {kind: orca.handled_count(kind) for kind in TYPING_EVENTS}
     j.type_text(text)
     j.wait_for(lambda: j.text_of(field) == holds, f"{j.name_of(field)!r} to hold {holds!r}")
+    j.wait_for(
+        lambda: all(orca.handled_count(kind) >= before[kind] + len(text) for kind in TYPING_EVENTS),
+        f"Orca to handle the typing of {text!r}",
+        timeout=j.DEADLINE * 2,
+    )
 
 
 def set_up(s, shared):
@@ -300,16 +328,19 @@ def the_editor_read_whole(s, shared):
         "Tab to the Project picker",
     )
     say(shared, ["Tab"], ["Tags text.", "Add tag\u2026"], "Tab to the tag field")
-    typed_into(shared["app"].find("text", "Tags"), "p", "p")
-    # Where Am I (the keypad's Enter) reads the field: its name, its text, its description.
-    say(shared, ["KP_Enter"], ["Tags text.", "p.", "Add tag\u2026"], "Where Am I in the tag field")
 
 
 def a_tag_suggestion(s, shared):
     app = shared["app"]
-    typed_into(app.find("text", "Tags"), "ro", "pro")
+    field = app.find("text", "Tags")
+    typed_into(shared, field, "p", "p")
     app.find("push button", TAG)
     say(shared, ["Down"], [f"{TAG} push button."], "Down to the suggestion")
+    # Back in the field, Orca reads its text whole: its name, its text, its description.
+    say(shared, ["Up"], ["Tags text.", "p.", "Add tag\u2026"], "Up back to the tag field")
+    typed_into(shared, field, "ro", "pro")
+    app.find("push button", TAG)
+    say(shared, ["Down"], [f"{TAG} push button."], "Down to the suggestion again")
     say(shared, ["Return"], ["Tags text.", "Add tag\u2026"], "Return on the suggestion")
     app.find("push button", f"Remove {TAG}")
     # The tag is left unsaved: Escape asks, and Discard goes back to the list.
@@ -343,7 +374,7 @@ def tab_from_the_list(s, shared):
 
 def the_search_field(s, shared):
     # Typed, each key is echoed and nothing else said.
-    typed_into(shared["app"].find("text", "Search All Projects"), "api key", "api key")
+    typed_into(shared, shared["app"].find("text", "Search All Projects"), "api key", "api key")
     say(shared, ["Tab"], ["Hide Get Started push button."], "Tab from the search field")
     say(
         shared,
@@ -360,10 +391,10 @@ STEPS = [
     ("the Import sheet opens on its preview alone; its picker says each project the arrows "
      "choose", the_import_sheet),
     ("Settings names the group of each choice of swatches", the_settings_swatches),
-    ("Ctrl+E and Tab through the editor: the name and the tag field read whole",
+    ("Ctrl+E and Tab through the editor: the name read whole, each control alone",
      the_editor_read_whole),
-    ("Down to a tag suggestion, Return: Orca says the suggestion, then the field",
-     a_tag_suggestion),
+    ("Down to a tag suggestion and Up: Orca says the suggestion, then the field's text whole; "
+     "Return takes the suggestion", a_tag_suggestion),
     ("Tab from the list: each control alone, the Project picker with its project",
      tab_from_the_list),
     ("the search field's text is read whole", the_search_field),
