@@ -1,6 +1,7 @@
 #include "app/shell/views/ApplicationMain.h"
 
 #include "app/accessibility/AtspiGuardInstaller.h"
+#include "app/accessibility/KeysInTypedOrder.h"
 #include "app/backups/BackupController.h"
 #include "app/shell/EndApplication.h"
 #include "app/shell/FontConfigWarmUp.h"
@@ -79,6 +80,7 @@ int runApplicationProcess(int argc, char** argv, const std::function<void(Orrind
     kit::installScrollAreaAccessibility();
     kit::installScreenReaderEvents();
     AtspiGuardInstaller atspiGuard;
+    KeysInTypedOrder keysInTypedOrder;
     promptWindow->follow();
     std::jthread warmUp = startPaintWarmUp();
     OrrindelApp app(OrrindelApp::Setup{
