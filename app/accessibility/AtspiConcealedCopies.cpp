@@ -31,7 +31,7 @@ AtspiVerdict cut(const AtspiCall& call) {
     if (!editor || !std::holds_alternative<atspi::PassOn>(offsets))
         return offsets;
     editor->cutRange(call.intAt(0), call.intAt(1));
-    return atspi::Answer{{!editor->isReadOnly()}};
+    return atspi::Answer{{true}};
 }
 
 } // namespace orrindel::concealedCopies

@@ -7,7 +7,8 @@
 // screen reader's copy of a value is cleared again like any other.
 namespace orrindel::concealedCopies {
 
-// The first two arguments are offsets in the text; answered here for a secret value's editor.
+// The first two arguments are offsets in the text; answered here for a secret value's editor. A cut
+// reaches these only where the user could type (changeGate).
 AtspiVerdict copy(const AtspiCall& call);
 AtspiVerdict cut(const AtspiCall& call);
 

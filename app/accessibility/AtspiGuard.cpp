@@ -54,6 +54,11 @@ bool AtspiGuard::handleMessage(const QDBusMessage& message, const QDBusConnectio
                           connection.baseService());
     if (std::holds_alternative<atspi::PassOn>(verdict))
         return bridge_->handleMessage(message, connection);
+    if (const auto* taken = std::get_if<atspi::PassOnAndAnswer>(&verdict)) {
+        bridge_->handleMessage(message, connection);
+        connection.send(message.createReply(taken->values));
+        return true;
+    }
     if (const auto* answer = std::get_if<atspi::Answer>(&verdict))
         connection.send(message.createReply(answer->values));
     else if (const auto* refusal = std::get_if<atspi::Refusal>(&verdict))

@@ -31,6 +31,13 @@ struct Answer {
     bool operator==(const Answer&) const = default;
 };
 
+// Qt's bridge takes the request but sends no answer: it is handed on, and then answered with these
+// values.
+struct PassOnAndAnswer {
+    QVariantList values;
+    bool operator==(const PassOnAndAnswer&) const = default;
+};
+
 // The request is answered with this error: `name` is the bus's name for it, `message` says what
 // was wrong with the request.
 struct Refusal {
@@ -44,7 +51,8 @@ Refusal refusal(QLatin1StringView error, const QString& message);
 
 } // namespace atspi
 
-using AtspiVerdict = std::variant<atspi::PassOn, atspi::Answer, atspi::Refusal>;
+using AtspiVerdict =
+    std::variant<atspi::PassOn, atspi::PassOnAndAnswer, atspi::Answer, atspi::Refusal>;
 
 // A request to one node, as the rules read it: its arguments come in the types its signature
 // names (the rules check the signature before they read one).

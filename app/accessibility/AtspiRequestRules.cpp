@@ -1,5 +1,6 @@
 #include "app/accessibility/AtspiRequestRules.h"
 
+#include "app/accessibility/AtspiChangeGate.h"
 #include "app/accessibility/AtspiComboBoxSelection.h"
 #include "app/accessibility/AtspiConcealedCopies.h"
 #include "app/accessibility/AtspiObjectReference.h"
@@ -36,6 +37,8 @@ struct Method {
     // The arguments it takes, as the bus spells their types.
     QLatin1StringView signature;
     Handler handle;
+    // It changes what the control holds: taken only where the user could make the change.
+    bool changes = false;
 };
 
 AtspiVerdict passOn(const AtspiCall&) {
@@ -243,6 +246,34 @@ const Property* propertyNamed(QStringView interface, QStringView name) {
     return nullptr;
 }
 
+// The number the accessibility registry gives the application as it registers it, which Qt's
+// bridge keeps (for a Get of Id) without answering.
+AtspiVerdict applicationId(const AtspiCall& call) {
+    const QVariant id = call.request.arguments.at(2).value<QDBusVariant>().variant();
+    if (id.metaType().id() != QMetaType::Int)
+        return refusal("InvalidArgs"_L1, QStringLiteral("The application's Id is a number."));
+    return atspi::PassOnAndAnswer{};
+}
+
+// A value written through Properties: a number. Qt's bridge would take anything else for 0.
+AtspiVerdict currentValue(const AtspiCall& call) {
+    if (std::optional<atspi::Refusal> refused = changeGate::refusal(call.node))
+        return *refused;
+    switch (call.request.arguments.at(2).value<QDBusVariant>().variant().metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return atspi::PassOn{};
+    default:
+        return refusal("InvalidArgs"_L1, QStringLiteral("A value is a number."));
+    }
+}
+
 AtspiVerdict property(const AtspiCall& call, bool writing) {
     const QString interface = call.stringAt(0);
     const QString name = call.stringAt(1);
@@ -256,6 +287,10 @@ AtspiVerdict property(const AtspiCall& call, bool writing) {
     if (writing && !found->writable)
         return refusal("PropertyReadOnly"_L1,
                        QStringLiteral("%1.%2 can only be read.").arg(interface, name));
+    if (writing && interface == kApplication)
+        return applicationId(call);
+    if (writing && interface == kValue)
+        return currentValue(call);
     if (interface == kSelection)
         return atspi::Answer{
             {QVariant::fromValue(QDBusVariant(comboBoxSelection::selectedCount(call.node)))}};
@@ -329,13 +364,13 @@ constexpr Method methods[] = {
     {kText, "SetSelection"_L1, "iii"_L1, textRequests::selectionRange},
     {kText, "GetRangeExtents"_L1, "iiu"_L1, textRequests::rangeExtents},
     {kText, "GetBoundedRanges"_L1, "iiiiuuu"_L1, textRequests::boundedRanges},
-    {kEditableText, "SetTextContents"_L1, "s"_L1, passOn},
-    {kEditableText, "InsertText"_L1, "isi"_L1, textRequests::insertion},
+    {kEditableText, "SetTextContents"_L1, "s"_L1, passOn, true},
+    {kEditableText, "InsertText"_L1, "isi"_L1, textRequests::insertion, true},
     {kEditableText, "CopyText"_L1, "ii"_L1, concealedCopies::copy},
-    {kEditableText, "CutText"_L1, "ii"_L1, concealedCopies::cut},
-    {kEditableText, "DeleteText"_L1, "ii"_L1, textRequests::range},
-    {kEditableText, "PasteText"_L1, "i"_L1, textRequests::offset},
-    {kValue, "SetCurrentValue"_L1, "d"_L1, setCurrentValue},
+    {kEditableText, "CutText"_L1, "ii"_L1, concealedCopies::cut, true},
+    {kEditableText, "DeleteText"_L1, "ii"_L1, textRequests::range, true},
+    {kEditableText, "PasteText"_L1, "i"_L1, textRequests::offset, true},
+    {kValue, "SetCurrentValue"_L1, "d"_L1, setCurrentValue, true},
     {kTable, "GetAccessibleAt"_L1, "ii"_L1, cell},
     {kTable, "GetIndexAt"_L1, "ii"_L1, cell},
     {kTable, "GetRowAtIndex"_L1, "i"_L1, rowOrColumnAtIndex},
@@ -396,6 +431,9 @@ AtspiVerdict judgeAtspiRequest(QAccessibleInterface& node, bool isRoot, const At
         return refusal("InvalidArgs"_L1, QStringLiteral("%1.%2 takes (%3), not (%4).")
                                              .arg(request.interface, request.member,
                                                   method->signature, request.signature));
+    if (method->changes)
+        if (std::optional<atspi::Refusal> refused = changeGate::refusal(node))
+            return *refused;
     return method->handle(AtspiCall{node, isRoot, request, busName});
 }
 

@@ -14,9 +14,13 @@ namespace orrindel {
 //   method or property of it that the bridge implements, with the arguments that takes;
 // - every index lies within what the node has now: children, table rows, columns and cells
 //   (and the cell is there), text offsets (the text's length included).
-// Answered here instead: ranges of text (GetText, GetRangeExtents), clamped to the text; the
-// characters, words and sentences at, before and after an offset (textRequests); a direct
-// SetCurrentValue; a copy or cut of a secret value's text (concealedCopies); a combo box's
+// A change to what a control holds (its text, its value) is taken only where the user could make
+// it now, by typing or with the control (changeGate); elsewhere it is refused. The registry's
+// Set of the application's Id goes to the bridge, which keeps it but never answers, and is
+// answered here.
+// Answered here instead: ranges of text (GetText, GetRangeExtents: what of it shows), clamped to
+// the text; the characters, words and sentences at, before and after an offset (textRequests); a
+// direct SetCurrentValue; a copy or cut of a secret value's text (concealedCopies); a combo box's
 // Selection, which Qt's bridge lacks (comboBoxSelection), and the box's interfaces, with it
 // listed. Where the bus or Qt has an answer for "none", an index past the end gets it: no child,
 // -1 for the row of no cell, "no cell" for its extents, no text and -1, -1 for a text item. Any

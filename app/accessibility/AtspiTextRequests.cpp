@@ -1,5 +1,6 @@
 #include "app/accessibility/AtspiTextRequests.h"
 
+#include "app/accessibility/AtspiShownText.h"
 #include "app/accessibility/AtspiTextBoundaries.h"
 
 #include <QAccessible>
@@ -162,12 +163,18 @@ AtspiVerdict offsetAtPoint(const AtspiCall& call) {
 }
 
 AtspiVerdict rangeExtents(const AtspiCall& call) {
+    const atspi::Answer none{{-1, -1, 0, 0}};
     const auto [start, end] = clampedRange(call);
-    if (end <= start)
-        return atspi::Answer{{-1, -1, 0, 0}};
+    // What shows of the range: the extents on the screen are those of its characters that can be
+    // there, however long the text beyond.
+    const TextSpan shown = shownCharacters(call.node);
+    const int first = std::max(start, shown.start);
+    const int last = std::min(end, shown.end);
+    if (last <= first)
+        return none;
     QAccessibleTextInterface& text = textOf(call);
     QRect extents;
-    for (int at = start; at < end; ++at)
+    for (int at = first; at < last; ++at)
         extents |= text.characterRect(at);
     if (call.uintAt(2) == kWindowCoordinates)
         if (QAccessibleInterface* window = windowAround(&call.node))

@@ -27,7 +27,8 @@ AtspiVerdict selectionRange(const AtspiCall& call);
 AtspiVerdict insertion(const AtspiCall& call);
 // GetOffsetAtPoint: -1 for a point in the window of a node that has no window.
 AtspiVerdict offsetAtPoint(const AtspiCall& call);
-// GetRangeExtents: the range clamped to the text, answered here.
+// GetRangeExtents: the range clamped to the text, answered here: the extents of the characters
+// of it that may show (shownCharacters); -1, -1, 0, 0 when none of it shows.
 AtspiVerdict rangeExtents(const AtspiCall& call);
 // GetBoundedRanges: refused; Qt answers it with a value the bus can't carry.
 AtspiVerdict boundedRanges(const AtspiCall& call);

@@ -30,7 +30,7 @@ void verifyStoredKey(SecretStore& store, const BackupKeyRecord& record) {
 } // namespace
 
 void BackupController::applyNewKey(const BackupKeyRecord& record) {
-    assign(keyKnown_, true);
+    noteKeyKnown();
     assign(isOn_, true);
     assign(keyFingerprint_, std::optional<Bytes>(record.fingerprint));
     writeSetting(BackupSettings::confirmedBackupKeyFingerprint, fingerprintHex(record.fingerprint));

@@ -52,7 +52,7 @@ void BackupController::performRun(bool manual, Done<void> end) {
                 return;
             }
             const RunResult& run = result.get();
-            assign(keyKnown_, true);
+            noteKeyKnown();
             assign(isOn_, true);
             if (const auto* written = std::get_if<Written>(&run)) {
                 assign(keyFingerprint_, std::optional<Bytes>(written->fingerprint));

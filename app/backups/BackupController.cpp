@@ -43,8 +43,12 @@ BackupController::BackupController(Setup setup, QObject* parent)
       mailbox_(std::make_shared<Mailbox>(this)) {
     lastHourlyCheck_ = now();
     lastError_ = settings_.text(BackupSettings::lastBackupError);
+    if (setup.keyItem) {
+        awaitKeyItem(std::move(setup.keyItem));
+        return;
+    }
     try {
-        applyKeyItem(setup.keyItem ? setup.keyItem() : readKeyItem(*store_));
+        applyKeyItem(readKeyItem(*store_));
     } catch (const std::exception&) {
         // The key stays unknown until the minute loop reads it.
     }
@@ -73,8 +77,32 @@ void BackupController::writeSetting(const char* key,
 
 // --- Key --------------------------------------------------------------------------------------
 
-void BackupController::applyKeyItem(const std::optional<RawItem>& item) {
+void BackupController::awaitKeyItem(std::function<std::optional<RawItem>()> keyItem) {
+    keyReading_ = true;
+    auto arrived = [this](Result<std::optional<RawItem>> result) {
+        // A key state learnt since (a change, a minute's check, a new key) is newer.
+        if (!keyReading_)
+            return;
+        if (result.ok()) {
+            applyKeyItem(result.get());
+        } else {
+            // The key stays unknown until the minute loop reads it.
+            assign(keyReading_, false);
+        }
+        // A backup left pending by the last session is due by now, or soon.
+        scheduleWake();
+    };
+    inBackground<std::optional<RawItem>>(WorkPriority::userInitiated, std::move(keyItem),
+                                         std::move(arrived));
+}
+
+void BackupController::noteKeyKnown() {
     assign(keyKnown_, true);
+    assign(keyReading_, false);
+}
+
+void BackupController::applyKeyItem(const std::optional<RawItem>& item) {
+    noteKeyKnown();
     assign(isOn_, item.has_value());
     std::optional<Bytes> fingerprint;
     if (item) {
@@ -112,7 +140,8 @@ KeyFacts BackupController::keyFacts() const {
                     .isOn = isOn_,
                     .keyFingerprint = keyFingerprint_,
                     .confirmedFingerprint =
-                        settings_.text(BackupSettings::confirmedBackupKeyFingerprint)};
+                        settings_.text(BackupSettings::confirmedBackupKeyFingerprint),
+                    .reading = keyReading_};
 }
 
 BackupKeyState BackupController::keyState() const {

@@ -65,8 +65,10 @@ class BackupController : public QObject, public ChangeRecorder {
         std::shared_ptr<Scheduler> scheduler;
         // Written into snapshots; empty gives "?".
         std::string appVersion;
-        // The backup key's item, read ahead of the controller by readKeyItem; empty: the
-        // controller reads it from the store when it is made.
+        // The backup key's item, read ahead of the controller by readKeyItem. It is taken on a
+        // thread of the runner, so a keyring slow to answer holds up nothing on the main thread,
+        // and applied once it comes, unless the key was known anew meanwhile; until then the key
+        // state is `reading`. Empty: the controller reads the store when it is made.
         std::function<std::optional<RawItem>()> keyItem;
     };
 
@@ -96,6 +98,8 @@ class BackupController : public QObject, public ChangeRecorder {
     std::int64_t totalBytes() const { return totalBytes_; }
     const std::optional<Bytes>& keyFingerprint() const { return keyFingerprint_; }
     bool keyKnown() const { return keyKnown_; }
+    // The key item handed in at the start (Setup::keyItem) hasn't answered yet.
+    bool keyReading() const { return keyReading_; }
     const std::optional<std::string>& busy() const { return busy_; }
     bool isTurningOn() const { return isTurningOn_; }
     std::int64_t revision() const { return revision_; }
@@ -229,6 +233,10 @@ class BackupController : public QObject, public ChangeRecorder {
     void recordSuccess(const std::string& digest, Date time, std::int64_t count);
     void recordFailure(std::exception_ptr error);
 
+    // Key.
+    void awaitKeyItem(std::function<std::optional<RawItem>()> keyItem);
+    void noteKeyKnown();
+
     // Password flows.
     void finishTurnOn();
     void applyNewKey(const BackupKeyRecord& record);
@@ -256,6 +264,7 @@ class BackupController : public QObject, public ChangeRecorder {
     std::int64_t totalBytes_ = 0;
     std::optional<Bytes> keyFingerprint_;
     bool keyKnown_ = false;
+    bool keyReading_ = false;
     std::optional<std::string> busy_;
     bool isTurningOn_ = false;
     std::vector<std::function<void()>> turnOnWaiters_;

@@ -8,7 +8,7 @@ namespace orrindel {
 
 BackupKeyState keyStateOf(const KeyFacts& facts) {
     if (!facts.keyKnown)
-        return BackupKeyState::unreadable;
+        return facts.reading ? BackupKeyState::reading : BackupKeyState::unreadable;
     if (!facts.isOn)
         return BackupKeyState::absent;
     if (!facts.keyFingerprint)

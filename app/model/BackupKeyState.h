@@ -17,6 +17,8 @@ enum class BackupKeyState {
     unconfirmed,
     // The password of the current key was set, entered or verified on this computer.
     confirmed,
+    // The key item's first read hasn't answered yet: nothing is known of it.
+    reading,
 };
 
 // What the key state is made of.
@@ -26,6 +28,8 @@ struct KeyFacts {
     std::optional<Bytes> keyFingerprint;
     // The setting "confirmedBackupKeyFingerprint".
     std::optional<std::string> confirmedFingerprint;
+    // The key item's first read hasn't answered yet.
+    bool reading = false;
 };
 
 BackupKeyState keyStateOf(const KeyFacts& facts);

@@ -20,6 +20,9 @@ std::optional<ChecklistAction> checklistActionFor(const OnboardingProgress& prog
             return std::nullopt;
         return ChecklistAction::checkNow;
     case OnboardingStep::backups:
+        // Nothing to offer before the key is known.
+        if (progress.keyState == BackupKeyState::reading)
+            return std::nullopt;
         if (progress.keyState == BackupKeyState::absent) {
             // The other computer's key may still arrive.
             if (progress.awaitingSync)

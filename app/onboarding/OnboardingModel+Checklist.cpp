@@ -23,8 +23,12 @@ OnboardingProgress OnboardingModel::onboardingProgress() const {
 bool OnboardingModel::showsGetStartedChecklist() const {
     const bool ended = onboardingState_ == OnboardingState::finished ||
                        onboardingState_ == OnboardingState::skipped;
-    return ended && !showsOnboarding_ && !onboardingChecklistHidden_ &&
-           !onboardingProgress().openSteps().empty();
+    if (!ended || showsOnboarding_ || onboardingChecklistHidden_)
+        return false;
+    const OnboardingProgress progress = onboardingProgress();
+    // Until the backup key's first read answers, its step can't be told done or open: the list
+    // waits rather than show a row that may go again at once.
+    return progress.keyState != BackupKeyState::reading && !progress.openSteps().empty();
 }
 
 std::optional<ChecklistAction> OnboardingModel::checklistAction(OnboardingStep step) const {

@@ -61,6 +61,7 @@ std::optional<std::string> OnboardingProgress::backupsStepProblem() const {
                "backups.";
     case BackupKeyState::absent:
     case BackupKeyState::confirmed:
+    case BackupKeyState::reading:
         break;
     }
     return std::nullopt;

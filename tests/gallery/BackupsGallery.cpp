@@ -1,7 +1,7 @@
-// Backups: the Backups tab off, on, busy and failing; the restore sheet's three steps (and an
-// outcome naming a secret and its copy in Recently Deleted); the four password sheets with their
-// errors. Each scene runs the real backup controller on an in-memory store in a temporary home
-// folder.
+// Backups: the Backups tab off, on, busy and failing, and before the keyring has answered; the
+// restore sheet's three steps (and an outcome naming a secret and its copy in Recently Deleted);
+// the four password sheets with their errors. Each scene runs the real backup controller on an
+// in-memory store in a temporary home folder.
 
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
@@ -69,7 +69,8 @@ template <class T> void finish(const std::function<void(Done<T>)>& start) {
 // A model and a backup controller over an in-memory store in a temporary home, showing one view.
 class BackupScene : public QWidget {
   public:
-    BackupScene() {
+    // `keyReading`: the keyring never answers the backup key's read handed in at the start.
+    explicit BackupScene(bool keyReading = false) {
         home = std::filesystem::path(folder_.path().toStdString()) / "home";
         std::filesystem::create_directories(home);
         settings_ = std::make_unique<IniSettingsStore>(folder_.filePath("settings.ini"));
@@ -93,7 +94,12 @@ class BackupScene : public QWidget {
         c.runner = runner;
         c.scheduler = setup.scheduler;
         c.appVersion = "1.0";
+        if (keyReading) {
+            c.keyItem = [] { return std::optional<RawItem>(); };
+            runner->hold = true;
+        }
         controller_ = std::make_unique<BackupController>(c);
+        runner->hold = false;
         model_->setBackups(controller_.get());
         store->createProject("my-app");
         for (const char* name : {"API_KEY", "DATABASE_URL", "STRIPE_SECRET"})
@@ -146,8 +152,8 @@ class BackupScene : public QWidget {
 
 using Fill = std::function<void(BackupScene&)>;
 
-std::unique_ptr<QWidget> tabScene(const Fill& fill) {
-    auto scene = std::make_unique<BackupScene>();
+std::unique_ptr<QWidget> tabScene(const Fill& fill, bool keyReading = false) {
+    auto scene = std::make_unique<BackupScene>(keyReading);
     fill(*scene);
     auto* tab = scene->show(new BackupSettingsView(scene->model(), scene->backups()));
     scene->setFixedSize(600, tab->sizeHint().height());
@@ -282,6 +288,7 @@ std::unique_ptr<QWidget> changePasswordScene(QString current, QString fresh, QSt
 const gallery::Registrar scenes{{
     {"backups-tab", "off", [](SceneContext&) { return tabScene(nothing); }},
     {"backups-tab", "on", [](SceneContext&) { return tabScene(on); }},
+    {"backups-tab", "key-reading", [](SceneContext&) { return tabScene(nothing, true); }},
     {"backups-tab", "busy",
      [](SceneContext&) {
          return tabScene([](BackupScene& scene) {

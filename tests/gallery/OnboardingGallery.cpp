@@ -1,9 +1,11 @@
 // The guided setup: every page of the setup window for a first and an additional computer (and a
 // project name refused under its field, short and long, and emptied to show its prompt; the wait
-// page with the keyboard back from a restore), and its question before changes pause; the Get
+// page with the keyboard back from a restore; the last page before the keyring has answered the
+// backup key's read), and its question before changes pause; the Get
 // Started checklist; the bar of a computer waiting for its secrets, with its confirmation.
 
 #include "app/application/AppModel.h"
+#include "app/backups/BackupController.h"
 #include "app/main/MainWindow.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/views/ArrivalButtons.h"
@@ -102,11 +104,33 @@ class SetupHost : public QWidget {
     std::unique_ptr<SettingsStore> settings;
     std::shared_ptr<InMemoryStore> store;
     std::unique_ptr<AppModel> model;
+    std::unique_ptr<BackupController> backups;
 
   private:
     QTemporaryDir folder_;
     QWidget* content_ = nullptr;
 };
+
+// Background work that never runs.
+class NeverRunner : public BackgroundRunner {
+  public:
+    void run(WorkPriority, std::shared_ptr<Mailbox>, std::function<void()>,
+             std::function<void()>) override {}
+};
+
+// A backup controller whose read of the backup key the keyring never answers.
+void backupKeyReading(SetupHost& host) {
+    BackupController::Setup c;
+    c.store = host.store;
+    c.settings = &host.settings->settings();
+    c.defaultFolder = host.home / "Orrindel Backups";
+    c.computerName = "Studio";
+    c.runner = std::make_shared<NeverRunner>();
+    c.scheduler = std::make_shared<fakes::ManualScheduler>();
+    c.keyItem = [] { return std::optional<RawItem>(); };
+    host.backups = std::make_unique<BackupController>(c);
+    host.model->setBackups(host.backups.get());
+}
 
 gallery::Builder page(std::optional<SetupKind> kind, OnboardingPage page,
                       std::function<void(SetupHost&)> state = {},
@@ -194,6 +218,12 @@ const gallery::Registrar scenes{{
     {"setup-page", "first-backups-off", page(first, Page::backups)},
     {"setup-page", "first-done",
      page(first, Page::done, [](SetupHost& host) { host.secret("my-app", "API_KEY"); })},
+    {"setup-page", "first-done-backup-key-reading",
+     page(first, Page::done,
+          [](SetupHost& host) {
+              host.secret("my-app", "API_KEY");
+              backupKeyReading(host);
+          })},
     {"setup-page", "additional-kelto", page(additional, Page::kelto)},
     {"setup-page", "additional-agents", page(additional, Page::agents)},
     {"setup-page", "additional-wait-nothing-yet", page(additional, Page::waitForSecrets)},

@@ -71,15 +71,17 @@ QString qs(const std::string& text) {
 
 BackupSettingsView::BackupSettingsView(AppModel& model, BackupController& backups, QWidget* parent)
     : QWidget(parent), model_(model), backups_(backups), off_(new SettingsForm(this)),
-      on_(new SettingsForm(this)) {
+      on_(new SettingsForm(this)), reading_(new SettingsForm(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(off_);
     layout->addWidget(on_);
+    layout->addWidget(reading_);
     layout->addStretch(1);
     buildOff();
     buildOn();
+    buildReading();
     connect(&backups_, &BackupController::changed, this, &BackupSettingsView::refresh);
     followModel(model_, this, [this] { refresh(); });
     refresh();
@@ -98,6 +100,19 @@ void BackupSettingsView::buildOff() {
     rowLayout->addWidget(turnOn_, 0, Qt::AlignVCenter);
     section->addRow(row);
     connect(turnOn_, &QPushButton::clicked, this, [this] { present(BackupSheet::turnOn); });
+}
+
+void BackupSettingsView::buildReading() {
+    SettingsSection* section = reading_->addSection(QStringLiteral("Backups"));
+    auto* note = wrappedText(QStringLiteral("Checking whether backups are on\u2026"));
+    kit::setTone(note, kit::Tone::secondary);
+    auto* row = new QWidget;
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(8);
+    rowLayout->addWidget(new BusyIndicator, 0, Qt::AlignVCenter);
+    rowLayout->addWidget(note, 1);
+    section->addRow(row);
 }
 
 void BackupSettingsView::buildOn() {
@@ -179,12 +194,18 @@ QWidget* BackupSettingsView::onForm() const {
     return on_;
 }
 
+QWidget* BackupSettingsView::readingForm() const {
+    return reading_;
+}
+
 QSize BackupSettingsView::sizeHint() const {
     const QSize base = QWidget::sizeHint();
     const int width = this->width() > 0 && testAttribute(Qt::WA_Resized)
                           ? this->width()
                           : SettingsForm::contentWidth;
-    const QWidget* shown = backups_.isOn() ? on_ : off_;
+    const QWidget* shown = backups_.keyState() == BackupKeyState::reading ? reading_
+                           : backups_.isOn()                              ? on_
+                                                                          : off_;
     if (!shown->hasHeightForWidth())
         return base;
     return {width, shown->heightForWidth(width)};
@@ -218,8 +239,11 @@ void BackupSettingsView::refresh() {
     const bool on = backups_.isOn();
     const bool busy = backups_.busy().has_value();
     const bool paused = model_.changesArePaused();
-    off_->setVisible(!on);
-    on_->setVisible(on);
+    // Neither off nor on while the keyring has yet to say which.
+    const bool known = backups_.keyState() != BackupKeyState::reading;
+    off_->setVisible(known && !on);
+    on_->setVisible(known && on);
+    reading_->setVisible(!known);
 
     turnOn_->setEnabled(!paused);
     turnOn_->setToolTip(paused ? QStringLiteral("Paused until your secrets arrive") : QString());

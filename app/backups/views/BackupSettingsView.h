@@ -47,6 +47,7 @@ class BackupSettingsView : public QWidget {
 
     QWidget* offForm() const;
     QWidget* onForm() const;
+    QWidget* readingForm() const;
     QPushButton* turnOnButton() const { return turnOn_; }
     QPushButton* backUpNowButton() const { return backUpNow_; }
     QPushButton* showFolderButton() const { return showFolder_; }
@@ -75,6 +76,7 @@ class BackupSettingsView : public QWidget {
   private:
     void buildOff();
     void buildOn();
+    void buildReading();
     void refresh();
     void showAlert(const QString& title, const QString& message);
     void fitHeight();
@@ -83,6 +85,8 @@ class BackupSettingsView : public QWidget {
     BackupController& backups_;
     SettingsForm* off_;
     SettingsForm* on_;
+    // While the keyring has yet to answer whether backups are on.
+    SettingsForm* reading_;
     QPushButton* turnOn_ = nullptr;
     kit::CorvoRow* lastBackup_ = nullptr;
     BusyIndicator* spinner_ = nullptr;

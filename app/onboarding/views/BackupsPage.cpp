@@ -65,6 +65,7 @@ std::vector<Line> BackupsPage::lines(const OnboardingProgress& progress) {
             break;
         case BackupKeyState::unreadable:
         case BackupKeyState::confirmed:
+        case BackupKeyState::reading:
             break;
         }
         if (problem)
@@ -138,6 +139,7 @@ void BackupsPage::refresh() {
         break;
     case BackupKeyState::unreadable:
     case BackupKeyState::confirmed:
+    case BackupKeyState::reading:
         config.primary = next;
         break;
     }

@@ -33,6 +33,10 @@ Row rowFor(const OnboardingProgress& progress, OnboardingStep step) {
     } else if (step == OnboardingStep::waitForSecrets) {
         row.state = QStringLiteral("Waiting");
         row.kind = Kind::open;
+    } else if (step == OnboardingStep::backups && progress.keyState == BackupKeyState::reading) {
+        // Neither done nor skipped until the keyring answers.
+        row.state = QStringLiteral("Checking\u2026");
+        row.kind = Kind::open;
     } else if (auto problem = progress.backupsStepProblem();
                step == OnboardingStep::backups && progress.keyState != BackupKeyState::absent &&
                problem) {

@@ -60,10 +60,10 @@ int runApplicationProcess(int argc, char** argv, const std::function<void(Orrind
         return 1;
     }
     std::jthread fonts = startFontConfigWarmUp();
-    // The keyring takes a while to answer a process's first call, and the main window shows
-    // from its first paint whether backups are on: the backup key is read on a thread of its
-    // own while Qt starts. The store is used by nothing else until the controller has the key.
-    // The keyring's prompts are shown above the window the user works in.
+    // The keyring takes a while to answer a process's first call: the backup key is read on a
+    // thread of its own while Qt starts, and the backup controller takes the answer whenever it
+    // comes, after the first paint if need be. The keyring's prompts are shown above the window
+    // the user works in.
     auto promptWindow = std::make_shared<PromptWindow>();
     std::shared_ptr<SecretStore> store =
         KeychainStore::make(environment, PromptWindow::promptsAbove(promptWindow));

@@ -101,7 +101,10 @@ OrrindelApp::OrrindelApp(Setup setup)
     backupSetup.settings = &appEnvironment_.defaults->settings();
     backupSetup.defaultFolder = appEnvironment_.backupFolder;
     backupSetup.scheduler = timers;
-    backupSetup.keyItem = std::move(setup.backupKeyItem);
+    // The key is read in the background: the first paint doesn't wait for the keyring.
+    backupSetup.keyItem = setup.backupKeyItem ? std::move(setup.backupKeyItem) : [store = store_] {
+        return BackupController::readKeyItem(*store);
+    };
     backups_ = std::make_unique<BackupController>(std::move(backupSetup));
     model_->setBackups(backups_.get());
 

@@ -46,8 +46,8 @@ class OrrindelApp : public QObject {
         SingleInstance::Claimed claim;
         // Absent: the keyring store of the environment.
         std::shared_ptr<SecretStore> store;
-        // The backup key's item as read ahead (BackupController::Setup::keyItem); absent: read
-        // when the backup controller is made.
+        // The backup key's item as read ahead (BackupController::Setup::keyItem), awaited in the
+        // background; absent: the controller reads it in the background.
         std::function<std::optional<RawItem>()> backupKeyItem;
         // The answer to a quit; absent: true ends the event loop.
         AppDelegate::Reply reply;

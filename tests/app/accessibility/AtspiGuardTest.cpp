@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QLineEdit>
 #include <QListView>
@@ -25,14 +26,21 @@ namespace {
 
 const QString kObjects = QStringLiteral("/org/a11y/atspi/accessible");
 
-// Answers every request it is handed with the same text, and notes what it was handed.
+// Answers every request it is handed with the same text, and notes what it was handed; as Qt's
+// bridge does, it keeps the application's Id that a Set hands it, and answers that Set with
+// nothing.
 class StandInBridge : public QDBusVirtualObject {
   public:
     QStringList handed;
+    int applicationId = 0;
 
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         handed << message.member();
+        if (message.member() == QStringLiteral("Set")) {
+            applicationId = message.arguments().value(2).value<QDBusVariant>().variant().toInt();
+            return true;
+        }
         connection.send(message.createReply(QStringLiteral("from the bridge")));
         return true;
     }
@@ -114,6 +122,23 @@ TEST_F(AtspiGuardOnTheBus, TakesTheBridgesPlaceWhenAccessibilityComesOnAndGivesI
     EXPECT_EQ(served.objectRegisteredAt(kObjects), &bridge);
     EXPECT_EQ(ask(pathOf(&list), "org.a11y.atspi.Table", "GetRowExtentAt", {-1, -1}).arguments(),
               QVariantList{QStringLiteral("from the bridge")});
+}
+
+// The accessibility registry gives the application its Id as it registers it, and waits for the
+// answer; Qt's bridge keeps the Id and never answers.
+TEST_F(AtspiGuardOnTheBus, TheApplicationsIdIsKeptAndAnswered) {
+    AtspiGuardInstaller installer;
+    installer.accessibilityActiveChanged(true);
+    ASSERT_TRUE(waitFor([&] { return installer.guarding(); }));
+    const QDBusMessage answer =
+        ask(kObjects + QStringLiteral("/root"), "org.freedesktop.DBus.Properties", "Set",
+            {QStringLiteral("org.a11y.atspi.Application"), QStringLiteral("Id"),
+             QVariant::fromValue(QDBusVariant(17))});
+    EXPECT_EQ(answer.type(), QDBusMessage::ReplyMessage)
+        << answer.errorName().toStdString() << ": " << answer.errorMessage().toStdString();
+    EXPECT_TRUE(answer.arguments().isEmpty());
+    EXPECT_EQ(bridge.handed, QStringList{QStringLiteral("Set")});
+    EXPECT_EQ(bridge.applicationId, 17);
 }
 
 } // namespace

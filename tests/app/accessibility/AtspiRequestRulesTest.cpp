@@ -32,7 +32,7 @@ namespace {
 using namespace Qt::StringLiterals;
 
 enum class Node { Root, List, Row, Field, Password, Lines, Slider, Button, HiddenField };
-enum class Expect { PassOn, Answer, Refusal };
+enum class Expect { PassOn, PassOnAndAnswer, Answer, Refusal };
 
 struct RuleCase {
     const char* what;
@@ -138,6 +138,12 @@ TEST_P(AtspiRules, RequestIsPassedOnAnsweredOrRefused) {
     case Expect::PassOn:
         EXPECT_TRUE(std::holds_alternative<atspi::PassOn>(verdict));
         break;
+    case Expect::PassOnAndAnswer: {
+        const auto* answer = std::get_if<atspi::PassOnAndAnswer>(&verdict);
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer->values, c.answer);
+        break;
+    }
     case Expect::Answer: {
         const auto* answer = std::get_if<atspi::Answer>(&verdict);
         ASSERT_NE(answer, nullptr);
@@ -430,6 +436,24 @@ INSTANTIATE_TEST_SUITE_P(
                  {QStringLiteral("org.a11y.atspi.Value"), QStringLiteral("CurrentValue"),
                   QVariant::fromValue(QDBusVariant(30.0))},
                  Expect::PassOn},
+        RuleCase{"a value written as a text",
+                 Node::Slider,
+                 kProperties,
+                 "Set",
+                 "ssv",
+                 {QStringLiteral("org.a11y.atspi.Value"), QStringLiteral("CurrentValue"),
+                  QVariant::fromValue(QDBusVariant(QStringLiteral("x")))},
+                 Expect::Refusal,
+                 {},
+                 "InvalidArgs"},
+        RuleCase{"a value written as a whole number",
+                 Node::Slider,
+                 kProperties,
+                 "Set",
+                 "ssv",
+                 {QStringLiteral("org.a11y.atspi.Value"), QStringLiteral("CurrentValue"),
+                  QVariant::fromValue(QDBusVariant(30))},
+                 Expect::PassOn},
         RuleCase{"a value set without one",
                  Node::Slider,
                  "org.a11y.atspi.Value",
@@ -480,6 +504,41 @@ INSTANTIATE_TEST_SUITE_P(
                  "ss",
                  {QStringLiteral("org.a11y.atspi.Application"), QStringLiteral("ToolkitName")},
                  Expect::PassOn},
+        RuleCase{"the application's id, as the registry sets it",
+                 Node::Root,
+                 kProperties,
+                 "Set",
+                 "ssv",
+                 {QStringLiteral("org.a11y.atspi.Application"), QStringLiteral("Id"),
+                  QVariant::fromValue(QDBusVariant(7))},
+                 Expect::PassOnAndAnswer},
+        RuleCase{"the application's id set to a text",
+                 Node::Root,
+                 kProperties,
+                 "Set",
+                 "ssv",
+                 {QStringLiteral("org.a11y.atspi.Application"), QStringLiteral("Id"),
+                  QVariant::fromValue(QDBusVariant(QStringLiteral("7")))},
+                 Expect::Refusal,
+                 {},
+                 "InvalidArgs"},
+        RuleCase{"the application's id read",
+                 Node::Root,
+                 kProperties,
+                 "Get",
+                 "ss",
+                 {QStringLiteral("org.a11y.atspi.Application"), QStringLiteral("Id")},
+                 Expect::PassOn},
+        RuleCase{"a field's id as an application",
+                 Node::Field,
+                 kProperties,
+                 "Set",
+                 "ssv",
+                 {QStringLiteral("org.a11y.atspi.Application"), QStringLiteral("Id"),
+                  QVariant::fromValue(QDBusVariant(7))},
+                 Expect::Refusal,
+                 {},
+                 "UnknownInterface"},
         RuleCase{"a method Qt doesn't have",
                  Node::Field,
                  kText,
@@ -868,6 +927,7 @@ TEST_F(AtspiRules, ACopyOrCutOfASecretValueIsConcealed) {
     auto* value = new ConcealedTextEdit([&](const QString& text) { copied << text; });
     value->setPlainText(QStringLiteral("s3cr3t\nline"));
     window.layout()->addWidget(value);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return value->isVisible(); }));
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     QAccessibleInterface* asked = QAccessible::queryAccessibleInterface(value);
     ASSERT_NE(asked, nullptr);
@@ -885,7 +945,10 @@ TEST_F(AtspiRules, ACopyOrCutOfASecretValueIsConcealed) {
     EXPECT_TRUE(std::holds_alternative<atspi::Refusal>(judgeValue("CopyText", {0, 99})))
         << "an offset past the text is refused as for any text";
     value->setReadOnly(true);
-    EXPECT_EQ(judgeValue("CutText", {0, 2}), AtspiVerdict(atspi::Answer{{false}}));
+    const AtspiVerdict readOnlyCut = judgeValue("CutText", {0, 2});
+    const auto* refusal = std::get_if<atspi::Refusal>(&readOnlyCut);
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(refusal->name, u"org.freedesktop.DBus.Error.AccessDenied"_s);
     EXPECT_EQ(value->toPlainText(), u"cr3t\nline"_s) << "a revealed value can't be cut";
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"before"_s);
 }
@@ -963,6 +1026,9 @@ TEST_F(AtspiRules, AComboBoxsSelectionIsItsChosenItem) {
                        {QString::fromLatin1(kSelection), u"NSelectedChildren"_s}),
               answer(QVariant::fromValue(QDBusVariant(0))));
     EXPECT_EQ(judgeBox(kSelection, "GetSelectedChild", "i", {0}), answer(reference(nullptr)));
+    for (int index : {-1, 0})
+        EXPECT_EQ(judgeBox(kSelection, "IsChildSelected", "i", {index}), answer(false))
+            << "no item is selected, at index " << index;
 
     // Other nodes offer no selection, and list their interfaces as Qt's bridge does.
     EXPECT_TRUE(std::holds_alternative<atspi::PassOn>(

@@ -38,6 +38,9 @@ class BackupModelFixture : public ModelFixture {
 
     std::filesystem::path backupFolder() const { return home() / "Orrindel Backups"; }
 
+    // The backup key's read as the application starts it ahead; empty: the controller's own.
+    std::function<std::optional<RawItem>()> keyItem;
+
     // The model over `over` (default: the fixture's faulty in-memory store) with a controller;
     // `adjust` changes the model's setup first.
     AppModel& modelWithBackups(std::shared_ptr<SecretStore> over = nullptr,
@@ -59,6 +62,7 @@ class BackupModelFixture : public ModelFixture {
         c.clock = [] { return Date::now(); };
         c.scheduler = std::make_shared<TimerScheduler>();
         c.appVersion = "1.0";
+        c.keyItem = keyItem;
         controller = std::make_unique<BackupController>(c);
         model->setBackups(controller.get());
         model->reload();

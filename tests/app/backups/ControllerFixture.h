@@ -44,7 +44,8 @@ class ControllerFixture : public ::testing::Test {
         EXPECT_EQ(violations_.count, 0) << "a keyring write or file access ran on the main thread";
     }
 
-    BackupController& make() {
+    // `keyItem`: the backup key's item as the application reads it ahead (Setup::keyItem).
+    BackupController& make(std::function<std::optional<RawItem>()> keyItem = {}) {
         BackupController::Setup setup;
         setup.store = checked_;
         setup.settings = settings_.get();
@@ -56,6 +57,7 @@ class ControllerFixture : public ::testing::Test {
         setup.runner = runner_;
         setup.scheduler = scheduler_;
         setup.appVersion = "1.0";
+        setup.keyItem = std::move(keyItem);
         controller_ = std::make_unique<BackupController>(std::move(setup));
         return *controller_;
     }

@@ -147,6 +147,36 @@ TEST_F(StuckMainThread, AStuckApplicationEndsAsTheSignalWouldEndIt) {
             << "signal " << number;
 }
 
+// How long a user waits for a stuck application to end: the five seconds the README promises,
+// counted here on their own rather than taken from the code's constant. It must not end sooner
+// (the event loop may be in a long step of its own); the upper bound only catches a grace far
+// longer than promised, with room for a busy machine.
+constexpr auto promised = 5s;
+constexpr auto tooLate = 30s;
+
+TEST_F(StuckMainThread, AStuckApplicationEndsFiveSecondsAfterTheSignal) {
+    enum Outcome { onTime = 0, tooSoon = 1, late = 2, wrongSignal = 3 };
+    EXPECT_EXIT(
+        {
+            const auto signalled = std::chrono::steady_clock::now();
+            QuitSignals quitSignals(
+                [] { std::_Exit(wrongSignal); }, {.end = [signalled](int signal) {
+                    const auto waited = std::chrono::steady_clock::now() - signalled;
+                    if (signal != SIGTERM)
+                        std::_Exit(wrongSignal);
+                    std::_Exit(waited < promised ? tooSoon : waited < tooLate ? onTime : late);
+                }});
+            ::raise(SIGTERM);
+            const auto until = signalled + tooLate;
+            while (std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_until(until);
+            std::_Exit(late);
+        },
+        ::testing::ExitedWithCode(onTime), "")
+        << "exit 1: ended before " << promised.count() << " s; exit 2: not ended within "
+        << tooLate.count() << " s";
+}
+
 // What the process does just before it ends: the clipboard is no longer ours.
 TEST_F(StuckMainThread, AStuckApplicationGivesUpTheClipboardBeforeItEnds) {
     copyOurs();

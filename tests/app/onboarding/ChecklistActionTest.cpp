@@ -63,6 +63,7 @@ TEST(ChecklistAction, OfferedForEachStep) {
              p.setupKind = SetupKind::additionalComputer;
          },
          A::openBackupSettings},
+        {"not read yet", S::backups, [](auto& p) { p.keyState = K::reading; }, std::nullopt},
         {"confirmed with a warning", S::backups,
          [](auto& p) {
              p.keyState = K::confirmed;

@@ -136,6 +136,9 @@ TEST(OnboardingProgress, BackupsStepProblem) {
         {K::unconfirmed, additional, std::nullopt, std::nullopt},
         {K::confirmed, first, std::nullopt, std::nullopt},
         {K::confirmed, additional, changedElsewhere, std::nullopt},
+        // Before the keyring has answered, nothing is wrong yet.
+        {K::reading, first, std::nullopt, std::nullopt},
+        {K::reading, additional, std::nullopt, std::nullopt},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];

@@ -18,6 +18,7 @@
 #include "kit/ElidedLabel.h"
 #include "tests/app/backups/BackupModelFixture.h"
 #include "tests/app/support/AccessibilityGaps.h"
+#include "tests/app/support/HeldKeyRead.h"
 
 #include <QAccessibleActionInterface>
 #include <QCheckBox>
@@ -104,6 +105,26 @@ TEST_F(BackupSettingsViewTest, TurningOnThroughTheSheetShowsTheFirstBackup) {
     EXPECT_TRUE(std::any_of(snapshot.records.begin(), snapshot.records.end(),
                             [](const BackupRecord& r) { return r.account == "API_KEY"; }));
     EXPECT_EQ(tab().folderRow()->titleLabel()->fullText(), "Orrindel Backups");
+}
+
+// Until the keyring answers the backup key's first read, the tab tells neither that backups are
+// off nor how they run, only that it is checking.
+TEST_F(BackupSettingsViewTest, BeforeTheKeyringAnswersTheTabSaysNeitherOffNorOn) {
+    modelWithBackups();
+    turnOn();
+    HeldKeyRead held;
+    held.answerWith(BackupController::readKeyItem(model->store()));
+    keyItem = held.read();
+    modelWithBackups();
+    EXPECT_EQ(controller->keyState(), BackupKeyState::reading);
+    EXPECT_FALSE(tab().offForm()->isVisible());
+    EXPECT_FALSE(tab().onForm()->isVisible());
+    EXPECT_TRUE(tab().readingForm()->isVisible());
+    held.release();
+    ASSERT_TRUE(waitFor([&] { return tab().onForm()->isVisible(); }));
+    EXPECT_FALSE(tab().offForm()->isVisible());
+    EXPECT_FALSE(tab().readingForm()->isVisible());
+    EXPECT_FALSE(held.answeredByDeadline());
 }
 
 TEST_F(BackupSettingsViewTest, TheButtonsOfTheTabSayWhatTheyChange) {

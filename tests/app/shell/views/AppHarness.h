@@ -49,6 +49,8 @@ struct AppHarness {
         // The application's own answer to a quit (it ends the event loop) instead of noting it
         // in `replies`.
         bool ownQuit;
+        // The backup key's read as the application starts it ahead; absent: the store's.
+        std::function<std::optional<RawItem>()> backupKeyItem;
     };
 
     explicit AppHarness(bool onboarded = true, Services services = {}) {
@@ -73,6 +75,7 @@ struct AppHarness {
             .environment = environment,
             .claim = std::move(std::get<SingleInstance::Claimed>(outcome)),
             .store = store,
+            .backupKeyItem = std::move(services.backupKeyItem),
             .reply = services.ownQuit ? AppDelegate::Reply()
                                       : [this](bool quit) { replies.push_back(quit); },
             .adjustLaunchWork =
