@@ -103,7 +103,9 @@ TEST(PausedWindowManager, IsHeldOnlyWhileTheDisplayAnswersOthers) {
     }
 }
 
-// Run by the test above: half the time the display is grabbed.
+// Run by the test above: the display grabbed nearly all the time, let go only for as long as the
+// next grab takes to ask. Whoever asks the display something (as the window manager is looked up)
+// is answered just after it lets go, and by the time the stand-in is stopped it has grabbed again.
 TEST(PausedWindowManager, DISABLED_GrabsTheDisplayNowAndThen) {
     const XConnection x;
     ASSERT_TRUE(x.get());
@@ -114,7 +116,6 @@ TEST(PausedWindowManager, DISABLED_GrabsTheDisplayNowAndThen) {
         std::this_thread::sleep_for(20ms);
         xcb_ungrab_server(x.get());
         answersWithin(x, 30s);
-        std::this_thread::sleep_for(2ms);
     }
 }
 
