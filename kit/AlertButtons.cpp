@@ -1,9 +1,9 @@
 #include "kit/AlertButtons.h"
 
 #include "kit/CorvoButtonStyle.h"
+#include "kit/OnShow.h"
 
 #include <QAbstractButton>
-#include <QEvent>
 #include <QMessageBox>
 
 namespace orrindel::kit {
@@ -21,27 +21,10 @@ void giveRolesNow(QMessageBox* box) {
     }
 }
 
-class RolesOnShow : public QObject {
-  public:
-    explicit RolesOnShow(QMessageBox* box) : QObject(box), box_(box) {
-        box->installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == box_ && event->type() == QEvent::Show)
-            giveRolesNow(box_);
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    QMessageBox* box_;
-};
-
 } // namespace
 
 void giveButtonsRoles(QMessageBox* box) {
-    new RolesOnShow(box);
+    onEveryShow(box, [box] { giveRolesNow(box); });
 }
 
 } // namespace orrindel::kit

@@ -1,7 +1,8 @@
 #include "kit/AlertReadingOrder.h"
 
+#include "kit/OnShow.h"
+
 #include <QDialogButtonBox>
-#include <QEvent>
 #include <QMessageBox>
 
 namespace orrindel::kit {
@@ -14,27 +15,10 @@ void buttonsLast(QMessageBox* box) {
         buttons->raise();
 }
 
-class ButtonsLast : public QObject {
-  public:
-    explicit ButtonsLast(QMessageBox* box) : QObject(box), box_(box) {
-        box->installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == box_ && event->type() == QEvent::Show)
-            buttonsLast(box_);
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    QMessageBox* box_;
-};
-
 } // namespace
 
 void readInScreenOrder(QMessageBox* box) {
-    new ButtonsLast(box);
+    onEveryShow(box, [box] { buttonsLast(box); });
 }
 
 } // namespace orrindel::kit

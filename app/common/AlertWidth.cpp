@@ -2,13 +2,15 @@
 
 #include "kit/ElidedText.h"
 #include "kit/HoverTip.h"
+#include "kit/OnShow.h"
 
 #include <QAbstractButton>
-#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTextDocument>
+
+#include <utility>
 
 namespace orrindel {
 namespace {
@@ -33,54 +35,33 @@ bool isPlainText(const QLabel* label) {
            (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()));
 }
 
-// Shortens the alert's texts once, as it first shows: after its content is final and before it
-// works out its size.
-class NamesKeptShort : public QObject {
-  public:
-    explicit NamesKeptShort(QMessageBox* box) : QObject(box), box_(box) {
-        box->installEventFilter(this);
+// Shortens the alert's texts: after its content is final and before it works out its size.
+void fit(QMessageBox* box) {
+    QLayout* layout = box->layout();
+    if (!layout)
+        return;
+    layout->activate();
+    for (QLabel* label : box->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (!label->pixmap().isNull() || label->text().isEmpty() || !isPlainText(label))
+            continue;
+        // The text's column starts after the icon.
+        const int indent = label->geometry().left() - layout->contentsRect().left();
+        shorten(label, kReadableWidth - indent);
     }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == box_ && event->type() == QEvent::Show && !done_) {
-            done_ = true;
-            fit();
-        }
-        return QObject::eventFilter(watched, event);
+    for (QAbstractButton* button : box->buttons()) {
+        shorten(button, kButtonTextWidth);
+        // The row of buttons works out its size again before the alert asks it.
+        button->parentWidget()->updateGeometry();
     }
-
-  private:
-    void fit() {
-        QLayout* layout = box_->layout();
-        if (!layout)
-            return;
-        layout->activate();
-        for (QLabel* label : box_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-            if (!label->pixmap().isNull() || label->text().isEmpty() || !isPlainText(label))
-                continue;
-            // The text's column starts after the icon.
-            const int indent = label->geometry().left() - layout->contentsRect().left();
-            shorten(label, kReadableWidth - indent);
-        }
-        for (QAbstractButton* button : box_->buttons()) {
-            shorten(button, kButtonTextWidth);
-            // The row of buttons works out its size again before the alert asks it.
-            button->parentWidget()->updateGeometry();
-        }
-        // The alert grows to show its whole title too, though the title bar shortens it; a name
-        // there shares the line with another at the most.
-        const QString title = box_->windowTitle();
-        const QString shown = kit::shortenLongWords(title, box_->fontMetrics(), kButtonTextWidth);
-        if (shown != title) {
-            box_->setWindowTitle(shown);
-            box_->setAccessibleName(title);
-        }
+    // The alert grows to show its whole title too, though the title bar shortens it; a name
+    // there shares the line with another at the most.
+    const QString title = box->windowTitle();
+    const QString shown = kit::shortenLongWords(title, box->fontMetrics(), kButtonTextWidth);
+    if (shown != title) {
+        box->setWindowTitle(shown);
+        box->setAccessibleName(title);
     }
-
-    QMessageBox* box_;
-    bool done_ = false;
-};
+}
 
 } // namespace
 
@@ -93,7 +74,11 @@ void keepReadableWidth(QMessageBox* box) {
 }
 
 void keepNamesShort(QMessageBox* box) {
-    new NamesKeptShort(box);
+    // Once, as it first shows.
+    kit::onEveryShow(box, [box, done = false]() mutable {
+        if (!std::exchange(done, true))
+            fit(box);
+    });
 }
 
 } // namespace orrindel

@@ -5,18 +5,13 @@
 #include "core/platform/BusPointers.h"
 #include "core/platform/SecretServiceConnection.h"
 #include "core/platform/SecretServiceErrors.h"
+#include "tests/support/OneClientBus.h"
 #include "tests/support/SilentBus.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
 #include <mutex>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <thread>
-#include <unistd.h>
 
 using namespace orrindel;
 using namespace std::chrono_literals;
@@ -32,36 +27,12 @@ enum class Answer { complete, dismiss, never };
 // shown for and whether the client dismissed it.
 class PromptingKeyring {
   public:
-    explicit PromptingKeyring(Answer answer) : answer_(answer) {
-        char pattern[] = "/tmp/prompting-keyring-XXXXXX";
-        folder_ = mkdtemp(pattern);
-        path_ = folder_ + "/bus";
-        listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        path_.copy(address.sun_path, sizeof address.sun_path - 1);
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            listen(listener_, 4) != 0) {
-            close(listener_);
-            listener_ = -1;
-            return;
-        }
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~PromptingKeyring() {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        if (listener_ >= 0)
-            close(listener_);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
+    explicit PromptingKeyring(Answer answer) : answer_(answer) {}
     PromptingKeyring(const PromptingKeyring&) = delete;
     PromptingKeyring& operator=(const PromptingKeyring&) = delete;
 
-    bool ok() const { return listener_ >= 0; }
-    std::string address() const { return "unix:path=" + path_; }
+    bool ok() const { return bus_.ok(); }
+    std::string address() const { return bus_.address(); }
     bool shown() const { return shown_; }
     bool dismissed() const { return dismissed_; }
     std::string windowId() const {
@@ -111,44 +82,12 @@ class PromptingKeyring {
                    : 1;
     }
 
-    void serve() {
-        pollfd listening{listener_, POLLIN, 0};
-        while (!stop_ && poll(&listening, 1, 50) == 0) {
-        }
-        if (stop_)
-            return;
-        int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        sd_bus* raw = nullptr;
-        if (fd < 0 || sd_bus_new(&raw) < 0) {
-            if (fd >= 0)
-                close(fd);
-            return;
-        }
-        BusPtr bus(raw);
-        sd_id128_t id{};
-        if (sd_bus_set_fd(bus.get(), fd, fd) < 0 || sd_id128_randomize(&id) < 0 ||
-            sd_bus_set_server(bus.get(), 1, id) < 0 ||
-            sd_bus_add_filter(bus.get(), nullptr, onCall, this) < 0 || sd_bus_start(bus.get()) < 0)
-            return;
-        while (!stop_) {
-            int r = sd_bus_process(bus.get(), nullptr);
-            if (r < 0)
-                return;
-            if (r == 0)
-                sd_bus_wait(bus.get(), 50000);
-        }
-    }
-
     Answer answer_;
-    std::string folder_;
-    std::string path_;
-    int listener_ = -1;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
     std::atomic<bool> shown_{false};
     std::atomic<bool> dismissed_{false};
     mutable std::mutex mutex_;
     std::string windowId_;
+    test::OneClientBus bus_{"prompting-keyring", onCall, this};
 };
 
 struct PromptCase {

@@ -1,19 +1,14 @@
 #pragma once
 
 #include "core/platform/BusPointers.h"
+#include "tests/support/OneClientBus.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <mutex>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <thread>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -29,39 +24,15 @@ namespace orrindel::test {
 class LateKeyring {
   public:
     LateKeyring(std::size_t expectedValues, std::size_t window)
-        : expected_(expectedValues), window_(window) {
-        if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-            upstreamAddress_ = address;
-        char pattern[] = "/tmp/late-keyring-XXXXXX";
-        folder_ = mkdtemp(pattern);
-        path_ = folder_ + "/bus";
-        listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        path_.copy(address.sun_path, sizeof address.sun_path - 1);
-        if (upstreamAddress_.empty() ||
-            bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            listen(listener_, 4) != 0) {
-            close(listener_);
-            listener_ = -1;
-            return;
-        }
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~LateKeyring() {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        if (listener_ >= 0)
-            close(listener_);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
+        : expected_(expectedValues), window_(window),
+          upstreamAddress_(std::getenv("DBUS_SESSION_BUS_ADDRESS")
+                               ? std::getenv("DBUS_SESSION_BUS_ADDRESS")
+                               : "") {}
     LateKeyring(const LateKeyring&) = delete;
     LateKeyring& operator=(const LateKeyring&) = delete;
 
-    bool ok() const { return listener_ >= 0; }
-    std::string address() const { return "unix:path=" + path_; }
+    bool ok() const { return !upstreamAddress_.empty() && bus_.ok(); }
+    std::string address() const { return bus_.address(); }
     std::size_t rounds() const { return rounds_; }
     // How many calls of that method the client made.
     std::size_t calls(const std::string& method) const {
@@ -158,35 +129,17 @@ class LateKeyring {
         ++rounds_;
     }
 
-    void serve() {
-        pollfd listening{listener_, POLLIN, 0};
-        while (!stop_ && poll(&listening, 1, 50) == 0) {
-        }
-        if (stop_)
-            return;
-        int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    void serve(sd_bus* downstream, const std::atomic<bool>& stop) {
         sd_bus* raw = nullptr;
-        if (fd < 0 || sd_bus_new(&raw) < 0) {
-            if (fd >= 0)
-                close(fd);
-            return;
-        }
-        BusPtr downstream(raw);
-        sd_id128_t id{};
-        if (sd_bus_set_fd(downstream.get(), fd, fd) < 0 || sd_id128_randomize(&id) < 0 ||
-            sd_bus_set_server(downstream.get(), 1, id) < 0 ||
-            sd_bus_add_filter(downstream.get(), nullptr, onCall, this) < 0 ||
-            sd_bus_start(downstream.get()) < 0)
-            return;
-        if (sd_bus_new(&raw) < 0)
+        if (upstreamAddress_.empty() || sd_bus_new(&raw) < 0)
             return;
         upstream_.reset(raw);
         if (sd_bus_set_address(upstream_.get(), upstreamAddress_.c_str()) < 0 ||
             sd_bus_set_bus_client(upstream_.get(), 1) < 0 || sd_bus_start(upstream_.get()) < 0)
             return;
-        while (!stop_) {
+        while (!stop) {
             bool busy = false;
-            for (sd_bus* bus : {downstream.get(), upstream_.get()}) {
+            for (sd_bus* bus : {downstream, upstream_.get()}) {
                 int r = sd_bus_process(bus, nullptr);
                 if (r < 0)
                     return;
@@ -196,7 +149,7 @@ class LateKeyring {
                 continue;
             pollfd fds[2];
             int k = 0;
-            for (sd_bus* bus : {downstream.get(), upstream_.get()})
+            for (sd_bus* bus : {downstream, upstream_.get()})
                 fds[k++] = {sd_bus_get_fd(bus), static_cast<short>(sd_bus_get_events(bus)), 0};
             poll(fds, 2, 50);
         }
@@ -207,12 +160,7 @@ class LateKeyring {
 
     const std::size_t expected_;
     const std::size_t window_;
-    std::string upstreamAddress_;
-    std::string folder_;
-    std::string path_;
-    int listener_ = -1;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
+    const std::string upstreamAddress_;
     BusPtr upstream_;
     // Requests for values, and the answers they got; their answers held back.
     std::size_t asked_ = 0;
@@ -221,6 +169,8 @@ class LateKeyring {
     std::atomic<std::size_t> rounds_{0};
     mutable std::mutex mutex_;
     std::map<std::string, std::size_t> calls_;
+    OneClientBus bus_{"late-keyring", onCall, this,
+                      [this](sd_bus* bus, const std::atomic<bool>& stop) { serve(bus, stop); }};
 };
 
 } // namespace orrindel::test

@@ -1,17 +1,11 @@
 #pragma once
 
 #include "core/platform/BusPointers.h"
+#include "tests/support/OneClientBus.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <filesystem>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace orrindel::test {
@@ -22,36 +16,12 @@ namespace orrindel::test {
 // on a socket of its own, standing in for the session bus as well (it answers Hello).
 class QueueingKeyring {
   public:
-    QueueingKeyring() {
-        char pattern[] = "/tmp/queueing-keyring-XXXXXX";
-        folder_ = mkdtemp(pattern);
-        path_ = folder_ + "/bus";
-        listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        path_.copy(address.sun_path, sizeof address.sun_path - 1);
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            listen(listener_, 4) != 0) {
-            close(listener_);
-            listener_ = -1;
-            return;
-        }
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~QueueingKeyring() {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        if (listener_ >= 0)
-            close(listener_);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
+    QueueingKeyring() = default;
     QueueingKeyring(const QueueingKeyring&) = delete;
     QueueingKeyring& operator=(const QueueingKeyring&) = delete;
 
-    bool ok() const { return listener_ >= 0; }
-    std::string address() const { return "unix:path=" + path_; }
+    bool ok() const { return bus_.ok(); }
+    std::string address() const { return bus_.address(); }
     std::size_t mostHeld() const { return mostHeld_; }
     std::size_t answered() const { return answered_; }
 
@@ -77,27 +47,9 @@ class QueueingKeyring {
         return 1;
     }
 
-    void serve() {
-        pollfd listening{listener_, POLLIN, 0};
-        while (!stop_ && poll(&listening, 1, 50) == 0) {
-        }
-        if (stop_)
-            return;
-        int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        sd_bus* raw = nullptr;
-        if (fd < 0 || sd_bus_new(&raw) < 0) {
-            if (fd >= 0)
-                close(fd);
-            return;
-        }
-        BusPtr bus(raw);
-        sd_id128_t id{};
-        if (sd_bus_set_fd(bus.get(), fd, fd) < 0 || sd_id128_randomize(&id) < 0 ||
-            sd_bus_set_server(bus.get(), 1, id) < 0 ||
-            sd_bus_add_filter(bus.get(), nullptr, onCall, this) < 0 || sd_bus_start(bus.get()) < 0)
-            return;
-        while (!stop_) {
-            int r = sd_bus_process(bus.get(), nullptr);
+    void serve(sd_bus* bus, const std::atomic<bool>& stop) {
+        while (!stop) {
+            int r = sd_bus_process(bus, nullptr);
             if (r < 0)
                 return;
             if (r > 0)
@@ -111,18 +63,15 @@ class QueueingKeyring {
                     --answered_;
             }
             held_.clear();
-            sd_bus_wait(bus.get(), 50000);
+            sd_bus_wait(bus, 50000);
         }
     }
 
-    std::string folder_;
-    std::string path_;
-    int listener_ = -1;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
     std::vector<MessagePtr> held_;
     std::atomic<std::size_t> mostHeld_{0};
     std::atomic<std::size_t> answered_{0};
+    OneClientBus bus_{"queueing-keyring", onCall, this,
+                      [this](sd_bus* bus, const std::atomic<bool>& stop) { serve(bus, stop); }};
 };
 
 } // namespace orrindel::test

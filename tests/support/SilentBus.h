@@ -1,12 +1,12 @@
 #pragma once
 
+#include "tests/support/OneClientBus.h"
+
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace orrindel::test {
@@ -15,47 +15,28 @@ namespace orrindel::test {
 // kernel completes every connect, and no handshake ever answers.
 class SilentBus {
   public:
-    SilentBus() {
-        char pattern[] = "/tmp/silent-bus-XXXXXX";
-        folder_ = mkdtemp(pattern);
-        path_ = folder_ + "/bus";
-        listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        path_.copy(address.sun_path, sizeof address.sun_path - 1);
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            listen(listener_, 16) != 0) {
-            close(listener_);
-            listener_ = -1;
-        }
+    bool ok() const { return socket_.ok(); }
+    std::string address() const { return socket_.address(); }
+
+    // Waits for a client to connect and keeps its connection open, unanswered.
+    bool acceptOne(std::chrono::milliseconds limit) {
+        pollfd fd{socket_.fd(), POLLIN, 0};
+        if (poll(&fd, 1, static_cast<int>(limit.count())) != 1)
+            return false;
+        accepted_ = accept4(socket_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
+        return accepted_ >= 0;
     }
+
+    SilentBus() = default;
     ~SilentBus() {
         if (accepted_ >= 0)
             close(accepted_);
-        if (listener_ >= 0)
-            close(listener_);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
     SilentBus(const SilentBus&) = delete;
     SilentBus& operator=(const SilentBus&) = delete;
 
-    bool ok() const { return listener_ >= 0; }
-    std::string address() const { return "unix:path=" + path_; }
-
-    // Waits for a client to connect and keeps its connection open, unanswered.
-    bool acceptOne(std::chrono::milliseconds limit) {
-        pollfd fd{listener_, POLLIN, 0};
-        if (poll(&fd, 1, static_cast<int>(limit.count())) != 1)
-            return false;
-        accepted_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        return accepted_ >= 0;
-    }
-
   private:
-    std::string folder_;
-    std::string path_;
-    int listener_ = -1;
+    ListeningSocket socket_{"silent-bus", 16};
     int accepted_ = -1;
 };
 

@@ -1,6 +1,7 @@
 #include "app/shell/views/ApplicationMain.h"
 
 #include "app/accessibility/AtspiGuardInstaller.h"
+#include "app/accessibility/KeysInTypedOrder.h"
 #include "app/backups/BackupController.h"
 #include "app/shell/EndApplication.h"
 #include "app/shell/FontConfigWarmUp.h"
@@ -77,6 +78,7 @@ int runApplicationProcess(int argc, char** argv, const std::function<void(Orrind
     kit::installMenuButtonAccessibility();
     kit::installScrollAreaAccessibility();
     AtspiGuardInstaller atspiGuard;
+    KeysInTypedOrder keysInTypedOrder;
     promptWindow->follow();
     std::jthread warmUp = startPaintWarmUp();
     OrrindelApp app(OrrindelApp::Setup{

@@ -7,8 +7,8 @@
 #include "tests/app/support/HeldKeyRead.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -33,14 +33,7 @@ BackupController::Setup setupIn(const QTemporaryDir& dir, QSettings& settings,
 
 // Runs the event loop until `done` holds; false after a generous deadline.
 bool spinUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 30'000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return QTest::qWaitFor(done, 30'000);
 }
 
 const BackupKeyRecord record{

@@ -11,22 +11,15 @@
 #include "tests/app/support/ModelFixture.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPalette>
+#include <QTest>
 
 namespace orrindel {
 namespace {
 
 bool settles(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 30'000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return QTest::qWaitFor(done, 30'000);
 }
 
 void drain() {

@@ -1,0 +1,151 @@
+"""Keys reach the window in the order they were typed while a screen reader listens. Qt's bridge
+then lets the screen reader take each key before the application acts on it; a menu's Alt and
+letter must wait their turn too. So a row chosen with Down or Up and a menu opened with Alt and its
+letter right after it, in one go, take effect in that order: the list moves to the row, then the
+menu opens and stays open until the user leaves it or picks an item (the Alt held for the letter
+never reaches the open menu, which Alt would close), and Edit > Copy copies the chosen row's name.
+Beside the application runs a stand-in screen reader that takes every key first and looks at the
+application before it lets the key go on. Before any client listens, shortcuts act at once. Every
+action is a real key event (XTest); what has the focus is followed through the bus's focus events.
+"""
+
+import journey as j
+import steps
+from bus_calls import Bus
+from screen_reader import ScreenReader
+
+PROJECT = "menus"
+SECRETS = [("API_KEY", "ak_live 1"), ("DB_URL", "postgres://db/x"), ("TOKEN", "t0")]
+MENU_BAR = ("File", "Edit", "View", "Secrets", "Setup", "Window", "Help")
+# Each try opens one of these menus (Alt and its letter), the Edit menu most: Edit > Copy then
+# shows that the row chosen just before is the one it acts on.
+TRIES = [("alt+e", "Edit"), ("alt+s", "Secrets"), ("alt+e", "Edit"), ("alt+f", "File")] * 8
+
+
+def registered_events():
+    """The kinds of event that clients of the accessibility bus listen for, as its registry tells
+    the applications (Qt's bridge holds keys for a screen reader while there is any)."""
+    registry = Bus("org.a11y.atspi.Registry", j.DEADLINE)
+    found = registry.value(
+        "/org/a11y/atspi/registry", "org.a11y.atspi.Registry", "GetRegisteredEvents", default=[]
+    )
+    return [event for _, event in found]
+
+
+def shortcuts_with_no_client_listening(s, shared):
+    app = steps.first_start(s)
+    shared["app"] = app
+    j.expect_equal(registered_events(), [], "the events clients listen for")
+    steps.main_window_has_keys(app)
+    j.keys("ctrl+shift+n")
+    sheet = app.find("dialog", "New Project")
+    app.wait_focused("text", "Name")
+    j.type_text(PROJECT)
+    j.keys("Return")
+    j.wait_for(lambda: not j.is_showing(sheet), "the New Project sheet to close")
+    j.wait_for(lambda: s.names(PROJECT) == [], f"kelto to list the empty project {PROJECT}")
+
+
+def a_screen_reader_listens(s, shared):
+    app = shared["app"]
+    for name, value in SECRETS:
+        steps.add_text_secret(app, PROJECT, name, value)
+    steps.select(app, steps.row(app, SECRETS[0][0]))
+    shared["watch"] = j.FocusWatch()
+    reader = shared["screen reader"] = ScreenReader(app)
+    j.expect(registered_events(), "no client listens on the accessibility bus")
+
+    # The application offers keys to a screen reader once it has heard that one listens: Shift,
+    # which does nothing in the list, until one is offered.
+    def offered():
+        before = reader.keys_offered()
+        j.keys("shift")
+        try:
+            return j.wait_for(lambda: reader.keys_offered() > before, "a key offered", timeout=5)
+        except j.JourneyFailure:
+            return False
+
+    j.wait_for(offered, "the application to offer keys to the screen reader")
+
+
+def popup_item(heard):
+    """A focus event of an item inside an open menu (not a title on the menu bar)."""
+    return heard[0] == "menu item" and heard[1] not in MENU_BAR
+
+
+def first_heard(watch, after, accept, what):
+    """Where the first focus event after the first `after` ones that `accept` takes stands in what
+    was heard, waited for."""
+
+    def found():
+        watch.last()
+        matching = (at for at in range(after, len(watch.heard)) if accept(watch.heard[at]))
+        return next(((at,) for at in matching), None)
+
+    return j.wait_for(found, what)[0]
+
+
+def leave_menus(watch):
+    """Escape closes the menu, then leaves the menu bar: the focus is heard back outside them."""
+    for _ in range(3):
+        watch.last()
+        count = len(watch.heard)
+        j.keys("Escape")
+        if watch.next_after(count)[0] != "menu item":
+            return
+    raise j.JourneyFailure(f"Escape never left the menus; heard {watch.heard[-6:]}")
+
+
+def menus_stay_open(s, shared):
+    app, watch = shared["app"], shared["watch"]
+    listed = steps.row(app, SECRETS[0][0]).get_parent()
+    for number, (opening, title) in enumerate(TRIES):
+        j.wait_for(lambda: steps.list_has_focus(listed), "the focus in the Secrets list")
+        # From the first row Down chooses the second, and Up the first again.
+        choose, row = ("Down", SECRETS[1][0]) if number % 2 == 0 else ("Up", SECRETS[0][0])
+        what = f"try {number + 1}: {choose} then {opening.title()} at once"
+        watch.last()
+        count = len(watch.heard)
+        j.keys(choose, opening)
+        first = first_heard(
+            watch, count, popup_item, f"the {title} menu's first item to take the focus ({what})"
+        )
+        j.expect_equal(
+            watch.heard[count:first],
+            [("list item", row), ("menu item", title)],
+            f"{what}: what took the focus before the menu's first item",
+        )
+        j.keys("Down")
+        second = watch.next_after(first + 1)
+        j.expect(
+            popup_item(second) and second != watch.heard[first],
+            f"{what}: the {title} menu closed by itself or Down left it; heard "
+            f"{watch.heard[count:]}",
+        )
+        if title != "Edit":
+            leave_menus(watch)
+            continue
+        watch.last()
+        count = len(watch.heard)
+        j.keys("Up")
+        j.expect_equal(watch.next_after(count), watch.heard[first], f"{what}: Up in the menu")
+        j.keys("Return")
+        j.wait_for(lambda: j.clipboard_text() == row, f"{what}: Edit > Copy to copy {row}")
+
+
+def stop_listening(s, shared):
+    shared["watch"].close()
+    shared["screen reader"].close()
+
+
+STEPS = [
+    ("with no client listening, Ctrl+Shift+N, a name and Return create a project",
+     shortcuts_with_no_client_listening),
+    ("three secrets, the first row chosen; a screen reader listens", a_screen_reader_listens),
+    (f"{len(TRIES)} times a row chosen and a menu opened with Alt and its letter at once: the "
+     "menu stays open, Down moves in it, Edit > Copy copies the row's name", menus_stay_open),
+    ("the screen reader stops", stop_listening),
+]
+
+if __name__ == "__main__":
+    j.run_steps("menus stay open", STEPS)
