@@ -303,6 +303,12 @@ class App:
             return None
 
         self.root = wait_for(found, "the application's window on the accessibility bus", timeout)
+        # Every journey as a screen reader's user meets it: the stand-in takes each key first.
+        if os.environ.get("ORRINDEL_JOURNEY_SCREEN_READER") == "1" and self.process is not None:
+            from screen_reader import ScreenReader
+
+            if getattr(self, "screen_reader", None) is None:
+                self.screen_reader = ScreenReader(self)
         return self
 
     def ending(self):
