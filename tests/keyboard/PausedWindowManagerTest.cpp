@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,7 +93,7 @@ TEST(PausedWindowManager, IsHeldOnlyWhileTheDisplayAnswersOthers) {
     const NamedWindowManager named(standIn.pid());
     const XConnection other;
     ASSERT_TRUE(other.get());
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 16; ++round) {
         bool answered = false;
         {
             const PausedWindowManager busy;
@@ -103,12 +104,17 @@ TEST(PausedWindowManager, IsHeldOnlyWhileTheDisplayAnswersOthers) {
     }
 }
 
-// Run by the test above: the display grabbed nearly all the time, let go only for as long as the
-// next grab takes to ask. Whoever asks the display something (as the window manager is looked up)
-// is answered just after it lets go, and by the time the stand-in is stopped it has grabbed again.
+// Run by the test above: the display grabbed most of the time, let go for as long as the next grab
+// takes to ask, or, in every other spell chosen at random, for a twentieth of a second. Whoever
+// asks the display something (as the window manager is looked up) is answered just after it lets
+// go, so a window manager stopped at once is stopped in the next grab about every second time: a
+// window manager held without a look at the display fails the test above nearly every time, one
+// held only once the display answers others is stopped outside a grab after a few tries.
 TEST(PausedWindowManager, DISABLED_GrabsTheDisplayNowAndThen) {
     const XConnection x;
     ASSERT_TRUE(x.get());
+    std::minstd_rand random(std::random_device{}());
+    std::bernoulli_distribution coin;
     std::cout << "grabbing" << std::endl;
     for (;;) {
         xcb_grab_server(x.get());
@@ -116,6 +122,8 @@ TEST(PausedWindowManager, DISABLED_GrabsTheDisplayNowAndThen) {
         std::this_thread::sleep_for(20ms);
         xcb_ungrab_server(x.get());
         answersWithin(x, 30s);
+        if (coin(random))
+            std::this_thread::sleep_for(20ms);
     }
 }
 
