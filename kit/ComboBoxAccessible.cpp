@@ -1,5 +1,7 @@
 #include "kit/ComboBoxAccessible.h"
 
+#include "kit/ScreenReaderEvents.h"
+
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
@@ -107,6 +109,7 @@ QAccessibleInterface* comboBoxFactory(const QString& className, QObject* object)
 void installComboBoxAccessibility() {
     // Qt keeps a factory once, however often it is installed.
     QAccessible::installFactory(comboBoxFactory);
+    installScreenReaderEvents();
 }
 
 } // namespace orrindel::kit

@@ -3,6 +3,7 @@
 #include "kit/OnScreen.h"
 
 #include <QAccessibleWidget>
+#include <QButtonGroup>
 #include <QWidget>
 
 namespace orrindel::kit {
@@ -20,10 +21,15 @@ class PlainWidgetAccessible : public QAccessibleWidget {
     using QAccessibleWidget::QAccessibleWidget;
 
     // A window of its own is a frame to a screen reader, which announces its title as it becomes
-    // active; a container inside one is a filler. Asked each time: a widget that was made on its
-    // own, and described then, is put in a window later.
+    // active; a widget that holds a choice of buttons is a group, heard by its name as the focus
+    // enters it; any other container inside a window is a filler. Asked each time: a widget that
+    // was made on its own, and described then, is put in a window later.
     QAccessible::Role role() const override {
-        return widget()->isWindow() ? QAccessible::Window : QAccessibleWidget::role();
+        if (widget()->isWindow())
+            return QAccessible::Window;
+        if (widget()->findChild<QButtonGroup*>(QString(), Qt::FindDirectChildrenOnly))
+            return QAccessible::Grouping;
+        return QAccessibleWidget::role();
     }
 
     QAccessible::State state() const override {
@@ -61,13 +67,15 @@ class PlainWidgetAccessible : public QAccessibleWidget {
 };
 
 // Qt's and the kit's own controls are asked about under their own class names first; this answers
-// for what reaches the plain widget's name, for a dialog's button box (a group that hands its
-// focus to its default button) and for a splitter's handle (the line between two columns).
+// for what reaches the plain widget's name, for a stack of pages (a container like any other: Qt
+// offers it as a layered pane, which a screen reader names before everything inside it), for a
+// dialog's button box (a group that hands its focus to its default button) and for a splitter's
+// handle (the line between two columns).
 QAccessibleInterface* plainWidgetFactory(const QString& className, QObject* object) {
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
-    if (className == QLatin1String("QWidget"))
+    if (className == QLatin1String("QWidget") || className == QLatin1String("QStackedWidget"))
         return new PlainWidgetAccessible(widget);
     if (className == QLatin1String("QDialogButtonBox"))
         return new PlainWidgetAccessible(widget, QAccessible::Grouping);

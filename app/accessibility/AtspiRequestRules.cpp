@@ -3,7 +3,9 @@
 #include "app/accessibility/AtspiChangeGate.h"
 #include "app/accessibility/AtspiComboBoxSelection.h"
 #include "app/accessibility/AtspiConcealedCopies.h"
+#include "app/accessibility/AtspiMenuRoles.h"
 #include "app/accessibility/AtspiObjectReference.h"
+#include "app/accessibility/AtspiTextAttributeRuns.h"
 #include "app/accessibility/AtspiTextRequests.h"
 
 #include <QAccessible>
@@ -317,9 +319,9 @@ constexpr Method methods[] = {
     {kAccessible, "GetChildren"_L1, ""_L1, passOn},
     {kAccessible, "GetIndexInParent"_L1, ""_L1, passOn},
     {kAccessible, "GetRelationSet"_L1, ""_L1, passOn},
-    {kAccessible, "GetRole"_L1, ""_L1, passOn},
-    {kAccessible, "GetRoleName"_L1, ""_L1, passOn},
-    {kAccessible, "GetLocalizedRoleName"_L1, ""_L1, passOn},
+    {kAccessible, "GetRole"_L1, ""_L1, menuRoles::role},
+    {kAccessible, "GetRoleName"_L1, ""_L1, menuRoles::roleName},
+    {kAccessible, "GetLocalizedRoleName"_L1, ""_L1, menuRoles::roleName},
     {kAccessible, "GetState"_L1, ""_L1, passOn},
     {kAccessible, "GetAttributes"_L1, ""_L1, passOn},
     {kAccessible, "GetApplication"_L1, ""_L1, passOn},
@@ -350,8 +352,8 @@ constexpr Method methods[] = {
     {kText, "GetTextAfterOffset"_L1, "iu"_L1, textRequests::itemAfter},
     {kText, "GetCharacterAtOffset"_L1, "i"_L1, textRequests::character},
     {kText, "GetAttributeValue"_L1, "is"_L1, textRequests::offset},
-    {kText, "GetAttributes"_L1, "i"_L1, textRequests::offset},
-    {kText, "GetAttributeRun"_L1, "ib"_L1, textRequests::offset},
+    {kText, "GetAttributes"_L1, "i"_L1, textAttributeRuns::runAt},
+    {kText, "GetAttributeRun"_L1, "ib"_L1, textAttributeRuns::runAt},
     {kText, "GetDefaultAttributes"_L1, ""_L1, passOn},
     {kText, "GetDefaultAttributeSet"_L1, ""_L1, passOn},
     {kText, "GetCharacterExtents"_L1, "iu"_L1, textRequests::offset},

@@ -19,14 +19,15 @@ namespace orrindel {
 // Set of the application's Id goes to the bridge, which keeps it but never answers, and is
 // answered here.
 // Answered here instead: ranges of text (GetText, GetRangeExtents: what of it shows), clamped to
-// the text; the characters, words and sentences at, before and after an offset (textRequests); a
-// direct SetCurrentValue; a copy or cut of a secret value's text (concealedCopies); a combo box's
-// Selection, which Qt's bridge lacks (comboBoxSelection), and the box's interfaces, with it
-// listed. Where the bus or Qt has an answer for "none", an index past the end gets it: no child,
-// -1 for the row of no cell, "no cell" for its extents, no text and -1, -1 for a text item. Any
-// other request it can't take is refused with the bus's error for it (an unknown object,
-// interface, method or property, or invalid arguments). `busName` is this application's name on
-// the bus, which a reference to an object carries.
+// the text; the characters, words and sentences at, before and after an offset (textRequests); the
+// run of attributes that holds an offset (textAttributeRuns); the role of a menu that opens from a
+// menu item (menuRoles); a direct SetCurrentValue; a copy or cut of a secret value's text
+// (concealedCopies); a combo box's Selection, which Qt's bridge lacks (comboBoxSelection), and the
+// box's interfaces, with it listed. Where the bus or Qt has an answer for "none", an index past
+// the end gets it: no child, -1 for the row of no cell, "no cell" for its extents, no text and
+// -1, -1 for a text item. Any other request it can't take is refused with the bus's error for it
+// (an unknown object, interface, method or property, or invalid arguments). `busName` is this
+// application's name on the bus, which a reference to an object carries.
 AtspiVerdict judgeAtspiRequest(QAccessibleInterface& node, bool isRoot, const AtspiRequest& request,
                                const QString& busName);
 

@@ -304,7 +304,7 @@ class App:
 
         self.root = wait_for(found, "the application's window on the accessibility bus", timeout)
         # Every journey as a screen reader's user meets it: the stand-in takes each key first.
-        if os.environ.get("ORRINDEL_JOURNEY_SCREEN_READER") == "1" and self.process is not None:
+        if self.session.screen_reader_beside and self.process is not None:
             from screen_reader import ScreenReader
 
             if getattr(self, "screen_reader", None) is None:
@@ -544,6 +544,8 @@ class Session:
             raise JourneyFailure("no private session: run through tests/journeys/run-journey.sh")
         self.folder = tempfile.mkdtemp(prefix="orrindel-journey.")
         self.apps = []
+        # A journey that starts a screen reader of its own at a step of its choosing says no.
+        self.screen_reader_beside = os.environ.get("ORRINDEL_JOURNEY_SCREEN_READER") == "1"
         self.pam_dir = self._write_pam_service()
         self.env = dict(os.environ)
         self.env.update(

@@ -33,6 +33,7 @@ def registered_events():
 
 
 def shortcuts_with_no_client_listening(s, shared):
+    s.screen_reader_beside = False
     app = steps.first_start(s)
     shared["app"] = app
     j.expect_equal(registered_events(), [], "the events clients listen for")

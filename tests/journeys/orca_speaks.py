@@ -1,18 +1,20 @@
-"""What Orca, this desktop's screen reader, says as a keyboard user goes through the places where
-Qt alone says too little: the editor's Project picker and the Import sheet's "Into project" picker
-say their project, the Import picker also the one Down chooses with its menu closed, and a tag
-suggestion reached with Down is spoken by its name, then the tag field again once Return took it.
-Orca runs beside the application with its debug log, where each thing it would speak is a
-"SPEECH OUTPUT" line (no speech server runs here)."""
+"""What Orca, this desktop's screen reader, says as a keyboard user goes through the main window,
+its menus, the Import sheet, Settings and the editor: each key's whole utterance, in order, with
+nothing before it and nothing in its place. Moving through the Secrets list names each row alone;
+Tab from the list names each control, the Project picker with its project; a field's text is read
+whole (the last character too); a menu opened with Alt and its letter is named before its item; the
+Import sheet opens on its preview alone, and its picker names the project each arrow key chooses;
+Settings names the group of each choice of swatches. Orca runs beside the application with its
+debug log, where each thing it would speak is a "SPEECH OUTPUT" line (no speech server runs here).
+The one thing of Orca's own left out is its echo of the keys pressed and of the text typed (Orca
+names each key as it goes down, "tab ", "left control ", and may say each character typed again as
+it arrives in the field or as the caret moves on), which tells nothing of the application."""
 
 import atexit
-import fcntl
-import os
 import re
 import shutil
 import signal
 import subprocess
-import tempfile
 
 import journey as j
 import steps
@@ -21,11 +23,26 @@ PROJECT = "webshop"
 OTHER = "billing"
 TAG = "production"
 
+# What Orca says of each row of the Secrets list as it takes the focus: its name, then its
+# description.
+API_KEY_ROW = ["API_KEY.", "Text."]
+DB_URL_ROW = ["DB_URL.", "Text, tags: production."]
+# The Secrets list taking the focus while API_KEY is its current row.
+SECRETS_LIST = ["Secrets.", "API_KEY.", "List with 2 items."]
+# The main window becoming active again with the focus in the Secrets list.
+MAIN_WINDOW = ["Orrindel frame."] + SECRETS_LIST
+# What each character typed into a field brings Orca.
+TYPING_EVENTS = ("object:text-changed:insert", "object:text-caret-moved")
 
-# Starts Orca with its debug log written line by line: Orca writes it in blocks, so what it says
-# last would wait unseen until more comes. Arguments: the log's path, then Orca's own.
+# Starts this session's own Orca, its debug log written line by line (Orca writes it in blocks,
+# so what it says last would wait unseen until more comes). Orca runs once per user: it looks for
+# any other process of the user named "orca" (also one that has ended and not been reaped yet) and
+# refuses to start beside it, or with --replace ends it. This one is the session's own, on its own
+# buses, display, home and settings: it looks for no other and takes no name another Orca looks
+# for, so another run's Orca, running or ended, neither stops it nor is stopped by it.
+# Arguments: the log's path, then Orca's own.
 LAUNCH = """
-import builtins, runpy, shutil, sys
+import builtins, shutil, sys
 log = sys.argv[1]
 opening = builtins.open
 def open_log_by_lines(file, mode="r", *args, **kwargs):
@@ -34,77 +51,134 @@ def open_log_by_lines(file, mode="r", *args, **kwargs):
     return opening(file, mode, *args, **kwargs)
 builtins.open = open_log_by_lines
 sys.argv = ["orca"] + sys.argv[2:] + ["--debug-file", log]
-runpy.run_path(shutil.which("orca"), run_name="__main__")
+launcher = shutil.which("orca")
+with opening(launcher) as source:
+    code = compile(source.read(), launcher, "exec")
+orca = {"__name__": "orca_launcher", "__file__": launcher}
+exec(code, orca)
+orca["otherOrcas"] = lambda: []
+orca["setProcessName"] = lambda name: False
+sys.exit(orca["main"]())
 """
 
 
 class Orca:
-    """Orca running on the journey's display and accessibility bus."""
+    """Orca running on the journey's display and accessibility bus. What it says is read from its
+    log as a list of utterances; a mark is a place in that list."""
 
-    UTTERANCE = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\w+)?\s*\{.*\}\s*$")
+    UTTERANCE = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\w+)?\s*\[?\{.*\}\]?\s*$")
+    # Each event Orca handles opens a block of its log: "vvvvv PROCESS <what> vvvvv".
+    BLOCK = re.compile(r"^vvvvv (?:PROCESS|CONSUME) (.*) vvvvv$")
+    KEY_PRESSED = re.compile(r"ATSPI_KEY_PRESSED_EVENT: '(.*)' \(\d+\)")
 
     def __init__(self, s):
-        # Orca runs once per user: it refuses to start beside another, and --replace ends the
-        # other. Journeys of test runs side by side take turns with it.
-        self._turn = os.open(
-            os.path.join(tempfile.gettempdir(), f"orrindel-orca-{os.getuid()}.lock"),
-            os.O_RDWR | os.O_CREAT,
-            0o600,
-        )
-        j.wait_for(self._take_turn, "the other test run's Orca to end", timeout=j.DEADLINE * 5)
         self.log = s.path("orca-debug.out")
         self.output = s.path("orca-output.txt")
+        # The utterances read so far: (what is said, whether it is an echo, the event Orca was
+        # handling).
+        self.heard = []
+        # The events Orca has handled so far, as its log names them.
+        self.handled = []
+        self._read_to = 0
+        self._pending = b""
+        self._in_key_event = False
+        self._echoing = False
+        self._typing = False
+        self._handling = ""
         with open(self.output, "w") as output:
             self.process = subprocess.Popen(
                 # No braille display here: Orca would look for one at every change.
-                ["/usr/bin/python3", "-c", LAUNCH, self.log, "--replace", "--disable", "braille"],
+                ["/usr/bin/python3", "-c", LAUNCH, self.log, "--disable", "braille"],
                 stdout=output,
                 stderr=subprocess.STDOUT,
             )
         atexit.register(self.close)
-        # It speaks the window it finds when it is ready.
-        j.wait_for(lambda: self.said_since(0), "Orca to start speaking", timeout=j.DEADLINE * 2)
 
-    def _text(self):
-        try:
-            with open(self.log, encoding="utf-8", errors="replace") as f:
-                return f.read()
-        except OSError:
-            return ""
-
-    def mark(self):
-        """Where the log ends now: what is spoken later comes after it."""
-        return len(self._text())
-
-    def said_since(self, mark):
-        """The utterances spoken after `mark`, in order."""
+    def _read(self):
         if self.process.poll() is not None:
             raise j.JourneyFailure(f"Orca ended with {self.process.returncode}: {self.tail()}")
-        # Each line: SPEECH OUTPUT: 'what is said' and the voice it is said in.
-        return [
-            found.group(1)
-            for found in map(self.UTTERANCE.search, self._text()[mark:].splitlines())
-            if found
-        ]
+        try:
+            with open(self.log, "rb") as f:
+                f.seek(self._read_to)
+                data = f.read()
+        except FileNotFoundError:
+            return
+        self._read_to += len(data)
+        lines = (self._pending + data).split(b"\n")
+        # A line Orca is still writing is read once it is whole.
+        self._pending = lines.pop()
+        for line in lines:
+            self._take(line.decode("utf-8", errors="replace"))
 
-    def wait_said(self, mark, wanted, what):
-        """Waits until the utterances after `mark`, read as one text, hold `wanted`; returns
-        them."""
+    def _take(self, line):
+        block = self.BLOCK.search(line)
+        if block:
+            handling = block.group(1)
+            self._handling = handling
+            self.handled.append(handling)
+            self._in_key_event = "ATSPI_KEY_" in handling
+            pressed = self.KEY_PRESSED.search(handling)
+            if pressed:
+                # A character typed, or another key (Tab, an arrow, a modifier).
+                self._typing = len(pressed.group(1)) == 1 or pressed.group(1) == "space"
+            # Text typed into a field is echoed as it arrives there, or as the caret moves on.
+            self._echoing = self._typing and any(
+                f"object:{event}" in handling
+                for event in ("text-changed:insert", "text-caret-moved")
+            )
+        elif self._in_key_event and "Presenting keyboard event" in line:
+            self._echoing = True
+        found = self.UTTERANCE.search(line)
+        if found:
+            self.heard.append((found.group(1), self._echoing, self._handling))
+
+    def mark(self):
+        """The place after everything said so far."""
+        self._read()
+        return len(self.heard)
+
+    def handled_count(self, kind):
+        """How many events of `kind` (as "object:text-caret-moved") Orca has handled so far."""
+        self._read()
+        return sum(1 for handling in self.handled if f"OBJECT EVENT {kind}" in handling)
+
+    def said_since(self, mark):
+        """What was said after `mark`, in order, without the echo of keys and typing."""
+        self._read()
+        return [said for said, echo, _ in self.heard[mark:] if not echo]
+
+    def expect_said(self, mark, expected, what):
+        """Waits until what Orca says after `mark` is `expected`, utterance by utterance, without
+        the echo of keys and typing; fails as soon as it says anything else, before, among or
+        after them. Returns the place after the last one, where what follows is said."""
         found = {}
 
         def heard():
-            found["said"] = self.said_since(mark)
-            return wanted in " ".join(found["said"])
+            said = self.said_since(mark)
+            found["said"] = said
+            if said[: len(expected)] != expected[: len(said)] or len(said) > len(expected):
+                raise SaidOtherwise(said)
+            return said == expected
 
         try:
             # Orca takes its time on a busy machine, more than a window does.
             j.wait_for(heard, what, timeout=j.DEADLINE * 2)
-        except j.JourneyFailure as failure:
-            last = "\n".join(self._text().splitlines()[-40:])
+        except (j.JourneyFailure, SaidOtherwise) as failure:
+            told = "\n".join(
+                f"{'  (echo) ' if echo else '  '}{said!r} handling {handling}"
+                for said, echo, handling in self.heard[max(0, mark - 10) :]
+            )
             raise j.JourneyFailure(
-                f"{failure}; Orca said {found.get('said')}\n---- Orca's log ends ----\n{last}"
+                f"{what}: Orca was to say {expected}, and said {found.get('said')} "
+                f"({failure})\n---- what Orca said, from before the step ----\n{told}"
             ) from None
-        return found["said"]
+        place = mark
+        spoken = 0
+        while spoken < len(expected):
+            if not self.heard[place][1]:
+                spoken += 1
+            place += 1
+        return place
 
     def tail(self):
         try:
@@ -113,20 +187,40 @@ class Orca:
         except OSError:
             return ""
 
-    def _take_turn(self):
-        try:
-            fcntl.flock(self._turn, fcntl.LOCK_EX | fcntl.LOCK_NB)
-            return True
-        except BlockingIOError:
-            return False
-
     def close(self):
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGKILL)
             self.process.wait()
-        if self._turn is not None:
-            os.close(self._turn)
-            self._turn = None
+
+
+class SaidOtherwise(Exception):
+    """Orca said something other than what a step waits for: no wait can succeed."""
+
+    def __str__(self):
+        return "something else was said"
+
+
+def say(shared, keys, expected, what):
+    """Presses `keys` and waits until Orca has said `expected`, and only that, since the last
+    step."""
+    orca = shared["orca"]
+    j.keys(*keys)
+    shared["mark"] = orca.expect_said(shared["mark"], expected, what)
+
+
+def typed_into(shared, field, text, holds):
+    """Types `text` into the focused `field`, and waits until the field holds `holds` and Orca has
+    handled each character's arrival and the caret's move, so that their echo comes before the
+    next key."""
+    orca = shared["orca"]
+    before = {kind: orca.handled_count(kind) for kind in TYPING_EVENTS}
+    j.type_text(text)
+    j.wait_for(lambda: j.text_of(field) == holds, f"{j.name_of(field)!r} to hold {holds!r}")
+    j.wait_for(
+        lambda: all(orca.handled_count(kind) >= before[kind] + len(text) for kind in TYPING_EVENTS),
+        f"Orca to handle the typing of {text!r}",
+        timeout=j.DEADLINE * 2,
+    )
 
 
 def set_up(s, shared):
@@ -138,65 +232,172 @@ def set_up(s, shared):
     steps.tag_secret(app, "DB_URL", TAG)
     steps.select(app, steps.row(app, "API_KEY"))
     shared["app"] = app
-    shared["orca"] = Orca(s)
+    orca = Orca(s)
+    shared["orca"] = orca
+    # Orca says it is on, then presents the window it finds and what has the focus there.
+    shared["mark"] = orca.expect_said(
+        0,
+        ["Screen reader on.", "Orrindel frame.", "Secrets.", "List with 2 items."] + API_KEY_ROW,
+        "Orca to start and present the window",
+    )
 
 
-def the_project_picker(s, shared):
-    app, orca = shared["app"], shared["orca"]
-    mark = orca.mark()
-    app.tab_to("combo box", "Project")
-    orca.wait_said(mark, f"Project combo box. {PROJECT}.", "Orca to say the picker's project")
+def moves_in_the_secrets_list(s, shared):
+    for _ in range(4):
+        say(shared, ["Down"], DB_URL_ROW, "Down in the Secrets list")
+        say(shared, ["Up"], API_KEY_ROW, "Up in the Secrets list")
+
+
+def a_menu_by_keys(s, shared):
+    say(shared, ["alt+e"], ["Edit menu", "Copy."], "Alt+E")
+    say(shared, ["Escape"], ["Edit."], "Escape from the Edit menu")
+    say(shared, ["Escape"], SECRETS_LIST, "Escape from the menu bar")
 
 
 def the_import_sheet(s, shared):
     app, orca = shared["app"], shared["orca"]
     source = s.write("app/.env", "NEW_ONE=1\nNEW_TWO=2\nNEW_THREE=3\n")
-    mark = orca.mark()
     tool = s.kelto("import", PROJECT, source)
     j.expect(tool.returncode == 0, f"kelto import ended with {tool.returncode}: {tool.stderr}")
-    orca.wait_said(mark, "Preview.", "Orca to say the preview")
-    mark = orca.mark()
-    j.keys("shift+Tab")
-    orca.wait_said(mark, f"Into project combo box. {PROJECT}.", "Orca to say the Import picker")
+    shared["mark"] = orca.expect_said(
+        shared["mark"],
+        ["Import .env dialog.", "Preview.", "List with 4 items."],
+        "the Import sheet opening",
+    )
+    say(
+        shared,
+        ["shift+Tab"],
+        ["Into project combo box.", f"{PROJECT}."],
+        "Shift+Tab to the Into project picker",
+    )
     sheet = app.find("dialog", "Import .env")
-    # Down on the closed picker chooses the next project (Up the one before, from the last): Orca
-    # says it.
     picker = app.find("combo box", "Into project", within=sheet)
     items = [j.name_of(item) for item in j.children(j.children(picker)[0])]
     at = items.index(PROJECT)
-    key, chosen = ("Down", items[at + 1]) if at + 1 < len(items) else ("Up", items[at - 1])
-    mark = orca.mark()
-    j.keys(key)
-    j.wait_for(lambda: j.combo_box_value(picker) == chosen, f"the picker to say {chosen!r}")
-    orca.wait_said(mark, chosen, f"Orca to say {chosen!r}, the project {key} chose")
-    app.press("Cancel", within=sheet)
+    j.expect(at >= 2, f"the picker lists fewer than two projects before {PROJECT}: {items}")
+    # The arrows choose with the menu closed; Orca says each project chosen, the list it is in
+    # the first time.
+    say(shared, ["Up"], ["List with 3 items.", f"{items[at - 1]}."], "Up on the picker")
+    say(shared, ["Up"], [f"{items[at - 2]}."], "Up again on the picker")
+    say(shared, ["Down"], [f"{items[at - 1]}."], "Down on the picker")
+    say(shared, ["Escape"], MAIN_WINDOW, "Escape from the Import sheet")
     app.gone("dialog", "Import .env")
 
 
+def the_settings_swatches(s, shared):
+    say(
+        shared,
+        ["ctrl+comma"],
+        ["Settings \u2014 General frame.", "General.", "selected radio button"],
+        "Ctrl+comma opening Settings",
+    )
+    say(
+        shared,
+        ["Tab"],
+        ["Accent color panel.", "Starlight.", "selected radio button"],
+        "Tab to the accent's swatches",
+    )
+    say(
+        shared,
+        ["Tab"],
+        ["App icon panel.", "Starlight.", "selected radio button"],
+        "Tab to the icon's swatches",
+    )
+    say(shared, ["Escape"], MAIN_WINDOW, "Escape from Settings")
+
+
+def the_editor_read_whole(s, shared):
+    say(shared, ["ctrl+e"], ["Name text.", "API_KEY."], "Ctrl+E")
+    say(shared, ["Tab"], ["Reveal push button."], "Tab to Reveal")
+    say(
+        shared,
+        ["Tab"],
+        ["Copy push button.", "Copies the value. The clipboard clears after 60 seconds."],
+        "Tab to Copy",
+    )
+    say(
+        shared,
+        ["Tab"],
+        ["Replace push button.", "Type or paste a new value. The old one isn't shown."],
+        "Tab to Replace",
+    )
+    say(
+        shared,
+        ["Tab"],
+        ["Project combo box.", f"{PROJECT}.", "Move to another project."],
+        "Tab to the Project picker",
+    )
+    say(shared, ["Tab"], ["Tags text.", "Add tag\u2026"], "Tab to the tag field")
+
+
 def a_tag_suggestion(s, shared):
-    app, orca = shared["app"], shared["orca"]
-    steps.main_window_has_keys(app)
-    steps.select(app, steps.row(app, "API_KEY"))
-    app.press("Edit")
-    app.tab_to("text", "Tags")
-    j.type_text("pro")
+    app = shared["app"]
+    field = app.find("text", "Tags")
+    typed_into(shared, field, "p", "p")
     app.find("push button", TAG)
-    mark = orca.mark()
-    j.keys("Down")
-    orca.wait_said(mark, f"{TAG} push button", "Orca to say the suggestion Down reached")
-    mark = orca.mark()
-    j.keys("Return")
-    orca.wait_said(mark, "Tags text", "Orca to say the tag field after Return took the suggestion")
+    say(shared, ["Down"], [f"{TAG} push button."], "Down to the suggestion")
+    # Back in the field, Orca reads its text whole: its name, its text, its description.
+    say(shared, ["Up"], ["Tags text.", "p.", "Add tag\u2026"], "Up back to the tag field")
+    typed_into(shared, field, "ro", "pro")
+    app.find("push button", TAG)
+    say(shared, ["Down"], [f"{TAG} push button."], "Down to the suggestion again")
+    say(shared, ["Return"], ["Tags text.", "Add tag\u2026"], "Return on the suggestion")
     app.find("push button", f"Remove {TAG}")
+    # The tag is left unsaved: Escape asks, and Discard goes back to the list.
+    say(
+        shared,
+        ["Escape"],
+        ["alert Discard your changes to API_KEY?", "Keep Editing push button."],
+        "Escape with the tag unsaved",
+    )
+    say(shared, ["Tab"], ["Discard push button."], "Tab to Discard")
+    say(shared, ["Return"], MAIN_WINDOW, "Return on Discard")
+
+
+def tab_from_the_list(s, shared):
+    say(shared, ["Tab"], ["Edit push button.", "Edit this secret."], "Tab from the list")
+    say(shared, ["Tab"], ["Reveal push button."], "Tab to Reveal")
+    say(
+        shared,
+        ["Tab"],
+        ["Copy push button.", "Copies the value. The clipboard clears after 60 seconds."],
+        "Tab to Copy",
+    )
+    say(
+        shared,
+        ["Tab"],
+        ["Project combo box.", f"{PROJECT}.", "Move to another project."],
+        "Tab to the Project picker",
+    )
+    say(shared, ["Tab"], ["Search All Projects text."], "Tab to the search field")
+
+
+def the_search_field(s, shared):
+    # Typed, each key is echoed and nothing else said.
+    typed_into(shared, shared["app"].find("text", "Search All Projects"), "api key", "api key")
+    say(shared, ["Tab"], ["Hide Get Started push button."], "Tab from the search field")
+    say(
+        shared,
+        ["ctrl+f"],
+        ["Search All Projects text.", "api key selected."],
+        "Ctrl+F to the search field holding 'api key'",
+    )
 
 
 STEPS = [
     ("first start, two projects, a tag in use, Orca running", set_up),
-    ("Tab to the Project picker: Orca says its project", the_project_picker),
-    ("the Import sheet opens on its preview; Shift+Tab: Orca says its picker's project, and the "
-     "next one after Down", the_import_sheet),
-    ("Down to a tag suggestion, Return: Orca says the suggestion, then the field",
-     a_tag_suggestion),
+    ("Down and Up in the Secrets list: Orca names each row alone", moves_in_the_secrets_list),
+    ("Alt+E: Orca names the menu, then its item", a_menu_by_keys),
+    ("the Import sheet opens on its preview alone; its picker says each project the arrows "
+     "choose", the_import_sheet),
+    ("Settings names the group of each choice of swatches", the_settings_swatches),
+    ("Ctrl+E and Tab through the editor: the name read whole, each control alone",
+     the_editor_read_whole),
+    ("Down to a tag suggestion and Up: Orca says the suggestion, then the field's text whole; "
+     "Return takes the suggestion", a_tag_suggestion),
+    ("Tab from the list: each control alone, the Project picker with its project",
+     tab_from_the_list),
+    ("the search field's text is read whole", the_search_field),
 ]
 
 if __name__ == "__main__":

@@ -55,7 +55,13 @@ const Sheet sheets[] = {
     {"Export",
      [](WindowsOnDisplay& f, QWidget* main) {
          EXPECT_TRUE(f.model->exportArea().startExport("web", f.home() / ".env"));
-         return shownOver<ExportSheet>(main);
+         auto* sheet = shownOver<ExportSheet>(main);
+         // At the size it keeps: once git has answered, it shows what git said.
+         EXPECT_TRUE(eventually([&] {
+             const auto& pending = f.model->exportArea().pendingExport();
+             return pending && !pending->gitChecking;
+         })) << "git's answer did not come";
+         return sheet;
      }},
 };
 
@@ -92,6 +98,13 @@ std::string text(const QRect& r) {
            std::to_string(r.x()) + "+" + std::to_string(r.y());
 }
 
+// Runs the event loop until the work posted so far has run.
+bool postedWorkRan() {
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    return eventually([&ran] { return ran; });
+}
+
 class SheetResizedLate : public WindowsOnDisplay, public ::testing::WithParamInterface<Sheet> {};
 
 TEST_P(SheetResizedLate, MovesBackIntoTheRoom) {
@@ -113,10 +126,23 @@ TEST_P(SheetResizedLate, MovesBackIntoTheRoom) {
         const auto frame = frameOnDisplay(*sheet);
         return sheet->windowHandle()->isExposed() && frame &&
                frame->marginsRemoved(sheet->windowHandle()->frameMargins()) == sheet->geometry();
-    })) << "it never settled on the display";
+    })) << "it never settled on the display: framed at "
+        << text(frameOnDisplay(*sheet).value_or(QRect())) << ", by "
+        << text(QRect(QPoint(sheet->windowHandle()->frameMargins().left(),
+                             sheet->windowHandle()->frameMargins().top()),
+                      QPoint(sheet->windowHandle()->frameMargins().right(),
+                             sheet->windowHandle()->frameMargins().bottom())))
+        << ", " << text(sheet->geometry()) << " to Qt, exposed "
+        << sheet->windowHandle()->isExposed();
+    // The frame as the display has it around the sheet. What QWidget::frameGeometry adds is the
+    // frame Qt read as the sheet last moved or resized, which may be from before the window
+    // manager framed it: it gains the frame's edges at the next report.
     const QMargins margins = sheet->windowHandle()->frameMargins();
-    const QRect placed = sheet->frameGeometry();
+    const auto frame = [&] { return sheet->geometry().marginsAdded(margins); };
+    const QRect placed = frame();
     ASSERT_TRUE(room.contains(placed)) << "it stands at " << text(placed);
+    // Done with what it does as it comes on screen.
+    ASSERT_TRUE(postedWorkRan());
 
     // The window manager held still, so that its own answers don't come between: the report is
     // the answer it sends late, the sheet as tall as the room leaves it, where it stands.
@@ -129,15 +155,13 @@ TEST_P(SheetResizedLate, MovesBackIntoTheRoom) {
     ASSERT_TRUE(eventually([&] { return reports.taken() > 0 && sheet->height() == tall; }))
         << "the report never arrived";
     // Looked at once the work it posted has run.
-    bool posted = false;
-    QTimer::singleShot(0, [&posted] { posted = true; });
-    ASSERT_TRUE(eventually([&] { return posted; }));
+    ASSERT_TRUE(postedWorkRan());
 
-    EXPECT_TRUE(eventually([&] { return room.contains(sheet->frameGeometry()); }))
-        << "its frame stands at " << text(sheet->frameGeometry()) << " in a room of " << text(room);
+    EXPECT_TRUE(eventually([&] { return room.contains(frame()); }))
+        << "its frame stands at " << text(frame()) << " in a room of " << text(room);
     // Up as far as it must: its bottom at the bottom of the room.
-    EXPECT_EQ(sheet->frameGeometry().bottom(), room.bottom());
-    EXPECT_EQ(sheet->frameGeometry().left(), placed.left());
+    EXPECT_EQ(frame().bottom(), room.bottom());
+    EXPECT_EQ(frame().left(), placed.left());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, SheetResizedLate, ::testing::ValuesIn(sheets),

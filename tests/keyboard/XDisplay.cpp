@@ -4,11 +4,14 @@
 #include <QWidget>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include <poll.h>
 
 namespace orrindel::testing {
 
@@ -43,6 +46,32 @@ std::uint32_t XConnection::atom(const char* name) const {
         connection_,
         xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
     return answer ? answer->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+bool answersWithin(const XConnection& x, std::chrono::milliseconds limit) {
+    xcb_connection_t* c = x.get();
+    if (!c)
+        return false;
+    const unsigned int request = xcb_get_input_focus(c).sequence;
+    xcb_flush(c);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        void* answer = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(c, request, &answer, &error) != 0) {
+            std::free(answer);
+            std::free(error);
+            return xcb_connection_has_error(c) == 0;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            xcb_discard_reply(c, request);
+            return false;
+        }
+        pollfd readable{xcb_get_file_descriptor(c), POLLIN, 0};
+        poll(&readable, 1, static_cast<int>(left.count()));
+    }
 }
 
 void moveOnDisplay(const QWidget& window, QPoint to) {

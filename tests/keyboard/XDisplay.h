@@ -5,6 +5,7 @@
 
 #include <QRect>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -30,6 +31,10 @@ class XConnection {
     xcb_connection_t* connection_;
     const xcb_screen_t* screen_ = nullptr;
 };
+
+// Whether the display answers a request of this connection within `limit`. It answers none while
+// another client has it grabbed.
+bool answersWithin(const XConnection& x, std::chrono::milliseconds limit);
 
 // Moves the window on the display behind the application's back, as the window manager may.
 void moveOnDisplay(const QWidget& window, QPoint to);

@@ -1,18 +1,24 @@
-// What a screen reader is told about plain widgets: a window is a frame, a container a filler;
-// in a scroll area, what the window shows none of is not offered as showing.
+// What a screen reader is told about plain widgets: a window is a frame, a container a filler (a
+// stack of pages too), a choice of buttons a group by its name; in a scroll area, what the window
+// shows none of is not offered as showing.
 
 #include "kit/PlainWidgetAccessible.h"
+#include "kit/ChoiceGroup.h"
 
 #include <QAccessible>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace orrindel::kit {
 namespace {
@@ -106,6 +112,40 @@ TEST(PlainWidgetAccessibleRole, AWindowIsAWindowAndAContainerInOneIsNot) {
     layout->addWidget(container);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(container)->role(), QAccessible::Client);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&window)->role(), QAccessible::Window);
+}
+
+// A stack of pages is a container like any other, which a screen reader doesn't name (Qt offers
+// it as a layered pane, named before whatever takes the focus inside it); a widget that holds a
+// choice of buttons is a group, named as the focus enters it.
+TEST(PlainWidgetAccessibleRole, AStackOfPagesIsAFillerAndAChoiceOfButtonsAGroup) {
+    installPlainWidgetAccessibility();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* pages = new QStackedWidget;
+    pages->addWidget(new QLabel(QStringLiteral("one")));
+    pages->addWidget(new QLabel(QStringLiteral("two")));
+    layout->addWidget(pages);
+    auto* choice = new QWidget;
+    choice->setAccessibleName(QStringLiteral("Accent color"));
+    auto* swatches = new QHBoxLayout(choice);
+    std::vector<QAbstractButton*> buttons;
+    for (const char* name : {"Starlight", "Sapphire"}) {
+        buttons.push_back(new QPushButton(QString::fromLatin1(name)));
+        swatches->addWidget(buttons.back());
+    }
+    makeChoiceGroup(buttons, choice);
+    layout->addWidget(choice);
+    auto* container = new QWidget;
+    layout->addWidget(container);
+
+    QAccessibleInterface* stack = QAccessible::queryAccessibleInterface(pages);
+    EXPECT_EQ(stack->role(), QAccessible::Client);
+    EXPECT_EQ(stack->childCount(), 2);
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(choice);
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+    EXPECT_EQ(group->text(QAccessible::Name), QStringLiteral("Accent color"));
+    EXPECT_EQ(group->childCount(), 2);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(container)->role(), QAccessible::Client);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "kit/ListAccessible.h"
 #include "kit/MenuButtonAccessible.h"
 #include "kit/PlainWidgetAccessible.h"
+#include "kit/ScreenReaderEvents.h"
 #include "kit/ScrollAreaAccessible.h"
 
 #include <QApplication>
@@ -77,6 +78,7 @@ int runApplicationProcess(int argc, char** argv, const std::function<void(Orrind
     kit::installPlainWidgetAccessibility();
     kit::installMenuButtonAccessibility();
     kit::installScrollAreaAccessibility();
+    kit::installScreenReaderEvents();
     AtspiGuardInstaller atspiGuard;
     KeysInTypedOrder keysInTypedOrder;
     promptWindow->follow();

@@ -74,6 +74,17 @@ void runEditItem(QWidget* window, TextFieldCommands::Command command) {
             value->action()();
 }
 
+// A menu's title as it shows: its mnemonic's marker left out ("&&" shows as "&").
+QString shownTitle(const QString& title) {
+    QString shown;
+    for (qsizetype at = 0; at < title.size(); ++at) {
+        if (title.at(at) == QLatin1Char('&') && at + 1 < title.size())
+            ++at;
+        shown += title.at(at);
+    }
+    return shown;
+}
+
 } // namespace
 
 OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
@@ -188,8 +199,11 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
             setup_.model.setAlert(AppAlert::make({}, noMailAppText().toStdString()));
     });
 
-    for (QMenu* menu : menuBar_->findChildren<QMenu*>())
+    for (QMenu* menu : menuBar_->findChildren<QMenu*>()) {
         connect(menu, &QMenu::aboutToShow, this, &OrrindelCommands::refresh);
+        // A screen reader names an open menu before its item: by its title, as it reads.
+        menu->setAccessibleName(shownTitle(menu->title()));
+    }
     // F10 opens the first menu, as in the desktop's other applications; the arrow keys go on
     // from there.
     auto* openMenus =

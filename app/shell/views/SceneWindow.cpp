@@ -2,6 +2,7 @@
 
 #include "app/common/OnScreen.h"
 #include "app/common/WindowFrame.h"
+#include "app/common/WindowMove.h"
 #include "app/shell/views/CentredOver.h"
 #include "app/shell/views/KeyboardBackAfterDialogs.h"
 #include "app/shell/views/KeyboardToModalDialogs.h"
@@ -86,7 +87,7 @@ void SceneWindow::placeAppearing(QWidget* dialog) {
     if (mapping)
         return;
     if (const QPoint place = centredOver(*dialog, *this); dialog->pos() != place)
-        dialog->move(place);
+        moveWindow(*dialog, place);
     // Once on screen, framed by the window manager, it is where it stays: from then on it is the
     // user's to move, and it keeps its centre as it grows.
     if (isOnScreen(*dialog))
@@ -99,7 +100,7 @@ void SceneWindow::keepCentre(QObject* watched, const QSize& before) {
         dialog->parentWidget()->window() != this || !isOnScreen(*dialog))
         return;
     if (const QPoint place = grownAboutItsCentre(*dialog, before); dialog->pos() != place)
-        dialog->move(place);
+        moveWindow(*dialog, place);
 }
 
 void SceneWindow::keepOnScreenAnswered(QObject* watched) {
@@ -116,7 +117,7 @@ void SceneWindow::keepAnsweredOnScreen() {
     for (const QPointer<QWidget>& dialog : std::exchange(answered_, {}))
         if (dialog && dialog->isVisible() && isOnScreen(*dialog))
             if (const QPoint place = keptOnScreen(*dialog); dialog->pos() != place)
-                dialog->move(place);
+                moveWindow(*dialog, place);
 }
 
 void SceneWindow::showEvent(QShowEvent* event) {
@@ -157,7 +158,7 @@ void SceneWindow::keepOnScreen() {
     // Left alone where it fits: a window that was never placed is the window manager's to place.
     if (const QPoint place = keptOnScreen(*this); place != pos()) {
         lookAgainAfterMove_ = true;
-        move(place);
+        moveWindow(*this, place);
     }
 }
 

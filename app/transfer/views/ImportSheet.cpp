@@ -145,12 +145,23 @@ void ImportSheet::changeEvent(QEvent* event) {
 }
 
 void ImportSheet::fillPicker() {
-    fillingPicker_ = true;
-    picker_->clear();
+    QList<std::pair<QString, QString>> items;
     for (const auto& name : session_->pickerProjects()) {
         const bool isNew = session_->isNewProject(name);
-        picker_->addItem(QString::fromStdString(name) + (isNew ? QStringLiteral(" (new)") : ""),
-                         QString::fromStdString(name));
+        items.append({QString::fromStdString(name) + (isNew ? QStringLiteral(" (new)") : ""),
+                      QString::fromStdString(name)});
+    }
+    fillingPicker_ = true;
+    // Filled again only when its projects changed: a screen reader holds on to the item it read,
+    // and hears no further choice once that item is gone.
+    bool same = picker_->count() == items.size();
+    for (int at = 0; same && at < picker_->count(); ++at)
+        same = picker_->itemText(at) == items.at(at).first &&
+               picker_->itemData(at).toString() == items.at(at).second;
+    if (!same) {
+        picker_->clear();
+        for (const auto& [text, name] : items)
+            picker_->addItem(text, name);
     }
     picker_->setCurrentIndex(picker_->findData(QString::fromStdString(session_->target())));
     fillingPicker_ = false;

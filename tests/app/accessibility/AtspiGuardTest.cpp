@@ -115,6 +115,12 @@ TEST_F(AtspiGuardOnTheBus, TakesTheBridgesPlaceWhenAccessibilityComesOnAndGivesI
         answer = ask(pathOf(&field), "org.a11y.atspi.Text", "GetTextAtOffset", {7, 1u});
         EXPECT_EQ(answer.arguments(), (QVariantList{QStringLiteral("def"), 4, 7}));
 
+        // A run of attributes goes over the bus as the interface names it: a{ss}, start, end.
+        answer = ask(pathOf(&field), "org.a11y.atspi.Text", "GetAttributeRun", {3, false});
+        ASSERT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
+        EXPECT_EQ(answer.signature(), QStringLiteral("a{ss}ii"));
+        EXPECT_EQ(answer.arguments().mid(1), (QVariantList{0, 7}));
+
         answer = ask(kObjects + QStringLiteral("/1"), "org.a11y.atspi.Accessible", "GetRole", {});
         EXPECT_EQ(answer.errorName(), QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"));
         EXPECT_EQ(bridge.handed.size(), 1);

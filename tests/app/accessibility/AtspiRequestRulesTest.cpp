@@ -13,6 +13,8 @@
 #include <QDBusVariant>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -918,6 +920,99 @@ TEST_F(AtspiRules, ARangeToTheLargestOffsetIsTheWholeText) {
     EXPECT_EQ(judge(Node::Field, kText, "GetRangeExtents", "iiu", {0, -1, 0u}), whole);
     EXPECT_EQ(judge(Node::Field, kText, "GetRangeExtents", "iiu", {5, 2, 0u}),
               AtspiVerdict(atspi::Answer{{-1, -1, 0, 0}}));
+}
+
+// A screen reader reads a line run by run of its attributes, and takes each run's end for where the
+// next begins. The run at an offset holds it: for a text that tells of no attributes (a line
+// edit, a combo box's chosen text), the whole text, at its end too; a text with attributes of its
+// own keeps Qt's runs. Offsets outside the text are refused as for any text request.
+TEST_F(AtspiRules, AnAttributeRunHoldsItsOffset) {
+    auto* empty = new QLineEdit;
+    auto* box = new kit::ElidedComboBox;
+    box->addItems({u"shared"_s, u"webshop"_s});
+    box->setCurrentIndex(1);
+    window.layout()->addWidget(empty);
+    window.layout()->addWidget(box);
+    const QVariant noAttributes = QVariant::fromValue(QMap<QString, QString>());
+    struct Case {
+        QAccessibleInterface* node;
+        const char* member;
+        const char* signature;
+        int offset;
+        AtspiVerdict expected;
+    };
+    QAccessibleInterface* text = node(Node::Field);
+    QAccessibleInterface* none = QAccessible::queryAccessibleInterface(empty);
+    QAccessibleInterface* chosen = QAccessible::queryAccessibleInterface(box);
+    QAccessibleInterface* lines = node(Node::Lines);
+    const auto whole = [&](int length) {
+        return AtspiVerdict(atspi::Answer{{noAttributes, 0, length}});
+    };
+    const Case cases[] = {
+        {text, "GetAttributeRun", "ib", 0, whole(7)},
+        {text, "GetAttributeRun", "ib", 3, whole(7)},
+        {text, "GetAttributeRun", "ib", 6, whole(7)},
+        {text, "GetAttributeRun", "ib", 7, whole(7)},
+        {text, "GetAttributes", "i", 6, whole(7)},
+        {none, "GetAttributeRun", "ib", 0, whole(0)},
+        {chosen, "GetAttributeRun", "ib", 6, whole(7)},
+        {chosen, "GetAttributes", "i", 0, whole(7)},
+        {lines, "GetAttributeRun", "ib", 0, atspi::PassOn{}},
+        {lines, "GetAttributeRun", "ib", 5, atspi::PassOn{}},
+        {lines, "GetAttributes", "i", 7, atspi::PassOn{}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.node->text(QAccessible::Name).toStdString() << " "
+                                          << c.member << "(" << c.offset << ")");
+        QVariantList arguments{c.offset};
+        if (QLatin1StringView(c.signature) == "ib"_L1)
+            arguments << false;
+        EXPECT_EQ(judgeAtspiRequest(*c.node, false,
+                                    AtspiRequest{QString::fromLatin1(kText),
+                                                 QString::fromLatin1(c.member),
+                                                 QString::fromLatin1(c.signature), arguments},
+                                    busName),
+                  c.expected);
+    }
+    for (int outside : {-1, 8})
+        EXPECT_TRUE(std::holds_alternative<atspi::Refusal>(
+            judge(Node::Field, kText, "GetAttributeRun", "ib", {outside, false})))
+            << outside;
+}
+
+// A menu that opens from a menu item (a menu bar's menu, a submenu) is a menu, which a screen
+// reader names before its item; any other node's role is Qt's, a context menu's too.
+TEST_F(AtspiRules, AMenuBarsMenuIsAMenu) {
+    auto* bar = new QMenuBar;
+    QMenu* edit = bar->addMenu(u"&Edit"_s);
+    edit->addAction(u"Copy"_s);
+    QMenu* sortBy = edit->addMenu(u"Sort By"_s);
+    sortBy->addAction(u"Name"_s);
+    window.layout()->setMenuBar(bar);
+    auto* rowMenu = new QMenu(list);
+    rowMenu->addAction(u"Copy Name"_s);
+    const auto ask = [&](QObject* object, const char* member) {
+        QAccessibleInterface* asked = QAccessible::queryAccessibleInterface(object);
+        EXPECT_NE(asked, nullptr);
+        return judgeAtspiRequest(
+            *asked, false,
+            AtspiRequest{
+                QString::fromLatin1(kAccessible), QString::fromLatin1(member), QString(), {}},
+            busName);
+    };
+    constexpr uint kMenu = 33;
+    for (QMenu* menu : {edit, sortBy}) {
+        SCOPED_TRACE(menu->title().toStdString());
+        EXPECT_EQ(ask(menu, "GetRole"), AtspiVerdict(atspi::Answer{{kMenu}}));
+        EXPECT_EQ(ask(menu, "GetRoleName"), AtspiVerdict(atspi::Answer{{u"menu"_s}}));
+        EXPECT_EQ(ask(menu, "GetLocalizedRoleName"), AtspiVerdict(atspi::Answer{{u"menu"_s}}));
+    }
+    for (QObject* other : {static_cast<QObject*>(rowMenu), static_cast<QObject*>(bar),
+                           static_cast<QObject*>(button)}) {
+        SCOPED_TRACE(other->metaObject()->className());
+        EXPECT_EQ(ask(other, "GetRole"), AtspiVerdict(atspi::PassOn{}));
+        EXPECT_EQ(ask(other, "GetRoleName"), AtspiVerdict(atspi::PassOn{}));
+    }
 }
 
 // A copy or cut that assistive software asks of a secret value's editor goes where the editor's

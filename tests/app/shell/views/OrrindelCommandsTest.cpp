@@ -14,6 +14,7 @@
 #include "app/transfer/ImportModel.h"
 #include "tests/app/support/ModelFixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -265,6 +266,18 @@ TEST_F(OrrindelCommandsTest, SortByHoldsTheProjectsSortOnlyWhileTheListIsUnfilte
     model->selection().setSearch("");
     model->selection().setShowsRecentlyDeleted(true);
     EXPECT_FALSE(enabled(Item::sortBy));
+}
+
+// A screen reader names an open menu before its item, by the name the menu bar shows.
+TEST_F(OrrindelCommandsTest, EachMenuIsNamedByItsTitleAsItShows) {
+    QStringList names;
+    for (QMenu* menu : commands->menuBar()->findChildren<QMenu*>())
+        names << QAccessible::queryAccessibleInterface(menu)->text(QAccessible::Name);
+    for (const char* shown : {"File", "View", "Sort By", "Secrets", "Setup", "Window", "Help"})
+        EXPECT_TRUE(names.contains(QLatin1String(shown)))
+            << shown << " in " << names.join(", ").toStdString();
+    for (const QString& name : names)
+        EXPECT_FALSE(name.contains(QLatin1Char('&'))) << name.toStdString();
 }
 
 TEST_F(OrrindelCommandsTest, NewSecretNeedsASelectedProject) {

@@ -11,6 +11,7 @@
 #include "tests/app/support/ModelFixture.h"
 #include "tests/app/support/PresentedSheets.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QImage>
 #include <QListView>
@@ -206,8 +207,15 @@ TEST_F(ImportSheetTest, PickingAnotherProjectResortsThePreview) {
     QTest::mouseClick(sheet->pasteButton(), Qt::LeftButton);
     EXPECT_EQ(sheet->fromText(), "From clipboard (cleared after import)");
     EXPECT_EQ(previewRows(*sheet), (QStringList{"Will overwrite (1)", "API_KEY"}));
-    sheet->projectPicker()->setCurrentIndex(sheet->projectPicker()->findData("api"));
+    // The picker keeps its items: a screen reader holds on to the one it read last.
+    QComboBox* picker = sheet->projectPicker();
+    QAccessibleInterface* web =
+        QAccessible::queryAccessibleInterface(picker)->child(0)->child(picker->findData("web"));
+    ASSERT_NE(web, nullptr);
+    picker->setCurrentIndex(picker->findData("api"));
     EXPECT_EQ(previewRows(*sheet), (QStringList{"Will add (1)", "API_KEY"}));
+    EXPECT_TRUE(web->isValid()) << "the picker's items were made again";
+    EXPECT_EQ(web->text(QAccessible::Name), "web");
 
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !model->importArea().showingImport(); }, 30000));
