@@ -35,15 +35,7 @@ def skip_setup(s, shared):
 
 
 def create_project(s, shared):
-    app = shared["app"]
-    steps.main_window_has_keys(app)
-    j.keys("ctrl+shift+n")
-    sheet = app.find("dialog", "New Project")
-    app.wait_focused("text", "Name")
-    j.type_text(PROJECT)
-    j.keys("Return")
-    j.wait_for(lambda: not j.is_showing(sheet), "the New Project sheet to close")
-    j.wait_for(lambda: s.names(PROJECT) == [], f"kelto to list the empty project {PROJECT}")
+    steps.create_project_by_keys(s, shared["app"], PROJECT)
 
 
 def add_text_secret(s, shared):

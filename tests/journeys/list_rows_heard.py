@@ -56,19 +56,8 @@ def heard_while(watch, act, settled, what, sentinel=None):
     said = zip(watch.heard[count:end], watch.lists[count:end])
     heard = [(role, name, listed) for (role, name), listed in said]
     if sentinel is None:
-        leave_menu_bar(watch)
+        steps.leave_menus(watch)
     return heard
-
-
-def leave_menu_bar(watch):
-    """Escape leaves the menu bar, and the focus is heard going back where it was."""
-    for _ in range(3):
-        watch.last()
-        count = len(watch.heard)
-        j.keys("Escape")
-        if watch.next_after(count)[0] != "menu item":
-            return
-    raise j.JourneyFailure(f"Escape never left the menu bar; heard {watch.heard[-6:]}")
 
 
 def expect_rows_only_in_focused_lists(heard, what):

@@ -37,14 +37,7 @@ def shortcuts_with_no_client_listening(s, shared):
     app = steps.first_start(s)
     shared["app"] = app
     j.expect_equal(registered_events(), [], "the events clients listen for")
-    steps.main_window_has_keys(app)
-    j.keys("ctrl+shift+n")
-    sheet = app.find("dialog", "New Project")
-    app.wait_focused("text", "Name")
-    j.type_text(PROJECT)
-    j.keys("Return")
-    j.wait_for(lambda: not j.is_showing(sheet), "the New Project sheet to close")
-    j.wait_for(lambda: s.names(PROJECT) == [], f"kelto to list the empty project {PROJECT}")
+    steps.create_project_by_keys(s, app, PROJECT)
 
 
 def a_screen_reader_listens(s, shared):
@@ -86,17 +79,6 @@ def first_heard(watch, after, accept, what):
     return j.wait_for(found, what)[0]
 
 
-def leave_menus(watch):
-    """Escape closes the menu, then leaves the menu bar: the focus is heard back outside them."""
-    for _ in range(3):
-        watch.last()
-        count = len(watch.heard)
-        j.keys("Escape")
-        if watch.next_after(count)[0] != "menu item":
-            return
-    raise j.JourneyFailure(f"Escape never left the menus; heard {watch.heard[-6:]}")
-
-
 def menus_stay_open(s, shared):
     app, watch = shared["app"], shared["watch"]
     listed = steps.row(app, SECRETS[0][0]).get_parent()
@@ -124,7 +106,7 @@ def menus_stay_open(s, shared):
             f"{watch.heard[count:]}",
         )
         if title != "Edit":
-            leave_menus(watch)
+            steps.leave_menus(watch)
             continue
         watch.last()
         count = len(watch.heard)

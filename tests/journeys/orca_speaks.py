@@ -306,8 +306,8 @@ def the_settings_swatches(s, shared):
     say(shared, ["Escape"], MAIN_WINDOW, "Escape from Settings")
 
 
-def the_editor_read_whole(s, shared):
-    say(shared, ["ctrl+e"], ["Name text.", "API_KEY."], "Ctrl+E")
+def tab_to_reveal_and_copy(shared):
+    """The value's buttons, in the editor and in the detail pane alike."""
     say(shared, ["Tab"], ["Reveal push button."], "Tab to Reveal")
     say(
         shared,
@@ -315,6 +315,11 @@ def the_editor_read_whole(s, shared):
         ["Copy push button.", "Copies the value. The clipboard clears after 60 seconds."],
         "Tab to Copy",
     )
+
+
+def the_editor_read_whole(s, shared):
+    say(shared, ["ctrl+e"], ["Name text.", "API_KEY."], "Ctrl+E")
+    tab_to_reveal_and_copy(shared)
     say(
         shared,
         ["Tab"],
@@ -356,13 +361,7 @@ def a_tag_suggestion(s, shared):
 
 def tab_from_the_list(s, shared):
     say(shared, ["Tab"], ["Edit push button.", "Edit this secret."], "Tab from the list")
-    say(shared, ["Tab"], ["Reveal push button."], "Tab to Reveal")
-    say(
-        shared,
-        ["Tab"],
-        ["Copy push button.", "Copies the value. The clipboard clears after 60 seconds."],
-        "Tab to Copy",
-    )
+    tab_to_reveal_and_copy(shared)
     say(
         shared,
         ["Tab"],

@@ -57,6 +57,30 @@ def create_project(app, name):
     app.find(contains=f"{name}")
 
 
+def create_project_by_keys(s, app, name):
+    """Ctrl+Shift+N, the name and Return; kelto then lists the empty project."""
+    main_window_has_keys(app)
+    j.keys("ctrl+shift+n")
+    sheet = app.find("dialog", "New Project")
+    app.wait_focused("text", "Name")
+    j.type_text(name)
+    j.keys("Return")
+    j.wait_for(lambda: not j.is_showing(sheet), "the New Project sheet to close")
+    j.wait_for(lambda: s.names(name) == [], f"kelto to list the empty project {name}")
+
+
+def leave_menus(watch):
+    """Escape closes the menu, then leaves the menu bar: the focus is heard going back outside
+    them, where it was."""
+    for _ in range(3):
+        watch.last()
+        count = len(watch.heard)
+        j.keys("Escape")
+        if watch.next_after(count)[0] != "menu item":
+            return
+    raise j.JourneyFailure(f"Escape never left the menus; heard {watch.heard[-6:]}")
+
+
 def select_project(app, name):
     sidebar = app.find(name="Sidebar")
     item = app.find(name=name, within=sidebar)

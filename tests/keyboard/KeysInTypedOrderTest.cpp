@@ -6,14 +6,8 @@
 // menu bar; with nothing held, the menus and shortcuts act at once.
 
 #include "app/accessibility/KeysInTypedOrder.h"
-#include "app/main/MainWindow.h"
-#include "app/main/SecretList.h"
-#include "app/selection/SelectionModel.h"
-#include "app/shell/views/OrrindelCommands.h"
-#include "app/shell/views/SystemClipboard.h"
-#include "tests/app/shell/views/AppHarness.h"
-#include "tests/app/support/FakeServices.h"
 #include "tests/keyboard/Keys.h"
+#include "tests/keyboard/WebSecretsWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -72,19 +66,10 @@ class HeldKeys : public QObject {
     std::deque<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> held_;
 };
 
-class KeysInOrder : public ::testing::Test {
+class KeysInOrder : public ::testing::Test, protected WebSecretsWindow {
   protected:
     void SetUp() override {
-        h.store->addSecret({"web", "API_KEY", {'k', '1'}, {}});
-        h.store->addSecret({"web", "TOKEN", {'s', '3'}, {}});
-        window = h.startToActiveMainWindow();
-        ASSERT_TRUE(window);
-        main = window->findChild<MainWindow*>();
-        commands = window->findChild<OrrindelCommands*>();
-        ASSERT_TRUE(main && commands);
-        h.app->model().selection().setSidebarSelection(SidebarItem::project("web"));
-        list = main->secretList()->list();
-        ASSERT_TRUE(eventually([&] { return list->model()->rowCount() == 2; }));
+        ASSERT_NO_FATAL_FAILURE(openWindow());
         list->setFocus(Qt::OtherFocusReason);
         list->setCurrentIndex(list->model()->index(0, 0));
         ASSERT_TRUE(eventually([&] { return list->hasFocus(); }));
@@ -92,13 +77,7 @@ class KeysInOrder : public ::testing::Test {
     }
     void TearDown() override { QApplication::clipboard()->clear(); }
 
-    QMenuBar* menuBar() { return commands->menuBar(); }
-    QMenu* edit() {
-        for (QAction* each : menuBar()->actions())
-            if (each->text() == "&Edit")
-                return each->menu();
-        return nullptr;
-    }
+    QMenu* edit() { return menu("&Edit"); }
     // Keys as the display gives them to the main window; an open menu takes them from there.
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyPress(window->windowHandle(), key, modifiers);
@@ -116,15 +95,7 @@ class KeysInOrder : public ::testing::Test {
     void letGoOfAlt() { release(Qt::Key_Alt, Qt::AltModifier); }
     QString currentRow() { return list->currentIndex().data().toString(); }
 
-    AppHarness h{true,
-                 {.authenticator = std::make_shared<fakes::FakeAuthenticator>(),
-                  .clipboard = std::make_shared<SystemClipboard>(),
-                  .ownQuit = false}};
     KeysInTypedOrder keysInTypedOrder{[] { return true; }};
-    QWidget* window = nullptr;
-    MainWindow* main = nullptr;
-    OrrindelCommands* commands = nullptr;
-    QListView* list = nullptr;
 };
 
 TEST_F(KeysInOrder, AMenuOpenedWithAltAndItsLetterRightAfterDownWaitsItsTurnAndStaysOpen) {

@@ -14,6 +14,7 @@
 #include "tests/app/shell/views/AppHarness.h"
 #include "tests/app/support/FakeServices.h"
 #include "tests/keyboard/Keys.h"
+#include "tests/keyboard/WebSecretsWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,31 +62,13 @@ void settle() {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-class KeyboardMenus : public ::testing::TestWithParam<Opening> {
+class KeyboardMenus : public ::testing::TestWithParam<Opening>, protected WebSecretsWindow {
   protected:
-    void SetUp() override {
-        h.store->addSecret({"web", "API_KEY", {'k', '1'}, {}});
-        h.store->addSecret({"web", "TOKEN", {'s', '3'}, {}});
-        window = h.startToActiveMainWindow();
-        ASSERT_TRUE(window);
-        main = window->findChild<MainWindow*>();
-        commands = window->findChild<OrrindelCommands*>();
-        ASSERT_TRUE(main && commands);
-        model().selection().setSidebarSelection(SidebarItem::project("web"));
-        list = main->secretList()->list();
-        ASSERT_TRUE(eventually([&] { return list->model()->rowCount() == 2; }));
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openWindow()); }
     void TearDown() override { QApplication::clipboard()->clear(); }
 
     AppModel& model() { return h.app->model(); }
     QAction* item(Item which) { return commands->action(which); }
-    QMenuBar* menuBar() { return commands->menuBar(); }
-    QMenu* menu(const QString& title) {
-        for (QAction* each : menuBar()->actions())
-            if (each->text() == title)
-                return each->menu();
-        return nullptr;
-    }
     void focus(QWidget* widget) {
         widget->setFocus(Qt::OtherFocusReason);
         ASSERT_TRUE(eventually([&] { return widget->hasFocus(); }));
@@ -166,15 +149,6 @@ class KeyboardMenus : public ::testing::TestWithParam<Opening> {
         if (menuBar()->hasFocus())
             pressKey(Qt::Key_Escape);
     }
-
-    AppHarness h{true,
-                 {.authenticator = std::make_shared<fakes::FakeAuthenticator>(),
-                  .clipboard = std::make_shared<SystemClipboard>(),
-                  .ownQuit = false}};
-    QWidget* window = nullptr;
-    MainWindow* main = nullptr;
-    OrrindelCommands* commands = nullptr;
-    QListView* list = nullptr;
 };
 
 // Opened a second time, the menu itself may hold the focus rather than the menu bar.
