@@ -87,6 +87,9 @@ def select_project(app, name):
     select(app, item)
 
 
+SELECTED = j.Atspi.StateType.SELECTED
+
+
 def select(app, item):
     """Selects a list row as a keyboard user does: Tab into the list, then the arrow keys until
     the row is the current one (the window follows the current row)."""
@@ -100,28 +103,35 @@ def select(app, item):
                 return child
         return None
 
+    def selected():
+        return [child for child in j.children(listed) if j.has_state(child, SELECTED)]
+
+    stuck = False
     for _ in range(60):
         now = current()
-        if now == item and j.has_state(item, j.Atspi.StateType.SELECTED):
+        chosen = selected()
+        if now == item and chosen == [item]:
             return
-        if now == item:
-            # The list took the focus on this row without selecting it: Space selects it.
+        # The list took the focus on this row without selecting it. Space selects it, but adds it
+        # to another row selected already; an arrow key chooses the row it moves to alone, so
+        # then away and back, unless there is nowhere to go.
+        if now == item and (not chosen or stuck):
             j.keys("space")
             try:
-                j.wait_for(
-                    lambda: j.has_state(item, j.Atspi.StateType.SELECTED),
-                    "Space to select the current row",
-                    timeout=5,
-                )
+                j.wait_for(lambda: selected() == [item], "Space to select the row", timeout=5)
             except j.JourneyFailure:
                 pass
             continue
         before = now
-        j.keys("Down" if now is None or now.get_index_in_parent() < target else "Up")
+        if now == item:
+            towards = "Down" if target == 0 else "Up"
+        else:
+            towards = "Down" if now is None or now.get_index_in_parent() < target else "Up"
+        j.keys(towards)
         try:
             j.wait_for(lambda: current() != before, "the current row to move", timeout=5)
         except j.JourneyFailure:
-            pass
+            stuck = now == item
     raise j.JourneyFailure(f"the arrow keys never reached {j.name_of(item)!r}")
 
 
