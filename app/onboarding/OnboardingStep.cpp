@@ -3,8 +3,8 @@
 namespace orrindel {
 
 std::vector<OnboardingStep> onboardingSteps(std::optional<SetupKind> kind) {
-    OnboardingStep third =
-        kind == SetupKind::additionalComputer ? OnboardingStep::waitForSecrets : OnboardingStep::secrets;
+    OnboardingStep third = kind == SetupKind::additionalComputer ? OnboardingStep::waitForSecrets
+                                                                 : OnboardingStep::secrets;
     return {OnboardingStep::kelto, OnboardingStep::agents, third, OnboardingStep::backups};
 }
 
@@ -25,7 +25,8 @@ std::string_view stepSummaryTitle(std::optional<SetupKind> kind, OnboardingStep 
     case OnboardingStep::waitForSecrets:
         return "Wait for Your Secrets";
     case OnboardingStep::backups:
-        return kind == SetupKind::additionalComputer ? "Backups on This Computer" : "Turn On Backups";
+        return kind == SetupKind::additionalComputer ? "Backups on This Computer"
+                                                     : "Turn On Backups";
     }
     return {};
 }

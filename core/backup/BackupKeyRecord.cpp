@@ -1,7 +1,7 @@
 #include "core/backup/BackupKeyRecord.h"
 
-#include "core/platform/Base64.h"
 #include "core/backup/JsonText.h"
+#include "core/platform/Base64.h"
 #include "core/store/JsonRead.h"
 #include "core/store/SecretStore.h"
 

@@ -1,8 +1,8 @@
 #include "core/backup/BackupSnapshot.h"
 
-#include "core/platform/Base64.h"
 #include "core/backup/CalendarFields.h"
 #include "core/backup/JsonText.h"
+#include "core/platform/Base64.h"
 #include "core/platform/Sha256.h"
 #include "core/store/SecretStore.h"
 #include "core/store/StringOrder.h"

@@ -1,8 +1,8 @@
 #include "core/store/TrashRecord.h"
+#include "core/platform/Uuid.h"
 #include "core/store/SafeStore.h"
 #include "core/store/StoreError.h"
 #include "core/store/TrashError.h"
-#include "core/platform/Uuid.h"
 
 #include <gtest/gtest.h>
 

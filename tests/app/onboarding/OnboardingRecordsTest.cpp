@@ -15,9 +15,12 @@ TEST(SetupKind, ReadsOnlyExactCaseNames) {
         std::optional<SetupKind> kind;
     };
     const Case cases[] = {
-        {"firstMac", SetupKind::firstComputer}, {"additionalMac", SetupKind::additionalComputer},
-        {"FirstMac", std::nullopt},        {"firstMac ", std::nullopt},
-        {"firstComputer", std::nullopt},   {"", std::nullopt},
+        {"firstMac", SetupKind::firstComputer},
+        {"additionalMac", SetupKind::additionalComputer},
+        {"FirstMac", std::nullopt},
+        {"firstMac ", std::nullopt},
+        {"firstComputer", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(setupKindFromRaw(c.text), c.kind) << c.text;
