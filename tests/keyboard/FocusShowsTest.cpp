@@ -4,6 +4,7 @@
 // contrasts at least 3:1 with what the same pixels show once Tab has moved on.
 
 #include "app/backups/views/BackupSettingsView.h"
+#include "app/common/GrowToContent.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/editor/SecretDetail.h"
 #include "app/filechanges/FileChangesModel.h"
@@ -293,6 +294,10 @@ const Walked walked[] = {
              const auto& open = f.model->exportArea().pendingExport();
              return open && !open->gitChecking && open->git == GitStatus::tracked;
          }));
+         // The answer makes the sheet taller, to hold the command; the display gives it that
+         // height in its own time, and its controls move down as it does.
+         EXPECT_TRUE(eventually([&] { return shown && shown->height() == contentHeight(shown); }))
+             << "the sheet never took the height of what it shows";
          return shown;
      }},
     {"Settings on General", [](FocusWalk& f) { return f.settingsOn(SettingsTab::general); }},
