@@ -4,7 +4,6 @@
 // contrasts at least 3:1 with what the same pixels show once Tab has moved on.
 
 #include "app/backups/views/BackupSettingsView.h"
-#include "app/common/GrowToContent.h"
 #include "app/deleting/DeletionModel.h"
 #include "app/editor/SecretDetail.h"
 #include "app/filechanges/FileChangesModel.h"
@@ -34,6 +33,7 @@
 
 #include <QAccessible>
 #include <QImage>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -173,6 +173,21 @@ class FocusWalk : public WindowsOnDisplay,
         return shown;
     }
 
+    // The export sheet for `file`, git's answer about it shown. The sheet takes the keyboard to
+    // its Export button as git answers, and takes the height of what the answer shows: the
+    // display gives it that height in its own time, and its controls move as it does.
+    QWidget* exportSheet(const std::filesystem::path& file) {
+        QWidget* shown = sheet([&] { EXPECT_TRUE(model->exportArea().startExport("web", file)); });
+        EXPECT_TRUE(eventually([&] {
+            const auto& open = model->exportArea().pendingExport();
+            return open && !open->gitChecking;
+        })) << "git never answered";
+        EXPECT_TRUE(eventually([&] {
+            return shown && shown->height() == shown->layout()->totalHeightForWidth(shown->width());
+        })) << "the sheet never took the height of what it shows";
+        return shown;
+    }
+
     // The main window editing API_KEY, its name changed and not saved.
     QWidget* mainWithUnsavedEdit() {
         mainWithSecret();
@@ -265,19 +280,14 @@ const Walked walked[] = {
              f.model->importArea().setShowingImport(true);
          });
      }},
-    {"Export",
-     [](FocusWalk& f) {
-         return f.sheet(
-             [&] { EXPECT_TRUE(f.model->exportArea().startExport("web", f.home() / ".env")); });
-     }},
+    {"Export", [](FocusWalk& f) { return f.exportSheet(f.home() / ".env"); }},
     // Its list of keys scrolls, and takes the keyboard.
     {"Export of many keys",
      [](FocusWalk& f) {
          for (int i = 0; i < ExportKeyCard::scrollsFrom; ++i)
              f.addSecret("web", "TOKEN_" + std::to_string(i));
          f.model->reload();
-         return f.sheet(
-             [&] { EXPECT_TRUE(f.model->exportArea().startExport("web", f.home() / ".env")); });
+         return f.exportSheet(f.home() / ".env");
      }},
     // The command that stops git tracking the file is a stop of its own.
     {"Export of a file git tracks",
@@ -288,16 +298,9 @@ const Walked walked[] = {
          const QString at = QString::fromStdString(folder.string());
          EXPECT_EQ(QProcess::execute("git", {"-C", at, "init", "-q"}), 0);
          EXPECT_EQ(QProcess::execute("git", {"-C", at, "add", ".env"}), 0);
-         QWidget* shown = f.sheet(
-             [&] { EXPECT_TRUE(f.model->exportArea().startExport("web", folder / ".env")); });
-         EXPECT_TRUE(eventually([&] {
-             const auto& open = f.model->exportArea().pendingExport();
-             return open && !open->gitChecking && open->git == GitStatus::tracked;
-         }));
-         // The answer makes the sheet taller, to hold the command; the display gives it that
-         // height in its own time, and its controls move down as it does.
-         EXPECT_TRUE(eventually([&] { return shown && shown->height() == contentHeight(shown); }))
-             << "the sheet never took the height of what it shows";
+         QWidget* shown = f.exportSheet(folder / ".env");
+         const auto& open = f.model->exportArea().pendingExport();
+         EXPECT_TRUE(open && open->git == GitStatus::tracked);
          return shown;
      }},
     {"Settings on General", [](FocusWalk& f) { return f.settingsOn(SettingsTab::general); }},
