@@ -449,27 +449,25 @@ const Walked alerts[] = {
      }},
 };
 
-// From the control the window gives the keyboard as it opens, Tab goes round every stop; each
-// changes its pixels as it takes the focus, the first one included.
-TEST_P(FocusWalk, EveryStopShowsThatItHasTheFocus) {
-    QWidget* window = std::get<0>(GetParam()).open(*this);
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(becomesActive(window));
-    settle();
-    if (!QApplication::focusWidget())
-        pressKey(Qt::Key_Tab);
-    ASSERT_TRUE(eventually([&] {
-        return QApplication::focusWidget() && QApplication::focusWidget()->window() == window;
-    })) << "nothing in it has the focus";
-
+// One round of Tab from the stop that has the focus, back to it: every stop, and those that show
+// their focus too faintly. A window that changes its size or moves a stop while a stop is judged
+// (a sheet the display gives its height in its own time) disturbs the round: its pictures are
+// of two layouts.
+struct Round {
     std::vector<QPointer<QWidget>> seen;
     std::vector<std::string> unseen;
+    bool disturbed = false;
+};
+
+Round walkRound(QWidget* window) {
+    Round round;
     for (int press = 0; press < 80; ++press) {
         QPointer<QWidget> stop = QApplication::focusWidget();
         if (!stop || stop->window() != window ||
-            std::find(seen.begin(), seen.end(), stop) != seen.end())
+            std::find(round.seen.begin(), round.seen.end(), stop) != round.seen.end())
             break;
-        seen.push_back(stop);
+        round.seen.push_back(stop);
+        const QSize size = window->size();
         const QRect area = areaIn(stop, window);
         const QImage with = pixels(window, area);
         pressKey(Qt::Key_Tab);
@@ -487,19 +485,49 @@ TEST_P(FocusWalk, EveryStopShowsThatItHasTheFocus) {
         if (!stop)
             continue;
         const QImage without = pixels(window, area);
+        if (window->size() != size || areaIn(stop, window) != area) {
+            round.disturbed = true;
+            return round;
+        }
         const FocusContrast mark =
             focusContrast(without, with, judged(area, skipped, isTextField(stop)));
         if (!mark.shown())
-            unseen.push_back(describe(stop) + ": " + mark.describe());
+            round.unseen.push_back(describe(stop) + ": " + mark.describe());
         if (only)
             break;
     }
-    EXPECT_FALSE(seen.empty()) << "Tab reaches no control";
+    return round;
+}
+
+// From the control the window gives the keyboard as it opens, Tab goes round every stop; each
+// changes its pixels as it takes the focus, the first one included.
+TEST_P(FocusWalk, EveryStopShowsThatItHasTheFocus) {
+    QWidget* window = std::get<0>(GetParam()).open(*this);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(becomesActive(window));
+    settle();
+    if (!QApplication::focusWidget())
+        pressKey(Qt::Key_Tab);
+    ASSERT_TRUE(eventually([&] {
+        return QApplication::focusWidget() && QApplication::focusWidget()->window() == window;
+    })) << "nothing in it has the focus";
+
+    const QPointer<QWidget> first = QApplication::focusWidget();
+    Round round = walkRound(window);
+    // Walked again from the first stop, as Tab came to it, once the window has its size.
+    for (int again = 0; round.disturbed && first && again < 5; ++again) {
+        settle();
+        first->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(eventually([&] { return first && first->hasFocus(); }));
+        round = walkRound(window);
+    }
+    EXPECT_FALSE(round.disturbed) << "the window kept changing its layout while it was walked";
+    EXPECT_FALSE(round.seen.empty()) << "Tab reaches no control";
     std::string names;
-    for (const std::string& name : unseen)
+    for (const std::string& name : round.unseen)
         names += "\n  " + name;
-    EXPECT_TRUE(unseen.empty()) << "these show their focus too faintly or not all the way round:"
-                                << names;
+    EXPECT_TRUE(round.unseen.empty())
+        << "these show their focus too faintly or not all the way round:" << names;
 }
 
 std::string walkName(const ::testing::TestParamInfo<std::tuple<Walked, Look>>& info) {
