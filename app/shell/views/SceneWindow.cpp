@@ -129,8 +129,16 @@ void SceneWindow::showEvent(QShowEvent* event) {
         }
     }
     placed_ = true;
-    if (fitsContent_)
+    if (fitsContent_) {
         keepOnScreen();
+        // Until the window manager has framed it, its frame is a guess (the one it had before,
+        // shown again), and the places it reports on the way are its own: looked at again once
+        // it is on the screen.
+        whenOnScreen(this, [window = QPointer<SceneWindow>(this)] {
+            if (window && window->isVisible())
+                window->keepOnScreenLater_.request();
+        });
+    }
     QWidget::showEvent(event);
 }
 
@@ -154,6 +162,10 @@ void SceneWindow::keepOnScreen() {
     // earlier, on the way to this one, may arrive after it, and the window would move for a size
     // it no longer has.
     if (fitsContent_ && size() != minimumSize())
+        return;
+    // Nor while the window manager maps it: a place it reports then may be where it puts the frame
+    // before it moves it where the window asked to be, and moving there would keep it.
+    if (windowHandle() && windowHandle()->isVisible() && !isOnScreen(*this))
         return;
     // Left alone where it fits: a window that was never placed is the window manager's to place.
     if (const QPoint place = keptOnScreen(*this); place != pos()) {
