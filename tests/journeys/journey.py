@@ -144,6 +144,9 @@ class _BusWatch:
         self._listener.deregister(self._event_type)
 
 
+MENU_ITEM_ROLES = ("menu item", "check menu item", "radio menu item")
+
+
 class FocusWatch(_BusWatch):
     """The controls the focus moves to, as the accessibility bus announces them to a screen
     reader: the way to follow the focus through a popup menu, which the accessible tree does not
@@ -151,10 +154,30 @@ class FocusWatch(_BusWatch):
 
     def __init__(self):
         super().__init__("object:state-changed:focused", "the focus to move")
+        # For each control in `heard`, whether it is an item of an open menu (not a title on the
+        # menu bar).
+        self.in_menu = []
 
     def _on_event(self, event):
         if event.detail1 == 1:
-            self.heard.append((role_of(event.source), name_of(event.source)))
+            role = role_of(event.source)
+            self.heard.append((role, name_of(event.source)))
+            try:
+                parent = event.source.get_parent()
+            except gi.repository.GLib.Error:
+                parent = None
+            self.in_menu.append(
+                role in MENU_ITEM_ROLES and parent is not None and role_of(parent) != "menu bar"
+            )
+
+    def menu_reached(self):
+        """Waits until the focus has been heard on an item of an open menu."""
+
+        def reached():
+            _read_bus_events()
+            return any(self.in_menu)
+
+        wait_for(reached, "a menu to open with the focus on an item", interval=0.05)
 
 
 class SelectionWatch(_BusWatch):

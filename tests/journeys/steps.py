@@ -300,6 +300,11 @@ def choose_from_menu(opening, path):
     watch = j.FocusWatch()
     try:
         j.keys(opening)
+        # A menu bar's menu opens with the focus on its first item (a row's menu, on none). Until
+        # that is heard, a Down would be heard only after it, and the item heard last would not be
+        # the one with the focus.
+        if opening.startswith("alt+"):
+            watch.menu_reached()
         for depth, wanted in enumerate(path):
             target = ("menu item", wanted)
             for _ in range(20):
