@@ -52,6 +52,9 @@ from tree import (  # noqa: E402,F401
 
 # Deadlines are generous: the journeys must hold on a busy machine.
 DEADLINE = float(os.environ.get("ORRINDEL_JOURNEY_DEADLINE", "60"))
+# So is the wait for each answer over the accessibility bus: the library's own, under a second,
+# ran out on a busy machine, and a control's role or name read then came back as none.
+Atspi.set_timeout(int(DEADLINE * 1000), int(DEADLINE * 1000))
 # The owner's password for the private PAM service the journeys use.
 PASSWORD = "journey-password"
 
