@@ -570,6 +570,8 @@ class Session:
             raise JourneyFailure("no private session: run through tests/journeys/run-journey.sh")
         self.folder = tempfile.mkdtemp(prefix="orrindel-journey.")
         self.apps = []
+        # Files beside the applications' own that tell what happened when a journey fails.
+        self.failure_evidence = []
         # A journey that starts a screen reader of its own at a step of its choosing says no.
         self.screen_reader_beside = os.environ.get("ORRINDEL_JOURNEY_SCREEN_READER") == "1"
         self.pam_dir = self._write_pam_service()
@@ -729,10 +731,10 @@ class Session:
                 shutil.rmtree(os.path.join(folder, name), ignore_errors=True)
 
     def keep_for_failure(self, title, backtraces=None):
-        """Copies each application's output and core dump, and writes the backtrace read from
-        that core (`backtraces`, by the application's index), to a folder beside the build, which
-        stays until this journey runs again; returns that folder, or None when there was nothing
-        to keep."""
+        """Copies each application's output and core dump and each file in `failure_evidence`, and
+        writes the backtrace read from that core (`backtraces`, by the application's index), to a
+        folder beside the build, which stays until this journey runs again; returns that folder,
+        or None when there was nothing to keep."""
         kept = os.path.join(self.failures_folder(), f"{title}-{time.strftime('%Y%m%d-%H%M%S')}")
         for number, app in enumerate(self.apps):
             for path, name in ((app.log_path, "output.log"), (app.core(), "core")):
@@ -744,6 +746,10 @@ class Session:
                 os.makedirs(kept, exist_ok=True)
                 with open(os.path.join(kept, f"orrindel-{number}-backtrace.txt"), "w") as f:
                     f.write(trace)
+        for path in self.failure_evidence:
+            if os.path.isfile(path):
+                os.makedirs(kept, exist_ok=True)
+                shutil.copy(path, os.path.join(kept, os.path.basename(path)))
         return kept if os.path.isdir(kept) else None
 
     def close(self):
@@ -823,7 +829,7 @@ def run_steps(title, steps, session_factory=Session):
             print(f"---- {note} ----")
         kept = session.keep_for_failure(journey_name, backtraces)
         if kept is not None:
-            print(f"---- the application's output, core dump and backtrace are kept in {kept} ----")
+            print(f"---- what this failure left (outputs, core dumps, logs) is kept in {kept} ----")
         session.close()
         sys.exit(1)
     session.close()

@@ -74,6 +74,8 @@ class Orca:
     def __init__(self, s):
         self.log = s.path("orca-debug.out")
         self.output = s.path("orca-output.txt")
+        # Orca's log shows each event it took or set aside, and why.
+        s.failure_evidence += [self.log, self.output]
         # The utterances read so far: (what is said, whether it is an echo, the event Orca was
         # handling).
         self.heard = []
