@@ -1,5 +1,5 @@
 """What failed journeys keep in the build's journey-failures folder: a journey that fails twice
-leaves only its latest failure (its output, core dump and backtrace), one that then passes leaves
+leaves only its latest failure (its output, core dump, backtrace and the logs it names), one that then passes leaves
 none, and other journeys' failures stay. Runs a journey's own run_steps with applications whose output and
 core dump are files this test writes; no display or keyring is needed.
 
@@ -45,6 +45,11 @@ class FakeSession(j.Session):
         with open(os.path.join(folder, f"core.{NO_SUCH_PROCESS}"), "wb") as f:
             f.write(f"core of run {run}\n".encode() + bytes(1 << 20))
         self.apps = [EndedApp(self, log, folder, run)]
+        # A log of the journey's own, such as a screen reader's, kept beside the application's.
+        evidence = os.path.join(self.folder, "reader-debug.out")
+        with open(evidence, "w") as f:
+            f.write(f"reader's log of run {run}\n")
+        self.failure_evidence = [evidence, os.path.join(self.folder, "never-written.out")]
 
 
 def run(build_dir, number, fails):
@@ -117,6 +122,7 @@ def main():
                     "orrindel-0-output.log": f"output of run {number}",
                     "orrindel-0-core": f"core of run {number}",
                     "orrindel-0-backtrace.txt": f"backtrace of run {number}",
+                    "reader-debug.out": f"reader's log of run {number}",
                 },
                 f"after failing run {number} the journey's folder holds {files}",
             )
