@@ -59,10 +59,12 @@ TEST_P(MovedAfterLateReport, KeepsTheSizeTheApplicationGaveIt) {
     moveWindow(window, window.pos() + by);
     busy.resume();
 
-    EXPECT_TRUE(eventually([&] { return settled(window); }))
+    // The window manager takes the requests one by one, and the window may look settled at one
+    // on the way: only where and at the size the application last asked for is the end.
+    const QRect asked(before.topLeft() + by, size);
+    EXPECT_TRUE(eventually([&] { return settled(window) && window.geometry() == asked; }))
         << "on the display at " << text(frameOnDisplay(window).value_or(QRect())) << ", "
-        << text(window.geometry()) << " to Qt";
-    EXPECT_EQ(window.geometry(), QRect(before.topLeft() + by, size));
+        << text(window.geometry()) << " to Qt, asked " << text(asked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Resized, MovedAfterLateReport,
