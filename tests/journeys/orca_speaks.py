@@ -79,6 +79,9 @@ class Orca:
         # The utterances read so far: (what is said, whether it is an echo, the event Orca was
         # handling).
         self.heard = []
+        # The places in `heard` at which Orca took the main window for the active one from a key
+        # it was handed, not from the window's activation.
+        self.frame_taken_from_a_key = []
         # The events Orca has handled so far, as its log names them.
         self.handled = []
         self._read_to = 0
@@ -130,6 +133,8 @@ class Orca:
             )
         elif self._in_key_event and "Presenting keyboard event" in line:
             self._echoing = True
+        if "INPUT EVENT: Updated window and active window to [frame | Orrindel]" in line:
+            self.frame_taken_from_a_key.append(len(self.heard))
         found = self.UTTERANCE.search(line)
         if found:
             self.heard.append((found.group(1), self._echoing, self._handling))
@@ -210,6 +215,22 @@ def say(shared, keys, expected, what):
     shared["mark"] = orca.expect_said(shared["mark"], expected, what)
 
 
+def back_to_the_main_window(shared, keys, what):
+    """Presses `keys`, which close a window over the main one, and waits until Orca names the main
+    window, then the Secrets list. A key that reaches Orca after the other window went and before
+    the main window's activation (the release of the key that closed it, late on a busy machine)
+    has Orca take the main window as active without naming it; then, and only then, Orca names
+    the list alone."""
+    orca, mark = shared["orca"], shared["mark"]
+    j.keys(*keys)
+    try:
+        shared["mark"] = orca.expect_said(mark, MAIN_WINDOW, what)
+    except j.JourneyFailure:
+        if not any(place >= mark for place in orca.frame_taken_from_a_key):
+            raise
+        shared["mark"] = orca.expect_said(mark, SECRETS_LIST, what)
+
+
 def typed_into(shared, field, text, holds):
     """Types `text` into the focused `field`, and waits until the field holds `holds` and Orca has
     handled each character's arrival and the caret's move, so that their echo comes before the
@@ -282,7 +303,7 @@ def the_import_sheet(s, shared):
     say(shared, ["Up"], ["List with 3 items.", f"{items[at - 1]}."], "Up on the picker")
     say(shared, ["Up"], [f"{items[at - 2]}."], "Up again on the picker")
     say(shared, ["Down"], [f"{items[at - 1]}."], "Down on the picker")
-    say(shared, ["Escape"], MAIN_WINDOW, "Escape from the Import sheet")
+    back_to_the_main_window(shared, ["Escape"], "Escape from the Import sheet")
     app.gone("dialog", "Import .env")
 
 
@@ -305,7 +326,7 @@ def the_settings_swatches(s, shared):
         ["App icon panel.", "Starlight.", "selected radio button"],
         "Tab to the icon's swatches",
     )
-    say(shared, ["Escape"], MAIN_WINDOW, "Escape from Settings")
+    back_to_the_main_window(shared, ["Escape"], "Escape from Settings")
 
 
 def tab_to_reveal_and_copy(shared):
@@ -358,7 +379,7 @@ def a_tag_suggestion(s, shared):
         "Escape with the tag unsaved",
     )
     say(shared, ["Tab"], ["Discard push button."], "Tab to Discard")
-    say(shared, ["Return"], MAIN_WINDOW, "Return on Discard")
+    back_to_the_main_window(shared, ["Return"], "Return on Discard")
 
 
 def tab_from_the_list(s, shared):
