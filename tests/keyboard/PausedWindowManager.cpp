@@ -1,5 +1,6 @@
 #include "tests/keyboard/PausedWindowManager.h"
 
+#include "tests/keyboard/UnreadWrites.h"
 #include "tests/keyboard/XDisplay.h"
 
 #include <xcb/xcb.h>
@@ -52,6 +53,20 @@ bool becomesStopped(pid_t process, Clock::time_point deadline) {
         std::this_thread::sleep_for(1ms);
     }
     return true;
+}
+
+// Waits until the display (and any other peer) has read all the process wrote to it; true at once
+// when that can't be told.
+bool readToTheEnd(pid_t process, Clock::duration within) {
+    const auto deadline = Clock::now() + within;
+    for (;;) {
+        const auto unread = unreadWrites(process);
+        if (!unread || *unread == 0)
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
 }
 
 // Closes every descriptor but the two; safe in the child of a program with threads.
@@ -151,9 +166,12 @@ bool PausedWindowManager::stopOutsideAGrab() {
             return false;
         // Stopped between grabbing the display and letting it go, it would keep every other client
         // waiting, the application and with it the test that is to let it go on: it finishes, and
-        // is taken again. Asked twice, so that a grab it asked for just before it stopped, still
-        // on its way, comes before the second answer.
-        if (answersWithin(x, kAnswers) && answersWithin(x, kAnswers))
+        // is taken again. A grab it asked for just before it stopped may still be on its way: the
+        // display takes a client's requests as it reads them, but on a busy machine it may answer
+        // others first, so the look at the display comes once it has read all the window manager
+        // wrote.
+        if (readToTheEnd(manager_, kAnswers) && answersWithin(x, kAnswers) &&
+            answersWithin(x, kAnswers))
             return true;
         kill(manager_, SIGCONT);
         if (!answersWithin(x, kGenerous))
