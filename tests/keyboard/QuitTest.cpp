@@ -9,6 +9,7 @@
 #include "app/shell/EndApplication.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/views/SystemClipboard.h"
+#include "tests/app/shell/views/AlertAnswers.h"
 #include "tests/app/shell/views/AppHarness.h"
 #include "tests/app/support/FakeServices.h"
 #include "tests/keyboard/WindowPlacement.h"
@@ -41,32 +42,6 @@ int runApplication() {
     QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(stillRunning); });
     deadline.start(60'000);
     return QCoreApplication::exec();
-}
-
-// Answers the next application-modal alert with the button titled `choice`.
-void answerAlertWith(const QString& choice) {
-    QTimer::singleShot(50, [choice] {
-        auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!alert)
-            return answerAlertWith(choice);
-        for (QAbstractButton* button : alert->buttons())
-            if (button->text() == choice)
-                button->click();
-    });
-}
-
-// Once the next application-modal alert is on screen, lets `look` at it, then answers it with the
-// button titled `choice`.
-void lookAtAlertThenAnswer(std::function<void(QMessageBox*)> look, const QString& choice) {
-    QTimer::singleShot(50, [look = std::move(look), choice] {
-        auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!alert || !QTest::qWaitForWindowExposed(alert, 30'000))
-            return lookAtAlertThenAnswer(look, choice);
-        look(alert);
-        for (QAbstractButton* button : alert->buttons())
-            if (button->text() == choice)
-                button->click();
-    });
 }
 
 QMessageBox* visibleSheetOn(QWidget* window) {

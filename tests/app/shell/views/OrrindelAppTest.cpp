@@ -30,6 +30,7 @@
 #include "core/platform/AppHandOff.h"
 #include "core/store/InMemoryStore.h"
 #include "tests/app/shell/ShellFakes.h"
+#include "tests/app/shell/views/AlertAnswers.h"
 #include "tests/app/shell/views/AppHarness.h"
 #include "tests/app/support/FakeServices.h"
 
@@ -56,6 +57,7 @@
 #include <thread>
 
 using namespace orrindel;
+using orrindel::testing::answerAlertWith;
 namespace fs = std::filesystem;
 
 namespace {
@@ -227,22 +229,6 @@ TEST(OrrindelApp, TheSetupWindowShowsABackupProblemAboveItsPages) {
     ASSERT_TRUE(pages);
     EXPECT_LE(bar->mapTo(window, QPoint(0, bar->height())).y(), pages->mapTo(window, QPoint()).y());
 }
-
-namespace {
-
-// Answers the next application-modal alert with the button titled `choice`.
-void answerAlertWith(const QString& choice) {
-    QTimer::singleShot(50, [choice] {
-        auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!alert)
-            return answerAlertWith(choice);
-        for (QAbstractButton* button : alert->buttons())
-            if (button->text() == choice)
-                button->click();
-    });
-}
-
-} // namespace
 
 TEST(OrrindelApp, QuitWithUnsavedInputAsksFirst) {
     AppHarness h;
