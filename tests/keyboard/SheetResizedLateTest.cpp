@@ -121,13 +121,16 @@ TEST_P(SheetResizedLate, MovesBackIntoTheRoom) {
 
     QWidget* sheet = GetParam().open(*this, window);
     ASSERT_TRUE(sheet);
-    // Placed, on screen where it stays.
+    // Placed, on screen where it stays, within the room. On the way there, on a busy machine, the
+    // window manager may put it elsewhere for a moment (the screen's corner) with display and Qt
+    // agreeing: only a place in the room ends the wait.
     ASSERT_TRUE(eventually([&] {
         const auto frame = frameOnDisplay(*sheet);
         return sheet->windowHandle()->isExposed() && frame &&
-               frame->marginsRemoved(sheet->windowHandle()->frameMargins()) == sheet->geometry();
-    })) << "it never settled on the display: framed at "
-        << text(frameOnDisplay(*sheet).value_or(QRect())) << ", by "
+               frame->marginsRemoved(sheet->windowHandle()->frameMargins()) == sheet->geometry() &&
+               room.contains(*frame);
+    })) << "it never settled on the display in a room of "
+        << text(room) << ": framed at " << text(frameOnDisplay(*sheet).value_or(QRect())) << ", by "
         << text(QRect(QPoint(sheet->windowHandle()->frameMargins().left(),
                              sheet->windowHandle()->frameMargins().top()),
                       QPoint(sheet->windowHandle()->frameMargins().right(),
