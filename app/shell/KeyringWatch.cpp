@@ -30,10 +30,8 @@ KeyringWatch::KeyringWatch(QDBusConnection bus, QObject* parent)
     connect(&settled_, &QTimer::timeout, this, &KeyringWatch::settledNow);
     again_.setSingleShot(true);
     connect(&again_, &QTimer::timeout, this, &KeyringWatch::lookAgain);
-    connect(service_, &QDBusServiceWatcher::serviceRegistered, this, [this] {
-        again_.stop();
-        settled_.start();
-    });
+    connect(service_, &QDBusServiceWatcher::serviceRegistered, this,
+            [this] { noteCollection({}); });
     for (const char* signal : {"CollectionCreated", "CollectionChanged"})
         bus_.connect(kService, kPath, kInterface, QString::fromLatin1(signal), this,
                      SLOT(noteCollection(QDBusObjectPath)));

@@ -1,6 +1,6 @@
 // How the watch tells of the keyring's signals: a burst once it has settled, and twice more a
 // little later, as a keyring that tells of a database before it has finished opening it needs.
-// The signals reach it as QtDBus delivers them, to the slot the watch connects.
+// The signals are handed to the slot the watch connects for them, by name, as QtDBus calls it.
 
 #include "app/shell/KeyringWatch.h"
 
