@@ -1,7 +1,11 @@
+#include "tests/keyboard/FocusTrail.h"
+
 #include <QApplication>
 #include <QStyleFactory>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -36,5 +40,12 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (!hasDisplay)
         ::testing::AddGlobalTestEnvironment(new NeedsDisplay);
-    return RUN_ALL_TESTS();
+    // Told with a test's failure; it ends before the application does.
+    auto trail = std::make_unique<orrindel::testing::FocusTrail>();
+    ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
+    if (hasDisplay)
+        listeners.Append(trail.get());
+    const int failed = RUN_ALL_TESTS();
+    listeners.Release(trail.get());
+    return failed;
 }
