@@ -32,12 +32,14 @@
 #include "tests/kit/Palettes.h"
 
 #include <QAccessible>
+#include <QDir>
 #include <QImage>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -95,6 +97,16 @@ QImage pixels(QWidget* window, const QRect& area) {
     return window->grab(area.adjusted(-kAround, -kAround, kAround, kAround))
         .toImage()
         .convertToFormat(QImage::Format_ARGB32);
+}
+
+// Where a stop's two pictures are kept when it fails, to be looked at: " (pictures: …)".
+std::string keptPictures(const QImage& with, const QImage& without) {
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/orrindel-focus-walk-XXXXXX"));
+    folder.setAutoRemove(false);
+    if (!folder.isValid() || !with.save(folder.filePath(QStringLiteral("with.png"))) ||
+        !without.save(folder.filePath(QStringLiteral("without.png"))))
+        return {};
+    return " (pictures: " + folder.path().toStdString() + ")";
 }
 
 // Which pixels of the two pictures of `area` are the stop's to judge: not those in `skipped` (the
@@ -492,7 +504,8 @@ Round walkRound(QWidget* window) {
         const FocusContrast mark =
             focusContrast(without, with, judged(area, skipped, isTextField(stop)));
         if (!mark.shown())
-            round.unseen.push_back(describe(stop) + ": " + mark.describe());
+            round.unseen.push_back(describe(stop) + ": " + mark.describe() +
+                                   keptPictures(with, without));
         if (only)
             break;
     }
