@@ -88,7 +88,42 @@ const char* detailName(std::uint8_t detail) {
     }
 }
 
-// Where the display has the keyboard, and which window the window manager calls active.
+using PropertyReply = std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)>;
+
+PropertyReply property(const XConnection& x, std::uint32_t window, const char* name,
+                       std::uint32_t type, std::uint32_t longs) {
+    xcb_connection_t* c = x.get();
+    return PropertyReply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, x.atom(name), type, 0, longs),
+                               nullptr),
+        &std::free);
+}
+
+// The window as the display knows it: the application's by its class and title, another
+// program's by its WM_CLASS.
+QString windowOnDisplay(const XConnection& x, std::uint32_t id) {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->internalWinId() == id)
+            return describe(window);
+    if (id == XCB_NONE)
+        return QStringLiteral("none");
+    if (id == 1)
+        return QStringLiteral("PointerRoot");
+    if (id == x.screen()->root)
+        return QStringLiteral("the root window");
+    QString text = hex(id) + QStringLiteral(" (not the application's");
+    if (PropertyReply wmClass = property(x, id, "WM_CLASS", XCB_ATOM_STRING, 64)) {
+        QByteArray bytes(static_cast<const char*>(xcb_get_property_value(wmClass.get())),
+                         xcb_get_property_value_length(wmClass.get()));
+        bytes.replace('\0', ' ');
+        if (!bytes.trimmed().isEmpty())
+            text += QStringLiteral(": ") + QString::fromLocal8Bit(bytes.trimmed());
+    }
+    return text + QLatin1Char(')');
+}
+
+// Where the display has the keyboard, which window the window manager calls active, and the
+// windows it manages that are not the application's.
 QString displaysFocus() {
     XConnection x;
     xcb_connection_t* c = x.get();
@@ -97,18 +132,20 @@ QString displaysFocus() {
     std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
         xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
     QString text = QStringLiteral("display's input focus: %1\n")
-                       .arg(focus ? windowNamed(focus->focus) : QStringLiteral("no answer"));
-    const xcb_atom_t active = x.atom("_NET_ACTIVE_WINDOW");
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
-        xcb_get_property_reply(
-            c, xcb_get_property(c, 0, x.screen()->root, active, XCB_ATOM_WINDOW, 0, 1), nullptr),
-        &std::free);
-    if (property && xcb_get_property_value_length(property.get()) >= 4)
-        text += QStringLiteral("window manager's active window: %1\n")
-                    .arg(windowNamed(*static_cast<const std::uint32_t*>(
-                        xcb_get_property_value(property.get()))));
-    else
-        text += QStringLiteral("window manager's active window: none\n");
+                       .arg(focus ? windowOnDisplay(x, focus->focus) : QStringLiteral("no answer"));
+    PropertyReply active = property(x, x.screen()->root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, 1);
+    text += QStringLiteral("window manager's active window: %1\n")
+                .arg(active && xcb_get_property_value_length(active.get()) >= 4
+                         ? windowOnDisplay(x, *static_cast<const std::uint32_t*>(
+                                                  xcb_get_property_value(active.get())))
+                         : QStringLiteral("none"));
+    if (PropertyReply clients =
+            property(x, x.screen()->root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW, 256)) {
+        const auto* ids = static_cast<const std::uint32_t*>(xcb_get_property_value(clients.get()));
+        const int count = xcb_get_property_value_length(clients.get()) / 4;
+        for (int i = 0; i < count; ++i)
+            text += QStringLiteral("managed: %1\n").arg(windowOnDisplay(x, ids[i]));
+    }
     return text;
 }
 
