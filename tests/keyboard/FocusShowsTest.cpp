@@ -462,17 +462,43 @@ const Walked alerts[] = {
 };
 
 // One round of Tab from the stop that has the focus, back to it: every stop, and those that show
-// their focus too faintly. A window that changes its size or moves a stop while a stop is judged
-// (a sheet the display gives its height in its own time) disturbs the round: its pictures are
-// of two layouts.
+// their focus too faintly. A window that changes its size or what it shows, even for a moment,
+// or moves a stop while a stop is judged (a sheet the display gives its height in its own time)
+// disturbs the round: its pictures are of two layouts.
 struct Round {
     std::vector<QPointer<QWidget>> seen;
     std::vector<std::string> unseen;
     bool disturbed = false;
 };
 
+// How many times the window has been given a new size, or anything in it shown or hidden, however
+// briefly: the display may report a size it had before and then the one it has now, and a view
+// may lay itself out again, between a stop's two pictures.
+class LayoutChanges : public QObject {
+  public:
+    explicit LayoutChanges(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~LayoutChanges() override { qApp->removeEventFilter(this); }
+    int count() const { return count_; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Resize && type != QEvent::Show && type != QEvent::Hide)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && window_ &&
+            (type == QEvent::Resize ? widget == window_ : widget->window() == window_))
+            ++count_;
+        return false;
+    }
+
+  private:
+    QPointer<QWidget> window_;
+    int count_ = 0;
+};
+
 Round walkRound(QWidget* window) {
     Round round;
+    const LayoutChanges changes(window);
     for (int press = 0; press < 80; ++press) {
         QPointer<QWidget> stop = QApplication::focusWidget();
         if (!stop || stop->window() != window ||
@@ -480,6 +506,7 @@ Round walkRound(QWidget* window) {
             break;
         round.seen.push_back(stop);
         const QSize size = window->size();
+        const int changed = changes.count();
         const QRect area = areaIn(stop, window);
         const QImage with = pixels(window, area);
         pressKey(Qt::Key_Tab);
@@ -497,7 +524,7 @@ Round walkRound(QWidget* window) {
         if (!stop)
             continue;
         const QImage without = pixels(window, area);
-        if (window->size() != size || areaIn(stop, window) != area) {
+        if (window->size() != size || changes.count() != changed || areaIn(stop, window) != area) {
             round.disturbed = true;
             return round;
         }
