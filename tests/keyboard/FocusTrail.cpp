@@ -42,11 +42,18 @@ QString describe(const QWindow* window) {
              hex(static_cast<std::uint32_t>(window->winId())));
 }
 
+// The application's window with this id on the display; null when it is not the application's.
+const QWidget* applicationWindow(std::uint32_t id) {
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (window->internalWinId() == id)
+            return window;
+    return nullptr;
+}
+
 // The application's window with this id on the display, or the bare id.
 QString windowNamed(std::uint32_t id) {
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->internalWinId() == id)
-            return describe(window);
+    if (const QWidget* window = applicationWindow(id))
+        return describe(window);
     return hex(id) + QStringLiteral(" (not the application's)");
 }
 
@@ -102,9 +109,8 @@ PropertyReply property(const XConnection& x, std::uint32_t window, const char* n
 // The window as the display knows it: the application's by its class and title, another
 // program's by its WM_CLASS.
 QString windowOnDisplay(const XConnection& x, std::uint32_t id) {
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->internalWinId() == id)
-            return describe(window);
+    if (const QWidget* window = applicationWindow(id))
+        return describe(window);
     if (id == XCB_NONE)
         return QStringLiteral("none");
     if (id == 1)
