@@ -2,7 +2,15 @@
 # Runs a command with a private X display: Xvfb with a small window manager (openbox), so that
 # focus and default buttons behave as on a desktop. DISPLAY is set for the command; both servers
 # end with it, also when it fails. Used by the test run; any command can be wrapped.
+# ORRINDEL_SCREEN_SIZE (WIDTHxHEIGHT, such as 1440x900) chooses the screen's size; 1280x1024
+# without it.
 set -euo pipefail
+
+size=${ORRINDEL_SCREEN_SIZE:-1280x1024}
+if ! [[ $size =~ ^[1-9][0-9]{2,4}x[1-9][0-9]{2,4}$ ]]; then
+    echo "with-display: ORRINDEL_SCREEN_SIZE is $size, not WIDTHxHEIGHT" >&2
+    exit 1
+fi
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/orrindel-display.XXXXXX")
 xvfb_pid=""
@@ -18,7 +26,7 @@ trap cleanup EXIT
 
 # Xvfb picks a free display itself and writes its number once it accepts clients.
 mkfifo "$scratch/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
     3>"$scratch/displayfd" >"$scratch/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=""

@@ -5,7 +5,7 @@
 # side by side and beside the other tests.
 # Usage: run-journey.sh [--keepassxc] BUILD_DIR SCRIPT [ARGS...]
 # --keepassxc: the keyring is KeePassXC's Secret Service (scripts/with-keepassxc.sh) instead of
-# gnome-keyring.
+# gnome-keyring. A journey named *_at_WIDTHxHEIGHT.py runs on a screen of that size.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 scripts="$here/../../scripts"
@@ -17,6 +17,9 @@ fi
 build=$(cd "$1" && pwd)
 script=$2
 shift 2
+if [[ $(basename "$script") =~ _at_([0-9]+x[0-9]+)\.py$ ]]; then
+    export ORRINDEL_SCREEN_SIZE=${BASH_REMATCH[1]}
+fi
 # The Debian interpreter: its site packages hold the AT-SPI bindings.
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
