@@ -146,6 +146,7 @@ def a_second_computer_takes_the_typed_password(s, shared):
         if app.find_now("push button", "Enter Backup Password") is not None:
             break
         shown = j.name_of(app.find("label", contains="Step "))
+        text_fields.expect_known(app, f"setting up another computer, {shown}")
         app.press("Skip This Step")
         j.wait_for(lambda: app.find_now("label", shown) is None, "the next step of setup")
     typist.click(app.find("push button", "Enter Backup Password"))

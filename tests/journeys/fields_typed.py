@@ -75,6 +75,7 @@ def setup_with_a_project(s, shared):
         if app.find_now("text", "Project name", within=window) is not None:
             break
         shown = j.name_of(app.find("label", contains="Step ", within=window))
+        text_fields.expect_known(app, f"setup, {shown}")
         app.press("Skip This Step", within=window)
         j.wait_for(lambda: app.find_now("label", shown) is None, "the next step of setup")
     text_fields.expect_known(app, "setup's project page")
@@ -97,8 +98,10 @@ def setup_with_a_project(s, shared):
 
     while app.find_now("push button", "Open Orrindel", within=window) is None:
         shown = j.name_of(app.find("label", contains="Step ", within=window))
+        text_fields.expect_known(app, f"setup, {shown}")
         app.press("Skip This Step", within=window)
         j.wait_for(lambda: app.find_now("label", shown) is None, "the next step of setup")
+    text_fields.expect_known(app, "setup's last page")
     app.press("Open Orrindel", within=window)
     steps.main_window(app)
     text_fields.expect_known(app, "the main window")

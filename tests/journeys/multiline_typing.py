@@ -146,6 +146,8 @@ def add_one(s, shared, index):
     note = type_into(app, "Note", index + 1, "New Secret's Note", within=sheet)
     typist.click(app.find("push button", "Add", within=sheet))
     j.wait_for(lambda: not j.is_showing(sheet), "Add to close New Secret")
+    # The pane shows the new secret, its note in full.
+    typist.wait_quiet(app, f"{name} added")
     expect_value(s, name, value)
     shared.setdefault("notes", {})[name] = note
 
@@ -222,6 +224,8 @@ def edit_in_place(s, shared, index):
     note = type_into(app, "Note", index + 1, "the editor's Note", within=window)
     typist.click(done)
     app.gone("push button", "Done")
+    # The pane shows the saved secret, its value still revealed and its note in full.
+    typist.wait_quiet(app, f"{name} saved")
     expect_value(s, name, value)
     shared.setdefault("notes", {})[name] = note
 
@@ -238,6 +242,8 @@ def replace(s, shared, index):
     value = type_into(app, "New value", index + 2, "the editor's New value", within=window)
     typist.click(done)
     app.gone("push button", "Done")
+    # The pane shows the saved secret, its value still revealed and its note in full.
+    typist.wait_quiet(app, f"{name} saved")
     expect_value(s, name, value)
 
 
@@ -294,10 +300,11 @@ def notes_after_a_new_start(s, shared):
     steps.main_window(app)
     steps.select_project(app, PROJECT)
     for name, note in shared["notes"].items():
-        steps.select(app, steps.row(app, name))
+        typist.click(steps.row(app, name))
         try:
             j.wait_for(lambda: shown_note(app) == note, f"{name}'s note")
         except j.JourneyFailure:
             raise j.JourneyFailure(
                 f"{name}'s pane shows the note {shown_note(app)!r}, not {note!r}"
             ) from None
+        typist.wait_quiet(app, f"{name}'s note shown")
