@@ -113,7 +113,9 @@ def type_into(app, name, index, what, within=None, over=False):
     if over:
         j.keys("ctrl+a")
     typist.type_text(typed, line_break)
-    typist.after_last_key(app, field, typed, f"{what}, {title} ({len(typed)} characters)")
+    what = f"{what}, {title} ({len(typed)} characters)"
+    typist.after_last_key(app, field, typed, what)
+    typist.expect_no_sideways_scrolling(field, what)
     return typed
 
 

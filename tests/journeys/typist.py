@@ -111,6 +111,18 @@ def after_last_key(app, field, expected, what):
     print(f"     {what}: quiet {took:.1f} s after the last key", flush=True)
 
 
+def expect_no_sideways_scrolling(field, what):
+    """A field that wraps its lines shows no horizontal scroll bar: however long a word, nothing
+    of its text lies beside what shows."""
+    for node in j.find_all(field, "scroll bar"):
+        box = _extents(node)
+        j.expect(
+            box is None or box.width <= box.height,
+            f"{what}: the field shows a horizontal scroll bar ({box.width}x{box.height} at "
+            f"{box.x},{box.y}): its text lies beyond its sides",
+        )
+
+
 # ---------------------------------------------------------------------------------------------
 # Reaching a field as a user does
 
