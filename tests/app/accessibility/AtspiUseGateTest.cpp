@@ -22,9 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -247,9 +249,22 @@ TEST_P(AtspiUseGateOutOfReach, IsRefused) {
     EXPECT_TRUE(refused(verdict)) << told(verdict);
 }
 
+// A case's name: the use and the state in words, joined by underscores.
+std::string caseName(const ::testing::TestParamInfo<std::tuple<Use, Where>>& info) {
+    std::string name;
+    for (const char* words : {std::get<0>(info.param).what, std::get<1>(info.param).what}) {
+        if (!name.empty())
+            name += "__";
+        for (const char* at = words; *at; ++at)
+            name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';
+    }
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(States, AtspiUseGateOutOfReach,
                          ::testing::Combine(::testing::ValuesIn(kUses),
-                                            ::testing::ValuesIn(kOutOfReach)));
+                                            ::testing::ValuesIn(kOutOfReach)),
+                         caseName);
 
 class AtspiUseGateWithinReach : public AtspiUseGate,
                                 public ::testing::WithParamInterface<std::tuple<Use, Where>> {};
@@ -263,7 +278,8 @@ TEST_P(AtspiUseGateWithinReach, IsTaken) {
 
 INSTANTIATE_TEST_SUITE_P(States, AtspiUseGateWithinReach,
                          ::testing::Combine(::testing::ValuesIn(kUses),
-                                            ::testing::ValuesIn(kWithinReach)));
+                                            ::testing::ValuesIn(kWithinReach)),
+                         caseName);
 
 // A popup's items: a menu's and a combo box's list. Each case opens (or leaves closed) a popup
 // and names one of its items, which is pressed (DoAction) or not.
@@ -277,13 +293,17 @@ std::ostream& operator<<(std::ostream& out, const PopupItem& c) {
     return out << c.what;
 }
 
-// A menu of two items, the second turned off, opened from `from` or left closed.
-QMenu* menuIn(QWidget* from, bool open) {
-    auto* menu = new QMenu(from);
+// A menu of three items, the second turned off and the third hidden (and so turned off), opened
+// from `from` or left closed; a menu of no window's when `from` is none.
+QMenu* menuIn(AtspiUseGate& t, QWidget* from, bool open) {
+    QMenu* menu = from
+                      ? new QMenu(from)
+                      : static_cast<QMenu*>(t.others.emplace_back(std::make_unique<QMenu>()).get());
     menu->addAction(u"Copy Name"_s);
     menu->addAction(u"Paste"_s)->setEnabled(false);
+    menu->addAction(u"Reveal"_s)->setVisible(false);
     if (open) {
-        menu->popup(from->mapToGlobal(QPoint(10, 10)));
+        menu->popup(from ? from->mapToGlobal(QPoint(10, 10)) : QPoint(10, 10));
         EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
     }
     return menu;
@@ -302,13 +322,23 @@ QAccessibleInterface* listedItem(AtspiUseGate& t, QWidget* where, bool open) {
 
 const PopupItem kPopupItems[] = {
     {"an item of a menu open over the window",
-     [](AtspiUseGate& t) { return described(menuIn(t.button, true))->child(0); }, true},
+     [](AtspiUseGate& t) { return described(menuIn(t, t.button, true))->child(0); }, true},
     {"an item of a menu open over the alert, the active modal window",
-     [](AtspiUseGate& t) { return described(menuIn(t.alert(), true))->child(0); }, true},
+     [](AtspiUseGate& t) { return described(menuIn(t, t.alert(), true))->child(0); }, true},
+    {"an item of a menu of no window's, open while an application-modal dialog shows",
+     [](AtspiUseGate& t) {
+         auto* dialog = t.others.emplace_back(std::make_unique<QDialog>()).get();
+         dialog->setWindowModality(Qt::ApplicationModal);
+         showUp(dialog);
+         return described(menuIn(t, nullptr, true))->child(0);
+     },
+     true},
     {"an item of a closed menu",
-     [](AtspiUseGate& t) { return described(menuIn(t.button, false))->child(0); }, false},
+     [](AtspiUseGate& t) { return described(menuIn(t, t.button, false))->child(0); }, false},
     {"an item turned off in an open menu",
-     [](AtspiUseGate& t) { return described(menuIn(t.alert(), true))->child(1); }, false},
+     [](AtspiUseGate& t) { return described(menuIn(t, t.alert(), true))->child(1); }, false},
+    {"a hidden item of an open menu",
+     [](AtspiUseGate& t) { return described(menuIn(t, t.alert(), true))->child(2); }, false},
     {"a menu bar's menu behind the alert",
      [](AtspiUseGate& t) {
          auto* bar = new QMenuBar;
@@ -331,6 +361,7 @@ TEST_P(AtspiUseGatePopups, AnItemIsPressedOnlyWhileItsPopupIsOpen) {
     QAccessibleInterface* item = GetParam().item(*this);
     ASSERT_NE(item, nullptr);
     const AtspiVerdict verdict = ask(item, kAction, "DoAction", "i", {0});
+
     if (GetParam().pressable)
         EXPECT_FALSE(std::holds_alternative<atspi::Refusal>(verdict)) << told(verdict);
     else
