@@ -624,17 +624,17 @@ class Walk:
         asked = self.uses(interfaces, counts)
         if not asked:
             return False
+        named = f"the {role} {self.bus.property(path, ACCESSIBLE, 'Name', '?')!r} ({path})"
         before = self.looks(path, interfaces)
         for interface, member, signature, arguments in asked:
             outcome, values = self.call(path, interface, member, signature, arguments)
             j.expect(
                 (outcome, values) == ("error", ACCESS_DENIED),
-                f"{interface}.{member}{tuple(arguments)!r} on the {role} {path}, {why}, was "
-                f"answered {outcome} {values!r}, not refused",
+                f"{interface}.{member}{tuple(arguments)!r} on {named}, {why}, was answered "
+                f"{outcome} {values!r}, not refused",
             )
-        j.expect_equal(self.looks(path, interfaces), before, f"the {role} {path}, {why}")
-        outcome, name = self.call(path, PROPERTIES, "Get", "ss", (ACCESSIBLE, "Name"))
-        self.untouched.append(f"{role} {name[0] if outcome == 'ok' else '?'!r}")
+        j.expect_equal(self.looks(path, interfaces), before, f"{named}, {why}")
+        self.untouched.append(named)
         return True
 
     def uses_refused_under(self, top, why):
