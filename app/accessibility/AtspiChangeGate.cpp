@@ -63,13 +63,27 @@ atspi::Refusal refused(const QString& why) {
     return atspi::refusal("AccessDenied"_L1, why);
 }
 
-} // namespace
+// The widget `node` stands for, else the nearest one above it: the list of a row, the menu of a
+// menu item, the tab bar of a tab.
+QWidget* widgetOf(QAccessibleInterface& node) {
+    // Deep enough for any window's tree; a circle of parents ends here too.
+    constexpr int kDeepest = 256;
+    QAccessibleInterface* at = &node;
+    for (int depth = 0; at && depth < kDeepest; ++depth, at = at->parent()) {
+        QObject* object = at->object();
+        if (object && object->isWidgetType())
+            return static_cast<QWidget*>(object);
+    }
+    return nullptr;
+}
 
-std::optional<atspi::Refusal> refusal(QAccessibleInterface& node) {
+// Why the user couldn't reach `node` now: turned off, not showing, or its window kept from the
+// keyboard. `readOnlyMatters`: a change to what it holds, which a read-only control refuses too.
+std::optional<atspi::Refusal> judge(QAccessibleInterface& node, bool readOnlyMatters) {
     const QAccessible::State state = node.state();
     QObject* object = node.object();
-    auto* widget = object && object->isWidgetType() ? static_cast<QWidget*>(object) : nullptr;
-    if (state.readOnly || (object && object->property("readOnly").toBool()))
+    QWidget* widget = widgetOf(node);
+    if (readOnlyMatters && (state.readOnly || (object && object->property("readOnly").toBool())))
         return refused(QStringLiteral("This control can only be read."));
     if (state.disabled || (widget && !widget->isEnabled()))
         return refused(QStringLiteral("This control is turned off."));
@@ -81,6 +95,16 @@ std::optional<atspi::Refusal> refusal(QAccessibleInterface& node) {
     if (window && keptFromKeyboard(window))
         return refused(QStringLiteral("This control's window waits until another one closes."));
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<atspi::Refusal> refusal(QAccessibleInterface& node) {
+    return judge(node, true);
+}
+
+std::optional<atspi::Refusal> useRefusal(QAccessibleInterface& node) {
+    return judge(node, false);
 }
 
 } // namespace orrindel::changeGate

@@ -33,14 +33,23 @@ constexpr auto kIntrospectable = "org.freedesktop.DBus.Introspectable"_L1;
 
 using Handler = AtspiVerdict (*)(const AtspiCall&);
 
+// Where a request is taken only when the user could do the same at that moment.
+enum class Gate {
+    none,
+    // It changes what the control holds (changeGate::refusal).
+    change,
+    // It does what the user does with the control: a press, a selection, the focus
+    // (changeGate::useRefusal).
+    use,
+};
+
 struct Method {
     QLatin1StringView interface;
     QLatin1StringView member;
     // The arguments it takes, as the bus spells their types.
     QLatin1StringView signature;
     Handler handle;
-    // It changes what the control holds: taken only where the user could make the change.
-    bool changes = false;
+    Gate gate = Gate::none;
 };
 
 AtspiVerdict passOn(const AtspiCall&) {
@@ -334,7 +343,7 @@ constexpr Method methods[] = {
     {kComponent, "GetSize"_L1, ""_L1, passOn},
     {kComponent, "GetLayer"_L1, ""_L1, passOn},
     {kComponent, "GetMDIZOrder"_L1, ""_L1, passOn},
-    {kComponent, "GrabFocus"_L1, ""_L1, passOn},
+    {kComponent, "GrabFocus"_L1, ""_L1, passOn, Gate::use},
     {kComponent, "GetAlpha"_L1, ""_L1, passOn},
     {kComponent, "SetExtents"_L1, "iiiiu"_L1, passOn},
     {kComponent, "SetPosition"_L1, "iiu"_L1, passOn},
@@ -344,7 +353,7 @@ constexpr Method methods[] = {
     {kAction, "GetName"_L1, "i"_L1, passOn},
     {kAction, "GetDescription"_L1, "i"_L1, passOn},
     {kAction, "GetKeyBinding"_L1, "i"_L1, passOn},
-    {kAction, "DoAction"_L1, "i"_L1, passOn},
+    {kAction, "DoAction"_L1, "i"_L1, passOn, Gate::use},
     {kText, "GetText"_L1, "ii"_L1, textRequests::text},
     {kText, "SetCaretOffset"_L1, "i"_L1, textRequests::offset},
     {kText, "GetTextBeforeOffset"_L1, "iu"_L1, textRequests::itemBefore},
@@ -366,13 +375,13 @@ constexpr Method methods[] = {
     {kText, "SetSelection"_L1, "iii"_L1, textRequests::selectionRange},
     {kText, "GetRangeExtents"_L1, "iiu"_L1, textRequests::rangeExtents},
     {kText, "GetBoundedRanges"_L1, "iiiiuuu"_L1, textRequests::boundedRanges},
-    {kEditableText, "SetTextContents"_L1, "s"_L1, passOn, true},
-    {kEditableText, "InsertText"_L1, "isi"_L1, textRequests::insertion, true},
+    {kEditableText, "SetTextContents"_L1, "s"_L1, passOn, Gate::change},
+    {kEditableText, "InsertText"_L1, "isi"_L1, textRequests::insertion, Gate::change},
     {kEditableText, "CopyText"_L1, "ii"_L1, concealedCopies::copy},
-    {kEditableText, "CutText"_L1, "ii"_L1, concealedCopies::cut, true},
-    {kEditableText, "DeleteText"_L1, "ii"_L1, textRequests::range, true},
-    {kEditableText, "PasteText"_L1, "i"_L1, textRequests::offset, true},
-    {kValue, "SetCurrentValue"_L1, "d"_L1, setCurrentValue, true},
+    {kEditableText, "CutText"_L1, "ii"_L1, concealedCopies::cut, Gate::change},
+    {kEditableText, "DeleteText"_L1, "ii"_L1, textRequests::range, Gate::change},
+    {kEditableText, "PasteText"_L1, "i"_L1, textRequests::offset, Gate::change},
+    {kValue, "SetCurrentValue"_L1, "d"_L1, setCurrentValue, Gate::change},
     {kTable, "GetAccessibleAt"_L1, "ii"_L1, cell},
     {kTable, "GetIndexAt"_L1, "ii"_L1, cell},
     {kTable, "GetRowAtIndex"_L1, "i"_L1, rowOrColumnAtIndex},
@@ -388,19 +397,19 @@ constexpr Method methods[] = {
     {kTable, "IsRowSelected"_L1, "i"_L1, row},
     {kTable, "IsColumnSelected"_L1, "i"_L1, column},
     {kTable, "IsSelected"_L1, "ii"_L1, describedCell},
-    {kTable, "AddRowSelection"_L1, "i"_L1, row},
-    {kTable, "AddColumnSelection"_L1, "i"_L1, column},
-    {kTable, "RemoveRowSelection"_L1, "i"_L1, row},
-    {kTable, "RemoveColumnSelection"_L1, "i"_L1, column},
+    {kTable, "AddRowSelection"_L1, "i"_L1, row, Gate::use},
+    {kTable, "AddColumnSelection"_L1, "i"_L1, column, Gate::use},
+    {kTable, "RemoveRowSelection"_L1, "i"_L1, row, Gate::use},
+    {kTable, "RemoveColumnSelection"_L1, "i"_L1, column, Gate::use},
     {kTable, "GetRowColumnExtentsAtIndex"_L1, "i"_L1, rowColumnExtentsAtIndex},
     // Qt's bridge serves no Selection; a combo box's is answered here.
     {kSelection, "GetSelectedChild"_L1, "i"_L1, comboBoxSelection::selectedChild},
     {kSelection, "IsChildSelected"_L1, "i"_L1, comboBoxSelection::isChildSelected},
-    {kSelection, "SelectChild"_L1, "i"_L1, comboBoxSelection::unchanged},
-    {kSelection, "DeselectChild"_L1, "i"_L1, comboBoxSelection::unchanged},
-    {kSelection, "DeselectSelectedChild"_L1, "i"_L1, comboBoxSelection::unchanged},
-    {kSelection, "SelectAll"_L1, ""_L1, comboBoxSelection::unchanged},
-    {kSelection, "ClearSelection"_L1, ""_L1, comboBoxSelection::unchanged},
+    {kSelection, "SelectChild"_L1, "i"_L1, comboBoxSelection::unchanged, Gate::use},
+    {kSelection, "DeselectChild"_L1, "i"_L1, comboBoxSelection::unchanged, Gate::use},
+    {kSelection, "DeselectSelectedChild"_L1, "i"_L1, comboBoxSelection::unchanged, Gate::use},
+    {kSelection, "SelectAll"_L1, ""_L1, comboBoxSelection::unchanged, Gate::use},
+    {kSelection, "ClearSelection"_L1, ""_L1, comboBoxSelection::unchanged, Gate::use},
     {kProperties, "Get"_L1, "ss"_L1, getProperty},
     {kProperties, "Set"_L1, "ssv"_L1, setProperty},
     {kProperties, "GetAll"_L1, "s"_L1, allProperties},
@@ -433,8 +442,10 @@ AtspiVerdict judgeAtspiRequest(QAccessibleInterface& node, bool isRoot, const At
         return refusal("InvalidArgs"_L1, QStringLiteral("%1.%2 takes (%3), not (%4).")
                                              .arg(request.interface, request.member,
                                                   method->signature, request.signature));
-    if (method->changes)
-        if (std::optional<atspi::Refusal> refused = changeGate::refusal(node))
+    if (method->gate != Gate::none)
+        if (std::optional<atspi::Refusal> refused = method->gate == Gate::change
+                                                        ? changeGate::refusal(node)
+                                                        : changeGate::useRefusal(node))
             return *refused;
     return method->handle(AtspiCall{node, isRoot, request, busName});
 }

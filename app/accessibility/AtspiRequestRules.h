@@ -15,7 +15,9 @@ namespace orrindel {
 // - every index lies within what the node has now: children, table rows, columns and cells
 //   (and the cell is there), text offsets (the text's length included).
 // A change to what a control holds (its text, its value) is taken only where the user could make
-// it now, by typing or with the control (changeGate); elsewhere it is refused. The registry's
+// it now, by typing or with the control, and a press (DoAction), a change of a selection
+// (Selection's and Table's) and GrabFocus only where the user could do the same now
+// (changeGate); elsewhere they are refused. The registry's
 // Set of the application's Id goes to the bridge, which keeps it but never answers, and is
 // answered here.
 // Answered here instead: ranges of text (GetText, GetRangeExtents: what of it shows), clamped to

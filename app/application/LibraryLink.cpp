@@ -36,7 +36,15 @@ void LibraryLink::trashEntriesAssigned() {
 }
 
 void LibraryLink::loadFinished(LoadResult outcome) {
-    app_.onboardingArea().decideOnboarding(outcome == LoadResult::failed);
+    const bool failed = outcome == LoadResult::failed;
+    const bool readableAgain = lastFailed_ && !failed;
+    lastFailed_ = failed;
+    app_.onboardingArea().decideOnboarding(failed);
+    // The backup controller read its key from the same store at the start, and that read failed
+    // as the store did (a keyring still locked): the key is read again, or the windows go on
+    // telling of a key that was never read.
+    if (BackupController* backups = app_.backups(); readableAgain && backups)
+        backups->refreshKeyItem();
 }
 
 } // namespace orrindel

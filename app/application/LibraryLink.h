@@ -7,7 +7,8 @@ namespace orrindel {
 class AppModel;
 
 // What loading asks of the application: the selection it keeps valid, the alert, Recently
-// Deleted's rows and the setup decision that follows each load.
+// Deleted's rows, and what follows each load: the setup decision, and the backup key read again
+// once the store answers again.
 class LibraryLink final : public LibraryHost {
   public:
     explicit LibraryLink(AppModel& app) : app_(app) {}
@@ -23,6 +24,7 @@ class LibraryLink final : public LibraryHost {
 
   private:
     AppModel& app_;
+    bool lastFailed_ = false;
 };
 
 } // namespace orrindel

@@ -29,4 +29,20 @@ bool isLastingError(std::exception_ptr error) {
     return false;
 }
 
+bool isFolderError(std::exception_ptr error) {
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const BackupFilesError& e) {
+        // A file that didn't read back stays where its sentence says, whatever folder comes next;
+        // secrets too large are too large anywhere.
+        using Case = BackupFilesError::Case;
+        return e.kind() == Case::folderUnavailable || e.kind() == Case::writeFailed ||
+               e.kind() == Case::exists;
+    } catch (...) {
+    }
+    return false;
+}
+
 } // namespace orrindel

@@ -79,12 +79,6 @@ class DropZone : public QWidget {
     bool targeted_ = false;
 };
 
-// Fits an editor's height to its lines, between the given counts.
-void fitLines(QPlainTextEdit* editor, int fewest, int most) {
-    const int lines = std::clamp(editor->document()->lineCount(), fewest, most);
-    editor->setFixedHeight(editor->fontMetrics().lineSpacing() * lines + 4);
-}
-
 } // namespace
 
 AddSecretSheet::AddSecretSheet(AppModel& model, std::string project, QWidget* parent)
@@ -93,7 +87,7 @@ AddSecretSheet::AddSecretSheet(AppModel& model, std::string project, QWidget* pa
           QStringLiteral("New Secret in ") + QString::fromStdString(project_), Qt::ElideRight)),
       name_(new kit::PromptLineEdit), nameProblem_(new DangerLabel), textKind_(nullptr),
       fileKind_(nullptr), valueStack_(new QStackedWidget), text_(nullptr), dropZone_(nullptr),
-      dropLabel_(new QLabel), chooseFile_(nullptr), note_(new QPlainTextEdit),
+      dropLabel_(new QLabel), chooseFile_(nullptr), note_(new kit::GrowingTextEdit),
       failureLabel_(new DangerLabel), cancel_(nullptr), addButton_(nullptr),
       typedInput_(new SheetMarker(model.sheets(), SheetMarker::Kind::typedInput, this)) {
     setWindowTitle(QStringLiteral("New Secret"));
@@ -169,6 +163,7 @@ AddSecretSheet::AddSecretSheet(AppModel& model, std::string project, QWidget* pa
         });
     });
 
+    note_->setLineRange(3, 8);
     note_->setPlaceholderText(QStringLiteral("Optional"));
     note_->setAccessibleName(QStringLiteral("Note"));
     note_->setTabChangesFocus(true);
@@ -324,7 +319,6 @@ void AddSecretSheet::refresh() {
     fileKind_->setChecked(kind_ == SecretKind::file);
     valueStack_->setCurrentIndex(kind_ == SecretKind::text ? 0 : 1);
     dropLabel_->setText(file_ ? shownQText(file_->filename) : QStringLiteral("Drop a file here"));
-    fitLines(note_, 3, 8);
     failureLabel_->show(failure_.value_or(QString()));
     addButton_->setEnabled(canAdd());
     typedInput_->setPresent(hasInput());

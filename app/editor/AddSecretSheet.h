@@ -6,6 +6,7 @@
 #include "app/application/AppModel.h"
 #include "app/editor/FilePicker.h"
 #include "core/store/Bytes.h"
+#include "kit/GrowingTextEdit.h"
 #include "kit/PromptLineEdit.h"
 
 #include <optional>
@@ -102,7 +103,7 @@ class AddSecretSheet : public QDialog {
     QWidget* dropZone_;
     QLabel* dropLabel_;
     QPushButton* chooseFile_;
-    QPlainTextEdit* note_;
+    kit::GrowingTextEdit* note_;
     DangerLabel* failureLabel_;
     QPushButton* cancel_;
     QPushButton* addButton_;

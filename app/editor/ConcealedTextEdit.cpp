@@ -14,9 +14,8 @@
 namespace orrindel {
 
 ConcealedTextEdit::ConcealedTextEdit(Copy copy, QWidget* parent)
-    : QPlainTextEdit(parent), copy_(std::move(copy)) {
+    : kit::GrowingTextEdit(parent), copy_(std::move(copy)) {
     setTabChangesFocus(true);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
 }
 
 ConcealedTextEdit* ConcealedTextEdit::revealedValueView(Copy copy, const QFont& font) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include "kit/GrowingTextEdit.h"
 
 #include <functional>
 
@@ -9,7 +9,7 @@ namespace orrindel {
 // A text editor for secret values. Its text never reaches the clipboard or the selection buffer
 // by itself: Copy and Cut hand the selected text to `copy` (the concealed clipboard, which clears
 // it again), and a selection or a drag carries nothing.
-class ConcealedTextEdit : public QPlainTextEdit {
+class ConcealedTextEdit : public kit::GrowingTextEdit {
     Q_OBJECT
   public:
     using Copy = std::function<void(const QString& text)>;

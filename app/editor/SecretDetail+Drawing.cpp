@@ -46,7 +46,6 @@
 
 namespace orrindel {
 
-using secretdetail::fitLines;
 using secretdetail::setTextIfChanged;
 using secretdetail::SymbolButton;
 
@@ -215,7 +214,6 @@ void SecretDetail::refreshValueRows() {
     notText_->setText(DetailTexts::notText(isEditing_));
     if (isRevealed_) {
         setTextIfChanged(revealedView_, revealedText_);
-        fitLines(revealedView_, 1, 8);
         setTextIfChanged(inPlaceEditor_, revealedText_);
     } else {
         setTextIfChanged(revealedView_, QString());
@@ -314,7 +312,6 @@ void SecretDetail::refreshNote() {
     noteNone_->setVisible(!isEditing_ && !hasNote);
     noteText_->setText(hasNote ? QString::fromStdString(*note) : QString());
     setTextIfChanged(noteField_, QString::fromStdString(draft_.note));
-    fitLines(noteField_, 3, 8);
     noteField_->setEnabled(!paused());
 
     addedRow_->setVisible(summary_.added.has_value());

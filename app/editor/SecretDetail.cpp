@@ -25,6 +25,7 @@
 #include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"
 #include "kit/FieldBox.h"
+#include "kit/GrowingTextEdit.h"
 #include "kit/HoverFollowsPointer.h"
 #include "kit/RoundedShape.h"
 #include "kit/SemanticColor.h"
@@ -262,6 +263,7 @@ QWidget* SecretDetail::buildValueGroup() {
     bullets_->setFont(mono);
     bullets_->setAccessibleName(QStringLiteral("Hidden value"));
     revealedView_ = ConcealedTextEdit::revealedValueView(copy, mono);
+    revealedView_->setLineRange(1, 8);
     QTextOption trailing = revealedView_->document()->defaultTextOption();
     trailing.setAlignment(Qt::AlignRight);
     revealedView_->document()->setDefaultTextOption(trailing);
@@ -448,7 +450,9 @@ QWidget* SecretDetail::buildNoteGroup() {
     editLayout->setContentsMargins(0, 0, 0, 0);
     editLayout->setSpacing(8);
     editLayout->addWidget(new QLabel(QStringLiteral("Note")));
-    noteField_ = new QPlainTextEdit;
+    auto* note = new kit::GrowingTextEdit;
+    note->setLineRange(3, 8);
+    noteField_ = note;
     noteField_->setAccessibleName(QStringLiteral("Note"));
     noteField_->setPlaceholderText(QStringLiteral("Add a note, e.g. where this key came from"));
     noteField_->setTabChangesFocus(true);

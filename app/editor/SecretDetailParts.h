@@ -47,12 +47,4 @@ inline void setTextIfChanged(QPlainTextEdit* editor, const QString& text) {
     editor->setPlainText(text);
 }
 
-// Fits an editor's height to its lines, between the given counts.
-inline void fitLines(QPlainTextEdit* editor, int fewest, int most) {
-    const int lines = std::clamp(editor->document()->lineCount(), fewest, most);
-    const int height = editor->fontMetrics().lineSpacing() * lines + 4;
-    if (editor->height() != height)
-        editor->setFixedHeight(height);
-}
-
 } // namespace orrindel::secretdetail

@@ -60,6 +60,8 @@ TrashValue::TrashValue(AppModel& model, TrashEntry entry, QWidget* parent)
             model_.announcer().announce("Copied");
         },
         mono);
+    // Three lines at most; the whole value can still be copied.
+    revealedView_->setLineRange(1, 3);
     revealedView_->setVisible(false);
     reveal_ = new kit::PlainToolButton;
     reveal_->setIconSize(QSize(16, 16));
@@ -97,9 +99,6 @@ void TrashValue::refresh() {
     revealedView_->setVisible(revealed_.has_value());
     if (revealedView_->toPlainText() != revealed_.value_or(QString()))
         revealedView_->setPlainText(revealed_.value_or(QString()));
-    // Three lines at most; the whole value can still be copied.
-    const int lines = std::clamp(revealedView_->document()->lineCount(), 1, 3);
-    revealedView_->setFixedHeight(revealedView_->fontMetrics().lineSpacing() * lines + 4);
     const QString action = revealed_ ? QStringLiteral("Hide") : QStringLiteral("Reveal");
     // A screen reader hears what Hide hides: the window has another Hide (Get Started's).
     reveal_->setAccessibleName(revealed_ ? QStringLiteral("Hide Value") : action);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/model/Scheduler.h"
+
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QObject>
-#include <QTimer>
 
 #include <cstddef>
+#include <memory>
 
 class QDBusServiceWatcher;
 
@@ -14,12 +16,18 @@ namespace orrindel {
 // Tells when the keyring may have become readable: its Secret Service starting on the session
 // bus, or a collection created or changed there (a database opened, a keyring unlocked). A burst
 // of such signals, as a keyring sends while it opens, is told once it has settled, and twice more
-// a little later: a keyring may tell of a database before it has finished opening it.
+// a little later: a keyring may tell of a database before it has finished opening it. A signal
+// the bus doesn't let it listen for is told on standard error, by name.
 class KeyringWatch : public QObject {
     Q_OBJECT
 
   public:
-    explicit KeyringWatch(QDBusConnection bus, QObject* parent = nullptr);
+    // The waits are counted on `timers`.
+    KeyringWatch(QDBusConnection bus, std::shared_ptr<Scheduler> timers, QObject* parent = nullptr);
+    ~KeyringWatch() override;
+
+    // Whether every signal of the keyring's is listened for.
+    bool listens() const { return listens_; }
 
   signals:
     void changed();
@@ -30,13 +38,13 @@ class KeyringWatch : public QObject {
 
   private:
     void settledNow();
-    void lookAgain();
+    void lookAgain(std::size_t look);
 
     QDBusConnection bus_;
+    std::shared_ptr<Scheduler> timers_;
     QDBusServiceWatcher* service_;
-    QTimer settled_;
-    QTimer again_;
-    std::size_t looksAgain_ = 0;
+    std::unique_ptr<ScheduledWake> wake_;
+    bool listens_ = true;
 };
 
 } // namespace orrindel

@@ -42,26 +42,44 @@ Path parentOf(const Path& path) {
     return parent.empty() ? Path(".") : parent;
 }
 
-bool isDirectory(const Path& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 void checkSize(const Bytes& bytes, const Options& options) {
     if (bytes.size() > options.sizeLimit)
         throw BackupFilesError::tooLarge();
 }
 
-void ensureFolder(const Path& folder) {
+BackupFilesError folderFailure(const Path& folder, int error) {
+    return BackupFilesError::folderUnavailable(folder.string(),
+                                               std::generic_category().message(error));
+}
+
+// 0 when `path` is a folder (symbolic links followed), else the error number that says why not.
+int folderError(const Path& path) {
     struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return;
-        throw BackupFilesError::folderUnavailable(folder.string());
+    if (::stat(path.c_str(), &st) != 0)
+        return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+// The folder is made with every missing folder above it (a new account's home may have no
+// Documents yet), with default permissions. A failure names the folder and the system's reason.
+void ensureFolder(const Path& folder) {
+    std::vector<Path> missing;
+    for (Path at = folder;; at = parentOf(at)) {
+        const int error = folderError(at);
+        if (error == 0)
+            break;
+        if (error != ENOENT)
+            throw folderFailure(folder, error);
+        missing.push_back(at);
+        if (parentOf(at) == at)
+            break;
     }
-    if (!isDirectory(parentOf(folder)) || ::mkdir(folder.c_str(), 0777) != 0 ||
-        !isDirectory(folder))
-        throw BackupFilesError::folderUnavailable(folder.string());
+    for (auto level = missing.rbegin(); level != missing.rend(); ++level)
+        // Another program may make the same folder meanwhile; the check below tells.
+        if (::mkdir(level->c_str(), 0777) != 0 && errno != EEXIST)
+            throw folderFailure(folder, errno);
+    if (const int error = folderError(folder))
+        throw folderFailure(folder, error);
 }
 
 // Linux has no volume name to show, so the folder's path stands for it.
@@ -304,8 +322,8 @@ Path writeNew(const Bytes& bytes, const Path& folder, std::string_view baseName,
 void writeTo(const Bytes& bytes, const Path& location, const Options& options) {
     checkSize(bytes, options);
     const Path parent = parentOf(location);
-    if (!isDirectory(parent))
-        throw BackupFilesError::folderUnavailable(parent.string());
+    if (const int error = folderError(parent))
+        throw folderFailure(parent, error);
     const std::string name = clean(location).filename().string();
     struct stat st {};
     if (::lstat(clean(location).c_str(), &st) == 0)
@@ -314,17 +332,14 @@ void writeTo(const Bytes& bytes, const Path& location, const Options& options) {
 }
 
 FolderSummary folderSummary(const Path& folder) {
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) {
-        if (errno == ENOENT)
+    if (const int error = folderError(folder)) {
+        if (error == ENOENT)
             return {};
-        throw BackupFilesError::folderUnavailable(folder.string());
+        throw folderFailure(folder, error);
     }
-    if (!S_ISDIR(st.st_mode))
-        throw BackupFilesError::folderUnavailable(folder.string());
     std::unique_ptr<DIR, DirClose> dir(::opendir(folder.c_str()));
     if (!dir)
-        throw BackupFilesError::folderUnavailable(folder.string());
+        throw folderFailure(folder, errno);
 
     FolderSummary summary;
     timespec newestTime{};
@@ -333,7 +348,7 @@ FolderSummary folderSummary(const Path& folder) {
         const dirent* entry = ::readdir(dir.get());
         if (!entry) {
             if (errno != 0)
-                throw BackupFilesError::folderUnavailable(folder.string());
+                throw folderFailure(folder, errno);
             break;
         }
         const std::string_view name = entry->d_name;

@@ -49,7 +49,8 @@ struct FolderSummary {
 // "/" and ":" of the name made "-".
 std::string fileName(Date date, std::string_view computerName);
 
-// Writes under the base name, or with " 2" to " 99" before the extension when it is taken.
+// Writes under the base name, or with " 2" to " 99" before the extension when it is taken. A
+// missing folder is made, with the folders above it that are missing too.
 Path writeNew(const Bytes& bytes, const Path& folder, std::string_view baseName,
               const Options& options = {});
 // Writes exactly the one file at the location; its folder must exist.

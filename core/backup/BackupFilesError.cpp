@@ -14,6 +14,9 @@ std::string messageFor(BackupFilesError::Case c, const std::string& subject,
                "at " +
                subject + ". Do not rely on it; make a new backup.";
     case Case::folderUnavailable:
+        if (!reason.empty())
+            return "Orrindel can't use " + subject + " as a backup folder (" + reason +
+                   "). Nothing was written.";
         return "Orrindel can't use " + subject + " as a backup folder. Nothing was written.";
     case Case::writeFailed:
         return "Orrindel couldn't write the backup on \u201c" + subject + "\u201d (" + reason +

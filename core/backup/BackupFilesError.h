@@ -16,8 +16,9 @@ class BackupFilesError : public std::exception {
     static BackupFilesError notVerified(std::string path) {
         return {Case::notVerified, std::move(path), {}};
     }
-    static BackupFilesError folderUnavailable(std::string path) {
-        return {Case::folderUnavailable, std::move(path), {}};
+    // `reason`: the system's, when it gave one.
+    static BackupFilesError folderUnavailable(std::string path, std::string reason = {}) {
+        return {Case::folderUnavailable, std::move(path), std::move(reason)};
     }
     static BackupFilesError writeFailed(std::string volume, std::string reason) {
         return {Case::writeFailed, std::move(volume), std::move(reason)};
@@ -27,7 +28,7 @@ class BackupFilesError : public std::exception {
     Case kind() const { return case_; }
     // The name, path or volume concerned.
     const std::string& subject() const { return subject_; }
-    // The system's reason of `writeFailed`.
+    // The system's reason of `writeFailed`, and of `folderUnavailable` when it gave one.
     const std::string& reason() const { return reason_; }
     const std::string& message() const { return message_; }
     const char* what() const noexcept override { return message_.c_str(); }

@@ -82,21 +82,74 @@ TEST(BackupFiles_WriteNew, AllNamesTakenIsExistsAndLeavesNothing) {
     EXPECT_EQ(TempFolder::names(dir.path()), before);
 }
 
-TEST(BackupFiles_WriteNew, Folders) {
+TEST(BackupFiles_WriteNew, MissingFoldersAreMadeWithTheFoldersAboveThem) {
+    struct Case {
+        const char* what;
+        fs::path under;
+    };
+    const Case cases[] = {
+        {"the folder alone is missing", "Orrindel Backups"},
+        {"a home without Documents", fs::path("home") / "Documents" / "Orrindel Backups"},
+        {"several levels missing", fs::path("a") / "b" / "c" / "Backups"},
+        {"a trailing separator", fs::path("x") / "Backups/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        fs::create_directory(dir / "home");
+        const fs::path folder = dir.path() / c.under;
+        fs::path written;
+        try {
+            written = BackupFiles::writeNew(payload, folder, "b");
+        } catch (const BackupFilesError& e) {
+            ADD_FAILURE() << e.message();
+            continue;
+        }
+        EXPECT_EQ(written.filename(), "b.orrindel-backup");
+        EXPECT_TRUE(fs::is_directory(folder));
+        EXPECT_TRUE(fs::equivalent(written.parent_path(), folder));
+        EXPECT_EQ(contentOf(written), payload);
+    }
+}
+
+// What stands in the way holds as well for root as for anyone: a file where a folder must be, a
+// name longer than a folder's name may be.
+TEST(BackupFiles_WriteNew, AFolderThatCantBeMadeSaysWhyAndLeavesNothing) {
+    const std::string tooLong(300, 'n');
+    struct Case {
+        const char* what;
+        fs::path under;
+        int error;
+    };
+    const Case cases[] = {
+        {"the folder is a file", "plain", ENOTDIR},
+        {"a file in the place of Documents", fs::path("Documents") / "Orrindel Backups", ENOTDIR},
+        {"a file two levels up", fs::path("plain") / "Documents" / "Orrindel Backups", ENOTDIR},
+        {"a name too long", fs::path(tooLong) / "Orrindel Backups", ENAMETOOLONG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        touch(dir / "plain");
+        touch(dir / "Documents");
+        const auto before = TempFolder::names(dir.path());
+        const fs::path folder = dir.path() / c.under;
+        const auto e = errorOf([&] { BackupFiles::writeNew(payload, folder, "b"); });
+        EXPECT_EQ(e, BackupFilesError::folderUnavailable(folder.string(), std::strerror(c.error)));
+        EXPECT_EQ(e.message(), "Orrindel can't use " + folder.string() + " as a backup folder (" +
+                                   std::strerror(c.error) + "). Nothing was written.");
+        EXPECT_EQ(TempFolder::names(dir.path()), before);
+        EXPECT_EQ(contentOf(dir / "plain"), toBytes("x"));
+        EXPECT_EQ(contentOf(dir / "Documents"), toBytes("x"));
+    }
+    // The sentence a user reads, spelt out once.
     TempFolder dir;
-    const fs::path created = BackupFiles::writeNew(payload, dir / "Orrindel Backups", "b");
-    EXPECT_EQ(contentOf(created), payload);
-
-    const fs::path noParent = dir / "missing" / "Backups";
-    auto e = errorOf([&] { BackupFiles::writeNew(payload, noParent, "b"); });
-    EXPECT_EQ(e, BackupFilesError::folderUnavailable(noParent.string()));
-    EXPECT_EQ(e.message(), "Orrindel can't use " + noParent.string() +
-                               " as a backup folder. Nothing was written.");
-    EXPECT_FALSE(fs::exists(dir / "missing"));
-
-    touch(dir / "plain");
-    e = errorOf([&] { BackupFiles::writeNew(payload, dir / "plain", "b"); });
-    EXPECT_EQ(e.kind(), Case::folderUnavailable);
+    touch(dir / "Documents");
+    EXPECT_EQ(errorOf([&] {
+                  BackupFiles::writeNew(payload, dir / "Documents" / "Orrindel Backups", "b");
+              }).message(),
+              "Orrindel can't use " + (dir.path() / "Documents" / "Orrindel Backups").string() +
+                  " as a backup folder (Not a directory). Nothing was written.");
 }
 
 TEST(BackupFiles_WriteNew, SizeLimitComesFirst) {
@@ -124,7 +177,7 @@ TEST(BackupFiles_WriteTo, OneExactLocation) {
               BackupFilesError::exists("dangling"));
     EXPECT_FALSE(fs::exists(dir / "nowhere"));
     EXPECT_EQ(errorOf([&] { BackupFiles::writeTo(payload, dir / "gone" / "x.orrindel-backup"); }),
-              BackupFilesError::folderUnavailable((dir / "gone").string()));
+              BackupFilesError::folderUnavailable((dir / "gone").string(), std::strerror(ENOENT)));
     EXPECT_FALSE(fs::exists(dir / "gone"));
     EXPECT_FALSE(anyPartial(dir.path()));
 }
@@ -260,8 +313,9 @@ TEST(BackupFiles_Summary, CountsOnlyVisibleRegularBackups) {
     TempFolder dir;
     EXPECT_EQ(BackupFiles::folderSummary(dir / "missing"), BackupFiles::FolderSummary{});
     touch(dir / "plain");
-    EXPECT_EQ(errorOf([&] { BackupFiles::folderSummary(dir / "plain"); }),
-              BackupFilesError::folderUnavailable((dir / "plain").string()));
+    EXPECT_EQ(
+        errorOf([&] { BackupFiles::folderSummary(dir / "plain"); }),
+        BackupFilesError::folderUnavailable((dir / "plain").string(), std::strerror(ENOTDIR)));
     fs::remove(dir / "plain");
 
     touch(dir / ".a.orrindel-backup.icloud");

@@ -1,7 +1,7 @@
 // Backups: the Backups tab off, on, busy and failing, and before the keyring has answered; the
 // restore sheet's three steps (and an outcome naming a secret and its copy in Recently Deleted);
-// the four password sheets with their errors. Each scene runs the real backup controller on an
-// in-memory store in a temporary home folder.
+// the four password sheets with their errors, and the turn-on sheet refused a folder. Each scene
+// runs the real backup controller on an in-memory store in a temporary home folder.
 
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
@@ -337,6 +337,21 @@ const gallery::Registrar scenes{{
                  typeInto(sheet.passwordField(), "short");
                  typeInto(sheet.againField(), "shorter");
                  sheet.confirmButton()->click();
+             });
+     }},
+    {"turn-on-sheet", "folder-refused",
+     [](SceneContext&) {
+         return sheetScene<TurnOnSheet>(
+             [](BackupScene& scene) {
+                 // A file in the place of the backup folder.
+                 std::ofstream(scene.backups().folder()) << "not a folder";
+             },
+             [](BackupScene& scene) { return new TurnOnSheet(scene.model(), scene.backups()); },
+             [](BackupScene& scene, TurnOnSheet& sheet) {
+                 typeInto(sheet.passwordField(), password);
+                 typeInto(sheet.againField(), password);
+                 sheet.confirmButton()->click();
+                 waitUntil([&] { return !scene.backups().busy(); });
              });
      }},
     {"turn-on-sheet", "busy",

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -34,6 +35,24 @@ namespace {
 
 using namespace orrindel;
 using gallery::SceneContext;
+
+constexpr const char* kOrdinaryNote = "kilo, mike charlie 42 delta. sierra quebec, bravo "
+                                      "november-charlie, charlie 42 november sierra "
+                                      "hotel 42 bravo 42 sierra-bravo, bravo 42 echo. november, "
+                                      "romeo sierra. romeo, delta 42 sierra, "
+                                      "lima romeo";
+// A token with no place to break a line, longer than any field is wide.
+constexpr const char* kToken =
+    "sk_live_"
+    "51Hq8ZtKc0XbY7mWv2NpR4sLd9GfJ3aUe6TyQ1oIk5hBn8MzC0xVw7EjP2rDg4SfA6lKu9Yt3HcO1iXb5NmQ8vZp0"
+    "WsRa2LeJ7dTk4FgUy6";
+constexpr const char* kLongNote =
+    "Rotated by the platform team every ninety days; the old key keeps working for a week after "
+    "the "
+    "new one is issued. Replaced by "
+    "sk_live_51Hq8ZtKc0XbY7mWv2NpR4sLd9GfJ3aUe6TyQ1oIk5hBn8MzC0xVw7EjP2"
+    "rDg4SfA6lKu9Yt3HcO1iXb5NmQ8vZp0WsRa2LeJ7dTk4FgUy6 on rotation day.\nAsk in the ops channel "
+    "before revoking it by hand: three services read it at start and only there.";
 
 // A model over an in-memory store with three secrets in my-app, and whatever the scene shows.
 class EditorScene : public QWidget {
@@ -274,7 +293,39 @@ const gallery::Registrar scenes{{
              gallery::focusOnceShown(&scene, [box = d.hideSwitch()]() -> QWidget* { return box; });
          });
      }},
+    // A note of several lines as typed, and one that runs past the most lines shown: the field
+    // grows with its lines, wraps a token that has no place to break, and never scrolls sideways.
+    {"secret-detail", "editing-ordinary-note",
+     [](SceneContext&) {
+         return detailScene([](EditorScene& scene, SecretDetail& d) {
+             d.beginEditing();
+             d.noteField()->setPlainText(QString::fromUtf8(kOrdinaryNote));
+             gallery::focusOnceShown(&scene, [note = d.noteField()]() -> QWidget* { return note; });
+         });
+     }},
+    {"secret-detail", "editing-long-note-with-token",
+     [](SceneContext&) {
+         return detailScene([](EditorScene&, SecretDetail& d) {
+             d.beginEditing();
+             d.noteField()->setPlainText(QString::fromUtf8(kLongNote));
+         });
+     }},
     {"new-secret", "empty", [](SceneContext&) { return sheetScene([](auto&, auto&) {}); }},
+    {"new-secret", "long-note-with-token",
+     [](SceneContext&) {
+         return sheetScene([](EditorScene& scene, AddSecretSheet& s) {
+             s.nameField()->setText("STRIPE_SECRET_KEY");
+             s.valueEditor()->setPlainText(QString::fromUtf8(kToken));
+             s.noteField()->setPlainText(QString::fromUtf8(kLongNote));
+             // As tall as the sheet's window grows for its note: its layouts are told of the
+             // lines, as the window's are while it shows.
+             for (QWidget* inner : s.findChildren<QWidget*>())
+                 inner->updateGeometry();
+             for (QLayout* inner : s.findChildren<QLayout*>())
+                 inner->invalidate();
+             scene.resize(s.width(), s.layout()->totalHeightForWidth(s.width()));
+         });
+     }},
     // The keyboard in the note: its box shows the focus.
     {"new-secret", "note-focused",
      [](SceneContext&) {

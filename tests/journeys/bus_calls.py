@@ -14,6 +14,7 @@ import journey as j  # noqa: E402
 
 LARGEST = 2**31 - 1
 NULL_PATH = "/org/a11y/atspi/null"
+ROOT_PATH = "/org/a11y/atspi/accessible/root"
 
 ACCESSIBLE = "org.a11y.atspi.Accessible"
 APPLICATION = "org.a11y.atspi.Application"
@@ -211,6 +212,20 @@ CHANGING = {
     (TABLE, "RemoveColumnSelection"),
 }
 
+# What a user does with a control, which a client may ask of any node: a press (each of its
+# actions), a change of a selection, the focus. Asked of a node the user couldn't reach, each is
+# refused at once and the node stays as it was.
+USES = {
+    ACTION: ["DoAction"],
+    COMPONENT: ["GrabFocus"],
+    SELECTION: ["SelectChild", "DeselectChild", "DeselectSelectedChild", "SelectAll",
+                "ClearSelection"],
+    TABLE: ["AddRowSelection", "AddColumnSelection", "RemoveRowSelection",
+            "RemoveColumnSelection"],
+}
+
+ACCESS_DENIED = "org.freedesktop.DBus.Error.AccessDenied"
+
 SIGNATURE = {
     "child": "i", "action": "i", "selected": "i", "row": "i", "column": "i", "cell": "i",
     "offset": "i", "selection": "i", "length": "i", "x": "i", "y": "i", "size": "i",
@@ -224,13 +239,21 @@ MOST_COMBINATIONS = 60
 
 
 # AT-SPI's state numbers the walk reads.
+ARMED = 2
+CHECKED = 4
 EDITABLE = 7
 ENABLED = 8
+EXPANDED = 10
+FOCUSED = 12
+PRESSED = 20
+SELECTED = 23
 SENSITIVE = 24
 SHOWING = 25
 VISIBLE = 30
 READ_ONLY = 43
 STATES_OF_NOTE = (EDITABLE, ENABLED, SENSITIVE, SHOWING, VISIBLE, READ_ONLY)
+# The states a press, a selection or the focus changes.
+STATES_A_USE_CHANGES = (ARMED, CHECKED, EXPANDED, FOCUSED, PRESSED, SELECTED)
 
 
 def has(state_words, state):
@@ -412,6 +435,9 @@ class Walk:
         # The nodes, by role and name, whose text or value a client tried to change where the
         # user couldn't.
         self.kept = []
+        # The nodes, by role and name, a client tried to press, select in or focus where the user
+        # couldn't reach them.
+        self.untouched = []
 
     def call(self, path, interface, member, signature="", arguments=()):
         try:
@@ -491,6 +517,8 @@ class Walk:
         counts = self.counts(path, interfaces)
         if not scratch and not self.user_could_change(words, interfaces):
             self.changes_kept(path, interfaces, role)
+        if not scratch and self.out_of_reach(path, words):
+            self.uses_refused(path, interfaces, role, counts, "which the user couldn't reach")
         for interface, methods in METHODS.items():
             offered = interface == ACCESSIBLE or interface in interfaces
             if not offered:
@@ -525,6 +553,103 @@ class Walk:
             and not has(words, READ_ONLY)
             and (EDITABLE_TEXT not in interfaces or has(words, EDITABLE))
         )
+
+    def out_of_reach(self, path, words):
+        """Whether the user couldn't reach the node now, as its states tell: it is turned off, or
+        it doesn't show, unless it is a row of a list that shows (the user scrolls to a row
+        scrolled out of view; the bus tells the two apart by the list alone)."""
+        if not (has(words, ENABLED) and has(words, SENSITIVE)):
+            return True
+        if has(words, SHOWING):
+            return False
+        parent = self.bus.property(path, ACCESSIBLE, "Parent")
+        if not parent or parent[1] == NULL_PATH:
+            return True
+        outcome, role = self.call(parent[1], ACCESSIBLE, "GetRoleName")
+        in_list = outcome == "ok" and role[0] in LISTS
+        return not (in_list and has(self.state_words(parent[1]), SHOWING))
+
+    def windows(self):
+        """The application's windows that show, by role and name."""
+        shown = []
+        for child in self.children(ROOT_PATH):
+            if has(self.state_words(child), SHOWING):
+                outcome, role = self.call(child, ACCESSIBLE, "GetRoleName")
+                name = self.bus.property(child, ACCESSIBLE, "Name", "?")
+                shown.append((role[0] if outcome == "ok" else "?", name))
+        return sorted(shown)
+
+    def looks(self, path, interfaces):
+        """What a press, a selection or the focus would change on the node: the states they
+        change, and what is selected in it."""
+        words = self.state_words(path)
+        looks = {"states": [state for state in STATES_A_USE_CHANGES if has(words, state)]}
+        if TABLE in interfaces:
+            looks["rows"] = self.bus.value(path, TABLE, "GetSelectedRows", default=None)
+            looks["columns"] = self.bus.value(path, TABLE, "GetSelectedColumns", default=None)
+        if SELECTION in interfaces:
+            looks["chosen"] = self.bus.property(path, SELECTION, "NSelectedChildren")
+        return looks
+
+    def uses(self, interfaces, counts):
+        """What a user does with the node, as requests with arguments in range: each of its
+        actions, the focus, and changes of its selection at its first and last child or row."""
+        asked = []
+        if ACTION in interfaces:
+            asked += [(ACTION, "DoAction", "i", (i,)) for i in range(counts.actions)]
+        if COMPONENT in interfaces:
+            asked.append((COMPONENT, "GrabFocus", "", ()))
+        if SELECTION in interfaces and counts.children:
+            for child in sorted({0, counts.children - 1}):
+                asked.append((SELECTION, "SelectChild", "i", (child,)))
+                asked.append((SELECTION, "DeselectChild", "i", (child,)))
+            if counts.selected:
+                asked.append((SELECTION, "DeselectSelectedChild", "i", (0,)))
+        if SELECTION in interfaces:
+            asked += [(SELECTION, "SelectAll", "", ()), (SELECTION, "ClearSelection", "", ())]
+        if TABLE in interfaces and counts.rows:
+            for row in sorted({0, counts.rows - 1}):
+                asked.append((TABLE, "AddRowSelection", "i", (row,)))
+            taken = counts.selected_row if counts.selected_row is not None else 0
+            asked.append((TABLE, "RemoveRowSelection", "i", (taken,)))
+        if TABLE in interfaces and counts.columns:
+            asked.append((TABLE, "AddColumnSelection", "i", (0,)))
+            asked.append((TABLE, "RemoveColumnSelection", "i", (0,)))
+        return asked
+
+    def uses_refused(self, path, interfaces, role, counts, why):
+        """Presses the node, changes its selection and gives it the focus, `why` telling why the
+        user couldn't: each request is refused at once, and the node looks as it did. Returns
+        whether the node offered anything to do."""
+        asked = self.uses(interfaces, counts)
+        if not asked:
+            return False
+        named = f"the {role} {self.bus.property(path, ACCESSIBLE, 'Name', '?')!r} ({path})"
+        before = self.looks(path, interfaces)
+        for interface, member, signature, arguments in asked:
+            outcome, values = self.call(path, interface, member, signature, arguments)
+            j.expect(
+                (outcome, values) == ("error", ACCESS_DENIED),
+                f"{interface}.{member}{tuple(arguments)!r} on {named}, {why}, was answered "
+                f"{outcome} {values!r}, not refused",
+            )
+        j.expect_equal(self.looks(path, interfaces), before, f"{named}, {why}")
+        self.untouched.append(named)
+        return True
+
+    def uses_refused_under(self, top, why):
+        """Asks every node of the window at `top` (a list's rows by their first and last) to do
+        what the user does with it, `why` telling why the user couldn't: every request is refused
+        at once, and each node looks as it did. Returns how many nodes offered something."""
+        asked = 0
+        for path in self.nodes_under(top):
+            outcome, values = self.call(path, ACCESSIBLE, "GetInterfaces")
+            interfaces = set(values[0]) if outcome == "ok" else {ACCESSIBLE}
+            outcome, role = self.call(path, ACCESSIBLE, "GetRoleName")
+            role = role[0] if outcome == "ok" else "?"
+            if self.uses_refused(path, interfaces, role, self.counts(path, interfaces), why):
+                asked += 1
+        return asked
 
     def held(self, path, interfaces):
         """What the node holds: its text and length, and its value."""

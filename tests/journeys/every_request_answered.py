@@ -7,7 +7,10 @@ Export (also over a file git tracks, with the command that stops tracking it), e
 Recently Deleted and an open menu. A node is walked in each state it shows in (a field hidden,
 then shown). The application must never end, and every call must be answered within a few
 seconds. A text or value the user couldn't change at that moment (read-only, hidden, turned off)
-is asked to change with arguments in range too: it refuses and holds what it held. A screen
+is asked to change with arguments in range too: it refuses and holds what it held. So is a node
+the user couldn't reach (hidden, turned off, or in the main window behind a sheet) asked to be
+pressed, to change its selection and to take the focus: each is refused at once and the node
+looks as it did. A screen
 reader's own questions are checked for their answers too: the word at the end of the search
 field, where the caret stands after typing, is the last word; and the registry's Set of the
 application's Id is answered and kept."""
@@ -201,11 +204,24 @@ def a_revealed_value(s, shared):
 
 
 def walk_sheet(s, shared, sheet, title, state):
-    """Walks `sheet`, titled `title`, then cancels it."""
+    """Walks `sheet`, titled `title`, then cancels it. The main window behind it takes no press,
+    selection or focus meanwhile: once Cancel has acted, a press taken before it would have too,
+    and the same windows show as before the sheet."""
     app = shared["app"]
+    walk = walk_of(s, shared)
+    shown = walk.windows()
+    behind = walk.uses_refused_under(
+        steps.main_window_of(app).path, f"behind the {title} sheet"
+    )
+    print(f"     behind {state}: {behind} nodes refused every use", flush=True)
     walk_window(s, shared, a11y.window_of(app, sheet), state)
     app.press("Cancel", within=sheet)
     app.gone("dialog", title)
+    j.expect_equal(
+        walk.windows(),
+        [window for window in shown if window != ("dialog", title)],
+        f"the windows once {title} closed",
+    )
 
 
 def new_secret(s, shared):
@@ -295,7 +311,9 @@ def still_answering(s, shared):
     )
     print(
         f"     {walk.nodes} nodes, {walk.bus.calls} calls in all; {len(walk.kept)} nodes the "
-        f"user couldn't change kept what they held: {', '.join(sorted(set(walk.kept)))}",
+        f"user couldn't change kept what they held: {', '.join(sorted(set(walk.kept)))}; "
+        f"{len(walk.untouched)} nodes the user couldn't reach (hidden, turned off, behind a "
+        f"sheet) were neither pressed, selected nor focused",
         flush=True,
     )
     steps.quit_with_keys(app)

@@ -124,6 +124,7 @@ void PasswordSheet::addStatusLine(StatusLabel* line) {
 }
 
 void PasswordSheet::setError(std::optional<std::string> error) {
+    shownFailure_ = nullptr;
     error_->setText(error ? QString::fromStdString(*error) : QString());
     error_->setVisible(error.has_value());
     if (isWindow())
@@ -162,10 +163,12 @@ void PasswordSheet::runAction(const std::function<void(Done<void>)>& start,
            succeeded = std::move(succeeded)](Result<void> result) {
         if (!sheet)
             return;
-        if (result.ok())
+        if (result.ok()) {
             succeeded();
-        else
-            sheet->setError(errorMessage(result.error()));
+            return;
+        }
+        sheet->setError(errorMessage(result.error()));
+        sheet->shownFailure_ = result.error();
     });
 }
 

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -68,6 +69,9 @@ class PasswordSheet : public QDialog {
     void addStatusLine(StatusLabel* line);
 
     void setError(std::optional<std::string> error);
+    // The failure of the last action whose sentence the error line shows; null when it shows none
+    // or another text.
+    const std::exception_ptr& shownFailure() const { return shownFailure_; }
     void setConfirmTitle(const QString& title);
     void setShowsCancel(bool shows);
     void refresh();
@@ -94,6 +98,7 @@ class PasswordSheet : public QDialog {
     QPushButton* confirm_;
     bool showsCancel_ = true;
     std::vector<QLineEdit*> passwords_;
+    std::exception_ptr shownFailure_;
 };
 
 } // namespace orrindel

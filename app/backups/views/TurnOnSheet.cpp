@@ -2,6 +2,7 @@
 
 #include "app/application/AppModel.h"
 #include "app/backups/BackupController.h"
+#include "app/backups/BackupFailure.h"
 #include "app/common/SheetMarker.h"
 #include "app/common/StatusLabel.h"
 #include "app/model/DisplayPath.h"
@@ -91,6 +92,9 @@ void TurnOnSheet::chooseFolder() {
         [sheet = QPointer<TurnOnSheet>(this)](std::optional<std::filesystem::path> chosen) {
             if (!sheet || !chosen)
                 return;
+            // What went wrong with one folder says nothing of another.
+            if (*chosen != sheet->effectiveFolder() && isFolderError(sheet->shownFailure()))
+                sheet->setError(std::nullopt);
             sheet->folder_ = std::move(chosen);
             sheet->refresh();
         });

@@ -253,7 +253,8 @@ void OrrindelApp::watchKeyringOnceUnreadable() {
     // is watched.
     if (keyringWatch_ || model_->library().lastLoadResult() != LoadResult::failed)
         return;
-    keyringWatch_ = new KeyringWatch(QDBusConnection::sessionBus(), this);
+    keyringWatch_ =
+        new KeyringWatch(QDBusConnection::sessionBus(), std::make_shared<TimerScheduler>(), this);
     connect(keyringWatch_, &KeyringWatch::changed, this,
             [this] { keyringMayHaveChanged(*model_); });
 }

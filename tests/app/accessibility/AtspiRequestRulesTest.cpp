@@ -1056,6 +1056,7 @@ TEST_F(AtspiRules, AComboBoxsSelectionIsItsChosenItem) {
     box->addItems({u"shared"_s, u"billing"_s, u"webshop"_s});
     box->setCurrentIndex(1);
     window.layout()->addWidget(box);
+    box->show();
     QAccessibleInterface* asked = QAccessible::queryAccessibleInterface(box);
     ASSERT_NE(asked, nullptr);
     const auto judgeBox = [&](const char* interface, const char* member, const char* signature,

@@ -40,6 +40,8 @@ class BackupModelFixture : public ModelFixture {
 
     // The backup key's read as the application starts it ahead; empty: the controller's own.
     std::function<std::optional<RawItem>()> keyItem;
+    // The controller's own default folder, as the application has it, instead of backupFolder().
+    bool applicationDefaultFolder = false;
 
     // The model over `over` (default: the fixture's faulty in-memory store) with a controller;
     // `adjust` changes the model's setup first.
@@ -56,7 +58,8 @@ class BackupModelFixture : public ModelFixture {
         BackupController::Setup c;
         c.store = s.store;
         c.settings = &settings->settings();
-        c.defaultFolder = backupFolder();
+        if (!applicationDefaultFolder)
+            c.defaultFolder = backupFolder();
         c.rounds = BackupCrypto::minRounds;
         c.computerName = "Test Computer";
         c.clock = [] { return Date::now(); };

@@ -149,10 +149,12 @@ TEST_F(StuckMainThread, AStuckApplicationEndsAsTheSignalWouldEndIt) {
 
 // How long a user waits for a stuck application to end: the five seconds the README promises,
 // counted here on their own rather than taken from the code's constant. It must not end sooner
-// (the event loop may be in a long step of its own); the upper bound only catches a grace far
-// longer than promised, with room for a busy machine.
+// (the event loop may be in a long step of its own). On a busy machine the watch's wait ends on
+// time but its thread may run a little later: a thread ready to run waits for a core some
+// milliseconds, and hardly a second at a load of 30. Seven seconds more than promised leave room
+// for far worse than that, while a grace of twelve seconds or more (twenty, say) fails.
 constexpr auto promised = 5s;
-constexpr auto tooLate = 30s;
+constexpr auto tooLate = 12s;
 
 TEST_F(StuckMainThread, AStuckApplicationEndsFiveSecondsAfterTheSignal) {
     enum Outcome { onTime = 0, tooSoon = 1, late = 2, wrongSignal = 3 };

@@ -13,6 +13,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include <filesystem>
+#include <fstream>
+
 namespace orrindel::testing {
 namespace {
 
@@ -75,6 +78,50 @@ TEST_F(PasswordSheetsTest, TurnOnWaitsWhileChangesArePausedAndNotesAnEmptyStore)
     model->onboardingArea().setAwaitingSync(true);
     EXPECT_FALSE(sheet.confirmButton()->isEnabled());
     EXPECT_FALSE(sheet.showsAnotherComputerNote());
+}
+
+// A refusal of one folder tells why; it goes once another folder is chosen, and what isn't about
+// the folder stays.
+TEST_F(PasswordSheetsTest, TurnOnForgetsAFolderRefusalOnceAnotherFolderIsChosen) {
+    modelWithBackups();
+    std::filesystem::create_directories(home());
+    std::ofstream(home() / "Documents") << "a file where a folder would be";
+    const auto blocked = home() / "Documents" / "Orrindel Backups";
+    const auto other = home() / "Elsewhere";
+    TurnOnSheet sheet(*model, *controller);
+    QSignalSpy closed(&sheet, &QDialog::finished);
+    show(sheet);
+    auto choose = [&](const std::filesystem::path& folder) {
+        panels->answers.push_back(folder);
+        QTest::mouseClick(sheet.changeFolderButton(), Qt::LeftButton);
+        EXPECT_EQ(sheet.effectiveFolder(), folder);
+    };
+
+    // A password the controller refuses is no folder's fault.
+    type(sheet.passwordField(), "short");
+    type(sheet.againField(), "short");
+    QTest::mouseClick(sheet.confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(sheet.errorText().toStdString(), tooShort.toStdString());
+    choose(blocked);
+    EXPECT_EQ(sheet.errorText().toStdString(), tooShort.toStdString());
+
+    type(sheet.passwordField(), password);
+    type(sheet.againField(), password);
+    QTest::mouseClick(sheet.confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !sheet.errorText().isEmpty() && !controller->busy(); }));
+    EXPECT_EQ(sheet.errorText().toStdString(),
+              "Orrindel can't use " + blocked.string() +
+                  " as a backup folder (Not a directory). Nothing was written.");
+    EXPECT_FALSE(controller->isOn());
+    // The same folder again is no other folder.
+    choose(blocked);
+    EXPECT_FALSE(sheet.errorText().isEmpty());
+    choose(other);
+    EXPECT_EQ(sheet.errorText().toStdString(), "");
+
+    QTest::mouseClick(sheet.confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return closed.count() == 1; })) << sheet.errorText().toStdString();
+    EXPECT_EQ(controller->folder(), other);
 }
 
 TEST_F(PasswordSheetsTest, ChangePasswordChecksLengthItselfCountingCombinedCharactersAsOne) {
