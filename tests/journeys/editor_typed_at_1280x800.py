@@ -1,6 +1,5 @@
-"""The editor's Value (in place), New value and Note typed with real keys on a 1280×800 screen,
-with the main window at the size it opens at (multiline_typing.py tells what is typed and
-checked)."""
+"""The editor's Value (in place) and Note typed with real keys on a 1280×800 screen, with the main
+window at the size it opens at (multiline_typing.py tells what is typed and checked)."""
 
 import journey as j
 import multiline_typing as typed

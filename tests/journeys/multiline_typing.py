@@ -1,6 +1,6 @@
 """Notes and values typed as users type them, with real keys, into the fields that wrap and grow
-with their text: New Secret's Value and Note, and the editor's Value (in place), New value and
-Note. Each field gets every text of a table, from one word to several hundred characters, with
+with their text: New Secret's Value and Note, the editor's Value (in place) and Note, and its New
+value. Each field gets every text of a table, from one word to several hundred characters, with
 and without a word longer than a line, with line breaks typed with Return or Shift+Return. After
 the last key of each, the application is quiet within a couple of seconds, answers on the
 accessibility bus, and the field holds what was typed; Add or Done saves it: kelto reads each
@@ -241,7 +241,7 @@ def replace(s, shared, index):
     app.wait_focused("text", "New value")
     if index == 0:
         text_fields.expect_known(app, "the editor replacing the value")
-    value = type_into(app, "New value", index + 2, "the editor's New value", within=window)
+    value = type_into(app, "New value", index, "the editor's New value", within=window)
     typist.click(done)
     app.gone("push button", "Done")
     # The pane shows the saved secret, its value still revealed and its note in full.
@@ -249,14 +249,17 @@ def replace(s, shared, index):
     expect_value(s, name, value)
 
 
-def editor_steps(window):
+def with_secrets(window):
+    """The first step of the editor's journeys: a secret for each text, valued "v0"."""
     secrets = [(name, "v0") for name in NAMES]
-    steps_list = [
-        (
-            f"an empty keyring, {len(secrets)} secrets in {PROJECT}, the main window {window}",
-            lambda s, shared: start(s, shared, window, secrets),
-        )
-    ]
+    return (
+        f"an empty keyring, {len(secrets)} secrets in {PROJECT}, the main window {window}",
+        lambda s, shared: start(s, shared, window, secrets),
+    )
+
+
+def editor_steps(window):
+    steps_list = [with_secrets(window)]
     for index, (title, _, _) in enumerate(TEXTS):
         steps_list.append(
             (
@@ -265,15 +268,19 @@ def editor_steps(window):
                 lambda s, shared, index=index: edit_in_place(s, shared, index),
             )
         )
-    for index in range(len(TEXTS)):
+    steps_list.append(("the notes show again after a new start", notes_after_a_new_start))
+    return steps_list
+
+
+def new_value_steps(window):
+    steps_list = [with_secrets(window)]
+    for index, (title, _, _) in enumerate(TEXTS):
         steps_list.append(
             (
-                f"Edit {NAMES[index]}, Replace: the new value is {text(index + 2)[0]}; Done "
-                "saves it",
+                f"Edit {NAMES[index]}, Replace: the new value is {title}; Done saves it",
                 lambda s, shared, index=index: replace(s, shared, index),
             )
         )
-    steps_list.append(("the notes show again after a new start", notes_after_a_new_start))
     return steps_list
 
 

@@ -21,7 +21,7 @@ FIELDS = {
     # The editor's fields.
     (MAIN, "text", "Name"): "fields_typed",
     (MAIN, "text", "Value"): "editor_typed_at_*",
-    (MAIN, "text", "New value"): "editor_typed_at_*",
+    (MAIN, "text", "New value"): "new_value_typed_at_*",
     (MAIN, "text", "Tags"): "fields_typed",
     (MAIN, "text", "Note"): "editor_typed_at_*",
     ("New Secret", "text", "Name"): "fields_typed, new_secret_typed_at_*",
