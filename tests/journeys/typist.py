@@ -95,9 +95,10 @@ def _holds(field, expected):
 
 
 def after_last_key(app, field, expected, what):
-    """What must hold once the last key of `expected` is typed into `field`: quiet, the text,
-    answers."""
+    """What must hold once the last key of `expected` is typed into `field`: quiet, answers (a
+    main thread that waits on something uses no processor time either), the text."""
     took = wait_quiet(app, what)
+    expect_answers(app, field, what)
     if not _holds(field, expected)[0]:
         # Keys a screen reader held back arrive late: the field is quiet once they are in too.
         try:
@@ -107,7 +108,7 @@ def after_last_key(app, field, expected, what):
                 f"{what}: the field holds {_holds(field, expected)[1]}"
             ) from None
         wait_quiet(app, what)
-    expect_answers(app, field, what)
+        expect_answers(app, field, what)
     print(f"     {what}: quiet {took:.1f} s after the last key", flush=True)
 
 
