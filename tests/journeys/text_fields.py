@@ -25,7 +25,7 @@ FIELDS = {
     (MAIN, "text", "Tags"): "fields_typed",
     (MAIN, "text", "Note"): "editor_typed_at_*",
     ("New Secret", "text", "Name"): "fields_typed, new_secret_typed_at_*",
-    ("New Secret", "text", "Value"): "new_secret_typed_at_*",
+    ("New Secret", "text", "Value"): "fields_typed, new_secret_typed_at_*",
     ("New Secret", "text", "Note"): "new_secret_typed_at_*",
     ("New Project", "text", "Name"): "fields_typed",
     ("Rename Project", "text", "Name"): "fields_typed",
@@ -39,7 +39,7 @@ FIELDS = {
     ("Change Backup Password", "password text", "New password again"): "backup_passwords_typed",
     ("Restore from Backup", "password text", "Backup password"): "backup_passwords_typed",
     ("Enter Backup Password", "password text", "Backup password"): "backup_passwords_typed",
-    (ANY, "text", "File name:"): "fields_typed",
+    (ANY, "text", "File name:"): "fields_typed, backup_passwords_typed",
     (ANY, "text", "Directory:"): "backup_passwords_typed",
 }
 

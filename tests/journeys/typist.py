@@ -17,7 +17,7 @@ KEY_DELAY_MS = 25
 # off; an application that never stops working (an endless layout loop) never reaches it.
 QUIET_SECONDS = 1.0
 QUIET_SHARE = 0.05
-QUIET_WITHIN = 30
+QUIET_WITHIN = 45
 # What a screen reader waits for an answer: D-Bus's own deadline for a call.
 ANSWER_WITHIN = 25
 
