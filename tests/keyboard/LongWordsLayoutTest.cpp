@@ -106,8 +106,7 @@ void PrintTo(const LongWordCase& c, std::ostream* out) {
 class LongWordsLayout : public WindowsOnDisplay,
                         public ::testing::WithParamInterface<LongWordCase> {
   public:
-    // A repository at `root` that doesn't ignore .env files, and the folder below it to export
-    // into.
+    // A repository at `root` that ignores nothing.
     static void repository(const fs::path& root) {
         fs::create_directories(root);
         ASSERT_TRUE(git(root, {QStringLiteral("init"), QStringLiteral("-q")}));
