@@ -39,7 +39,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 namespace orrindel::testing {
 namespace {
@@ -88,6 +90,20 @@ bool inABoxThatScrollsSideways(const QWidget* label) {
             madeToScrollSideways(area))
             return true;
     return false;
+}
+
+// The labels to look at: those showing, with text, outside a box made to scroll sideways.
+std::vector<QLabel*> shownLabels(QWidget* view) {
+    std::vector<QLabel*> labels;
+    for (QLabel* label : view->findChildren<QLabel*>())
+        if (label->isVisible() && label->pixmap().isNull() && !label->text().isEmpty() &&
+            !inABoxThatScrollsSideways(label))
+            labels.push_back(label);
+    return labels;
+}
+
+bool runsOut(const QLabel* label) {
+    return labelTextWidth(label) > label->contentsRect().width() + 1;
 }
 
 class LongWordsLayout;
@@ -300,17 +316,17 @@ TEST_P(LongWordsLayout, TheRunIsShortenedAndWholeInTheTooltip) {
     QWidget* view = GetParam().open(*this);
     ASSERT_TRUE(view);
     ASSERT_FALSE(HasFailure());
-    // Laid out at the size the window manager answered.
-    eventually([&] { return view->windowHandle() && view->windowHandle()->isExposed(); });
-    settle();
+    // Laid out at the size the window manager answered, which comes in its own time.
+    eventually([&] {
+        const auto labels = shownLabels(view);
+        return view->windowHandle() && view->windowHandle()->isExposed() &&
+               std::none_of(labels.begin(), labels.end(), runsOut);
+    });
 
     int showing = 0;
-    for (QLabel* label : view->findChildren<QLabel*>()) {
-        if (!label->isVisible() || !label->pixmap().isNull() || label->text().isEmpty() ||
-            inABoxThatScrollsSideways(label))
-            continue;
+    for (QLabel* label : shownLabels(view)) {
         const std::string at = describe(label);
-        EXPECT_LE(labelTextWidth(label), label->contentsRect().width() + 1)
+        EXPECT_FALSE(runsOut(label))
             << at << " runs out of its " << label->contentsRect().width() << " pixels";
         const QString shown = plain(label);
         if (!shown.contains(kRun.left(8)))
