@@ -218,12 +218,41 @@ TEST_P(KeyboardMenus, SelectAllFollowsTheFocusedListAndSelectsEveryRow) {
     EXPECT_TRUE(eventually([&] { return list->hasFocus(); }));
 }
 
+TEST_P(KeyboardMenus, TheEditorsItemsFollowTheWindowAndReveal) {
+    focus(list);
+    model().selection().setSelectedSecretIDs({"web/TOKEN"});
+    SecretDetail* pane = nullptr;
+    ASSERT_TRUE(eventually([&] { return (pane = main->detail()->findChild<SecretDetail*>()); }));
+    QMenu* secrets = menu("&Secrets");
+    ASSERT_NO_FATAL_FAILURE(open(secrets));
+    EXPECT_TRUE(item(Item::editSecret)->isEnabled());
+    ASSERT_TRUE(item(Item::reveal)->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(choose(secrets, Item::reveal));
+    ASSERT_TRUE(eventually([&] { return pane->isRevealed(); }));
+    focus(list);
+    ASSERT_NO_FATAL_FAILURE(open(secrets));
+    EXPECT_EQ(item(Item::reveal)->text(), "Hide");
+    EXPECT_TRUE(item(Item::reveal)->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(close(secrets));
+}
+
+INSTANTIATE_TEST_SUITE_P(, KeyboardMenus,
+                         ::testing::Values(Opening::altAndLetter, Opening::altThenArrows,
+                                           Opening::f10ThenArrows, Opening::pointer),
+                         [](const auto& info) {
+                             std::ostringstream name;
+                             PrintTo(info.param, &name);
+                             return name.str();
+                         });
+
+// Menus opened from the keyboard only (a menu opened with the pointer leaves the keyboard where it
+// was).
+using MenusOpenedByKeys = KeyboardMenus;
+
 // From the keyboard, Right and Left go from menu to menu with the focus in the menus all along:
 // the list behind them taking the focus at each move is what a screen reader then hears, instead
 // of the menu. Chosen, an item gives the focus back to the list.
-TEST_P(KeyboardMenus, MovingBetweenMenusLeavesTheFocusInTheMenus) {
-    if (GetParam() == Opening::pointer)
-        GTEST_SKIP() << "a menu opened with the pointer leaves the keyboard where it was";
+TEST_P(MenusOpenedByKeys, MovingBetweenMenusLeavesTheFocusInTheMenus) {
     focus(list);
     model().selection().setSelectedSecretIDs({"web/API_KEY"});
     QMenu* file = menu("&File");
@@ -251,27 +280,9 @@ TEST_P(KeyboardMenus, MovingBetweenMenusLeavesTheFocusInTheMenus) {
         << QApplication::clipboard()->text().toStdString();
 }
 
-TEST_P(KeyboardMenus, TheEditorsItemsFollowTheWindowAndReveal) {
-    focus(list);
-    model().selection().setSelectedSecretIDs({"web/TOKEN"});
-    SecretDetail* pane = nullptr;
-    ASSERT_TRUE(eventually([&] { return (pane = main->detail()->findChild<SecretDetail*>()); }));
-    QMenu* secrets = menu("&Secrets");
-    ASSERT_NO_FATAL_FAILURE(open(secrets));
-    EXPECT_TRUE(item(Item::editSecret)->isEnabled());
-    ASSERT_TRUE(item(Item::reveal)->isEnabled());
-    ASSERT_NO_FATAL_FAILURE(choose(secrets, Item::reveal));
-    ASSERT_TRUE(eventually([&] { return pane->isRevealed(); }));
-    focus(list);
-    ASSERT_NO_FATAL_FAILURE(open(secrets));
-    EXPECT_EQ(item(Item::reveal)->text(), "Hide");
-    EXPECT_TRUE(item(Item::reveal)->isEnabled());
-    ASSERT_NO_FATAL_FAILURE(close(secrets));
-}
-
-INSTANTIATE_TEST_SUITE_P(, KeyboardMenus,
+INSTANTIATE_TEST_SUITE_P(, MenusOpenedByKeys,
                          ::testing::Values(Opening::altAndLetter, Opening::altThenArrows,
-                                           Opening::f10ThenArrows, Opening::pointer),
+                                           Opening::f10ThenArrows),
                          [](const auto& info) {
                              std::ostringstream name;
                              PrintTo(info.param, &name);
