@@ -22,6 +22,7 @@
 #include "tests/app/support/QuietServices.h"
 #include "tests/gallery/Gallery.h"
 
+#include <QListView>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -218,6 +219,17 @@ std::unique_ptr<QWidget> importWithTheKeyboardOnTheFirstHeader() {
     return scene;
 }
 
+// The same, the keyboard moved down the preview to a key, as Down moves it.
+std::unique_ptr<QWidget> importWithTheKeyboardOnAKey() {
+    auto scene = importWithTheKeyboardOnTheFirstHeader();
+    QWidget* shown = scene.get();
+    QTimer::singleShot(0, shown, [shown] {
+        if (auto* sheet = shown->findChild<ImportSheet*>())
+            sheet->preview()->setCurrentIndex(sheet->preview()->model()->index(2, 0));
+    });
+    return scene;
+}
+
 // A preview of a file whose folder's name holds a right-to-left override, as a link opens it:
 // the From line shows the path escaped, in the order it has, instead of "…/xvne./env.txt".
 // (The label is made as a link's path is labelled.)
@@ -377,6 +389,8 @@ const gallery::Registrar scenes{{
      [](SceneContext&) { return importOfALongFile(); }},
     {"import-sheet", "keyboard-on-the-first-header",
      [](SceneContext&) { return importWithTheKeyboardOnTheFirstHeader(); }},
+    {"import-sheet", "keyboard-on-a-key",
+     [](SceneContext&) { return importWithTheKeyboardOnAKey(); }},
     {"import-sheet", "link-path-with-a-right-to-left-override",
      [](SceneContext&) { return importOfAPathThatTurnsAround(); }},
     // From a file in a folder of the long name: the line shortens the name in its middle.
