@@ -169,6 +169,25 @@ class LongWordsLayout : public WindowsOnDisplay,
     }
 };
 
+// The Import sheet of a .env in a folder of the long name: read (its "From" line), or missing (its
+// failure names the path).
+QWidget* importFromLongFolder(LongWordsLayout& f, bool fileThere) {
+    const fs::path folder = f.home() / "code" / longFolder(1);
+    fs::create_directories(folder);
+    if (fileThere)
+        std::ofstream(folder / ".env") << "SERVICE_TOKEN=value\n";
+    f.openMain();
+    f.model->importArea().setImportProject("web");
+    f.model->importArea().setImportFile(folder / ".env");
+    f.model->importArea().setShowingImport(true);
+    auto* sheet = qobject_cast<ImportSheet*>(f.waitForOpened({f.main}));
+    EXPECT_TRUE(sheet) << "no Import sheet";
+    EXPECT_TRUE(sheet && eventually([&] {
+                    return !(fileThere ? sheet->fromText() : sheet->failureText()).isEmpty();
+                }));
+    return sheet;
+}
+
 const LongWordCase cases[] = {
     {"the Export sheet's notice after adding the rule",
      [](LongWordsLayout& f) -> QWidget* {
@@ -200,34 +219,9 @@ const LongWordCase cases[] = {
      // The path, the existing file and git's warning.
      3},
     {"the Import sheet from a file in a long folder",
-     [](LongWordsLayout& f) -> QWidget* {
-         const fs::path folder = f.home() / "code" / longFolder(1);
-         fs::create_directories(folder);
-         std::ofstream(folder / ".env") << "SERVICE_TOKEN=value\n";
-         f.openMain();
-         f.model->importArea().setImportProject("web");
-         f.model->importArea().setImportFile(folder / ".env");
-         f.model->importArea().setShowingImport(true);
-         auto* sheet = qobject_cast<ImportSheet*>(f.waitForOpened({f.main}));
-         EXPECT_TRUE(sheet) << "no Import sheet";
-         EXPECT_TRUE(sheet && eventually([&] { return !sheet->fromText().isEmpty(); }));
-         return sheet;
-     },
-     1},
+     [](LongWordsLayout& f) -> QWidget* { return importFromLongFolder(f, true); }, 1},
     {"the Import sheet on a missing file in a long folder",
-     [](LongWordsLayout& f) -> QWidget* {
-         const fs::path folder = f.home() / "code" / longFolder(1);
-         fs::create_directories(folder);
-         f.openMain();
-         f.model->importArea().setImportProject("web");
-         f.model->importArea().setImportFile(folder / ".env");
-         f.model->importArea().setShowingImport(true);
-         auto* sheet = qobject_cast<ImportSheet*>(f.waitForOpened({f.main}));
-         EXPECT_TRUE(sheet) << "no Import sheet";
-         EXPECT_TRUE(sheet && eventually([&] { return !sheet->failureText().isEmpty(); }));
-         return sheet;
-     },
-     1},
+     [](LongWordsLayout& f) -> QWidget* { return importFromLongFolder(f, false); }, 1},
     {"New Secret with a file of a long name",
      [](LongWordsLayout& f) -> QWidget* {
          const fs::path file = f.home() / (kRun.toStdString() + ".pem");
