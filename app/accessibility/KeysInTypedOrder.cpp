@@ -14,8 +14,8 @@ namespace {
 // More than a user types ahead of a screen reader's answers: the oldest are forgotten.
 constexpr std::size_t kMostOnTheirWay = 64;
 
-bool isAlt(const QKeyEvent& key) {
-    return key.key() == Qt::Key_Alt || key.key() == Qt::Key_Meta;
+bool isAlt(int key) {
+    return key == Qt::Key_Alt || key == Qt::Key_Meta;
 }
 
 } // namespace
@@ -53,16 +53,25 @@ bool KeysInTypedOrder::eventFilter(QObject* watched, QEvent* event) {
     // Qt's menu bar, watching the window, takes an Alt press delivered there for the start of
     // Alt pressed alone, which moves the keyboard into the menu bar once Alt comes up with no key
     // between. But it sees Alt's release as it comes from the display, before the keys typed
-    // after Alt that are still on their way: with such keys, Alt is not pressed alone, and the
-    // menu bar does not hear of it.
+    // with Alt held that are still on their way: with such keys, Alt is not pressed alone, and
+    // the menu bar does not hear of it. Keys typed once Alt was up leave it alone: the menu bar
+    // then hears its release as the bridge delivers it, before them.
     const bool window = watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow();
-    return window && !event->spontaneous() && isAlt(key) && !onTheirWay_.empty();
+    return window && !event->spontaneous() && isAlt(key.key()) && typedWithAltDown();
+}
+
+bool KeysInTypedOrder::typedWithAltDown() const {
+    // Those on their way came after the Alt being delivered. (Alt itself, pressed again, tells
+    // nothing: its press reports Alt held, however it was.)
+    return std::any_of(onTheirWay_.begin(), onTheirWay_.end(), [](const Press& press) {
+        return !isAlt(press.key) && press.modifiers.testFlag(Qt::AltModifier);
+    });
 }
 
 void KeysInTypedOrder::arrived(const QKeyEvent& press) {
     if (onTheirWay_.size() == kMostOnTheirWay)
         onTheirWay_.pop_front();
-    onTheirWay_.push_back({press.key(), press.nativeScanCode()});
+    onTheirWay_.push_back({press.key(), press.nativeScanCode(), press.modifiers()});
 }
 
 void KeysInTypedOrder::delivered(const QKeyEvent& press) {

@@ -32,6 +32,7 @@ class KeysInTypedOrder : public QObject {
     struct Press {
         int key;
         quint32 scanCode;
+        Qt::KeyboardModifiers modifiers;
     };
 
     // Delivers a press the bridge let through as the bridge delivers those it held.
@@ -42,6 +43,8 @@ class KeysInTypedOrder : public QObject {
 
     void arrived(const QKeyEvent& press);
     void delivered(const QKeyEvent& press);
+    // Whether a press on its way was typed while the Alt now delivered was held down.
+    bool typedWithAltDown() const;
 
     std::function<bool()> bridgeOn_;
     Unheld unheld_;

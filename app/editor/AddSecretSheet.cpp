@@ -87,8 +87,9 @@ AddSecretSheet::AddSecretSheet(AppModel& model, std::string project, QWidget* pa
           QStringLiteral("New Secret in ") + QString::fromStdString(project_), Qt::ElideRight)),
       name_(new kit::PromptLineEdit), nameProblem_(new DangerLabel), textKind_(nullptr),
       fileKind_(nullptr), valueStack_(new QStackedWidget), text_(nullptr), dropZone_(nullptr),
-      dropLabel_(new QLabel), chooseFile_(nullptr), note_(new kit::GrowingTextEdit),
-      failureLabel_(new DangerLabel), cancel_(nullptr), addButton_(nullptr),
+      dropLabel_(new kit::ElidedLabel(QString())), chooseFile_(nullptr),
+      note_(new kit::GrowingTextEdit), failureLabel_(new DangerLabel), cancel_(nullptr),
+      addButton_(nullptr),
       typedInput_(new SheetMarker(model.sheets(), SheetMarker::Kind::typedInput, this)) {
     setWindowTitle(QStringLiteral("New Secret"));
     setAcceptDrops(true);
@@ -148,7 +149,8 @@ AddSecretSheet::AddSecretSheet(AppModel& model, std::string project, QWidget* pa
             QStringLiteral("doc.badge.plus"), 22,
             [](const QWidget* w) { return kit::SemanticColor::secondary(w->palette()); }),
         0, Qt::AlignHCenter);
-    dropLabel_->setTextFormat(Qt::PlainText);
+    // A file's name too long for the line is shortened in its middle, whole in the tooltip and
+    // the accessible name.
     dropLabel_->setAlignment(Qt::AlignCenter);
     zoneLayout->addWidget(dropLabel_);
     chooseFile_ = kit::CorvoButtonStyle::make(QStringLiteral("Choose File"),
@@ -318,7 +320,8 @@ void AddSecretSheet::refresh() {
     textKind_->setChecked(kind_ == SecretKind::text);
     fileKind_->setChecked(kind_ == SecretKind::file);
     valueStack_->setCurrentIndex(kind_ == SecretKind::text ? 0 : 1);
-    dropLabel_->setText(file_ ? shownQText(file_->filename) : QStringLiteral("Drop a file here"));
+    dropLabel_->setFullText(file_ ? shownQText(file_->filename)
+                                  : QStringLiteral("Drop a file here"));
     failureLabel_->show(failure_.value_or(QString()));
     addButton_->setEnabled(canAdd());
     typedInput_->setPresent(hasInput());

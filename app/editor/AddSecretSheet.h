@@ -27,6 +27,10 @@ class ConcealedTextEdit;
 class DangerLabel;
 class SheetMarker;
 
+namespace kit {
+class ElidedLabel;
+}
+
 // The New Secret sheet: a variable name (upper-cased as it is typed and checked against the
 // project's secrets), a typed value or a file (chosen or dropped, at most 512,000 bytes), and an
 // optional note. The model stores the secret; a refusal shows inside the sheet.
@@ -66,7 +70,7 @@ class AddSecretSheet : public QDialog {
     QAbstractButton* fileKindButton() const { return fileKind_; }
     ConcealedTextEdit* valueEditor() const { return text_; }
     QWidget* dropZone() const { return dropZone_; }
-    QLabel* dropZoneLabel() const { return dropLabel_; }
+    kit::ElidedLabel* dropZoneLabel() const { return dropLabel_; }
     QPushButton* chooseFileButton() const { return chooseFile_; }
     QPlainTextEdit* noteField() const { return note_; }
     DangerLabel* failureLabel() const { return failureLabel_; }
@@ -101,7 +105,7 @@ class AddSecretSheet : public QDialog {
     QStackedWidget* valueStack_;
     ConcealedTextEdit* text_;
     QWidget* dropZone_;
-    QLabel* dropLabel_;
+    kit::ElidedLabel* dropLabel_;
     QPushButton* chooseFile_;
     kit::GrowingTextEdit* note_;
     DangerLabel* failureLabel_;

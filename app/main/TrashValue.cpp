@@ -7,6 +7,7 @@
 #include "app/model/ValueText.h"
 #include "core/store/SecretMetadata.h"
 #include "kit/CopyButton.h"
+#include "kit/ElidedLabel.h"
 #include "kit/HoverTip.h"
 #include "kit/PlainToolButton.h"
 #include "kit/SemanticColor.h"
@@ -42,14 +43,17 @@ TrashValue::TrashValue(AppModel& model, TrashEntry entry, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    value_ = new QLabel;
-    value_->setTextFormat(Qt::PlainText);
     if (metadata_.kind == SecretKind::file) {
-        value_->setText(QStringLiteral("File ") + shownQText(metadata_.filename.value_or("")));
+        // A file's name too long for the line is shortened in its middle, whole in the tooltip
+        // and the accessible name.
+        value_ = new kit::ElidedLabel(QStringLiteral("File ") +
+                                      shownQText(metadata_.filename.value_or("")));
         layout->addWidget(value_, 1);
         refresh();
         return;
     }
+    value_ = new QLabel;
+    value_->setTextFormat(Qt::PlainText);
     const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     value_->setFont(mono);
     value_->setAccessibleName(QStringLiteral("Hidden value"));

@@ -48,6 +48,9 @@ UndoBanner::UndoBanner(AppModel& model, QWidget* column)
             [this] { model_.deletionArea().undoLastDeletion(); });
     followModel(model_, this, [this] { follow(); });
     column_->installEventFilter(this);
+    // A deletion made before the window opened is no news.
+    if (const auto record = offered(model_))
+        told_ = record->id;
     follow();
 }
 
@@ -71,6 +74,11 @@ void UndoBanner::follow() {
         return;
     }
     message_->setFullText(QString::fromStdString(record->message));
+    if (told_ != record->id) {
+        // Nothing takes the focus to the banner: a screen reader is told of it as it shows.
+        told_ = record->id;
+        model_.announcer().announce(record->message);
+    }
     if (shown_ != record->id) {
         // Each deletion gets its full time, counted from when it is shown.
         shown_ = record->id;

@@ -46,6 +46,8 @@ class UndoBanner : public QWidget {
     kit::ElidedLabel* message_;
     QPushButton* undo_;
     std::optional<QUuid> shown_;
+    // The deletion last told to a screen reader.
+    std::optional<QUuid> told_;
     std::unique_ptr<ScheduledWake> hide_;
 };
 

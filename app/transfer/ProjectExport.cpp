@@ -1,6 +1,7 @@
 #include "app/transfer/ProjectExport.h"
 
 #include "core/store/Resolver.h"
+#include "core/tool/RunVariables.h"
 
 #include <openssl/crypto.h>
 
@@ -31,6 +32,13 @@ void Rendering::wipe() {
 
 Rendering render(SecretStore& store, const std::string& project, EnvExportKind kind, Date date) {
     std::vector<ResolvedVariable> variables = Resolver(store).projectVariables(project);
+    // An example lists the names a run of the project's own secrets is given, as kelto's does:
+    // one rule leaves out what a run leaves out (a name that isn't a variable name, a value the
+    // environment can't carry), whatever the environment.
+    if (kind == EnvExportKind::example)
+        variables = runVariables(store, project, std::move(variables), {}, {},
+                                 NamesShown::variableNamesOnly, [](std::string_view) {})
+                        .variables;
     Rendering rendering(
         EnvWriter::render(variables, project, kind, date, EnvWriter::currentTimeZone()));
     for (auto& variable : variables)

@@ -90,6 +90,16 @@ std::vector<KeychainItem> takeUnreadable(std::vector<KeychainItem>& items) {
     return taken;
 }
 
+// Takes the items without a name (an empty or missing account) out of `items`, and returns them.
+std::vector<KeychainItem> takeNameless(std::vector<KeychainItem>& items) {
+    auto nameless = std::stable_partition(
+        items.begin(), items.end(), [](const KeychainItem& item) { return !item.account.empty(); });
+    std::vector<KeychainItem> taken(std::make_move_iterator(nameless),
+                                    std::make_move_iterator(items.end()));
+    items.erase(nameless, items.end());
+    return taken;
+}
+
 UnreadableItem unreadableOf(KeychainItem& item, UnreadableItem::Reason reason) {
     return {
         std::move(item.path),
@@ -423,12 +433,17 @@ KeychainStore::secretsOf(const std::vector<std::string>& projects) {
     for (std::size_t i = 0; i < projects.size(); ++i) {
         const auto& project = projects[i];
         auto& items = found.value[i];
-        for (auto& item : takeUnreadable(items))
+        auto unread = takeUnreadable(items);
+        if (!holdsNamedItem(items) && project != shared)
+            throw StoreError::projectNotFound(project);
+        // No name leads to these, so no variable stands for them: told of as listings tell, before
+        // the items whose attributes can't be read.
+        for (auto& item : takeNameless(items))
+            leftOut.push_back(unreadableOf(item, UnreadableItem::Reason::noName));
+        for (auto& item : unread)
             leftOut.push_back(unreadableOf(
                 item, item.valueUnreadable ? UnreadableItem::Reason::valueUnreadable
                                            : UnreadableItem::Reason::attributesUnreadable));
-        if (!holdsNamedItem(items) && project != shared)
-            throw StoreError::projectNotFound(project);
         std::vector<Secret> result;
         for (auto& item : readableItems(std::move(items)))
             if (item.value)

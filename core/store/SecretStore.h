@@ -82,9 +82,9 @@ class SecretStore {
         std::function<void(const std::string& project, const std::string& name)>;
     virtual void setDuplicateNotice(DuplicateNotice /*notice*/) {}
     // Called whenever a read of projects' secrets leaves out items of those projects whose
-    // attributes couldn't be read, with those items as unreadableItems gives them, or whose values
-    // couldn't be read, with their project and name (UnreadableItem::Reason::valueUnreadable).
-    // Default: never called.
+    // attributes couldn't be read or whose account is empty, with those items as unreadableItems
+    // gives them, or whose values couldn't be read, with their project and name
+    // (UnreadableItem::Reason::valueUnreadable). Default: never called.
     using UnreadableNotice = std::function<void(const std::vector<UnreadableItem>& items)>;
     virtual void setUnreadableNotice(UnreadableNotice /*notice*/) {}
 

@@ -77,7 +77,7 @@ struct Kelto {
     void listVariables(const std::string& project, bool json) const;
 
     int runCommand(const invocation::Run& run);
-    int runBody(const invocation::Run& run, SignalCapture& signals);
+    int runBody(const invocation::Run& run, SignalCapture& capture);
 
     int importEnv(const std::vector<std::string>& arguments) const;
     int exportEnv(const std::vector<std::string>& arguments, bool example, bool replace) const;

@@ -337,6 +337,19 @@ const gallery::Registrar scenes{{
          selectRow(*w, [](const TrashRow& row) { return row.title() == "TLS_CERT"; });
          return std::unique_ptr<QWidget>(std::move(w));
      }},
+    // A kept file whose name is one run of letters longer than a line: shortened in its middle.
+    {"recently-deleted", "kept-file-of-a-long-name",
+     [](SceneContext&) {
+         auto w = recentlyDeleted([](Host& host) {
+             host.add("my-app", "TLS_CERT", std::string(243, 'm') + ".pem");
+             host.model->reload();
+             host.model->deletionArea().deleteSecret(host.summary("my-app/TLS_CERT"));
+             host.model->deletionArea().setUndoBannerHiddenID(
+                 host.model->deletionArea().lastDeletion()->id);
+         });
+         selectRow(*w, [](const TrashRow& row) { return row.title() == "TLS_CERT"; });
+         return std::unique_ptr<QWidget>(std::move(w));
+     }},
     {"recently-deleted", "unreadable-keyring-items",
      [](SceneContext&) {
          return recentlyDeleted([](Host& host) { deletedRowsAndUnreadableItems(host, true); });

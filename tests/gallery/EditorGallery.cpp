@@ -364,6 +364,13 @@ const gallery::Registrar scenes{{
              s.loadFile(fileUrl(scene.writeFile("service-account.json", 2'381)));
          });
      }},
+    // A file whose name is one run of letters longer than a line: shortened in its middle.
+    {"new-secret", "file-of-a-long-name",
+     [](SceneContext&) {
+         return sheetScene([](EditorScene& scene, AddSecretSheet& s) {
+             s.loadFile(fileUrl(scene.writeFile(std::string(243, 'm') + ".pem", 1'024)));
+         });
+     }},
     {"new-secret", "refused",
      [](SceneContext&) {
          return sheetScene([](EditorScene& scene, AddSecretSheet& s) {

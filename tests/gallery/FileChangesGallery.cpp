@@ -1,6 +1,6 @@
-// Reviewed changes of the user's files: the preview sheet with a diff and for a new file, the
-// sheet of the PATH check, the summary of installing kelto, and the File Changes tab with rows,
-// with old copies, and empty.
+// Reviewed changes of the user's files: the preview sheet with a diff, for a new file and undoing
+// a long rule, the sheet of the PATH check, the summary of installing kelto, and the File Changes
+// tab with rows, with a long rule in a long folder, with old copies, and empty.
 
 #include "app/application/AppModel.h"
 #include "app/common/WindowPresentations.h"
@@ -140,6 +140,14 @@ std::unique_ptr<QWidget> keltoInstalledForBash() {
     return std::unique_ptr<QWidget>(box);
 }
 
+// A folder's name as long as the rules allow, most of it one run of letters no line can break.
+std::string longFolder(int number) {
+    return "customer-" + std::to_string(number) + "-" + std::string(243, 'm');
+}
+
+// The rule that ignores a .env in a folder of the long name, in a repository in another.
+const std::string longRuleAction = "Added /" + longFolder(2) + "/.env to .gitignore";
+
 const gallery::Registrar scenes{{
     {"kelto-installed-alert", "bash-path-and-completion-added",
      [](SceneContext&) { return keltoInstalledForBash(); }},
@@ -167,6 +175,19 @@ const gallery::Registrar scenes{{
          plan.action = "Added Orrindel instructions for agents";
          return std::make_unique<FilePreviewSheet>(
              plan, QStringLiteral("Add Instructions"), [] {}, [] {});
+     }},
+    // Undoing the long rule: the title and the line under it shorten the long names in their
+    // middle.
+    {"file-preview-sheet", "undo-of-a-long-rule",
+     [](SceneContext&) {
+         FileEditPlan plan;
+         plan.file = plan.target = accountHome() / "code" / longFolder(1) / ".gitignore";
+         const std::string rule = "/" + longFolder(2) + "/.env\n";
+         plan.current = bytes("node_modules/\n" + rule);
+         plan.newBytes = bytes("node_modules/\n");
+         plan.action = "Undid: " + longRuleAction;
+         return std::make_unique<FilePreviewSheet>(
+             plan, QStringLiteral("Undo"), [] {}, [] {});
      }},
     {"path-check-sheet", "checking",
      [](SceneContext&) { return std::make_unique<PathCheckSheet>([] {}); }},
@@ -198,6 +219,19 @@ const gallery::Registrar scenes{{
                  list->focusButton(1, FileChangesListView::Button::show);
          });
          return stage;
+     }},
+    // The long rule added to the .gitignore of a repository in a folder of the long name: the
+    // path and the change shorten the long names in their middle.
+    {"file-changes", "long-rule-in-a-long-folder",
+     [](SceneContext&) {
+         return std::make_unique<FileChangesStage>([](FileChangesStage& stage) {
+             const std::string gitignore = "code/" + longFolder(1) + "/.gitignore";
+             stage.write(gitignore, "node_modules/\n/" + longFolder(2) + "/.env\n");
+             stage.record(gitignore, longRuleAction, "node_modules/\n",
+                          "node_modules/\n/" + longFolder(2) + "/.env\n", 600);
+             stage.record(".zshrc", ShellPath::historyAction, "export EDITOR=vim\n",
+                          "export EDITOR=vim\n# orrindel\n", 3 * 3600);
+         });
      }},
     {"file-changes", "old-copies",
      [](SceneContext&) {

@@ -118,12 +118,13 @@ class NeverRunner : public BackgroundRunner {
              std::function<void()>) override {}
 };
 
-// A backup controller whose read of the backup key the keyring never answers.
-void backupKeyReading(SetupHost& host) {
+// A backup controller whose read of the backup key the keyring never answers, with backups
+// going to `folder` in the home folder.
+void backupKeyReading(SetupHost& host, const std::string& folder = "Orrindel Backups") {
     BackupController::Setup c;
     c.store = host.store;
     c.settings = &host.settings->settings();
-    c.defaultFolder = host.home / "Orrindel Backups";
+    c.defaultFolder = host.home / folder;
     c.computerName = "Studio";
     c.runner = std::make_shared<NeverRunner>();
     c.scheduler = std::make_shared<fakes::ManualScheduler>();
@@ -216,6 +217,11 @@ const gallery::Registrar scenes{{
               host.model->onboardingArea().setOnboardingProject(std::string("my-app"));
           })},
     {"setup-page", "first-backups-off", page(first, Page::backups)},
+    // Backups go to a folder whose name is one run of letters longer than a line: the explanation
+    // shortens it in its middle.
+    {"setup-page", "first-backups-in-a-long-folder",
+     page(first, Page::backups,
+          [](SetupHost& host) { backupKeyReading(host, "customer-1-" + std::string(243, 'm')); })},
     {"setup-page", "first-done",
      page(first, Page::done, [](SetupHost& host) { host.secret("my-app", "API_KEY"); })},
     {"setup-page", "first-done-backup-key-reading",

@@ -1,8 +1,9 @@
 // Moving keys between the keyring and .env files: the Export sheet while git is asked, with git's
-// warnings, after a change since it opened, while the owner is asked and with more keys than its
-// card shows at once; the owner's password dialog for an export; and the Import sheet empty, with
-// its preview, with the keyboard in a long preview and on a short one's first header, after a key
-// appeared, and with a path that would turn the text around.
+// warnings, after a change since it opened, while the owner is asked, with more keys than its card
+// shows at once, and with long rules and file names; the owner's password dialog for an export;
+// and the Import sheet empty, with its preview, with the keyboard in a long preview and on a short
+// one's first header, after a key appeared, from a long folder and with a path that would turn
+// the text around.
 
 #include "app/application/AppModel.h"
 #include "app/model/DisplayPath.h"
@@ -21,6 +22,7 @@
 #include "tests/app/support/QuietServices.h"
 #include "tests/gallery/Gallery.h"
 
+#include <QListView>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -217,6 +219,17 @@ std::unique_ptr<QWidget> importWithTheKeyboardOnTheFirstHeader() {
     return scene;
 }
 
+// The same, the keyboard moved down the preview to a key, as Down moves it.
+std::unique_ptr<QWidget> importWithTheKeyboardOnAKey() {
+    auto scene = importWithTheKeyboardOnTheFirstHeader();
+    QWidget* shown = scene.get();
+    QTimer::singleShot(0, shown, [shown] {
+        if (auto* sheet = shown->findChild<ImportSheet*>())
+            sheet->preview()->setCurrentIndex(sheet->preview()->model()->index(2, 0));
+    });
+    return scene;
+}
+
 // A preview of a file whose folder's name holds a right-to-left override, as a link opens it:
 // the From line shows the path escaped, in the order it has, instead of "…/xvne./env.txt".
 // (The label is made as a link's path is labelled.)
@@ -227,6 +240,11 @@ std::unique_ptr<QWidget> importOfAPathThatTurnsAround() {
         "OPENAI_API_KEY=sk-new\nREDIS_URL=redis://localhost:6379\n",
         displayPathInHome(file, scene->home));
     return scene;
+}
+
+// A folder's name as long as the rules allow, most of it one run of letters no line can break.
+std::string longFolder(int number) {
+    return "customer-" + std::to_string(number) + "-" + std::string(243, 'm');
 }
 
 const char* const kPreview = "OPENAI_API_KEY=sk-new\nSENTRY_DSN=https://sentry.example/1\n"
@@ -272,6 +290,31 @@ const gallery::Registrar scenes{{
              s.repoRoot = scene.home / "code" / "my-app";
              s.gitignoreRule = "/.env";
              s.notice = "Added /.env to .gitignore. Undo it in Settings > File Changes.";
+         });
+     }},
+    // The rule for a .env in a folder of the long name, added: the notice shortens the rule in
+    // its middle.
+    {"export-sheet", "long-rule-added",
+     [](SceneContext&) {
+         return exportScene([](TransferScene& scene, ExportSession& s) {
+             answered(s, GitStatus::ignored);
+             s.repoRoot = scene.home / "code";
+             s.destination.folder = scene.home / "code" / longFolder(1);
+             const std::string rule = "/" + longFolder(1) + "/.env";
+             s.gitignoreRule = rule;
+             s.notice = "Added " + ExportTexts::shownRule(rule) +
+                        " to .gitignore. Undo it in Settings > File Changes.";
+         });
+     }},
+    // A file of a long name already there, which git would commit.
+    {"export-sheet", "existing-file-of-a-long-name",
+     [](SceneContext&) {
+         return exportScene([](TransferScene& scene, ExportSession& s) {
+             answered(s, GitStatus::notIgnored);
+             s.repoRoot = scene.home / "code";
+             s.destination.name = std::string(243, 'm') + ".env";
+             s.destination.existing = FileID{1, 2};
+             s.gitignoreRule = "/my-app/" + s.destination.name;
          });
      }},
     {"export-sheet", "tracked",
@@ -346,8 +389,24 @@ const gallery::Registrar scenes{{
      [](SceneContext&) { return importOfALongFile(); }},
     {"import-sheet", "keyboard-on-the-first-header",
      [](SceneContext&) { return importWithTheKeyboardOnTheFirstHeader(); }},
+    {"import-sheet", "keyboard-on-a-key",
+     [](SceneContext&) { return importWithTheKeyboardOnAKey(); }},
     {"import-sheet", "link-path-with-a-right-to-left-override",
      [](SceneContext&) { return importOfAPathThatTurnsAround(); }},
+    // From a file in a folder of the long name: the line shortens the name in its middle.
+    {"import-sheet", "from-a-long-folder",
+     [](SceneContext&) {
+         return importScene([](ImportSheet& sheet) {
+             sheet.session().parseSource(kPreview, "~/code/" + longFolder(1) + "/.env");
+         });
+     }},
+    {"import-sheet", "missing-file-in-a-long-folder",
+     [](SceneContext&) {
+         auto scene = std::make_unique<TransferScene>();
+         const auto file = scene->home / "code" / longFolder(1) / ".env";
+         scene->showImport()->session().readSourceFile(file);
+         return scene;
+     }},
     {"import-sheet", "appeared",
      [](SceneContext&) {
          return importScene([](ImportSheet& sheet) {

@@ -29,15 +29,18 @@ def the_import_preview(s, shared):
     source = s.write("import/.env", IMPORTED)
     sheet = steps.sheet_from_kelto(s, app, "Import .env", "import", PROJECT, source)
     app.find(contains="Will add (2)", within=sheet)
-    # The focus is reported where it is: on the preview, not on its header row.
-    def on_the_preview():
+    # The focus is reported where the keyboard's ring is: on the preview's first row, its header,
+    # that row alone.
+    def on_the_header():
         focused = app.focused()
         return focused is not None and (j.role_of(focused), j.name_of(focused)) == (
-            "list",
-            "Preview",
+            "list item",
+            "Will add (2)",
         )
 
-    j.wait_for(on_the_preview, "the focus reported on the preview")
+    j.wait_for(on_the_header, "the focus reported on the preview's header row")
+    preview = app.find("list", "Preview", within=sheet)
+    j.expect(not j.is_focused(preview), "the preview reports the focus beside its row")
     a11y.expect_no_gaps(app, "the import preview", a11y.window_of(app, sheet))
     a11y.expect_no_child_past_the_end(app, a11y.window_of(app, sheet), "the import preview")
     app.press("Import", within=sheet)

@@ -28,15 +28,7 @@ def add_text_secret(s, shared):
 
 def add_file_secret(s, shared):
     app = shared["app"]
-    source = s.write("certs/server.pem", FILE_BYTES)
-    sheet = steps.open_new_secret(app)
-    app.fill("Name", FILE_NAME, within=sheet)
-    app.press("File", role="radio button", within=sheet)
-    app.press("Choose File", within=sheet)
-    steps.choose_in_file_dialog(app, source)
-    app.find(contains="server.pem", within=sheet)
-    app.press("Add", within=sheet)
-    app.gone("dialog", "New Secret")
+    steps.add_file_secret(s, app, FILE_NAME, FILE_BYTES)
 
 
 def both_rows_show(s, shared):

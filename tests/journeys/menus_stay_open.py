@@ -5,8 +5,10 @@ letter right after it, in one go, take effect in that order: the list moves to t
 menu opens and stays open until the user leaves it or picks an item (the Alt held for the letter
 never reaches the open menu, which Alt would close), and Edit > Copy copies the chosen row's name.
 Beside the application runs a stand-in screen reader that takes every key first and looks at the
-application before it lets the key go on. Before any client listens, shortcuts act at once. Every
-action is a real key event (XTest); what has the focus is followed through the bus's focus events.
+application before it lets the key go on. One that keeps a key for itself, as Orca does those of
+its own commands, leaves that key undelivered, and the keys typed around it arrive once each, in
+order. Before any client listens, shortcuts act at once. Every action is a real key event (XTest);
+what has the focus is followed through the bus's focus events.
 """
 
 import journey as j
@@ -20,6 +22,9 @@ MENU_BAR = ("File", "Edit", "View", "Secrets", "Setup", "Window", "Help")
 # Each try opens one of these menus (Alt and its letter), the Edit menu most: Edit > Copy then
 # shows that the row chosen just before is the one it acts on.
 TRIES = [("alt+e", "Edit"), ("alt+s", "Secrets"), ("alt+e", "Edit"), ("alt+f", "File")] * 8
+# The key a screen reader keeps for itself, and text typed in one go around it.
+TAKEN = "x"
+AROUND = ("ab", "cd")
 
 
 def registered_events():
@@ -49,8 +54,13 @@ def a_screen_reader_listens(s, shared):
     reader = shared["screen reader"] = ScreenReader(app)
     j.expect(registered_events(), "no client listens on the accessibility bus")
 
-    # The application offers keys to a screen reader once it has heard that one listens: Shift,
-    # which does nothing in the list, until one is offered.
+    keys_reach(reader)
+
+
+def keys_reach(reader):
+    """Waits until the application offers keys to `reader`, which it does once it has heard that
+    it listens: presses Shift, which does nothing here, until one is offered."""
+
     def offered():
         before = reader.keys_offered()
         j.keys("shift")
@@ -116,6 +126,27 @@ def menus_stay_open(s, shared):
         j.wait_for(lambda: j.clipboard_text() == row, f"{what}: Edit > Copy to copy {row}")
 
 
+def a_key_the_screen_reader_keeps(s, shared):
+    app = shared["app"]
+    shared["screen reader"].close()
+    reader = shared["screen reader"] = ScreenReader(app, takes=(TAKEN,))
+    keys_reach(reader)
+    j.keys("ctrl+f")
+    field = app.wait_focused("text", "Search All Projects")
+    before, after = AROUND
+    j.type_text(before + TAKEN + after)
+    j.wait_for(
+        lambda: reader.keys_taken() == 2, f"the screen reader to keep {TAKEN}'s press and release"
+    )
+    # A key typed after all of them: once it is in, every key before it has arrived.
+    j.type_text("e")
+    j.wait_for(lambda: j.text_of(field).endswith("e"), "the key typed last to arrive")
+    j.expect_equal(j.text_of(field), before + after + "e", "the search field's text")
+    j.expect_equal(reader.keys_taken(), 2, "the key events the screen reader kept")
+    j.keys("ctrl+a", "BackSpace")
+    j.wait_for(lambda: j.text_of(field) == "", "the search field to be emptied")
+
+
 def stop_listening(s, shared):
     shared["watch"].close()
     shared["screen reader"].close()
@@ -127,6 +158,8 @@ STEPS = [
     ("three secrets, the first row chosen; a screen reader listens", a_screen_reader_listens),
     (f"{len(TRIES)} times a row chosen and a menu opened with Alt and its letter at once: the "
      "menu stays open, Down moves in it, Edit > Copy copies the row's name", menus_stay_open),
+    (f"a screen reader that keeps {TAKEN} for itself: {''.join(AROUND)} typed around it arrive "
+     "once each, in order, and it never does", a_key_the_screen_reader_keeps),
     ("the screen reader stops", stop_listening),
 ]
 

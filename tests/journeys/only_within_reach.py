@@ -60,15 +60,7 @@ def the_secrets(s, shared):
     steps.create_project(app, PROJECT)
     for name in (FIRST, DELETED):
         steps.add_text_secret(app, PROJECT, name, f"value of {name}")
-    source = s.write("certs/server.pem", FILE_BYTES)
-    sheet = steps.open_new_secret(app)
-    app.fill("Name", FILE_NAME, within=sheet)
-    app.press("File", role="radio button", within=sheet)
-    app.press("Choose File", within=sheet)
-    steps.choose_in_file_dialog(app, source)
-    app.find(contains="server.pem", within=sheet)
-    app.press("Add", within=sheet)
-    app.gone("dialog", "New Secret")
+    steps.add_file_secret(s, app, FILE_NAME, FILE_BYTES)
     j.wait_for(
         lambda: sorted(s.names(PROJECT) or []) == sorted([FIRST, DELETED, FILE_NAME]),
         "kelto to list the three secrets",

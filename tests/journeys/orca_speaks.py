@@ -2,9 +2,11 @@
 its menus, the Import sheet, Settings and the editor: each key's whole utterance, in order, with
 nothing before it and nothing in its place. Moving through the Secrets list names each row alone;
 Tab from the list names each control, the Project picker with its project; a field's text is read
-whole (the last character too); a menu opened with Alt and its letter is named before its item; the
-Import sheet opens on its preview alone, and its picker names the project each arrow key chooses;
-Settings names the group of each choice of swatches. Orca runs beside the application with its
+whole (the last character too); a menu opened with Alt and its letter, or with F10 and the arrows,
+is named before its item; the Import sheet opens on its preview, the arrows name each row of it they
+reach, and its picker names the project each arrow key chooses; Settings names the group of each
+choice of swatches; the banner that offers a deletion back is said as it shows. Orca runs beside
+the application with its
 debug log, where each thing it would speak is a "SPEECH OUTPUT" line (no speech server runs here).
 The one thing of Orca's own left out is its echo of the keys pressed and of the text typed (Orca
 names each key as it goes down, "tab ", "left control ", and may say each character typed again as
@@ -29,8 +31,14 @@ API_KEY_ROW = ["API_KEY.", "Text."]
 DB_URL_ROW = ["DB_URL.", "Text, tags: production."]
 # The Secrets list taking the focus while API_KEY is its current row.
 SECRETS_LIST = ["Secrets.", "API_KEY.", "List with 2 items."]
-# The main window becoming active again with the focus in the Secrets list.
-MAIN_WINDOW = ["Orrindel frame."] + SECRETS_LIST
+# The Secrets list back in the main window after DB_URL was deleted in the alert over it, the row
+# in its place, API_KEY, current: as the list takes the focus once the row is current, before
+# that, or still before the deletion.
+AFTER_DB_URL_DELETED = [
+    ["Secrets.", "API_KEY.", "List with 1 item."],
+    ["Secrets.", "List with 1 item."] + API_KEY_ROW,
+    ["Secrets."] + DB_URL_ROW[:1] + ["List with 2 items."] + API_KEY_ROW,
+]
 # What each character typed into a field brings Orca.
 TYPING_EVENTS = ("object:text-changed:insert", "object:text-caret-moved")
 
@@ -62,46 +70,51 @@ sys.exit(orca["main"]())
 """
 
 
-class Orca:
-    """Orca running on the journey's display and accessibility bus. What it says is read from its
-    log as a list of utterances; a mark is a place in that list."""
+class OrcaLog:
+    """What Orca's debug log at `path` tells, read as Orca writes it: what it says, as a list of
+    utterances (a mark is a place in that list), the events it handles, and how it came to take
+    the main window for the active one."""
 
     UTTERANCE = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\w+)?\s*\[?\{.*\}\]?\s*$")
     # Each event Orca handles opens a block of its log: "vvvvv PROCESS <what> vvvvv".
     BLOCK = re.compile(r"^vvvvv (?:PROCESS|CONSUME) (.*) vvvvv$")
     KEY_PRESSED = re.compile(r"ATSPI_KEY_PRESSED_EVENT: '(.*)' \(\d+\)")
+    # A key event Orca is handed is described before it is handled: its kind, then its key's name
+    # among other lines.
+    KEY_KIND = re.compile(r"^KEYBOARD_EVENT:\s+type=(\w+)")
+    KEY_NAME = re.compile(r"^\s+keyval_name=\((.*)\)$")
+    # Orca, handed a key while it has no active window, takes the window that reports itself
+    # active, before it describes the key.
+    MAIN_WINDOW_TAKEN = "INPUT EVENT: Updated window and active window to [frame | Orrindel]"
+    MAIN_WINDOW_ACTIVATED = re.compile(r"OBJECT EVENT: window:activate \(\d+, \d+, Orrindel\)$")
+    # What Orca logs of a window's activation when that window is its active one already.
+    ACTIVE_ALREADY = "DEFAULT: Event is for active window."
 
-    def __init__(self, s):
-        self.log = s.path("orca-debug.out")
-        self.output = s.path("orca-output.txt")
-        # Orca's log shows each event it took or set aside, and why.
-        s.failure_evidence += [self.log, self.output]
+    def __init__(self, path):
+        self.log = path
         # The utterances read so far: (what is said, whether it is an echo, the event Orca was
         # handling).
         self.heard = []
-        # The places in `heard` at which Orca took the main window for the active one from a key
-        # it was handed, not from the window's activation.
-        self.frame_taken_from_a_key = []
         # The events Orca has handled so far, as its log names them.
         self.handled = []
+        # Each time Orca took the main window for the active one from a key it was handed: (the
+        # place in `heard`, the line of the log, the kind of key event, the key's name).
+        self.main_window_taken = []
+        # The lines of the log at which Orca heard of the main window's activation and found it
+        # its active window already.
+        self.main_window_activated_as_active = []
         self._read_to = 0
         self._pending = b""
+        self._line = 0
         self._in_key_event = False
         self._echoing = False
         self._typing = False
         self._handling = ""
-        with open(self.output, "w") as output:
-            self.process = subprocess.Popen(
-                # No braille display here: Orca would look for one at every change.
-                ["/usr/bin/python3", "-c", LAUNCH, self.log, "--disable", "braille"],
-                stdout=output,
-                stderr=subprocess.STDOUT,
-            )
-        atexit.register(self.close)
+        self._taking_main_window = False
+        self._key_kind = None
+        self._activating_main_window = False
 
     def _read(self):
-        if self.process.poll() is not None:
-            raise j.JourneyFailure(f"Orca ended with {self.process.returncode}: {self.tail()}")
         try:
             with open(self.log, "rb") as f:
                 f.seek(self._read_to)
@@ -113,6 +126,7 @@ class Orca:
         # A line Orca is still writing is read once it is whole.
         self._pending = lines.pop()
         for line in lines:
+            self._line += 1
             self._take(line.decode("utf-8", errors="replace"))
 
     def _take(self, line):
@@ -122,6 +136,7 @@ class Orca:
             self._handling = handling
             self.handled.append(handling)
             self._in_key_event = "ATSPI_KEY_" in handling
+            self._activating_main_window = False
             pressed = self.KEY_PRESSED.search(handling)
             if pressed:
                 # A character typed, or another key (Tab, an arrow, a modifier).
@@ -133,11 +148,51 @@ class Orca:
             )
         elif self._in_key_event and "Presenting keyboard event" in line:
             self._echoing = True
-        if "INPUT EVENT: Updated window and active window to [frame | Orrindel]" in line:
-            self.frame_taken_from_a_key.append(len(self.heard))
+        self._follow_the_main_window(line)
         found = self.UTTERANCE.search(line)
         if found:
             self.heard.append((found.group(1), self._echoing, self._handling))
+
+    def _follow_the_main_window(self, line):
+        if self.MAIN_WINDOW_TAKEN in line:
+            self._taking_main_window = True
+            return
+        kind = self.KEY_KIND.search(line)
+        if kind:
+            self._key_kind = kind.group(1)
+            return
+        name = self.KEY_NAME.search(line)
+        if name and self._taking_main_window:
+            self._taking_main_window = False
+            self.main_window_taken.append(
+                (len(self.heard), self._line, self._key_kind, name.group(1))
+            )
+            return
+        if self.MAIN_WINDOW_ACTIVATED.search(line):
+            self._activating_main_window = True
+        elif self._activating_main_window and self.ACTIVE_ALREADY in line:
+            self.main_window_activated_as_active.append(self._line)
+
+    def main_window_taken_from_release(self, mark, key):
+        """The line of the log at which Orca, after `mark`, took the main window for the active
+        one from the release of `key` (as xdotool names it); None when it did not. A late release
+        of the key that closed a window over the main one does that, when it reaches Orca after
+        the other window went and before the main window's activation."""
+        self._read()
+        for place, line, kind, name in self.main_window_taken:
+            if place >= mark and kind == "ATSPI_KEY_RELEASED_EVENT" and name == key:
+                return line
+        return None
+
+    def main_window_back_unnamed(self, mark, key):
+        """Whether, after `mark`, Orca took the main window from the release of `key` and the
+        main window's activation then reached it, to find that window active already: why Orca
+        names the list alone when the main window comes back. A window taken from any other key,
+        or an activation that never came (lost, say, as a dialog closed), is no such case."""
+        taken = self.main_window_taken_from_release(mark, key)
+        return taken is not None and any(
+            line > taken for line in self.main_window_activated_as_active
+        )
 
     def mark(self):
         """The place after everything said so far."""
@@ -158,14 +213,18 @@ class Orca:
         """Waits until what Orca says after `mark` is `expected`, utterance by utterance, without
         the echo of keys and typing; fails as soon as it says anything else, before, among or
         after them. Returns the place after the last one, where what follows is said."""
+        return self.expect_said_one_of(mark, [expected], what)
+
+    def expect_said_one_of(self, mark, choices, what):
+        """As `expect_said`, for what Orca may say in any of the ways `choices` lists."""
         found = {}
 
         def heard():
             said = self.said_since(mark)
             found["said"] = said
-            if said[: len(expected)] != expected[: len(said)] or len(said) > len(expected):
+            if not any(said == expected[: len(said)] for expected in choices):
                 raise SaidOtherwise(said)
-            return said == expected
+            return said in choices
 
         try:
             # Orca takes its time on a busy machine, more than a window does.
@@ -175,17 +234,42 @@ class Orca:
                 f"{'  (echo) ' if echo else '  '}{said!r} handling {handling}"
                 for said, echo, handling in self.heard[max(0, mark - 10) :]
             )
+            expected = choices[0] if len(choices) == 1 else f"one of {choices}"
             raise j.JourneyFailure(
                 f"{what}: Orca was to say {expected}, and said {found.get('said')} "
                 f"({failure})\n---- what Orca said, from before the step ----\n{told}"
             ) from None
         place = mark
         spoken = 0
-        while spoken < len(expected):
+        while spoken < len(found["said"]):
             if not self.heard[place][1]:
                 spoken += 1
             place += 1
         return place
+
+
+class Orca(OrcaLog):
+    """Orca running on the journey's display and accessibility bus, its log read as it writes
+    it."""
+
+    def __init__(self, s):
+        super().__init__(s.path("orca-debug.out"))
+        self.output = s.path("orca-output.txt")
+        # Orca's log shows each event it took or set aside, and why.
+        s.failure_evidence += [self.log, self.output]
+        with open(self.output, "w") as output:
+            self.process = subprocess.Popen(
+                # No braille display here: Orca would look for one at every change.
+                ["/usr/bin/python3", "-c", LAUNCH, self.log, "--disable", "braille"],
+                stdout=output,
+                stderr=subprocess.STDOUT,
+            )
+        atexit.register(self.close)
+
+    def _read(self):
+        if self.process.poll() is not None:
+            raise j.JourneyFailure(f"Orca ended with {self.process.returncode}: {self.tail()}")
+        super()._read()
 
     def tail(self):
         try:
@@ -215,20 +299,36 @@ def say(shared, keys, expected, what):
     shared["mark"] = orca.expect_said(shared["mark"], expected, what)
 
 
-def back_to_the_main_window(shared, keys, what):
+def back_to_the_main_window(shared, keys, what, lists=(SECRETS_LIST,), among=None):
     """Presses `keys`, which close a window over the main one, and waits until Orca names the main
-    window, then the Secrets list. A key that reaches Orca after the other window went and before
-    the main window's activation (the release of the key that closed it, late on a busy machine)
-    has Orca take the main window as active without naming it; then, and only then, Orca names
-    the list alone."""
+    window, then the Secrets list as one of `lists` has it. A key that reaches Orca after the
+    other window went and before the main window's activation (the release of the key that
+    closed it, late on a busy machine) has Orca take the main window as active without naming
+    it; then, and only then, Orca names the list alone, and the activation still reaches it.
+    `among`: a notice Orca says once, anywhere among those words (one shown as the window comes
+    back, in an order neither the window nor the window manager sets)."""
     orca, mark = shared["orca"], shared["mark"]
+    closing = keys[-1]
     j.keys(*keys)
+
+    def heard(named):
+        said = [(["Orrindel frame."] if named else []) + list(words) for words in lists]
+        if among is None:
+            return said
+        return [words[:at] + [among] + words[at:] for words in said for at in range(len(words) + 1)]
+
     try:
-        shared["mark"] = orca.expect_said(mark, MAIN_WINDOW, what)
+        shared["mark"] = orca.expect_said_one_of(mark, heard(True), what)
     except j.JourneyFailure:
-        if not any(place >= mark for place in orca.frame_taken_from_a_key):
+        if orca.main_window_taken_from_release(mark, closing) is None:
             raise
-        shared["mark"] = orca.expect_said(mark, SECRETS_LIST, what)
+        shared["mark"] = orca.expect_said_one_of(mark, heard(False), what)
+        j.wait_for(
+            lambda: orca.main_window_back_unnamed(mark, closing),
+            f"{what}: the main window's activation to reach Orca after it took that window from "
+            f"the release of {closing}",
+            timeout=j.DEADLINE * 2,
+        )
 
 
 def typed_into(shared, field, text, holds):
@@ -277,16 +377,29 @@ def a_menu_by_keys(s, shared):
     say(shared, ["Escape"], SECRETS_LIST, "Escape from the menu bar")
 
 
+def the_menus_by_f10(s, shared):
+    say(shared, ["F10"], ["File menu", "New Secret\u2026"], "F10")
+    say(shared, ["Right"], ["Edit menu", "Copy."], "Right from the File menu")
+    say(shared, ["Right"], ["View menu", "Sort By."], "Right again")
+    say(shared, ["Left"], ["Edit menu", "Copy."], "Left back to the Edit menu")
+    say(shared, ["Return"], SECRETS_LIST + ["notification Copied."], "Return on Copy")
+
+
 def the_import_sheet(s, shared):
     app, orca = shared["app"], shared["orca"]
     source = s.write("app/.env", "NEW_ONE=1\nNEW_TWO=2\nNEW_THREE=3\n")
     tool = s.kelto("import", PROJECT, source)
     j.expect(tool.returncode == 0, f"kelto import ended with {tool.returncode}: {tool.stderr}")
+    # The preview opens with the keyboard on its first row, a section's header.
     shared["mark"] = orca.expect_said(
         shared["mark"],
-        ["Import .env dialog.", "Preview.", "List with 4 items."],
+        ["Import .env dialog.", "Preview.", "Will add (3)", "List with 4 items."],
         "the Import sheet opening",
     )
+    # The arrows move through the preview: Orca says each row they reach, alone.
+    for key, row in (("Down", "NEW_ONE."), ("Down", "NEW_TWO."), ("Up", "NEW_ONE.")):
+        say(shared, [key], [row], f"{key} in the preview")
+    say(shared, ["Up"], ["Will add (3)"], "Up to the preview's header")
     say(
         shared,
         ["shift+Tab"],
@@ -382,6 +495,31 @@ def a_tag_suggestion(s, shared):
     back_to_the_main_window(shared, ["Return"], "Return on Discard")
 
 
+def the_undo_banner(s, shared):
+    say(shared, ["Down"], DB_URL_ROW, "Down to DB_URL")
+    say(
+        shared,
+        ["Delete"],
+        [
+            "alert Delete DB_URL?",
+            "It stays in Recently Deleted until you remove it there.",
+            "Cancel push button.",
+        ],
+        "Delete on the row",
+    )
+    say(shared, ["Tab"], ["Delete push button."], "Tab to Delete")
+    # The banner that offers the deletion back is told as it shows, nothing taking the focus to it.
+    back_to_the_main_window(
+        shared,
+        ["Return"],
+        "Return on Delete",
+        lists=AFTER_DB_URL_DELETED,
+        among="notification Deleted DB_URL.",
+    )
+    say(shared, ["ctrl+z"], DB_URL_ROW, "Ctrl+Z taking the deletion back")
+    say(shared, ["Up"], API_KEY_ROW, "Up in the Secrets list")
+
+
 def tab_from_the_list(s, shared):
     say(shared, ["Tab"], ["Edit push button.", "Edit this secret."], "Tab from the list")
     tab_to_reveal_and_copy(shared)
@@ -410,13 +548,17 @@ STEPS = [
     ("first start, two projects, a tag in use, Orca running", set_up),
     ("Down and Up in the Secrets list: Orca names each row alone", moves_in_the_secrets_list),
     ("Alt+E: Orca names the menu, then its item", a_menu_by_keys),
-    ("the Import sheet opens on its preview alone; its picker says each project the arrows "
-     "choose", the_import_sheet),
+    ("F10 and the arrows: Orca names each menu, then its item; the item chosen, the list",
+     the_menus_by_f10),
+    ("the Import sheet opens on its preview; the arrows say each row they reach; its picker "
+     "says each project the arrows choose", the_import_sheet),
     ("Settings names the group of each choice of swatches", the_settings_swatches),
     ("Ctrl+E and Tab through the editor: the name read whole, each control alone",
      the_editor_read_whole),
     ("Down to a tag suggestion and Up: Orca says the suggestion, then the field's text whole; "
      "Return takes the suggestion", a_tag_suggestion),
+    ("Delete on a row, confirmed in the alert: Orca says the banner that offers it back",
+     the_undo_banner),
     ("Tab from the list: each control alone, the Project picker with its project",
      tab_from_the_list),
     ("the search field's text is read whole", the_search_field),

@@ -4,9 +4,13 @@ takes every key press and release before the application acts on it, as Orca doe
 reader that has work to do, it looks at the application (its windows' states, over the bus) before
 it lets a key go on, so the keys wait for the application's own answers.
 
-Run as a program: `screen_reader.py PID` listens beside the application of that process, prints
-"ready" once it is registered, then "key" for each key event offered to it, and runs until it is
-ended. A journey starts it with `ScreenReader`.
+It may also keep chosen keys for itself, as Orca does those of its own commands: their press and
+release are never delivered to the application.
+
+Run as a program: `screen_reader.py PID [KEY...]` listens beside the application of that process,
+prints "ready" once it is registered, then "key" for each key event offered to it, or "took" for
+one it keeps (each KEY is a key's text as the application reports it, such as "x"), and runs until
+it is ended. A journey starts it with `ScreenReader`.
 """
 
 import atexit
@@ -40,11 +44,12 @@ MODIFIER_SETS = range(16)
 
 
 class ScreenReader:
-    """The stand-in, running beside the application `app` until `close`."""
+    """The stand-in, running beside the application `app` until `close`, keeping the keys
+    `takes` for itself."""
 
-    def __init__(self, app):
+    def __init__(self, app, takes=()):
         self.process = subprocess.Popen(
-            ["/usr/bin/python3", __file__, str(app.pid)], stdout=subprocess.PIPE
+            ["/usr/bin/python3", __file__, str(app.pid), *takes], stdout=subprocess.PIPE
         )
         # Ended with the journey, however it ends.
         atexit.register(self.close)
@@ -68,8 +73,12 @@ class ScreenReader:
         return b"ready" in self._read()
 
     def keys_offered(self):
-        """How many key events the application has offered it so far."""
+        """How many key events the application has offered it so far, besides those it took."""
         return self._read().count(b"key")
+
+    def keys_taken(self):
+        """How many key events (presses and releases) it has kept for itself so far."""
+        return self._read().count(b"took")
 
     def close(self):
         if self.process.poll() is None:
@@ -90,7 +99,7 @@ def _application(pid):
     raise SystemExit(f"no application of process {pid} on the accessibility bus")
 
 
-def _listen(pid):
+def _listen(pid, takes):
     app = _application(pid)
 
     def on_event(event):
@@ -102,6 +111,10 @@ def _listen(pid):
             pass
 
     def on_key(event, *_):
+        if event.event_string in takes:
+            # Kept: the application never gets the key.
+            print("took", flush=True)
+            return True
         print("key", flush=True)
         try:
             for index in range(app.get_child_count()):
@@ -118,13 +131,14 @@ def _listen(pid):
         events.register(event)
     keys = Atspi.DeviceListener.new(on_key)
     kinds = (1 << Atspi.EventType.KEY_PRESSED_EVENT) | (1 << Atspi.EventType.KEY_RELEASED_EVENT)
+    sync = Atspi.KeyListenerSyncType.SYNCHRONOUS
+    if takes:
+        sync |= Atspi.KeyListenerSyncType.CANCONSUME
     for modifiers in MODIFIER_SETS:
-        Atspi.register_keystroke_listener(
-            keys, None, modifiers, kinds, Atspi.KeyListenerSyncType.SYNCHRONOUS
-        )
+        Atspi.register_keystroke_listener(keys, None, modifiers, kinds, sync)
     print("ready", flush=True)
     Atspi.event_main()
 
 
 if __name__ == "__main__":
-    _listen(int(sys.argv[1]))
+    _listen(int(sys.argv[1]), set(sys.argv[2:]))

@@ -2,9 +2,9 @@
 say the chosen project as this desktop's screen reader reads a combo box's value, also after
 another project is chosen with the keys, and the Import picker changed with its menu closed tells
 of its new selected item; the tag suggestions are reached with Down and walked, taken and closed
-with the keys, each heard as it takes the focus; and the Import sheet opens with only its preview
-announced as focused. Keys are real key events; the bus's focus events are what a screen reader
-hears."""
+with the keys, each heard as it takes the focus; and the Import sheet opens with its preview
+announced as focused, and each row of it the arrows reach is heard taking the focus, alone. Keys
+are real key events; the bus's focus events are what a screen reader hears."""
 
 import journey as j
 import steps
@@ -104,7 +104,7 @@ def editor_picker_says_the_project(s, shared):
     j.wait_for(lambda: j.combo_box_value(picker) == OTHER, f"the picker to say {OTHER}")
 
 
-def import_announces_only_its_preview(s, shared):
+def import_announces_its_preview_and_each_row(s, shared):
     app = shared["app"]
     source = s.write("app/.env", "NEW_ONE=1\nNEW_TWO=2\nNEW_THREE=3\n")
     watch = j.FocusWatch()
@@ -116,17 +116,21 @@ def import_announces_only_its_preview(s, shared):
         preview = ("list", "Preview")
 
         j.wait_for(lambda: heard_since(watch, 0, preview), "the focus on the preview")
-        # The arrows read through the preview without a row taking the focus; Shift+Tab then goes
-        # to the project picker, the first thing heard after the preview.
+        # The keyboard starts on the preview's first row, its header; the arrows read through the
+        # preview, each row they reach taking the focus; Shift+Tab then goes to the project
+        # picker, the first thing heard after them.
+        header = ("list item", "Will add (3)")
+        rows = [("list item", "NEW_ONE"), ("list item", "NEW_TWO")]
         j.keys("Down", "Down")
         j.keys("shift+Tab")
         picker = ("combo box", "Into project")
         j.wait_for(lambda: heard_since(watch, 0, picker), "the focus on the project picker")
-        opening = watch.heard[: watch.heard.index(picker)]
+        heard = watch.heard[: watch.heard.index(picker)]
+        moved = heard.index(rows[0]) if rows[0] in heard else len(heard)
         j.expect(
-            all(said == preview for said in opening),
+            all(said in (preview, header) for said in heard[:moved]) and heard[moved:] == rows,
             f"as the Import sheet opened and the arrows read its preview, the bus said these had "
-            f"the focus: {opening}",
+            f"the focus: {heard}",
         )
     finally:
         watch.close()
@@ -169,7 +173,8 @@ STEPS = [
     ("the tag suggestions: Down, Up, Escape, Return, each heard", tag_suggestions_by_keys),
     ("the editor's Project picker says its project, also after a move by keys",
      editor_picker_says_the_project),
-    ("the Import sheet announces only its preview as focused", import_announces_only_its_preview),
+    ("the Import sheet announces its preview as focused, then each row the arrows reach",
+     import_announces_its_preview_and_each_row),
     ("the Import sheet's project picker says its project, also after Down",
      import_picker_says_the_project),
 ]

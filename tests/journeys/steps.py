@@ -193,6 +193,20 @@ def add_text_secret(app, project, name, value):
     app.find(name=name)
 
 
+def add_file_secret(s, app, name, data):
+    """Adds the file secret `name` from New Secret, its file (holding `data`) chosen in the file
+    dialog."""
+    source = s.write("certs/server.pem", data)
+    sheet = open_new_secret(app)
+    app.fill("Name", name, within=sheet)
+    app.press("File", role="radio button", within=sheet)
+    app.press("Choose File", within=sheet)
+    choose_in_file_dialog(app, source)
+    app.find(contains="server.pem", within=sheet)
+    app.press("Add", within=sheet)
+    app.gone("dialog", "New Secret")
+
+
 def open_new_secret_with_input(app, name):
     """Opens New Secret and types a name: input the window has not saved."""
     sheet = open_new_secret(app)

@@ -18,6 +18,8 @@
 #include <QScrollBar>
 
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -104,28 +106,41 @@ TEST_F(ImportSheetKeys, ThePreviewHasTheFocusScrollsWithTheKeysAndReturnImports)
     EXPECT_EQ(toString(memory->secret("shared", "KEY_59")->value), "value 59");
 }
 
-// A screen reader hears the focus where it is, on the preview: its rows (a section's header such as
-// "Will add (3)", a key's name) can't take it, also not as the arrows move through them.
-TEST_F(ImportSheetKeys, OpensWithTheFocusReportedOnThePreviewItself) {
+// A screen reader hears the focus where the ring is: on the preview's row the arrows moved it to
+// (a section's header such as "Will add (3)", a key's name), that row alone; the preview selects
+// nothing, and tells of no selection.
+TEST_F(ImportSheetKeys, TheRowTheArrowsReachHasTheFocusForAScreenReader) {
     ImportSheet* sheet = openImportOf(3);
     ASSERT_TRUE(sheet);
     QListView* preview = sheet->preview();
     ASSERT_TRUE(eventually([&] { return preview->hasFocus(); })) << focusNow();
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(preview);
     ASSERT_TRUE(list);
-    ASSERT_GT(list->childCount(), 0);
-    for (bool moved : {false, true}) {
-        if (moved)
-            pressKey(Qt::Key_Down);
-        EXPECT_TRUE(list->state().focused) << "moved: " << moved;
-        EXPECT_EQ(list->focusChild(), nullptr) << "moved: " << moved;
+    ASSERT_EQ(list->childCount(), 4);
+    const struct {
+        std::optional<Qt::Key> key;
+        int row;
+    } moves[] = {{std::nullopt, 0}, {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1},
+                 {Qt::Key_Up, 0},   {Qt::Key_End, 3},  {Qt::Key_Home, 0}};
+    for (const auto& move : moves) {
+        if (move.key)
+            pressKey(*move.key);
+        const std::string what = "on row " + std::to_string(move.row);
+        ASSERT_TRUE(eventually([&] { return preview->currentIndex().row() == move.row; })) << what;
+        QAccessibleInterface* focused = list->focusChild();
+        ASSERT_TRUE(focused) << what << ": no row has the focus";
+        EXPECT_EQ(list->indexOfChild(focused), move.row) << what;
+        EXPECT_FALSE(list->state().focused) << what << ": the list keeps the focus beside its row";
         for (int i = 0; i < list->childCount(); ++i) {
             QAccessibleInterface* row = list->child(i);
             ASSERT_TRUE(row);
-            EXPECT_FALSE(row->state().focused)
-                << row->text(QAccessible::Name).toStdString() << " reports the focus";
+            EXPECT_EQ(row->state().focused, i == move.row)
+                << what << ": " << row->text(QAccessible::Name).toStdString();
+            EXPECT_FALSE(row->state().selected)
+                << what << ": " << row->text(QAccessible::Name).toStdString();
         }
     }
+    EXPECT_EQ(list->tableInterface()->selectedRowCount(), 0);
 }
 
 TEST_F(ImportSheetKeys, WithNothingToPreviewTheKeyboardStartsOnChooseFile) {

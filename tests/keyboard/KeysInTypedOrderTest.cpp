@@ -3,7 +3,9 @@
 // and hands it back, as a key event sent afresh, when the test says the screen reader let it go on,
 // as the bridge does. A menu opened with Alt and its letter right after Down waits its turn, and
 // then stays open; Alt and a letter never count as Alt alone, which moves the keyboard into the
-// menu bar; with nothing held, the menus and shortcuts act at once.
+// menu bar, but Alt tapped before a key still on its way does; keys the screen reader keeps for
+// itself (it never lets them go) don't stand in Alt's way later; with nothing held, the menus and
+// shortcuts act at once.
 
 #include "app/accessibility/KeysInTypedOrder.h"
 #include "tests/keyboard/Keys.h"
@@ -23,6 +25,7 @@
 
 #include <deque>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace orrindel::testing {
@@ -47,6 +50,8 @@ class HeldKeys : public QObject {
         QApplication::processEvents();
     }
     void letAllGo() { letGo(held_.size()); }
+    // The screen reader keeps every key held now for itself, as it does its own commands.
+    void takeAll() { held_.clear(); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -94,8 +99,40 @@ class KeysInOrder : public ::testing::Test, protected WebSecretsWindow {
     }
     void letGoOfAlt() { release(Qt::Key_Alt, Qt::AltModifier); }
     QString currentRow() { return list->currentIndex().data().toString(); }
+    void tap(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        press(key, modifiers);
+        release(key, modifiers);
+    }
+    // Alt pressed alone and let go.
+    void tapAlt() {
+        press(Qt::Key_Alt);
+        letGoOfAlt();
+    }
+    // The screen reader takes Alt and a letter typed with it (one of its own commands).
+    void screenReaderTakesAltAndALetter(HeldKeys& bridge) {
+        press(Qt::Key_Alt);
+        tap(Qt::Key_J, Qt::AltModifier);
+        letGoOfAlt();
+        bridge.takeAll();
+    }
+    // Alt tapped alone, held and let go: the keyboard goes into the menu bar; Escape takes it back.
+    void expectAltAloneEntersTheMenuBar(HeldKeys& bridge) {
+        tapAlt();
+        bridge.letAllGo();
+        EXPECT_TRUE(eventually([&] { return menuBar()->hasFocus(); }))
+            << "Alt pressed alone left the keyboard in " << describeFocus();
+        tap(Qt::Key_Escape);
+        bridge.letAllGo();
+        EXPECT_TRUE(eventually([&] { return list->hasFocus(); }));
+    }
+    static std::string describeFocus() {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? focused->metaObject()->className() : "nothing";
+    }
 
-    KeysInTypedOrder keysInTypedOrder{[] { return true; }};
+    // Whether Qt's accessibility bridge is on, holding keys for a screen reader.
+    bool bridgeOn = true;
+    KeysInTypedOrder keysInTypedOrder{[this] { return bridgeOn; }};
 };
 
 TEST_F(KeysInOrder, AMenuOpenedWithAltAndItsLetterRightAfterDownWaitsItsTurnAndStaysOpen) {
@@ -158,6 +195,55 @@ TEST_F(KeysInOrder, AltAloneMovesTheKeyboardIntoTheMenuBarHeldOrNot) {
             bridge->letAllGo();
         EXPECT_TRUE(eventually([&] { return list->hasFocus(); }));
     }
+}
+
+// Alt tapped alone and then an arrow, all on their way: Alt was pressed alone, so the keyboard goes
+// into the menu bar as Alt comes up, and the arrow moves there, to the next menu. (Keys typed with
+// Alt held are no Alt alone: above.)
+TEST_F(KeysInOrder, AltTappedAloneBeforeAKeyStillOnItsWayEntersTheMenuBar) {
+    HeldKeys bridge;
+    tapAlt();
+    tap(Qt::Key_Right);
+    bridge.letAllGo();
+    EXPECT_TRUE(eventually([&] { return menuBar()->hasFocus(); }))
+        << "the keyboard is in " << describeFocus();
+    EXPECT_TRUE(eventually([&] { return menuBar()->activeAction() == edit()->menuAction(); }))
+        << "Right did not move to the Edit menu";
+    tap(Qt::Key_Escape);
+    bridge.letAllGo();
+    EXPECT_TRUE(eventually([&] { return list->hasFocus(); }));
+    EXPECT_EQ(currentRow(), "API_KEY");
+}
+
+// Keys the screen reader keeps for itself are never delivered. However many it takes (all of
+// them for a while, as in its mode that describes each key), Alt pressed alone afterwards still
+// moves the keyboard into the menu bar: the Alt and letter it took long before are not taken for
+// keys still on their way.
+TEST_F(KeysInOrder, AltAloneStillEntersTheMenuBarAfterTheScreenReaderTookManyKeys) {
+    HeldKeys bridge;
+    screenReaderTakesAltAndALetter(bridge);
+    for (int i = 0; i < 200; ++i)
+        tap(Qt::Key_Z);
+    bridge.takeAll();
+    expectAltAloneEntersTheMenuBar(bridge);
+}
+
+// Keys the screen reader kept for itself before the bridge went off (no client listens any more)
+// are no keys on their way once a client listens again: Alt pressed alone moves the keyboard into
+// the menu bar.
+TEST_F(KeysInOrder, AltAloneStillEntersTheMenuBarAfterTheBridgeWasOff) {
+    {
+        HeldKeys bridge;
+        screenReaderTakesAltAndALetter(bridge);
+    }
+    bridgeOn = false;
+    tap(Qt::Key_Down);
+    ASSERT_TRUE(eventually([&] { return currentRow() == "TOKEN"; })) << "Down did not act";
+    tap(Qt::Key_Up);
+    ASSERT_TRUE(eventually([&] { return currentRow() == "API_KEY"; })) << "Up did not act";
+    bridgeOn = true;
+    HeldKeys bridge;
+    expectAltAloneEntersTheMenuBar(bridge);
 }
 
 TEST_F(KeysInOrder, WithNothingHeldAltAndItsLetterOpenTheMenuAtOnce) {

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace orrindel::testing {
 namespace {
@@ -117,7 +119,7 @@ class KeyboardMenus : public ::testing::TestWithParam<Opening>, protected WebSec
             break;
         }
         ASSERT_TRUE(eventually([&] { return menu->isVisible(); }));
-        if (GetParam() == Opening::altAndLetter || GetParam() == Opening::altThenArrows) {
+        if (GetParam() != Opening::pointer) {
             ASSERT_TRUE(eventually([&] {
                 QWidget* focused = QApplication::focusWidget();
                 return focused == menuBar() || focused == menu;
@@ -237,6 +239,50 @@ TEST_P(KeyboardMenus, TheEditorsItemsFollowTheWindowAndReveal) {
 INSTANTIATE_TEST_SUITE_P(, KeyboardMenus,
                          ::testing::Values(Opening::altAndLetter, Opening::altThenArrows,
                                            Opening::f10ThenArrows, Opening::pointer),
+                         [](const auto& info) {
+                             std::ostringstream name;
+                             PrintTo(info.param, &name);
+                             return name.str();
+                         });
+
+// Menus opened from the keyboard only (a menu opened with the pointer leaves the keyboard where it
+// was).
+using MenusOpenedByKeys = KeyboardMenus;
+
+// From the keyboard, Right and Left go from menu to menu with the focus in the menus all along:
+// the list behind them taking the focus at each move is what a screen reader then hears, instead
+// of the menu. Chosen, an item gives the focus back to the list.
+TEST_P(MenusOpenedByKeys, MovingBetweenMenusLeavesTheFocusInTheMenus) {
+    focus(list);
+    model().selection().setSelectedSecretIDs({"web/API_KEY"});
+    QMenu* file = menu("&File");
+    ASSERT_NO_FATAL_FAILURE(open(file));
+    // Every widget the window hands the focus to, also for a moment and with no reason given
+    // (which Qt tells a screen reader, but not the application's focus signals).
+    std::vector<QObject*> focused;
+    const auto watch = QObject::connect(window->windowHandle(), &QWindow::focusObjectChanged,
+                                        [&](QObject* now) { focused.push_back(now); });
+    for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Left}) {
+        pressKey(key);
+        settle();
+    }
+    QObject::disconnect(watch);
+    QMenu* edit = menu("&Edit");
+    ASSERT_EQ(menuBar()->activeAction(), edit->menuAction());
+    ASSERT_TRUE(edit->isVisible());
+    for (QObject* now : focused)
+        EXPECT_TRUE(now == menuBar() || qobject_cast<QMenu*>(now))
+            << "the focus went to " << (now ? now->metaObject()->className() : "nothing")
+            << " while the menus were open";
+    ASSERT_NO_FATAL_FAILURE(choose(edit, Item::copy));
+    EXPECT_TRUE(eventually([&] { return list->hasFocus(); }));
+    EXPECT_TRUE(eventually([] { return QApplication::clipboard()->text() == "API_KEY"; }))
+        << QApplication::clipboard()->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(, MenusOpenedByKeys,
+                         ::testing::Values(Opening::altAndLetter, Opening::altThenArrows,
+                                           Opening::f10ThenArrows),
                          [](const auto& info) {
                              std::ostringstream name;
                              PrintTo(info.param, &name);

@@ -7,6 +7,7 @@
 #include "kit/AccentStore.h"
 #include "tests/app/backups/BackupModelFixture.h"
 #include "tests/keyboard/Keys.h"
+#include "tests/keyboard/PausedWindowManager.h"
 #include "tests/keyboard/ScreenPanel.h"
 #include "tests/keyboard/WindowPlacement.h"
 #include "tests/keyboard/XDisplay.h"
@@ -168,6 +169,74 @@ INSTANTIATE_TEST_SUITE_P(
                                                      rawValue(SettingsTab::general));
                                  f.window->show();
                              }}),
+    [](const auto& info) { return testName(info.param.what); });
+
+// Settings closed low on a screen of 1280 by 800 and shown again while the window manager is too
+// busy to map it: it grows on the way (opened on a larger tab, or backups turned on meanwhile)
+// before there is a frame to go by, and nothing else moves or resizes it once the window manager
+// has framed it. Once framed it moves up as far as it must for the whole window to stay on the
+// screen, above a panel at its bottom.
+struct GrownWhileMapped {
+    const char* what;
+    std::function<void(SettingsWindowKeys&)> grow;
+};
+
+void PrintTo(const GrownWhileMapped& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class SettingsWindowShownAgain : public SettingsWindowKeys,
+                                 public ::testing::WithParamInterface<GrownWhileMapped> {};
+
+TEST_P(SettingsWindowShownAgain, ItComesOnTheScreenWhole) {
+    ScreenPanel panel(ScreenPanel::Edge::bottom, screenHeight() - 800);
+    ASSERT_TRUE(panel.reserved()) << "no room of 1280 by 800";
+    settings->setText(settingsTabKey, rawValue(SettingsTab::backups));
+    SceneWindow* shown = open();
+    ASSERT_TRUE(eventually([&] { return framed(shown); })) << "the window has no frame";
+    const QRect room = panel.room();
+    const int before = frameHeight(shown);
+    ASSERT_TRUE(place({room.left() + 40, room.bottom() + 1 - 10 - before}));
+    const int height = shown->height();
+    shown->close();
+    ASSERT_TRUE(eventually([&] { return !shown->isVisible(); }));
+
+    {
+        PausedWindowManager busy;
+        ASSERT_TRUE(busy.paused()) << "the window manager did not stop";
+        shown->show();
+        // Asked to be mapped, and done with the work its showing posted.
+        bool shownPosted = false;
+        QTimer::singleShot(0, [&shownPosted] { shownPosted = true; });
+        ASSERT_TRUE(eventually([&] { return shownPosted; }));
+        ASSERT_TRUE(shown->windowHandle()->isVisible());
+        GetParam().grow(*this);
+        // All it asks for, asked while the window manager can't answer.
+        bool posted = false;
+        QTimer::singleShot(0, [&posted] { posted = true; });
+        ASSERT_TRUE(eventually([&] { return posted && shown->height() > height + 50; }))
+            << "it did not grow: " << height << " before, " << shown->height() << " now";
+        ASSERT_FALSE(shown->windowHandle()->isExposed()) << "it came on screen unframed";
+    }
+    const int grown = shown->height();
+    const auto onScreen = [&] {
+        const auto frame = frameOnDisplay(*shown);
+        return shown->windowHandle()->isExposed() && frame && frame->height() > grown &&
+               room.contains(*frame);
+    };
+    EXPECT_TRUE(eventually(onScreen))
+        << "its frame's bottom is at " << frameOnDisplay(*shown).value_or(QRect()).bottom()
+        << ", the screen's room ends at " << room.bottom();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsWindowShownAgain,
+    ::testing::Values(GrownWhileMapped{"backups turned on as it shows",
+                                       [](SettingsWindowKeys& f) { f.turnOn(); }},
+                      GrownWhileMapped{"General chosen as it shows",
+                                       [](SettingsWindowKeys& f) {
+                                           f.view().tabBar()->button(SettingsTab::general)->click();
+                                       }}),
     [](const auto& info) { return testName(info.param.what); });
 
 // Between a panel at the top of the screen and one at its bottom, the room is shorter than

@@ -1,4 +1,5 @@
 #include "kit/AccentStore.h"
+#include "kit/AlertButtons.h"
 #include "kit/CorvoButton.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/CorvoTheme.h"
@@ -7,6 +8,7 @@
 #include "kit/StatusColor.h"
 #include "tests/kit/Palettes.h"
 
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -16,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace orrindel::kit {
 namespace {
@@ -152,6 +156,39 @@ TEST(CorvoButtonStyle, AStyledButtonStillClicks) {
     QSignalSpy clicked(button, &QPushButton::clicked);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 1);
+}
+
+// As an alert shows, each button it was given no look for takes the one its role in the alert
+// asks for: the destructive look for a destructive button, the secondary one for any other; a
+// button given a look keeps it. Buttons added after the alert was made count too.
+TEST(AlertButtons, EachButtonLooksAsItsRoleInTheAlert) {
+    QMessageBox box;
+    giveButtonsRoles(&box);
+    const struct {
+        const char* text;
+        QMessageBox::ButtonRole role;
+        std::optional<Role> given;
+        Role look;
+    } buttons[] = {
+        {"Delete", QMessageBox::DestructiveRole, {}, Role::destructive},
+        {"Replace", QMessageBox::DestructiveRole, {}, Role::destructive},
+        {"Cancel", QMessageBox::RejectRole, {}, Role::secondary},
+        {"Write New", QMessageBox::AcceptRole, {}, Role::secondary},
+        {"Keep", QMessageBox::NoRole, {}, Role::secondary},
+        {"Discard", QMessageBox::DestructiveRole, Role::destructiveOutlined,
+         Role::destructiveOutlined},
+        {"Open", QMessageBox::AcceptRole, Role::primary, Role::primary},
+    };
+    std::vector<QPushButton*> added;
+    for (const auto& button : buttons) {
+        added.push_back(box.addButton(QString::fromLatin1(button.text), button.role));
+        if (button.given)
+            CorvoButtonStyle::apply(added.back(), *button.given);
+    }
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, 30'000));
+    for (std::size_t i = 0; i < added.size(); ++i)
+        EXPECT_EQ(CorvoButtonStyle::roleOf(added[i]), buttons[i].look) << buttons[i].text;
 }
 
 } // namespace

@@ -44,7 +44,8 @@ class ItemsWithUnreadableText : public ::testing::Test {
 };
 
 // Every read leaves the item out and reads the rest; the walk over every item lists it as
-// unreadable, after the others, and a read of the project's secrets tells of it.
+// unreadable, after the others, and a read of the project's secrets tells of it, after the item
+// without a name.
 TEST_F(ItemsWithUnreadableText, EveryReadLeavesTheItemOutAndReadsTheRest) {
     writeForeign("B\uFFFE", "theirs");
     writeForeign("", "blank");
@@ -71,9 +72,12 @@ TEST_F(ItemsWithUnreadableText, EveryReadLeavesTheItemOutAndReadsTheRest) {
     auto lists = store->secretsOf({"web", "shared"});
     ASSERT_EQ(lists[0].size(), 1u);
     EXPECT_EQ(lists[0][0].name, "A");
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].attributes.service, store->service("web"));
-    EXPECT_EQ(told[0].id, unread.id);
+    // The item without a name too, as the listing of every item tells of it.
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].reason, UnreadableItem::Reason::noName);
+    EXPECT_EQ(told[0].id, contents.unreadable[0].id);
+    EXPECT_EQ(told[1].attributes.service, store->service("web"));
+    EXPECT_EQ(told[1].id, unread.id);
 }
 
 // Moving the project would rewrite the item's attributes without knowing them: it is refused, for

@@ -8,8 +8,10 @@
 
 #include "tests/support/ForeignItem.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 
 using namespace orrindel;
 using namespace orrindel::test;
@@ -121,6 +123,64 @@ TEST_F(KeltoForeignItems, AnItemWhoseAttributesCantBeReadIsLeftOutAndTheRestRead
             EXPECT_EQ(readWhole(values), std::string("web-token-1|shared-key-1|") +
                                              (c.readable ? "foreign-value-1" : ""));
             EXPECT_EQ(err, projectNotice);
+
+            ASSERT_EQ(testsupport::clearForeignItems({{"written-by", "another program"},
+                                                      {"accessGroup", store.scope().accessGroup}}),
+                      0);
+        }
+    }
+}
+
+// An item of the project's or of "shared" without a name, its account empty or missing, stands for
+// no variable: every read of the project's variables (its listing, as text and JSON, a run, and
+// for the project's own item its example) tells of it in the words of the listing of projects,
+// and reads the rest.
+TEST_F(KeltoForeignItems, AnItemWithoutANameIsToldOfByEveryReadOfItsProject) {
+    const struct Account {
+        const char* what;
+        std::optional<std::string> account;
+    } accounts[] = {{"an empty account", ""}, {"no account", std::nullopt}};
+    for (const std::string project : {"web", "shared"}) {
+        for (const auto& account : accounts) {
+            SCOPED_TRACE(project + ", " + account.what);
+            auto attributes = testsupport::foreignAttributes(
+                store.scope().accessGroup, store.service(project), "",
+                {{"generic", R"({"kind":"text"})"}, {"written-by", "another program"}});
+            if (account.account)
+                attributes["account"] = *account.account;
+            else
+                attributes.erase("account");
+            ASSERT_EQ(testsupport::storeForeignItem(attributes, "nameless-value-1"), 0);
+
+            const std::string notice =
+                "kelto: left out 1 keyring item that no project and name lead to (" + project +
+                "/(no name)); Orrindel lists it as unreadable.\n";
+            EXPECT_EQ(run({"list"}), 0) << err;
+            EXPECT_EQ(out, "shared  1\nweb     1\n");
+            EXPECT_EQ(err, notice) << "the listing of projects";
+
+            EXPECT_EQ(run({"list", "web"}), 0) << err;
+            EXPECT_EQ(out, "SHARED_KEY  text  (shared)\nTOKEN       text\n");
+            EXPECT_EQ(err, notice) << "the listing of web";
+            EXPECT_EQ(run({"list", "web", "--json"}), 0) << err;
+            EXPECT_NE(out.find("\"TOKEN\""), std::string::npos) << out;
+            EXPECT_EQ(err, notice) << "the listing of web as JSON";
+
+            const auto values = folder.path / "values";
+            EXPECT_EQ(
+                run({"web", "sh", "-c",
+                     "printf '%s|%s' \"$TOKEN\" \"$SHARED_KEY\" > '" + values.string() + "'"}),
+                0)
+                << err;
+            EXPECT_EQ(readWhole(values), "web-token-1|shared-key-1");
+            EXPECT_EQ(err, notice) << "the run";
+
+            const auto example = folder.path / "example.env";
+            std::filesystem::remove(example);
+            EXPECT_EQ(run({"export", "web", example.string(), "--example"}), 0) << err;
+            EXPECT_NE(readWhole(example).find("\nTOKEN=\n"), std::string::npos);
+            // The example holds the project's own secrets only.
+            EXPECT_EQ(err, project == "web" ? notice : "") << "the example";
 
             ASSERT_EQ(testsupport::clearForeignItems({{"written-by", "another program"},
                                                       {"accessGroup", store.scope().accessGroup}}),

@@ -2,6 +2,7 @@
 
 #include "app/filechanges/views/FileChangesListModel.h"
 #include "app/filechanges/views/FileChangesListView.h"
+#include "kit/ElidedText.h"
 #include "kit/SemanticColor.h"
 
 #include <QAbstractItemView>
@@ -68,13 +69,35 @@ int FileChangeRowDelegate::textWidth(const QStyleOptionViewItem& option,
     return std::max(80, option.rect.width() - 2 * kPadX - buttons - 16);
 }
 
+FileChangeRowDelegate::Shown FileChangeRowDelegate::shown(const QStyleOptionViewItem& option,
+                                                          const QModelIndex& index) const {
+    const int width = textWidth(option, index);
+    const QFont caption = captionFont(option.font);
+    return {option.fontMetrics.elidedText(index.data().toString(), Qt::ElideMiddle, width),
+            kit::shortenLongWords(index.data(FileChangesListModel::subtitleRole).toString(),
+                                  QFontMetrics(caption), width),
+            width, caption};
+}
+
+QString FileChangeRowDelegate::toolTip(const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) const {
+    const Shown texts = shown(option, index);
+    QStringList lines;
+    if (const QString path = index.data().toString(); texts.title != path)
+        lines << path;
+    if (const QString subtitle = index.data(FileChangesListModel::subtitleRole).toString();
+        texts.subtitle != subtitle)
+        lines << subtitle;
+    lines << index.data(Qt::ToolTipRole).toString();
+    return lines.join(QLatin1Char('\n'));
+}
+
 QSize FileChangeRowDelegate::sizeHint(const QStyleOptionViewItem& option,
                                       const QModelIndex& index) const {
-    const int width = textWidth(option, index);
-    const QFontMetrics caption(captionFont(option.font));
+    const Shown texts = shown(option, index);
     const QRect subtitle =
-        caption.boundingRect(QRect(0, 0, width, 10'000), Qt::TextWordWrap,
-                             index.data(FileChangesListModel::subtitleRole).toString());
+        QFontMetrics(texts.subtitleFont)
+            .boundingRect(QRect(0, 0, texts.width, 10'000), Qt::TextWordWrap, texts.subtitle);
     const int text = option.fontMetrics.height() + kLineGap + subtitle.height();
     const int buttons = buttonSize(option, showTitle).height();
     return {option.rect.width(), std::max(text, buttons) + 2 * kPadY};
@@ -102,21 +125,18 @@ void FileChangeRowDelegate::paintButton(QPainter* painter, const QStyleOptionVie
 void FileChangeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const {
     painter->save();
-    const int width = textWidth(option, index);
-    const QRect titleRect(option.rect.left() + kPadX, option.rect.top() + kPadY, width,
+    const Shown texts = shown(option, index);
+    const QRect titleRect(option.rect.left() + kPadX, option.rect.top() + kPadY, texts.width,
                           option.fontMetrics.height());
     painter->setPen(kit::SemanticColor::primary(option.palette));
     painter->setFont(option.font);
-    painter->drawText(
-        titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-        option.fontMetrics.elidedText(index.data().toString(), Qt::ElideMiddle, width));
-    const QFont caption = captionFont(option.font);
-    painter->setFont(caption);
+    painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, texts.title);
+    painter->setFont(texts.subtitleFont);
     painter->setPen(kit::SemanticColor::secondary(option.palette));
-    const QRect subtitleRect(titleRect.left(), titleRect.bottom() + 1 + kLineGap, width,
+    const QRect subtitleRect(titleRect.left(), titleRect.bottom() + 1 + kLineGap, texts.width,
                              option.rect.bottom() - titleRect.bottom() - kLineGap);
     painter->drawText(subtitleRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                      index.data(FileChangesListModel::subtitleRole).toString());
+                      texts.subtitle);
 
     const bool canUndo = !undoEnabled_ || undoEnabled_();
     // The list's keyboard focus is on one of its rows' buttons.
@@ -163,7 +183,7 @@ bool FileChangeRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view
                                       const QStyleOptionViewItem& option,
                                       const QModelIndex& index) {
     if (event->type() == QEvent::ToolTip) {
-        QToolTip::showText(event->globalPos(), index.data(Qt::ToolTipRole).toString(), view);
+        QToolTip::showText(event->globalPos(), toolTip(option, index), view);
         return true;
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);

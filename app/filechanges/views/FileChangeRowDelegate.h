@@ -16,6 +16,21 @@ class FileChangeRowDelegate : public QStyledItemDelegate {
 
     static inline const QString showTitle = QStringLiteral("Show in File Manager");
 
+    // A row's texts as it shows them in its width: the path on one line, shortened in its
+    // middle; what changed and when, wrapped, with a word too wide for a line (a long rule or
+    // name) shortened in its middle.
+    struct Shown {
+        QString title;
+        QString subtitle;
+        // The width both have, and the font the subtitle is drawn in.
+        int width = 0;
+        QFont subtitleFont;
+    };
+    Shown shown(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // What shows when the pointer rests on a row: the whole of a text it shortened, then the
+    // date of the change.
+    QString toolTip(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
     // Where a row's buttons are, within the row's rectangle.
     QRect undoRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
     QRect showRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;

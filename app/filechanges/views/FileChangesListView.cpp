@@ -46,11 +46,24 @@ QRect FileChangesListView::buttonRect(int row, Button button) const {
     if (!delegate || !model() || row < 0 || row >= model()->rowCount())
         return {};
     const QModelIndex index = model()->index(row, 0);
+    const QStyleOptionViewItem option = rowOption(index);
+    return button == Button::undo ? delegate->undoRect(option, index)
+                                  : delegate->showRect(option, index);
+}
+
+FileChangeRowDelegate::Shown FileChangesListView::shownTexts(int row) const {
+    auto* delegate = qobject_cast<FileChangeRowDelegate*>(itemDelegate());
+    if (!delegate || !model() || row < 0 || row >= model()->rowCount())
+        return {};
+    const QModelIndex index = model()->index(row, 0);
+    return delegate->shown(rowOption(index), index);
+}
+
+QStyleOptionViewItem FileChangesListView::rowOption(const QModelIndex& index) const {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.rect = visualRect(index);
-    return button == Button::undo ? delegate->undoRect(option, index)
-                                  : delegate->showRect(option, index);
+    return option;
 }
 
 void FileChangesListView::focusButton(int row, Button button) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/filechanges/views/FileChangeRowDelegate.h"
 #include "kit/ListView.h"
 
 #include <QAccessible>
@@ -37,6 +38,8 @@ class FileChangesListView : public kit::ListView {
     QString buttonTitle(int row, Button button) const;
     // Where the button is, in the viewport.
     QRect buttonRect(int row, Button button) const;
+    // The row's path and what changed, as the row shows them in the width they have.
+    FileChangeRowDelegate::Shown shownTexts(int row) const;
     // Gives the button the keyboard focus (and the list with it).
     void focusButton(int row, Button button);
     // Presses the button as a click does; nothing happens while it is disabled.
@@ -57,6 +60,8 @@ class FileChangesListView : public kit::ListView {
     bool focusNextPrevChild(bool next) override;
 
   private:
+    // How the delegate draws the row.
+    QStyleOptionViewItem rowOption(const QModelIndex& index) const;
     // Every enabled button, row by row.
     std::vector<Focus> stops() const;
     void moveFocus(const Focus& focus);

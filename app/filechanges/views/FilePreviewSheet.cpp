@@ -5,6 +5,7 @@
 #include "core/files/LineDiff.h"
 #include "kit/CorvoButtonStyle.h"
 #include "kit/DocumentAccessible.h"
+#include "kit/ElidedLabel.h"
 #include "kit/FocusRing.h"
 #include "kit/RoundedShape.h"
 #include "kit/SemanticColor.h"
@@ -97,20 +98,21 @@ FilePreviewSheet::FilePreviewSheet(const FileEditPlan& plan, const QString& conf
                                    std::function<void()> onConfirm, std::function<void()> onCancel,
                                    QWidget* parent)
     : QDialog(parent), onConfirm_(std::move(onConfirm)), onCancel_(std::move(onCancel)),
-      title_(new QLabel(title(plan))), action_(new QLabel(actionText(plan))), box_(new DiffBox),
-      cancel_(kit::CorvoButtonStyle::make(QStringLiteral("Cancel"),
-                                          kit::CorvoButtonStyle::Role::secondary)),
+      title_(new kit::ElidedLabel(title(plan))), action_(new kit::ElidedLabel(actionText(plan))),
+      box_(new DiffBox), cancel_(kit::CorvoButtonStyle::make(
+                             QStringLiteral("Cancel"), kit::CorvoButtonStyle::Role::secondary)),
       confirm_(kit::CorvoButtonStyle::make(confirmTitle, kit::CorvoButtonStyle::Role::primary)) {
-    setWindowTitle(title_->text());
+    setWindowTitle(title_->fullText());
     setModal(true);
     setFixedWidth(560);
     // Only the sheet's own buttons close it.
     setWindowFlag(Qt::WindowCloseButtonHint, false);
 
-    title_->setTextFormat(Qt::PlainText);
+    // A path or rule too long for a line is shortened in them, whole in the tooltip and the
+    // accessible name; the rest wraps.
+    title_->wrapAtSpaces();
     kit::setTextStyle(title_, kit::TextStyle::body, QFont::Bold);
-    action_->setTextFormat(Qt::PlainText);
-    action_->setWordWrap(true);
+    action_->wrapAtSpaces();
     kit::setTone(action_, kit::Tone::secondary);
 
     auto* lines = new QWidget;

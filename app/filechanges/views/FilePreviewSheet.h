@@ -12,6 +12,10 @@ class QScrollArea;
 
 namespace orrindel {
 
+namespace kit {
+class ElidedLabel;
+}
+
 // Shows one planned change of a user's file as a line diff before anything is written. It
 // decides nothing: its confirm button and "Cancel" (also Escape) run the actions it was given,
 // then close it. No other gesture closes it.
@@ -22,8 +26,8 @@ class FilePreviewSheet : public QDialog {
                      std::function<void()> onConfirm, std::function<void()> onCancel,
                      QWidget* parent = nullptr);
 
-    QLabel* titleLabel() const { return title_; }
-    QLabel* actionLabel() const { return action_; }
+    kit::ElidedLabel* titleLabel() const { return title_; }
+    kit::ElidedLabel* actionLabel() const { return action_; }
     // The note that only invisible bytes differ; null when the plan does not need it.
     QLabel* invisibleNote() const { return invisible_; }
     QScrollArea* diffBox() const { return box_; }
@@ -47,8 +51,8 @@ class FilePreviewSheet : public QDialog {
 
     std::function<void()> onConfirm_;
     std::function<void()> onCancel_;
-    QLabel* title_;
-    QLabel* action_;
+    kit::ElidedLabel* title_;
+    kit::ElidedLabel* action_;
     QLabel* invisible_ = nullptr;
     QScrollArea* box_;
     QPushButton* cancel_;

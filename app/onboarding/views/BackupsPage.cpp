@@ -9,6 +9,7 @@
 #include "app/onboarding/views/PageText.h"
 #include "app/onboarding/views/StepStatusLine.h"
 #include "app/sheets/SheetsModel.h"
+#include "kit/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,8 +88,11 @@ std::vector<Line> BackupsPage::lines(const OnboardingProgress& progress) {
 
 BackupsPage::BackupsPage(const OnboardingContext& context, QWidget* parent)
     : OnboardingPageLayout(context, QString(), false, parent),
-      explanation_(fixedText(explanation(backupFolder()))), linesArea_(new QWidget),
+      explanation_(new kit::ElidedLabel(explanation(backupFolder()))), linesArea_(new QWidget),
       linesLayout_(new QVBoxLayout(linesArea_)) {
+    // A folder's name too long for a line is shortened, whole in the tooltip and the accessible
+    // name; the rest wraps.
+    explanation_->wrapAtSpaces();
     addContent(explanation_);
     linesLayout_->setContentsMargins(0, 0, 0, 0);
     linesLayout_->setSpacing(8);
@@ -150,8 +154,8 @@ void BackupsPage::refresh() {
     footer()->set(std::move(config));
 
     const QString explained = explanation(backupFolder());
-    if (explanation_->accessibleName() != explained)
-        setFixedText(explanation_, explained);
+    if (explanation_->fullText() != explained)
+        explanation_->setFullText(explained);
     showLines(lines(progress));
 }
 

@@ -6,10 +6,13 @@
 #include <filesystem>
 #include <vector>
 
-class QLabel;
 class QVBoxLayout;
 
 namespace orrindel {
+
+namespace kit {
+class ElidedLabel;
+}
 
 // Turning on the encrypted backups (first computer), or entering the backup password of the
 // other computer (additional computer), with the problems that stand in the way.
@@ -29,7 +32,7 @@ class BackupsPage : public OnboardingPageLayout {
     static std::vector<Line> lines(const OnboardingProgress& progress);
     const std::vector<Line>& shownLines() const { return shown_; }
     // What backups do and the folder they go to.
-    QLabel* explanationLabel() const { return explanation_; }
+    kit::ElidedLabel* explanationLabel() const { return explanation_; }
 
   protected:
     void refresh() override;
@@ -40,7 +43,7 @@ class BackupsPage : public OnboardingPageLayout {
     void enterBackupPassword();
     void showLines(std::vector<Line> lines);
 
-    QLabel* explanation_;
+    kit::ElidedLabel* explanation_;
     QWidget* linesArea_;
     QVBoxLayout* linesLayout_;
     std::vector<Line> shown_;

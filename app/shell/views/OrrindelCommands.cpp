@@ -14,6 +14,7 @@
 #include "app/shell/UpdateController.h"
 #include "app/shell/UserShell.h"
 #include "app/shell/views/CommandFocus.h"
+#include "app/shell/views/FirstMenuKey.h"
 #include "app/shell/views/FocusedValue.h"
 #include "app/shell/views/QuitReachesModals.h"
 #include "app/shell/views/TextFieldCommands.h"
@@ -208,10 +209,7 @@ OrrindelCommands::OrrindelCommands(Setup setup, QWidget* window)
     // from there.
     auto* openMenus =
         new QShortcut(QKeySequence(Qt::Key_F10), window, nullptr, nullptr, Qt::WindowShortcut);
-    connect(openMenus, &QShortcut::activated, menuBar_, [this] {
-        if (!menuBar_->actions().isEmpty())
-            menuBar_->setActiveAction(menuBar_->actions().constFirst());
-    });
+    connect(openMenus, &QShortcut::activated, menuBar_, [this] { openFirstMenu(*menuBar_); });
     followModel(model, this, [this] { scheduleRefresh(); });
     connect(&model.fileChangesArea(), &FileChangesModel::changed, this,
             &OrrindelCommands::scheduleRefresh);

@@ -65,11 +65,17 @@ QLabel* secondary(kit::TextStyle style = kit::TextStyle::body) {
     return label;
 }
 
-// Lines of names, wrapped; a name too long for a line is shortened.
-kit::ElidedLabel* secondaryNames(kit::TextStyle style) {
+// Lines that hold names, a path or a rule, wrapped; a name too long for a line is shortened,
+// whole in the tooltip and the accessible name.
+kit::ElidedLabel* wrappingNames(kit::TextStyle style = kit::TextStyle::body) {
     auto* label = new kit::ElidedLabel(QString());
     label->wrapAtSpaces();
     kit::setTextStyle(label, style);
+    return label;
+}
+
+kit::ElidedLabel* secondaryNames(kit::TextStyle style = kit::TextStyle::body) {
+    kit::ElidedLabel* label = wrappingNames(style);
     kit::setTone(label, kit::Tone::secondary);
     return label;
 }
@@ -93,12 +99,12 @@ QString text(const std::string& value) {
 ExportSheet::ExportSheet(ExportModel& model, QWidget* parent)
     : QDialog(parent), model_(model), path_(new kit::ElidedLabel(QString())),
       advice_(secondary(kit::TextStyle::caption)), count_(new QLabel), keys_(new ExportKeyCard),
-      leftOut_(secondaryNames(kit::TextStyle::subheadline)), existing_(wrapping()),
+      leftOut_(secondaryNames(kit::TextStyle::subheadline)), existing_(wrappingNames()),
       notIgnored_(nullptr), notIgnoredText_(new StatusLabel(QString(), kWarningSymbol)),
       addRule_(new GitignoreRuleButton), tracked_(nullptr), trackedIcon_(new QLabel),
       trackedText_(wrapping()), untrack_(new kit::SelectableText), unknown_(secondary()),
       checking_(new QWidget), busy_(new BusyIndicator), checkingText_(secondary()),
-      notice_(secondary()), problem_(wrapping()),
+      notice_(secondaryNames()), problem_(wrappingNames()),
       cancel_(CorvoButtonStyle::make(QStringLiteral("Cancel"), CorvoButtonStyle::Role::secondary)),
       primary_(CorvoButtonStyle::make(QStringLiteral("Export"), CorvoButtonStyle::Role::primary)) {
     setWindowTitle(QStringLiteral("Export project to .env"));
@@ -231,15 +237,16 @@ void ExportSheet::refresh() {
 
     const QString name = shownQText(session.destination.name);
     existing_->setVisible(session.destination.existing.has_value());
-    existing_->setText(QStringLiteral("A ") + name +
-                       QStringLiteral(" is already here. Replace moves it to the Trash first."));
+    existing_->setFullText(
+        QStringLiteral("A ") + name +
+        QStringLiteral(" is already here. Replace moves it to the Trash first."));
 
     showGit(session);
 
     notice_->setVisible(session.notice.has_value());
-    notice_->setText(text(session.notice.value_or("")));
+    notice_->setFullText(text(session.notice.value_or("")));
     problem_->setVisible(session.problem.has_value());
-    problem_->setText(text(session.problem.value_or("")));
+    problem_->setFullText(text(session.problem.value_or("")));
     QPalette danger = problem_->palette();
     danger.setColor(QPalette::WindowText, kit::StatusColor::dangerText().resolve(palette()));
     problem_->setPalette(danger);

@@ -54,7 +54,7 @@ class ExportSheet : public QDialog {
     QLabel* count_;
     ExportKeyCard* keys_;
     kit::ElidedLabel* leftOut_;
-    QLabel* existing_;
+    kit::ElidedLabel* existing_;
     QWidget* notIgnored_;
     StatusLabel* notIgnoredText_;
     GitignoreRuleButton* addRule_;
@@ -66,8 +66,8 @@ class ExportSheet : public QDialog {
     QWidget* checking_;
     BusyIndicator* busy_;
     QLabel* checkingText_;
-    QLabel* notice_;
-    QLabel* problem_;
+    kit::ElidedLabel* notice_;
+    kit::ElidedLabel* problem_;
     QPushButton* cancel_;
     QPushButton* primary_;
     // No export, checking, or answered: focus returns to the primary button on each answer.

@@ -70,7 +70,9 @@ QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const {
 Qt::ItemFlags ImportPreviewModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled;
+    // Each row takes the keyboard's focus as the arrows move the ring onto it, so a screen reader
+    // reads it; the sheet's list selects none of them.
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
 } // namespace orrindel

@@ -31,9 +31,10 @@ ImportSheet::ImportSheet(ImportModel& model, std::string project,
     : QDialog(parent),
       session_(new ImportSession(model, std::move(project), std::move(file), this)),
       rows_(new ImportPreviewModel(this)), previewBox_(new QWidget),
-      picker_(new kit::ElidedComboBox), from_(new QLabel), createsRow_(new QWidget),
-      creates_(new kit::ElidedLabel(QString(), Qt::ElideRight)), createsIcon_(new QLabel),
-      list_(new kit::ListView), empty_(new QLabel), failure_(new QLabel),
+      picker_(new kit::ElidedComboBox), from_(new kit::ElidedLabel(QString())),
+      createsRow_(new QWidget), creates_(new kit::ElidedLabel(QString(), Qt::ElideRight)),
+      createsIcon_(new QLabel), list_(new kit::ListView), empty_(new QLabel),
+      failure_(new kit::ElidedLabel(QString())),
       choose_(
           CorvoButtonStyle::make(QStringLiteral("Choose File"), CorvoButtonStyle::Role::secondary)),
       paste_(CorvoButtonStyle::make(QStringLiteral("Paste"), CorvoButtonStyle::Role::secondary)),
@@ -53,8 +54,9 @@ ImportSheet::ImportSheet(ImportModel& model, std::string project,
     pickerRow->addWidget(picker_, 1);
     kit::setTextStyle(from_, kit::TextStyle::caption);
     kit::setTone(from_, kit::Tone::secondary);
-    from_->setWordWrap(true);
-    from_->setTextFormat(Qt::PlainText);
+    // A path wraps at its spaces; a name in it too long for a line is shortened, whole in the
+    // tooltip and the accessible name.
+    from_->wrapAtSpaces();
     auto* createsLayout = new QHBoxLayout(createsRow_);
     createsLayout->setContentsMargins(0, 0, 0, 0);
     createsLayout->addWidget(createsIcon_);
@@ -81,8 +83,7 @@ ImportSheet::ImportSheet(ImportModel& model, std::string project,
                                       static_cast<int>(ImportSession::emptyPrompt.size())));
     empty_->setWordWrap(true);
     kit::setTone(empty_, kit::Tone::secondary);
-    failure_->setWordWrap(true);
-    failure_->setTextFormat(Qt::PlainText);
+    failure_->wrapAtSpaces();
     kit::setTextStyle(failure_, kit::TextStyle::caption);
 
     cancel_->setAutoDefault(false);
@@ -173,7 +174,7 @@ void ImportSheet::refresh() {
     empty_->setVisible(!hasPreview);
     if (hasPreview) {
         fillPicker();
-        from_->setText(QStringLiteral("From ") + QString::fromStdString(session_->source()));
+        from_->setFullText(QStringLiteral("From ") + QString::fromStdString(session_->source()));
         const bool creates = session_->createsProject();
         createsRow_->setVisible(creates);
         creates_->setFullText(QStringLiteral("Creates project ") +
@@ -185,7 +186,7 @@ void ImportSheet::refresh() {
     }
     const auto& failure = session_->failure();
     failure_->setVisible(failure.has_value());
-    failure_->setText(failure ? QString::fromStdString(*failure) : QString());
+    failure_->setFullText(failure ? QString::fromStdString(*failure) : QString());
     QPalette tinted = failure_->palette();
     tinted.setColor(QPalette::WindowText, kit::StatusColor::dangerText().resolve(palette()));
     failure_->setPalette(tinted);
@@ -194,11 +195,11 @@ void ImportSheet::refresh() {
 }
 
 QString ImportSheet::fromText() const {
-    return from_->isVisibleTo(this) ? from_->text() : QString();
+    return from_->isVisibleTo(this) ? from_->fullText() : QString();
 }
 
 QString ImportSheet::failureText() const {
-    return failure_->isVisibleTo(this) ? failure_->text() : QString();
+    return failure_->isVisibleTo(this) ? failure_->fullText() : QString();
 }
 
 QString ImportSheet::createsText() const {

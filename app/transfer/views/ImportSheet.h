@@ -56,13 +56,13 @@ class ImportSheet : public QDialog {
     ImportPreviewModel* rows_;
     QWidget* previewBox_;
     QComboBox* picker_;
-    QLabel* from_;
+    kit::ElidedLabel* from_;
     QWidget* createsRow_;
     kit::ElidedLabel* creates_;
     QLabel* createsIcon_;
     QListView* list_;
     QLabel* empty_;
-    QLabel* failure_;
+    kit::ElidedLabel* failure_;
     QPushButton* choose_;
     QPushButton* paste_;
     QPushButton* cancel_;

@@ -93,6 +93,44 @@ TEST_F(WindowConfirmationsTest, DeleteKeyAsksThenOffersUndoThatOutlivesTheBanner
     EXPECT_EQ(recentlyDeletedBadge(), 0);
 }
 
+// Nothing takes the focus to the banner, so it is told to a screen reader as it shows: each
+// deletion once, by the banner's own sentence; the window following the model again, the banner
+// hiding, another window opened over the same deletion and Undo tell nothing more.
+TEST_F(WindowConfirmationsTest, EachDeletionTheBannerShowsIsAnnouncedOnce) {
+    addSecret("shared", "API_KEY");
+    addSecret("shared", "OTHER");
+    window();
+    selectRows({0});
+    QTest::keyClick(window().secretList()->list(), Qt::Key_Delete);
+    QMessageBox* box = dialog();
+    ASSERT_NE(box, nullptr);
+    answer(box, "Delete");
+    ASSERT_TRUE(window().undoBanner()->isVisible());
+    EXPECT_EQ(announcer->announcements, std::vector<std::string>{"Deleted API_KEY."});
+
+    model->selection().setSelectedSecretIDs({"shared/OTHER"});
+    scheduler->advance(5);
+    settle();
+    EXPECT_EQ(announcer->announcements, std::vector<std::string>{"Deleted API_KEY."});
+
+    model->deletionArea().deleteSecret(summary("shared/OTHER"));
+    settle();
+    EXPECT_EQ(announcer->announcements,
+              (std::vector<std::string>{"Deleted API_KEY.", "Deleted OTHER."}));
+    {
+        MainWindow late(*model);
+        late.show();
+        settle();
+        ASSERT_TRUE(late.undoBanner()->isVisible());
+    }
+    scheduler->advance(10);
+    EXPECT_FALSE(window().undoBanner()->isVisible());
+    window().undo()->stack()->undo();
+    settle();
+    EXPECT_EQ(announcer->announcements,
+              (std::vector<std::string>{"Deleted API_KEY.", "Deleted OTHER."}));
+}
+
 // A secret that another program named against the variable rule is listed and deleted like any
 // other; the banner's Undo and Edit ▸ Undo each put it back as it was.
 TEST_F(WindowConfirmationsTest, AForeignNamedSecretComesBackWithEitherUndo) {

@@ -8,7 +8,9 @@
 #include "app/transfer/ExportTexts.h"
 #include "core/files/FreedesktopTrash.h"
 #include "core/files/GitRunner.h"
+#include "core/tool/Environment.h"
 #include "core/tool/HandOffRequest.h"
+#include "core/tool/Kelto.h"
 #include "tests/support/AnotherDriveFolder.h"
 
 #include <QCoreApplication>
@@ -530,6 +532,76 @@ TEST_F(ExportFlows, TheWrittenExamplesNameIsEscaped) {
     EXPECT_TRUE(fs::exists(example));
     ASSERT_TRUE(m.exportArea().exportNotice());
     EXPECT_EQ(m.exportArea().exportNotice()->message, "Wrote line\\nfeed\\u2028.env with 4 keys.");
+}
+
+// A value of `size` bytes, each `byte`.
+Bytes valueOf(std::size_t size, char byte) {
+    return Bytes(size, static_cast<std::uint8_t>(byte));
+}
+
+// The application's example lists the names a run of the project is given, as kelto's does: a
+// value the environment can't carry (a NUL byte; "NAME=value" past the kernel's limit for one
+// variable, counted on the text a command gets, where each byte that isn't UTF-8 takes three) is
+// left out of both; a file secret of any size stays.
+TEST_F(ExportFlows, AnExampleListsWhatARunIsGivenAsKeltosDoes) {
+    const std::size_t limit = entrySizeLimit();
+    // Its entry "NAME=value" and its NUL take `entry` bytes.
+    auto sized = [](const std::string& name, std::size_t entry, char byte) {
+        return valueOf(entry - name.size() - 2, byte);
+    };
+    struct Case {
+        std::string name;
+        Bytes value;
+        bool file = false;
+        bool listed = false;
+    };
+    const Case cases[] = {
+        {"PLAIN", toBytes("value"), false, true},
+        {"WITH_NUL", toBytes(std::string("before\0after", 12)), false, false},
+        {"ONLY_NUL", toBytes(std::string(1, '\0')), false, false},
+        {"AT_THE_LIMIT", sized("AT_THE_LIMIT", limit, 'v'), false, true},
+        {"PAST_THE_LIMIT", sized("PAST_THE_LIMIT", limit + 1, 'v'), false, false},
+        // Within the limit as stored, past it as text.
+        {"NOT_UTF8", valueOf(limit / 3 + 1, '\xff'), false, false},
+        {"NOT_UTF8_WITHIN", valueOf(limit / 3 - 8, '\xff'), false, true},
+        {"LARGE_FILE", valueOf(2 * limit, 'f'), true, true},
+        {"NUL_FILE", toBytes(std::string("a\0b", 3)), true, true},
+    };
+    memory->createProject("odd");
+    for (const Case& c : cases) {
+        SecretMetadata metadata;
+        if (c.file) {
+            metadata.kind = SecretKind::file;
+            metadata.filename = "file.bin";
+        }
+        memory->addSecret({"odd", c.name, c.value, metadata});
+    }
+    auto& m = exportingModel();
+    const fs::path example = folderOfApp() / "app.env";
+    bool done = false;
+    m.exportArea().exportExample("odd", example, [&] { done = true; });
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    ASSERT_TRUE(fs::exists(example)) << (m.alert() ? m.alert()->message : "");
+    const std::string written = readFile(example);
+    std::size_t listed = 0;
+    for (const Case& c : cases) {
+        const bool found = written.find("\n" + c.name + "=\n") != std::string::npos;
+        EXPECT_EQ(found, c.listed) << c.name << " in\n" << written.substr(0, 2000);
+        listed += c.listed ? 1 : 0;
+    }
+    ASSERT_TRUE(m.exportArea().exportNotice());
+    EXPECT_EQ(m.exportArea().exportNotice()->message,
+              "Wrote app.env with " + std::to_string(listed) + " keys.");
+
+    // kelto's own example of the same project is the same file.
+    std::string out, err;
+    Kelto kelto(
+        *memory, {}, FileMaterializer((fs::path(folder.path().toStdString()) / "runs").string()),
+        [&](std::string_view text) { out += text; }, [&](std::string_view text) { err += text; });
+    kelto.currentDirectory = folderOfApp();
+    const fs::path keltos = folderOfApp() / "kelto.env";
+    ASSERT_EQ(kelto.run({"export", "odd", keltos.string(), "--example"}), 0) << err;
+    EXPECT_EQ(readFile(keltos), written);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "app/transfer/views/ExportPresentations.h"
 #include "core/files/GitRunner.h"
 #include "core/tool/EscapedText.h"
+#include "kit/CorvoButtonStyle.h"
 #include "kit/ElidedLabel.h"
 #include "kit/SelectableText.h"
 #include "tests/app/support/AccessibilityGaps.h"
@@ -39,6 +40,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -204,6 +206,77 @@ TEST_F(ExportSheetTest, ReplacingAnExampleAsksFirst) {
     EXPECT_FALSE(model->exportArea().pendingExampleReplace());
     EXPECT_NE(readFile(example).find("API_KEY="), std::string::npos);
 }
+
+// The question before an example is written, as a window shows it: "Replace" moves the file there
+// to the Trash, so it is the alert's destructive button and looks it; "Write New" loses nothing
+// and looks as any other button. Cancel is the default button and takes Escape.
+struct ExampleQuestion {
+    const char* what;
+    // The file is there; else git tracks one of its name that isn't.
+    bool existing;
+    const char* text;
+    const char* confirm;
+    QMessageBox::ButtonRole role;
+    kit::CorvoButtonStyle::Role look;
+};
+
+void PrintTo(const ExampleQuestion& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class ExampleQuestionButtons : public ExportSheetTest,
+                               public ::testing::WithParamInterface<ExampleQuestion> {};
+
+TEST_P(ExampleQuestionButtons, OnlyReplaceIsDestructive) {
+    const ExampleQuestion& c = GetParam();
+    const fs::path example = folderOfApp() / ".env.example";
+    std::ofstream(example) << "OLD=\n";
+    if (!c.existing) {
+        ASSERT_EQ(
+            QProcess::execute(QStringLiteral("git"),
+                              {QStringLiteral("-C"), QString::fromStdString(folderOfApp().string()),
+                               QStringLiteral("init"), QStringLiteral("-q")}),
+            0);
+        ASSERT_EQ(
+            QProcess::execute(QStringLiteral("git"),
+                              {QStringLiteral("-C"), QString::fromStdString(folderOfApp().string()),
+                               QStringLiteral("add"), QStringLiteral(".env.example")}),
+            0);
+        fs::remove(example);
+    }
+    showWindow();
+    model->exportArea().exportExample("my-app", example);
+    QMessageBox* question = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (auto* box : window->findChildren<QMessageBox*>())
+            if (box->isVisible() && box->text() == QLatin1String(c.text))
+                question = box;
+        return question != nullptr;
+    }));
+    std::map<QString, QAbstractButton*> buttons;
+    for (QAbstractButton* button : question->buttons())
+        buttons[button->text()] = button;
+    ASSERT_EQ(buttons.size(), 2u);
+    QAbstractButton* confirm = buttons[QLatin1String(c.confirm)];
+    QAbstractButton* cancel = buttons[QStringLiteral("Cancel")];
+    ASSERT_TRUE(confirm && cancel);
+    EXPECT_EQ(question->buttonRole(confirm), c.role);
+    EXPECT_EQ(kit::CorvoButtonStyle::roleOf(confirm), c.look);
+    EXPECT_EQ(question->buttonRole(cancel), QMessageBox::RejectRole);
+    EXPECT_EQ(kit::CorvoButtonStyle::roleOf(cancel), kit::CorvoButtonStyle::Role::secondary);
+    EXPECT_EQ(question->defaultButton(), cancel);
+    EXPECT_EQ(question->escapeButton(), cancel);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, ExampleQuestionButtons,
+    ::testing::Values(ExampleQuestion{"replacing a file", true, "Replace .env.example?", "Replace",
+                                      QMessageBox::DestructiveRole,
+                                      kit::CorvoButtonStyle::Role::destructive},
+                      ExampleQuestion{"writing one git lost", false, "Write a new .env.example?",
+                                      "Write New", QMessageBox::AcceptRole,
+                                      kit::CorvoButtonStyle::Role::secondary}),
+    [](const auto& info) { return info.param.existing ? "Replace" : "WriteNew"; });
 
 // The full text of every label the sheet shows.
 QStringList labelTexts(ExportSheet* sheet) {
