@@ -17,10 +17,10 @@ namespace orrindel::changeGate {
 // user from it). Else the refusal that says why not.
 std::optional<atspi::Refusal> refusal(QAccessibleInterface& node);
 
-// What the user does with a control: press it or do its other actions, change a selection in it,
-// give it the focus. Nothing when the user could do so now: it is enabled, showing, and its window
-// takes the keyboard; a menu that is open and a combo box's open list take it over any window.
-// Else the refusal that says why not.
+// What the user does with a control: press it or do its other actions, change a selection in it
+// (its items or its text), move its caret, give it the focus. Nothing when the user could do so
+// now: it is enabled, showing, and its window takes the keyboard; a menu that is open and a combo
+// box's open list take it over any window. Else the refusal that says why not.
 std::optional<atspi::Refusal> useRefusal(QAccessibleInterface& node);
 
 } // namespace orrindel::changeGate

@@ -38,8 +38,8 @@ enum class Gate {
     none,
     // It changes what the control holds (changeGate::refusal).
     change,
-    // It does what the user does with the control: a press, a selection, the focus
-    // (changeGate::useRefusal).
+    // It does what the user does with the control: a press, a selection (of items or of text),
+    // the caret's place, the focus (changeGate::useRefusal).
     use,
 };
 
@@ -355,7 +355,7 @@ constexpr Method methods[] = {
     {kAction, "GetKeyBinding"_L1, "i"_L1, passOn},
     {kAction, "DoAction"_L1, "i"_L1, passOn, Gate::use},
     {kText, "GetText"_L1, "ii"_L1, textRequests::text},
-    {kText, "SetCaretOffset"_L1, "i"_L1, textRequests::offset},
+    {kText, "SetCaretOffset"_L1, "i"_L1, textRequests::offset, Gate::use},
     {kText, "GetTextBeforeOffset"_L1, "iu"_L1, textRequests::itemBefore},
     {kText, "GetTextAtOffset"_L1, "iu"_L1, textRequests::itemAt},
     {kText, "GetTextAfterOffset"_L1, "iu"_L1, textRequests::itemAfter},
@@ -370,9 +370,9 @@ constexpr Method methods[] = {
     {kText, "GetNSelections"_L1, ""_L1, passOn},
     // Qt's text fields take any selection number; they have one selection at most.
     {kText, "GetSelection"_L1, "i"_L1, passOn},
-    {kText, "AddSelection"_L1, "ii"_L1, textRequests::range},
-    {kText, "RemoveSelection"_L1, "i"_L1, passOn},
-    {kText, "SetSelection"_L1, "iii"_L1, textRequests::selectionRange},
+    {kText, "AddSelection"_L1, "ii"_L1, textRequests::range, Gate::use},
+    {kText, "RemoveSelection"_L1, "i"_L1, passOn, Gate::use},
+    {kText, "SetSelection"_L1, "iii"_L1, textRequests::selectionRange, Gate::use},
     {kText, "GetRangeExtents"_L1, "iiu"_L1, textRequests::rangeExtents},
     {kText, "GetBoundedRanges"_L1, "iiiiuuu"_L1, textRequests::boundedRanges},
     {kEditableText, "SetTextContents"_L1, "s"_L1, passOn, Gate::change},

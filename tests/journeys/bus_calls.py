@@ -213,11 +213,12 @@ CHANGING = {
 }
 
 # What a user does with a control, which a client may ask of any node: a press (each of its
-# actions), a change of a selection, the focus. Asked of a node the user couldn't reach, each is
+# actions), a change of a selection (of items or of text), the caret's place, the focus. Asked of a node the user couldn't reach, each is
 # refused at once and the node stays as it was.
 USES = {
     ACTION: ["DoAction"],
     COMPONENT: ["GrabFocus"],
+    TEXT: ["SetCaretOffset", "AddSelection", "SetSelection", "RemoveSelection"],
     SELECTION: ["SelectChild", "DeselectChild", "DeselectSelectedChild", "SelectAll",
                 "ClearSelection"],
     TABLE: ["AddRowSelection", "AddColumnSelection", "RemoveRowSelection",
@@ -580,8 +581,8 @@ class Walk:
         return sorted(shown)
 
     def looks(self, path, interfaces):
-        """What a press, a selection or the focus would change on the node: the states they
-        change, and what is selected in it."""
+        """What a press, a selection, a caret move or the focus would change on the node: the
+        states they change, what is selected in it, and where its caret stands."""
         words = self.state_words(path)
         looks = {"states": [state for state in STATES_A_USE_CHANGES if has(words, state)]}
         if TABLE in interfaces:
@@ -589,11 +590,16 @@ class Walk:
             looks["columns"] = self.bus.value(path, TABLE, "GetSelectedColumns", default=None)
         if SELECTION in interfaces:
             looks["chosen"] = self.bus.property(path, SELECTION, "NSelectedChildren")
+        if TEXT in interfaces:
+            looks["caret"] = self.bus.property(path, TEXT, "CaretOffset")
+            looks["text selected"] = self.bus.value(path, TEXT, "GetSelection", "i", (0,),
+                                                    default=None)
         return looks
 
     def uses(self, interfaces, counts):
         """What a user does with the node, as requests with arguments in range: each of its
-        actions, the focus, and changes of its selection at its first and last child or row."""
+        actions, the focus, changes of its selection at its first and last child or row, and
+        of its text's selection and caret at its ends."""
         asked = []
         if ACTION in interfaces:
             asked += [(ACTION, "DoAction", "i", (i,)) for i in range(counts.actions)]
@@ -615,6 +621,11 @@ class Walk:
         if TABLE in interfaces and counts.columns:
             asked.append((TABLE, "AddColumnSelection", "i", (0,)))
             asked.append((TABLE, "RemoveColumnSelection", "i", (0,)))
+        if TEXT in interfaces and counts.length:
+            asked += [(TEXT, "SetCaretOffset", "i", (offset,)) for offset in (0, counts.length)]
+            asked.append((TEXT, "AddSelection", "ii", (0, counts.length)))
+            asked.append((TEXT, "SetSelection", "iii", (0, 0, counts.length)))
+            asked.append((TEXT, "RemoveSelection", "i", (0,)))
         return asked
 
     def uses_refused(self, path, interfaces, role, counts, why):

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -39,6 +40,7 @@ constexpr auto kAction = "org.a11y.atspi.Action";
 constexpr auto kComponent = "org.a11y.atspi.Component";
 constexpr auto kTable = "org.a11y.atspi.Table";
 constexpr auto kSelection = "org.a11y.atspi.Selection";
+constexpr auto kText = "org.a11y.atspi.Text";
 const QString kBusName = u":1.42"_s;
 
 bool refused(const AtspiVerdict& verdict) {
@@ -83,9 +85,12 @@ class AtspiUseGate : public ::testing::Test {
         tabs->addTab(u"General"_s);
         tabs->addTab(u"Backups"_s);
         box->addItems({u"shared"_s, u"webshop"_s, u"billing"_s});
-        for (QWidget* widget :
-             {static_cast<QWidget*>(button), static_cast<QWidget*>(check),
-              static_cast<QWidget*>(list), static_cast<QWidget*>(tabs), static_cast<QWidget*>(box)})
+        field->setText(u"https://db.example.com"_s);
+        field->setCursorPosition(3);
+        field->setReadOnly(true);
+        for (QWidget* widget : {static_cast<QWidget*>(button), static_cast<QWidget*>(check),
+                                static_cast<QWidget*>(list), static_cast<QWidget*>(tabs),
+                                static_cast<QWidget*>(box), static_cast<QWidget*>(field)})
             controls->addWidget(widget);
         (new QVBoxLayout(&window))->addWidget(panel);
         window.resize(400, 500);
@@ -114,6 +119,8 @@ class AtspiUseGate : public ::testing::Test {
     QListView* list = new QListView;
     QTabBar* tabs = new QTabBar;
     QComboBox* box = new QComboBox;
+    // Read-only, as the pane's value is shown: the caret still moves and text is still selected.
+    QLineEdit* field = new QLineEdit;
 
   private:
     QDialog* alert_ = nullptr;
@@ -156,6 +163,9 @@ QAccessibleInterface* tabOf(AtspiUseGate& t) {
 QAccessibleInterface* boxOf(AtspiUseGate& t) {
     return described(t.box);
 }
+QAccessibleInterface* fieldOf(AtspiUseGate& t) {
+    return described(t.field);
+}
 
 const Use kUses[] = {
     {"a button's press", buttonOf, kAction, "DoAction", "i", {0}},
@@ -179,6 +189,10 @@ const Use kUses[] = {
      {0}},
     {"every item of a combo box selected", boxOf, kSelection, "SelectAll", "", {}},
     {"a combo box's selection cleared", boxOf, kSelection, "ClearSelection", "", {}},
+    {"a field's caret moved", fieldOf, kText, "SetCaretOffset", "i", {8}},
+    {"a field's text selected", fieldOf, kText, "AddSelection", "ii", {0, 5}},
+    {"a field's selection moved", fieldOf, kText, "SetSelection", "iii", {0, 8, 10}},
+    {"a field's selection taken away", fieldOf, kText, "RemoveSelection", "i", {0}},
 };
 
 AtspiVerdict ask(AtspiUseGate& t, const Use& use) {
