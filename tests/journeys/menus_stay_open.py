@@ -7,8 +7,10 @@ never reaches the open menu, which Alt would close), and Edit > Copy copies the 
 Beside the application runs a stand-in screen reader that takes every key first and looks at the
 application before it lets the key go on. One that keeps a key for itself, as Orca does those of
 its own commands, leaves that key undelivered, and the keys typed around it arrive once each, in
-order. Before any client listens, shortcuts act at once. Every action is a real key event (XTest);
-what has the focus is followed through the bus's focus events.
+order (unless Qt's bridge gave up waiting for the screen reader, as it does on a busy machine, and
+delivered the kept key itself: then it arrives once, in its place, and the step tries again).
+Before any client listens, shortcuts act at once. Every action is a real key event (XTest); what
+has the focus is followed through the bus's focus events.
 """
 
 import journey as j
@@ -25,6 +27,10 @@ TRIES = [("alt+e", "Edit"), ("alt+s", "Secrets"), ("alt+e", "Edit"), ("alt+f", "
 # The key a screen reader keeps for itself, and text typed in one go around it.
 TAKEN = "x"
 AROUND = ("ab", "cd")
+# Tries until one shows the kept key left out: in a try where the bridge gave up waiting for the
+# screen reader, the key may reach the application through no fault of its own.
+KEEPING_TRIES = 5
+GAVE_UP = "QSpiApplication::keyEventError"
 
 
 def registered_events():
@@ -126,25 +132,62 @@ def menus_stay_open(s, shared):
         j.wait_for(lambda: j.clipboard_text() == row, f"{what}: Edit > Copy to copy {row}")
 
 
+def bridge_gave_up(app):
+    """How many times Qt's bridge has given up waiting for the screen reader's answer to a key, as
+    the application's output tells. It waits only a short while; on a busy machine the answer often
+    comes too late, and the bridge then delivers the key itself, kept by the screen reader or not.
+    """
+    try:
+        with open(app.log_path, encoding="utf-8", errors="replace") as f:
+            return f.read().count(GAVE_UP)
+    except OSError:
+        return 0
+
+
 def a_key_the_screen_reader_keeps(s, shared):
     app = shared["app"]
     shared["screen reader"].close()
-    reader = shared["screen reader"] = ScreenReader(app, takes=(TAKEN,))
+    # It answers at once, so that the bridge has its answers in time wherever the machine allows.
+    reader = shared["screen reader"] = ScreenReader(app, takes=(TAKEN,), looks=False)
     keys_reach(reader)
     j.keys("ctrl+f")
     field = app.wait_focused("text", "Search All Projects")
     before, after = AROUND
-    j.type_text(before + TAKEN + after)
-    j.wait_for(
-        lambda: reader.keys_taken() == 2, f"the screen reader to keep {TAKEN}'s press and release"
-    )
-    # A key typed after all of them: once it is in, every key before it has arrived.
-    j.type_text("e")
-    j.wait_for(lambda: j.text_of(field).endswith("e"), "the key typed last to arrive")
-    j.expect_equal(j.text_of(field), before + after + "e", "the search field's text")
-    j.expect_equal(reader.keys_taken(), 2, "the key events the screen reader kept")
-    j.keys("ctrl+a", "BackSpace")
-    j.wait_for(lambda: j.text_of(field) == "", "the search field to be emptied")
+    kept_in = None
+    for attempt in range(1, KEEPING_TRIES + 1):
+        gave_up = bridge_gave_up(app)
+        j.type_text(before + TAKEN + after)
+        j.wait_for(
+            lambda: reader.keys_taken() == 2 * attempt,
+            f"the screen reader to keep {TAKEN}'s press and release (try {attempt})",
+        )
+        # A key typed after all of them: once it is in, every key before it has arrived.
+        j.type_text("e")
+        j.wait_for(lambda: j.text_of(field).endswith("e"), "the key typed last to arrive")
+        text = j.text_of(field)
+        if text == before + after + "e":
+            kept_in = attempt
+        else:
+            # Only the bridge, having given up on the screen reader, may deliver the kept key; and
+            # then once, in its place.
+            j.expect_equal(
+                text, before + TAKEN + after + "e", f"the search field's text (try {attempt})"
+            )
+            j.expect(
+                bridge_gave_up(app) > gave_up,
+                f"try {attempt}: {TAKEN}, kept by the screen reader, reached the search field "
+                "while Qt's bridge had its answer for every key",
+            )
+        j.keys("ctrl+a", "BackSpace")
+        j.wait_for(lambda: j.text_of(field) == "", "the search field to be emptied")
+        if kept_in is not None:
+            break
+    j.expect_equal(reader.keys_taken(), 2 * attempt, "the key events the screen reader kept")
+    if kept_in is not None:
+        print(f"     {TAKEN} kept from the application in try {kept_in}", flush=True)
+    else:
+        print(f"     each of {KEEPING_TRIES} tries: the bridge gave up and delivered {TAKEN}",
+              flush=True)
 
 
 def stop_listening(s, shared):

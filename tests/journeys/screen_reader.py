@@ -7,10 +7,11 @@ it lets a key go on, so the keys wait for the application's own answers.
 It may also keep chosen keys for itself, as Orca does those of its own commands: their press and
 release are never delivered to the application.
 
-Run as a program: `screen_reader.py PID [KEY...]` listens beside the application of that process,
-prints "ready" once it is registered, then "key" for each key event offered to it, or "took" for
-one it keeps (each KEY is a key's text as the application reports it, such as "x"), and runs until
-it is ended. A journey starts it with `ScreenReader`.
+Run as a program: `screen_reader.py PID [--quick] [KEY...]` listens beside the application of that
+process, prints "ready" once it is registered, then "key" for each key event offered to it, or
+"took" for one it keeps (each KEY is a key's text as the application reports it, such as "x"), and
+runs until it is ended. With --quick it lets each key go on without looking at the application
+first. A journey starts it with `ScreenReader`.
 """
 
 import atexit
@@ -45,11 +46,12 @@ MODIFIER_SETS = range(16)
 
 class ScreenReader:
     """The stand-in, running beside the application `app` until `close`, keeping the keys
-    `takes` for itself."""
+    `takes` for itself; `looks`: it looks at the application before it lets a key go on."""
 
-    def __init__(self, app, takes=()):
+    def __init__(self, app, takes=(), looks=True):
+        quick = [] if looks else ["--quick"]
         self.process = subprocess.Popen(
-            ["/usr/bin/python3", __file__, str(app.pid), *takes], stdout=subprocess.PIPE
+            ["/usr/bin/python3", __file__, str(app.pid), *quick, *takes], stdout=subprocess.PIPE
         )
         # Ended with the journey, however it ends.
         atexit.register(self.close)
@@ -99,7 +101,7 @@ def _application(pid):
     raise SystemExit(f"no application of process {pid} on the accessibility bus")
 
 
-def _listen(pid, takes):
+def _listen(pid, takes, looks):
     app = _application(pid)
 
     def on_event(event):
@@ -116,6 +118,8 @@ def _listen(pid, takes):
             print("took", flush=True)
             return True
         print("key", flush=True)
+        if not looks:
+            return False
         try:
             for index in range(app.get_child_count()):
                 window = app.get_child_at_index(index)
@@ -141,4 +145,5 @@ def _listen(pid, takes):
 
 
 if __name__ == "__main__":
-    _listen(int(sys.argv[1]), set(sys.argv[2:]))
+    arguments = sys.argv[2:]
+    _listen(int(sys.argv[1]), set(arguments) - {"--quick"}, "--quick" not in arguments)
