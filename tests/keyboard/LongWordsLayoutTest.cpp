@@ -330,6 +330,14 @@ TEST_P(LongWordsLayout, TheRunIsShortenedAndWholeInTheTooltip) {
             << at << " shows the run unshortened";
         EXPECT_TRUE(kit::HoverTip::shown(label).contains(kRun)) << at << " has no tooltip with it";
         EXPECT_TRUE(accessibleName(label).contains(kRun)) << at << " names it shortened";
+        // Only the word holding the run is shortened: the rest of the text wraps at its spaces,
+        // every other word whole.
+        for (const QString& word : accessibleName(label).split(QChar(' '), Qt::SkipEmptyParts)) {
+            if (!word.contains(kRun.left(8))) {
+                EXPECT_TRUE(shown.contains(word))
+                    << at << " leaves out \"" << word.toStdString() << "\" of its text";
+            }
+        }
     }
     EXPECT_EQ(showing, GetParam().labels) << "labels that show the run";
     // Nor does a text push a box into scrolling sideways.
