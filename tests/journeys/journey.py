@@ -553,6 +553,13 @@ class App:
             self._pidfd = None
 
 
+# Where a journey keeps its files. Not in /tmp: Qt's file dialogs read again a folder they have
+# listed each time something is added to it or taken from it, and the suite's other tests do so in
+# /tmp many times a second, so a file dialog the journey typed a path into would never be quiet.
+# Nor a path with a space: the PAM service names its script by path.
+QUIET_FOLDER = "/var/tmp" if os.access("/var/tmp", os.W_OK) else None
+
+
 class Session:
     """One journey's surroundings: the built executables, a folder for its files, the private PAM
     service, and every application it started (ended on the way out)."""
@@ -568,12 +575,7 @@ class Session:
                 raise JourneyFailure(f"{path} is not built")
         if not os.environ.get("DISPLAY") or not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
             raise JourneyFailure("no private session: run through tests/journeys/run-journey.sh")
-        # Not in /tmp: Qt's file dialogs read again a folder they have listed each time something
-        # is added to it or taken from it, and the suite's other tests do so in /tmp many times a
-        # second, so a file dialog the journey typed a path into would never be quiet.
-        quiet = os.path.join(self.build_dir, "journey-sessions")
-        os.makedirs(quiet, exist_ok=True)
-        self.folder = tempfile.mkdtemp(prefix="orrindel-journey.", dir=quiet)
+        self.folder = tempfile.mkdtemp(prefix="orrindel-journey.", dir=QUIET_FOLDER)
         self.apps = []
         # Files beside the applications' own that tell what happened when a journey fails.
         self.failure_evidence = []
