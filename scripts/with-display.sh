@@ -24,9 +24,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display itself and writes its number once it accepts clients.
+# Xvfb picks a free display itself and writes its number once it accepts clients. A key never
+# repeats by itself: on a busy machine the display may take a key's release only after the
+# repeat delay, and a typed letter would come twice.
 mkfifo "$scratch/displayfd"
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset -ardelay 60000 \
     3>"$scratch/displayfd" >"$scratch/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=""
