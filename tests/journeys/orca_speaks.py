@@ -344,6 +344,9 @@ def typed_into(shared, field, text, holds):
         f"Orca to handle the typing of {text!r}",
         timeout=j.DEADLINE * 2,
     )
+    # What Orca says of the typing belongs to it, not to the next step: a key that Qt's bridge,
+    # tired of waiting, handed on before Orca had it arrives as text Orca reads, not as an echo.
+    shared["mark"] = orca.mark()
 
 
 def set_up(s, shared):
