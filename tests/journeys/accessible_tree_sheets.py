@@ -136,13 +136,7 @@ def a_file_review_sheet(s, shared):
     window = steps.main_window_of(app)
     app.press("Install", within=app.find(name="Get Started", within=window))
 
-    def review():
-        for dialog in j.find_all(app.root, "dialog"):
-            if j.name_of(dialog).startswith("Change ") and j.name_of(dialog).endswith("?"):
-                return dialog
-        return None
-
-    sheet = j.wait_for(review, "the review of the shell file's change")
+    sheet = steps.file_change_review(app)
     app.find("push button", "Add Completion", within=sheet)
     # The diff is a document to read, named for what it holds.
     changes = app.find(name="Changes", within=sheet)

@@ -56,13 +56,7 @@ def setup_with_a_project(s, shared):
     app.press("This Is My First Computer")
     app.press("Install kelto Command")
 
-    def review():
-        for dialog in j.find_all(app.root, "dialog"):
-            if j.name_of(dialog).startswith("Change ") and j.name_of(dialog).endswith("?"):
-                return dialog
-        return None
-
-    sheet = j.wait_for(review, "the review of the shell file's change")
+    sheet = steps.file_change_review(app)
     text_fields.expect_known(app, "a file's review")
     # Cancel leaves the shell file as it is; kelto is linked all the same.
     app.press("Cancel", within=sheet)

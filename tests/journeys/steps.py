@@ -446,3 +446,15 @@ def expect_centred_over(sheet, window, slack=40):
         rx <= x and ry <= y and x + width <= rx + rwidth and y + height <= ry + rheight,
         f"{sheet!r} reaches out of the screen: its frame is {frames['sheet']}",
     )
+
+
+def file_change_review(app):
+    """Waits for the sheet that reviews a change of a user's file ("Change …?") and returns it."""
+
+    def review():
+        for dialog in j.find_all(app.root, "dialog"):
+            if j.name_of(dialog).startswith("Change ") and j.name_of(dialog).endswith("?"):
+                return dialog
+        return None
+
+    return j.wait_for(review, "the review of the shell file's change")
